@@ -1,0 +1,50 @@
+// The frame loop of the engine layer. One frame: pointer, scene load, Start and Update of
+// components, scheduled calls and routines, tweens, one physics step with its events, and the
+// end-of-frame clean-up. The window backend draws after each frame; headless draws only when
+// a screenshot is asked for.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Render.h"
+
+namespace fw {
+
+struct EngineConfig {
+  bool headless = true;
+  int width = 540;
+  int height = 960;
+  bool mute = true;
+  std::string assetsDir;   // fonts and art
+  std::string title = "Fizzwhirl";
+};
+
+struct FrameStats {
+  double physicsSeconds = 0;  // wall time of the last physics step
+};
+
+class Engine {
+ public:
+  // Opens the window (unless headless). False with a message when no display is available.
+  static bool Init(const EngineConfig& config, std::string* error);
+  static void Shutdown();
+  static const EngineConfig& Config();
+  static bool Headless();
+
+  // One fixed-step frame of simulation (no drawing).
+  static void StepFrame();
+  // Window: polls events (pointer, resize, close, focus). False once the window was closed.
+  static bool PumpEvents();
+  static void Draw();  // window only
+  static Renderer* GetRenderer();
+  static bool Screenshot(const std::string& path, std::string* error);
+  static const FrameStats& Stats();
+  static void RequestQuit();
+  static bool QuitRequested();
+
+  // Resets every engine service to a fresh state (tests call this between cases).
+  static void ResetAll();
+};
+
+}  // namespace fw

@@ -1,0 +1,176 @@
+// What the game draws: sprites, world-space text, particle effects, and the UI canvas (text,
+// images with opacity, buttons), seen through one orthographic camera. The same drawing code
+// serves the window and the software renderer used for headless screenshots.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Physics.h"
+#include "platform/Scene.h"
+
+namespace fw {
+
+enum class SortingLayer { Default = 0, UI = 1 };
+
+// Anything with a colour that a fade can reach.
+class Graphic : public Component {
+ public:
+  Color color{1, 1, 1, 1};
+  virtual Color GetColor() const { return color; }
+  virtual void SetColor(Color c) { color = c; }
+};
+
+// Sprites are painted by code into RGBA pixels once, registered by name.
+// The painter fills w*h pixels of 0xAARRGGBB, row 0 at the top.
+using SpritePainter = std::function<void(uint32_t* pixels, int w, int h)>;
+class SpriteLibrary {
+ public:
+  static int Register(const std::string& name, int w, int h, SpritePainter paint);
+  // A PNG file as a sprite; -1 when it cannot be read (with a warning naming the file).
+  static int LoadPng(const std::string& name, const std::string& path);
+  static int Find(const std::string& name);  // -1 when unknown
+  static int Width(int id);
+  static int Height(int id);
+  static const std::vector<uint32_t>& Pixels(int id);
+  static uint32_t Version(int id);
+  static int Count();
+  static void Reset();
+};
+
+class SpriteRenderer : public Graphic {
+ public:
+  int sprite = -1;
+  Vec2 size{1, 1};  // world units at local scale 1
+  SortingLayer sortingLayer = SortingLayer::Default;
+  int sortingOrder = 0;
+  bool flipX = false;
+  Rect Bounds() const;  // world-space bounds of the drawn quad
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// Text drawn in the world (padlock numbers).
+class TextLabel : public Graphic {
+ public:
+  std::string text;
+  float height = 0.5f;  // world units
+  bool bold = true;
+  TextAlign align = TextAlign::Center;
+  SortingLayer sortingLayer = SortingLayer::Default;
+  int sortingOrder = 10;
+  Color outline{0, 0, 0, 0};
+};
+
+// A burst of particles, drawn as tinted sprites.
+class ParticleEffect : public Component {
+ public:
+  Color startColor{1, 1, 1, 1};
+  Color endColor{1, 1, 1, 0};
+  float duration = 0.6f;   // how long the effect is taken to last (callers park it after)
+  int burst = 14;          // particles per Play
+  float speedMin = 1.5f, speedMax = 4.5f;
+  float lifetimeMin = 0.3f, lifetimeMax = 0.6f;
+  float sizeStart = 0.35f, sizeEnd = 0.05f;
+  Vec2 gravity{0, -6};
+  int sprite = -1;  // -1: a soft dot
+  SortingLayer sortingLayer = SortingLayer::Default;
+  int sortingOrder = 50;
+  bool spin = false;
+
+  void Play();
+  void Stop();
+  bool IsPlaying() const;
+  void Update() override;
+
+  struct Particle {
+    Vec2 pos, vel;
+    float age = 0, life = 1, rot = 0, spin = 0;
+  };
+  const std::vector<Particle>& Particles() const { return particles_; }
+
+ private:
+  std::vector<Particle> particles_;
+  float playedFor_ = -1;
+};
+
+// ---- UI canvas ----
+// Canvas nodes are positioned in reference pixels (the canvas is 540 wide; its height follows
+// the screen's ratio). A node under a canvas root is placed relative to its anchor.
+
+class UIImage : public Graphic {
+ public:
+  int sprite = -1;  // -1: a plain rectangle of the colour
+  Vec2 size{100, 100};
+  float cornerRadius = 0;
+  int order = 0;
+};
+
+class UIText : public Graphic {
+ public:
+  std::string text;
+  float fontSize = 32;
+  bool bold = true;
+  TextAlign align = TextAlign::Center;
+  Color shadow{0, 0, 0, 0};
+  int order = 10;
+};
+
+class UIButton : public Component {
+ public:
+  Vec2 size{200, 80};
+  bool interactable = true;
+  void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  void RemoveAllListeners() { listeners_.clear(); }
+  size_t ListenerCount() const { return listeners_.size(); }
+  void Click();  // runs the listeners in the order they were added
+  bool Contains(Vec2 canvasPoint) const;
+  int pressedFrames = 0;  // frames since a press landed on it, for the press look
+
+ private:
+  std::vector<std::function<void()>> listeners_;
+};
+
+class Camera : public Component {
+ public:
+  float orthographicSize = 8;  // half the visible height in world units
+  Color background = Color::Rgb(40, 52, 92);
+  static Camera* Main();
+  void Awake() override;
+  void OnDestroy() override;
+  Vec2 ScreenToWorld(Vec2 screenPixels) const;  // screen pixels, (0,0) top left
+  Vec2 WorldToScreen(Vec2 world) const;
+};
+
+class Screen {
+ public:
+  static int Width();
+  static int Height();
+  static void SetSize(int w, int h);
+  // Canvas reference size: 540 wide, height by the screen's ratio.
+  static Vec2 CanvasSize();
+  static Vec2 CanvasToScreen(Vec2 canvas);  // canvas (0,0 bottom left) to screen pixels
+  static Vec2 ScreenToCanvas(Vec2 screen);
+  static void SetNeverSleep(bool never);
+  static bool NeverSleep();
+};
+
+// World position of any node: a canvas node is seen through the main camera.
+Vec2 WorldPointOf(const SceneObject& obj);
+// Canvas position (reference pixels, bottom left origin) of a canvas node.
+Vec2 CanvasPointOf(const SceneObject& obj);
+
+// Draws the scene. Created by the engine with a window or an offscreen surface.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void DrawFrame() = 0;
+  // Draws the current scene offscreen and writes a PNG; false with a message on failure.
+  virtual bool Screenshot(const std::string& path, std::string* error) = 0;
+  virtual void Present() {}
+};
+
+}  // namespace fw

@@ -1,0 +1,311 @@
+// Scene objects: a tree of named nodes with a transform, an active flag, a physics layer and
+// components. The world owns every object; everybody else holds an ObjRef or a Ref<T>, which
+// turn empty when the object is destroyed (an index plus a generation, never a dangling
+// pointer). Instance ids are unique within the process and never reused.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace fw {
+
+class SceneObject;
+class Component;
+class Collider;
+
+// A weak reference to a scene object: empty once the object is destroyed.
+struct ObjRef {
+  uint32_t index = 0;
+  uint32_t generation = 0;  // 0 never names a living object
+  SceneObject* Get() const;
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const ObjRef&) const = default;
+};
+
+// A weak reference to a component, empty once its object is destroyed.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(T* component);  // NOLINT: implicit on purpose, a Ref is made where a pointer is at hand
+  T* Get() const;
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const Ref& o) const { return obj_ == o.obj_ && ptr_ == o.ptr_; }
+  ObjRef Object() const { return obj_; }
+
+ private:
+  ObjRef obj_;
+  T* ptr_ = nullptr;
+};
+
+// Base of every behaviour attached to a scene object.
+class Component {
+ public:
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  virtual void Awake() {}    // at creation (after a template or scene builder has finished)
+  virtual void Start() {}    // before the first Update, once the object is active
+  virtual void Update() {}   // once per frame while the object is active
+  virtual void OnDestroy() {}
+  virtual void OnEnable() {}   // the object became active in the hierarchy
+  virtual void OnDisable() {}  // the object became inactive in the hierarchy
+  virtual void OnLayerChanged() {}
+  virtual void OnTransformChanged() {}  // scale of this node changed (colliders resize)
+  virtual void OnCollisionBegin(Collider& /*self*/, Collider& /*other*/) {}
+  virtual void OnTriggerStay(Collider& /*self*/, Collider& /*other*/) {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+
+  SceneObject& Object() const { return *object_; }
+  bool Started() const { return started_; }
+
+  // Scheduled calls of this component by name (cancelled by name before they are set again).
+  void Invoke(std::string_view name, float delaySeconds, std::function<void()> fn);
+  void CancelInvoke(std::string_view name);
+  bool IsInvoking(std::string_view name) const;
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  SceneObject* object_ = nullptr;
+  bool started_ = false;
+  bool awoken_ = false;
+};
+
+class SceneObject {
+ public:
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
+  ~SceneObject();
+
+  int InstanceId() const { return instanceId_; }
+  ObjRef Handle() const { return self_; }
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  bool IsAlive() const { return alive_; }
+
+  // Active flags, as set and as seen through the parents.
+  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const;
+  void SetActive(bool active);
+
+  // Physics layer by index (see Physics::LayerFromName).
+  int Layer() const { return layer_; }
+  void SetLayer(int layer);
+
+  // Canvas nodes are laid out in the UI canvas (reference pixels) instead of the world.
+  bool IsCanvas() const;
+  void SetCanvasRoot(bool isRoot) { canvasRoot_ = isRoot; }
+  // Where a canvas node sits on the screen, as a fraction of the screen (0,0 bottom left);
+  // used only by nodes whose parent is a canvas root.
+  Vec2 anchor{0.5f, 0.5f};
+
+  SceneObject* Parent() const { return parent_; }
+  const std::vector<SceneObject*>& Children() const { return children_; }
+  // Re-parents, keeping the world position, rotation and scale when keepWorld is set.
+  void SetParent(SceneObject* parent, bool keepWorld = true);
+
+  // Transform. Rotation is about z, in degrees. World values combine the parents'.
+  Vec3 LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(Vec3 p);
+  Vec3 Position() const;
+  void SetPosition(Vec3 p);
+  float LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(float degrees);
+  float Rotation() const;
+  void SetRotation(float degrees);
+  Vec3 LocalScale() const { return localScale_; }
+  void SetLocalScale(Vec3 s);
+  Vec2 WorldScale() const;
+  // Maps a point from this node's space to its parent's space chain (the world or the canvas).
+  Vec2 TransformPoint(Vec2 local) const;
+  Vec2 InverseTransformPoint(Vec2 world) const;
+  // Counts every change of this node's own transform (not of its parents').
+  uint32_t TransformVersion() const { return transformVersion_; }
+
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren() const;  // this object first, then its children depth-first
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const;
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+  // Survives scene loads (with its children).
+  void KeepAcrossLoads();
+  bool IsKeptAcrossLoads() const { return keepAcrossLoads_; }
+
+  // Finds a child (direct) by name.
+  SceneObject* FindChild(std::string_view name) const;
+
+ private:
+  friend class World;
+  SceneObject() = default;
+  void AttachComponent(std::unique_ptr<Component> c);
+  void PropagateActive(bool wasActive);
+  void NotifyTransformChanged();
+
+  std::string name_;
+  int instanceId_ = 0;
+  ObjRef self_;
+  bool alive_ = true;
+  bool activeSelf_ = true;
+  bool keepAcrossLoads_ = false;
+  bool canvasRoot_ = false;
+  int layer_ = 0;
+  SceneObject* parent_ = nullptr;
+  std::vector<SceneObject*> children_;
+  Vec3 localPosition_{};
+  float localRotation_ = 0;
+  Vec3 localScale_{1, 1, 1};
+  uint32_t transformVersion_ = 0;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Owner of all scene objects, and the registry of object templates and scenes.
+class World {
+ public:
+  using TemplateFn = std::function<SceneObject&(World& world)>;
+
+  static World& Get();
+
+  SceneObject& Create(std::string name, SceneObject* parent = nullptr);
+  // Makes an object from a named template, placed at a world position.
+  SceneObject& Instantiate(std::string_view templateName, Vec3 position = {}, float rotation = 0,
+                           SceneObject* parent = nullptr);
+  // Destroys at once: OnDestroy runs, children go too, every reference turns empty, and every
+  // call, tween and routine owned by the object is dropped. Memory is freed at the end of the
+  // frame, so a component may destroy its own object.
+  void Destroy(SceneObject& obj);
+  SceneObject* Resolve(ObjRef ref) const;
+  SceneObject* Find(std::string_view name) const;  // first living root-or-child with the name
+  size_t LiveCount() const { return live_; }
+  // Every living object, in creation order (slots of destroyed objects are skipped).
+  template <class Fn>
+  void ForEach(Fn&& fn) const;
+
+  static void RegisterTemplate(std::string name, TemplateFn fn);
+  static bool HasTemplate(std::string_view name);
+
+  // Engine: runs Start for new components and Update for all, in creation order.
+  void StartAndUpdate();
+  void FreeDestroyed();
+  // Destroys every object not kept across loads.
+  void DestroySceneObjects();
+  // Destroys everything and forgets templates' instances (tests call this between cases).
+  void Reset();
+
+  // While > 0, Awake of new components waits until the outermost build has finished.
+  void BeginBuild() { ++buildDepth_; }
+  void EndBuild();
+  void QueueAwake(Component* c);
+
+  void CallOnAll(const std::function<void(Component&)>& fn);
+
+ private:
+  struct Slot {
+    std::unique_ptr<SceneObject> obj;
+    uint32_t generation = 1;
+  };
+  void DestroyRecursive(SceneObject& obj);
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<std::unique_ptr<SceneObject>> graveyard_;
+  std::vector<Component*> pendingAwake_;
+  std::vector<ObjRef> order_;  // creation order, for updates
+  size_t live_ = 0;
+  int buildDepth_ = 0;
+  int nextInstanceId_ = 1;
+  bool orderDirty_ = false;
+};
+
+// Asynchronous scene loading with held activation.
+struct AsyncLoad {
+  float progress = 0;
+  bool isDone = false;
+  bool allowSceneActivation = true;
+};
+
+class Scenes {
+ public:
+  using BuildFn = std::function<void()>;
+  static void Register(std::string name, BuildFn build);
+  // Replaces the current scene at once (start of the app, tests).
+  static void Load(const std::string& name);
+  // Starts an asynchronous load. Progress rises over a few frames and stops at 0.9 until
+  // activation is allowed; the next frame then swaps the scene and reports done.
+  static std::shared_ptr<AsyncLoad> LoadAsync(const std::string& name);
+  static const std::string& ActiveName();
+  static bool Exists(const std::string& name);
+  static int LoadsCompleted();
+  // Engine: advances a pending load by one frame.
+  static void Advance();
+  static void Reset();
+};
+
+// ---- inline template implementations ----
+
+inline SceneObject* ObjRef::Get() const { return World::Get().Resolve(*this); }
+
+template <class T>
+Ref<T>::Ref(T* component) : ptr_(component) {
+  if (component) obj_ = component->Object().Handle();
+}
+
+template <class T>
+T* Ref<T>::Get() const {
+  return ptr_ && obj_.Get() ? ptr_ : nullptr;
+}
+
+template <class T, class... Args>
+T& SceneObject::AddComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>);
+  auto c = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
+  T& ref = *c;
+  AttachComponent(std::move(c));
+  return ref;
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren() const {
+  if (auto* t = GetComponent<T>()) return t;
+  for (SceneObject* child : children_)
+    if (auto* t = child->GetComponentInChildren<T>()) return t;
+  return nullptr;
+}
+
+template <class T>
+void SceneObject::GetComponents(std::vector<T*>& out) const {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+}
+
+template <class Fn>
+void World::ForEach(Fn&& fn) const {
+  for (const Slot& s : slots_)
+    if (s.obj && s.obj->alive_) fn(*s.obj);
+}
+
+}  // namespace fw
