@@ -29,13 +29,12 @@ TEST(Storage, AtomicWriteReplacesTheWholeFile) {
 }
 
 TEST(Storage, FailedAtomicWriteLeavesTheOldFileWhole) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   const std::string dir = TempDir();
   const std::string path = dir + "/f.json";
   Write(path, "{\"kept\":1}");
-  chmod(dir.c_str(), 0555);
+  // A directory where the temporary file must go makes the write fail, even for root.
+  std::filesystem::create_directory(path + ".tmp");
   const IoResult r = Files::WriteAtomic(path, "{\"lost\":1}");
-  chmod(dir.c_str(), 0755);
   EXPECT_FALSE(r);
   EXPECT_NE(r.error.find(dir), std::string::npos) << "the message names the file";
   EXPECT_EQ(*Files::ReadAll(path), "{\"kept\":1}");
