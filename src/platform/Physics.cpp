@@ -34,6 +34,9 @@ constexpr float kMinPolygonArea = 1e-5f;
 constexpr float kPositionEpsilon = 1e-5f;
 constexpr float kAngleEpsilonDegrees = 1e-4f;
 constexpr LayerMask kAllLayers = ~LayerMask{0};
+// A field written on a sleeping body takes effect within this many steps.
+constexpr size_t kSleepingCheckTurns = 8;
+constexpr size_t kPrefetchAhead = 4;
 
 float Sane(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -181,7 +184,8 @@ void SplitPolygon(std::vector<Vec2> p, std::vector<Piece>& out) {
     CleanPolygon(p);
     if (p.size() < 3) return;
   }
-  if (static_cast<int>(p.size()) <= b2_maxPolygonVertices) return AddPolygonPiece(p.data(), static_cast<int>(p.size()), out);
+  const int n = static_cast<int>(p.size());
+  if (n <= b2_maxPolygonVertices) return AddPolygonPiece(p.data(), n, out);
   // A convex outline with more corners than Box2D takes: a fan of pieces sharing p[0].
   for (size_t start = 1; start + 1 < p.size(); start += b2_maxPolygonVertices - 2) {
     Vec2 piece[b2_maxPolygonVertices];
@@ -338,16 +342,31 @@ struct BodyRec {
   b2Body* body = nullptr;
   SceneObject* node = nullptr;
   RigidBody* rigid = nullptr;
+  ObjRef ref;
+  int instanceId = 0;
+  bool rigidAwake = false;  // the RigidBody's own Awake has run
   std::vector<ColliderRec> colliders;
-  size_t index = 0;  // in State::bodies
-  // Where the node and the body were when they last agreed, and a stamp of the node's transform
-  // chain then: an unchanged stamp means nobody moved the node, without computing its world pose.
-  uint64_t stamp = 0;
+  size_t index = 0;  // in State::bodies and State::hot
+  // Where the node was when it last agreed with the body.
   Vec2 nodePos;
   float nodeRot = 0;  // degrees
   float nodeZ = 0;
+};
+
+// What every step looks at for every body, packed together: with a heap of sleeping bubbles,
+// chasing each body's record would cost as much as Box2D's own step.
+struct Hot {
+  b2Body* body = nullptr;
+  SceneObject* node = nullptr;
+  BodyRec* rec = nullptr;
+  // A stamp of the node's transform chain when node and body last agreed: unchanged means
+  // nobody moved the node, without computing its world pose.
+  uint64_t stamp = 0;
   b2Vec2 bodyPos{0, 0};
   float bodyAngle = 0;
+  // Made ahead of any Awake (a velocity set inside a template build): the object could die
+  // before its components wake and so without their OnDestroy, so its handle is checked.
+  bool early = true;
 };
 
 struct Contact {
@@ -372,11 +391,17 @@ struct Touch {
   bool sensor = false;
 };
 
-PairKey KeyOf(const Collider* a, const Collider* b) { return std::less<const Collider*>()(a, b) ? PairKey{a, b} : PairKey{b, a}; }
+PairKey KeyOf(const Collider* a, const Collider* b) {
+  return std::less<const Collider*>()(a, b) ? PairKey{a, b} : PairKey{b, a};
+}
 
+// A joint component known to physics. Box2D joints point here, not at the component, so a
+// joint outliving its component's object is noticed instead of followed.
 struct JointEntry {
-  Component* joint = nullptr;
+  Component* component = nullptr;
+  ObjRef owner;
   bool hinge = false;
+  b2Joint* joint = nullptr;
 };
 
 class Listener;
@@ -388,11 +413,12 @@ struct State {
   std::unique_ptr<b2World> world;
   b2Vec2 gravity{0, kDefaultGravityY};
   std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::vector<Hot> hot;  // same order as bodies
   std::unordered_map<int, BodyRec*> byObject;  // by instance id
   std::vector<std::string> layerNames{"Default"};
   std::vector<std::string> refusedLayers;
   std::array<LayerMask, Physics::kMaxLayers> matrix{};
-  std::vector<JointEntry> joints;
+  std::vector<std::unique_ptr<JointEntry>> joints;
   // Collision-begin pairs of the current step, and the sensor pairs touching now, in the order
   // Box2D reported them (deterministic for the same inputs).
   std::vector<Contact> begins;
@@ -402,6 +428,7 @@ struct State {
   std::vector<b2Fixture*> candidates;
   std::vector<b2Fixture*> nearby;
   std::vector<Piece> pieces;
+  size_t turn = 0;  // steps so far, to take sleeping bodies' field checks in turns
 };
 
 // Set once the state has been torn down at exit: components destroyed after it find nothing.
@@ -412,7 +439,7 @@ State& St() {
   return state;
 }
 
-Collider* ColliderOf(const b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 
 // Box2D calls these from inside the step: they only record, never call into the game.
 class Listener : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
@@ -450,9 +477,7 @@ class Listener : public b2ContactListener, public b2ContactFilter, public b2Dest
   }
 
   // A body went and took its joints with it: the joint component's handle must not dangle.
-  void SayGoodbye(b2Joint* joint) override {
-    if (auto** slot = reinterpret_cast<void**>(joint->GetUserData().pointer)) *slot = nullptr;
-  }
+  void SayGoodbye(b2Joint* joint) override;
   void SayGoodbye(b2Fixture*) override {}
 };
 
@@ -472,12 +497,11 @@ b2Filter FilterFor(int layer) {
   return f;
 }
 
+// Versions only grow, so the sum changes whenever any node of the chain changed; the node
+// addresses make a new parent chain count too.
 uint64_t ChainStamp(const SceneObject* n) {
-  uint64_t h = 1469598103934665603ull;
-  for (; n; n = n->Parent()) {
-    h = (h ^ n->TransformVersion()) * 1099511628211ull;
-    h = (h ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n))) * 1099511628211ull;
-  }
+  uint64_t h = 0;
+  for (; n; n = n->Parent()) h += n->TransformVersion() + static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n));
   return h;
 }
 
@@ -566,16 +590,25 @@ struct Physics::Impl {
     if (b->IsFixedRotation() != rb->fixedRotation) b->SetFixedRotation(rb->fixedRotation);
   }
 
+  static Hot& HotOf(const BodyRec& r) { return St().hot[r.index]; }
+
   static void Remember(BodyRec& r, Vec3 pos, float rot) {
     r.nodePos = pos.xy();
     r.nodeZ = pos.z;
     r.nodeRot = rot;
-    r.bodyPos = r.body->GetPosition();
-    r.bodyAngle = r.body->GetAngle();
-    r.stamp = ChainStamp(r.node);
+    Hot& h = HotOf(r);
+    h.bodyPos = r.body->GetPosition();
+    h.bodyAngle = r.body->GetAngle();
+    h.stamp = ChainStamp(r.node);
   }
 
-  static BodyRec& EnsureBody(SceneObject& obj, RigidBody* rb) {
+  static BodyRec& EnsureBody(SceneObject& obj, RigidBody* rb, bool early = false) {
+    BodyRec& r = FindOrMakeBody(obj, rb);
+    if (!early) HotOf(r).early = false;
+    return r;
+  }
+
+  static BodyRec& FindOrMakeBody(SceneObject& obj, RigidBody* rb) {
     State& s = St();
     if (BodyRec* r = Find(obj)) {
       if (rb && !r->rigid) {
@@ -602,10 +635,13 @@ struct Physics::Impl {
     auto rec = std::make_unique<BodyRec>();
     BodyRec& r = *rec;
     r.node = &obj;
+    r.ref = obj.Handle();
+    r.instanceId = obj.InstanceId();
     r.rigid = rb;
     r.index = s.bodies.size();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&r);
     r.body = B2World().CreateBody(&def);
+    s.hot.push_back(Hot{r.body, &obj, &r});
     Remember(r, pos, rot);
     if (rb) {
       rb->body_ = r.body;
@@ -616,18 +652,24 @@ struct Physics::Impl {
     return r;
   }
 
-  static void DestroyBody(BodyRec& r) {
+  // objectGone: the object went without its components' OnDestroy (it died before their Awake),
+  // so they are not touched.
+  static void DestroyBody(BodyRec& r, bool objectGone = false) {
     State& s = St();
-    for (ColliderRec& cr : r.colliders) cr.collider->fixture_ = nullptr;
-    if (r.rigid) r.rigid->body_ = nullptr;
+    if (!objectGone) {
+      for (ColliderRec& cr : r.colliders) cr.collider->fixture_ = nullptr;
+      if (r.rigid) r.rigid->body_ = nullptr;
+    }
     if (s.world) s.world->DestroyBody(r.body);  // ends its contacts, says goodbye to its joints
-    s.byObject.erase(r.node->InstanceId());
+    s.byObject.erase(r.instanceId);
     const size_t i = r.index;
     if (i + 1 != s.bodies.size()) {
       std::swap(s.bodies[i], s.bodies.back());
+      std::swap(s.hot[i], s.hot.back());
       s.bodies[i]->index = i;
     }
     s.bodies.pop_back();
+    s.hot.pop_back();
   }
 
   // Wakes the bodies near a static body that appeared or moved: Box2D leaves sleeping bodies
@@ -781,15 +823,19 @@ struct Physics::Impl {
     if (!cr) return;
     DestroyFixtures(*r, *cr);
     r->colliders.erase(r->colliders.begin() + (cr - r->colliders.data()));
-    if (!r->rigid && r->colliders.empty()) DestroyBody(*r);
+    // A RigidBody that never woke gets no OnDestroy: the last collider takes the body along.
+    if ((!r->rigid || !r->rigidAwake) && r->colliders.empty()) DestroyBody(*r);
   }
 
   // Makes the body follow its node if code moved the node (or a parent) since physics last
   // wrote it; a scale change resizes the colliders.
   static void SyncFromNode(BodyRec& r) {
     const uint64_t stamp = ChainStamp(r.node);
-    if (stamp == r.stamp) return;
-    r.stamp = stamp;
+    if (stamp != HotOf(r).stamp) SyncFromNode(r, stamp);
+  }
+
+  static void SyncFromNode(BodyRec& r, uint64_t stamp) {
+    HotOf(r).stamp = stamp;
     const Vec3 pos = r.node->Position();
     const float rot = r.node->Rotation();
     r.nodeZ = pos.z;
@@ -810,10 +856,24 @@ struct Physics::Impl {
 
   static void SyncAll(bool fields) {
     State& s = St();
-    for (size_t i = 0; i < s.bodies.size(); ++i) {
-      BodyRec& r = *s.bodies[i];
-      SyncFromNode(r);
+    if (fields) ++s.turn;
+    PruneJoints();
+    for (size_t i = 0; i < s.hot.size();) {
+      const Hot& h = s.hot[i];
+      BodyRec& r = *h.rec;
+      if (h.early && !r.ref.Get()) {
+        DestroyBody(r, true);  // the last body moved into slot i
+        continue;
+      }
+      ++i;
+      // The nodes lie all over the heap: ask for the next ones while this one is looked at.
+      if (i + kPrefetchAhead < s.hot.size()) __builtin_prefetch(s.hot[i + kPrefetchAhead].node);
+      const uint64_t stamp = ChainStamp(h.node);
+      const bool settled = h.body->GetType() != b2_staticBody && !h.body->IsAwake();
+      if (stamp != h.stamp) SyncFromNode(r, stamp);
       if (!fields) continue;
+      // Fields written after creation. A sleeping body is looked at in turns, a few each step.
+      if (settled && (i + s.turn) % kSleepingCheckTurns != 0) continue;
       ApplyBodySettings(r);
       for (ColliderRec& cr : r.colliders)
         if (!ShapeSame(cr, cr.scale) || !MaterialSame(cr)) Refresh(r, cr, cr.scale);
@@ -821,22 +881,22 @@ struct Physics::Impl {
   }
 
   static void WriteBack() {
-    for (auto& rec : St().bodies) {
-      BodyRec& r = *rec;
-      b2Body* b = r.body;
+    for (Hot& h : St().hot) {
+      const b2Body* b = h.body;
       if (b->GetType() == b2_staticBody) continue;
       const b2Vec2 p = b->GetPosition();
       const float angle = b->GetAngle();
       // A sleeping body has not moved; the comparison also catches the step it fell asleep in.
-      if (p == r.bodyPos && angle == r.bodyAngle) continue;
+      if (p == h.bodyPos && angle == h.bodyAngle) continue;
+      BodyRec& r = *h.rec;
       const float degrees = angle * kRadToDeg;
-      r.node->SetPosition(Vec3(p.x, p.y, r.nodeZ));
-      r.node->SetRotation(degrees);
-      r.bodyPos = p;
-      r.bodyAngle = angle;
+      h.node->SetPosition(Vec3(p.x, p.y, r.nodeZ));
+      h.node->SetRotation(degrees);
+      h.bodyPos = p;
+      h.bodyAngle = angle;
       r.nodePos = {p.x, p.y};
       r.nodeRot = degrees;
-      r.stamp = ChainStamp(r.node);
+      h.stamp = ChainStamp(h.node);
     }
   }
 
@@ -860,6 +920,7 @@ struct Physics::Impl {
   }
 
   static void RefilterAll() {
+    SyncAll(false);
     for (auto& rec : St().bodies)
       for (b2Fixture* f = rec->body->GetFixtureList(); f; f = f->GetNext())
         if (Collider* c = ColliderOf(f)) f->SetFilterData(FilterFor(c->Object().Layer()));
@@ -868,22 +929,60 @@ struct Physics::Impl {
 
   // ---- joints ----
 
-  static void DestroyJoint(void*& joint) {
-    if (joint && St().world) St().world->DestroyJoint(static_cast<b2Joint*>(joint));
-    joint = nullptr;
+  static JointEntry* EntryOf(const Component& j) {
+    for (auto& e : St().joints)
+      if (e->component == &j) return e.get();
+    return nullptr;
   }
 
-  static void RegisterJoint(Component& j, bool hinge) {
-    auto& list = St().joints;
-    for (const JointEntry& e : list)
-      if (e.joint == &j) return;
-    list.push_back({&j, hinge});
+  static void SetHandle(JointEntry& e, b2Joint* joint) {
+    e.joint = joint;
+    if (e.hinge)
+      static_cast<HingeJoint*>(e.component)->joint_ = joint;
+    else
+      static_cast<DistanceJoint*>(e.component)->joint_ = joint;
+  }
+
+  static void JointGone(JointEntry& e) {
+    e.joint = nullptr;
+    if (e.owner.Get()) SetHandle(e, nullptr);
+  }
+
+  static void DestroyJoint(Component& j) {
+    JointEntry* e = EntryOf(j);
+    if (!e || !e->joint) return;
+    if (St().world) St().world->DestroyJoint(e->joint);
+    SetHandle(*e, nullptr);
+  }
+
+  static JointEntry& RegisterJoint(Component& j, bool hinge) {
+    if (JointEntry* e = EntryOf(j)) return *e;
+    auto e = std::make_unique<JointEntry>();
+    e->component = &j;
+    e->owner = j.Object().Handle();
+    e->hinge = hinge;
+    St().joints.push_back(std::move(e));
+    return *St().joints.back();
   }
 
   static void UnregisterJoint(Component& j) {
+    DestroyJoint(j);
     auto& list = St().joints;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const JointEntry& e) { return e.joint == &j; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e->component == &j; }),
                list.end());
+  }
+
+  // Entries of objects that died before their joint component woke (so no OnDestroy came).
+  static void PruneJoints() {
+    auto& list = St().joints;
+    for (size_t i = 0; i < list.size();) {
+      if (list[i]->owner.Get()) {
+        ++i;
+        continue;
+      }
+      if (list[i]->joint && St().world) St().world->DestroyJoint(list[i]->joint);
+      list.erase(list.begin() + static_cast<long>(i));
+    }
   }
 
   template <class J>
@@ -906,6 +1005,7 @@ struct Physics::Impl {
   static void TryCreate(HingeJoint& j) {
     b2Body *a = nullptr, *b = nullptr;
     if (!JointReady(j, a, b)) return;
+    JointEntry& e = RegisterJoint(j, true);
     b2RevoluteJointDef def;
     def.bodyA = a;
     def.bodyB = b;
@@ -913,13 +1013,14 @@ struct Physics::Impl {
     def.localAnchorB = ToB2(j.connectedAnchor);
     def.referenceAngle = b->GetAngle() - a->GetAngle();
     def.collideConnected = false;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(&j.joint_);
-    j.joint_ = B2World().CreateJoint(&def);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
+    SetHandle(e, B2World().CreateJoint(&def));
   }
 
   static void TryCreate(DistanceJoint& j) {
     b2Body *a = nullptr, *b = nullptr;
     if (!JointReady(j, a, b)) return;
+    JointEntry& e = RegisterJoint(j, false);
     b2DistanceJointDef def;
     def.bodyA = a;
     def.bodyB = b;
@@ -933,29 +1034,26 @@ struct Physics::Impl {
     def.minLength = j.maxDistanceOnly ? 0.f : length;
     def.stiffness = 0;  // rigid at its limits
     def.collideConnected = false;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(&j.joint_);
-    j.joint_ = B2World().CreateJoint(&def);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
+    SetHandle(e, B2World().CreateJoint(&def));
   }
 
   static void TryCreate(const JointEntry& e) {
     if (e.hinge)
-      TryCreate(*static_cast<HingeJoint*>(e.joint));
+      TryCreate(*static_cast<HingeJoint*>(e.component));
     else
-      TryCreate(*static_cast<DistanceJoint*>(e.joint));
+      TryCreate(*static_cast<DistanceJoint*>(e.component));
   }
 
   static void CreatePendingJoints() {
     auto& list = St().joints;
-    for (size_t i = 0; i < list.size(); ++i) TryCreate(list[i]);
+    for (size_t i = 0; i < list.size(); ++i)
+      if (!list[i]->joint && list[i]->owner.Get()) TryCreate(*list[i]);
   }
 
   static void ForgetJoints() {
-    for (const JointEntry& e : St().joints) {
-      if (e.hinge)
-        static_cast<HingeJoint*>(e.joint)->joint_ = nullptr;
-      else
-        static_cast<DistanceJoint*>(e.joint)->joint_ = nullptr;
-    }
+    for (auto& e : St().joints)
+      if (e->owner.Get()) SetHandle(*e, nullptr);
   }
 
   // ---- queries ----
@@ -1000,11 +1098,17 @@ struct Physics::Impl {
   }
 };
 
+namespace {
+void Listener::SayGoodbye(b2Joint* joint) {
+  if (auto* e = reinterpret_cast<JointEntry*>(joint->GetUserData().pointer)) Physics::Impl::JointGone(*e);
+}
+}  // namespace
+
 // ---- RigidBody ----
 
 void RigidBody::Awake() {
   if (gStateGone) return;
-  Physics::Impl::EnsureBody(Object(), this);
+  Physics::Impl::EnsureBody(Object(), this).rigidAwake = true;
 }
 
 void RigidBody::OnDestroy() {
@@ -1036,7 +1140,7 @@ namespace {
 // Bodies may be asked for before their Awake (inside a template build): make them at once.
 b2Body* BodyFor(RigidBody& rb) {
   if (gStateGone) return nullptr;
-  if (!rb.NativeBody()) Physics::Impl::EnsureBody(rb.Object(), &rb);
+  if (!rb.NativeBody()) Physics::Impl::EnsureBody(rb.Object(), &rb, true);
   return static_cast<b2Body*>(rb.NativeBody());
 }
 }  // namespace
@@ -1190,14 +1294,14 @@ void Collider::OnTransformChanged() {
 void HingeJoint::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (gStateGone) return;
-  if (!enabled) return Physics::Impl::DestroyJoint(joint_);
+  if (!enabled) return Physics::Impl::DestroyJoint(*this);
   Physics::Impl::RegisterJoint(*this, true);
   Physics::Impl::TryCreate(*this);
 }
 
 void HingeJoint::SetConnectedBody(RigidBody* body) {
   if (gStateGone) return;
-  Physics::Impl::DestroyJoint(joint_);
+  Physics::Impl::DestroyJoint(*this);
   connected_ = body;
   if (!body) return;
   Physics::Impl::RegisterJoint(*this, true);
@@ -1206,12 +1310,11 @@ void HingeJoint::SetConnectedBody(RigidBody* body) {
 
 void HingeJoint::OnDestroy() {
   if (gStateGone) return;
-  Physics::Impl::DestroyJoint(joint_);
   Physics::Impl::UnregisterJoint(*this);
 }
 
 void HingeJoint::OnDisable() {
-  if (!gStateGone) Physics::Impl::DestroyJoint(joint_);
+  if (!gStateGone) Physics::Impl::DestroyJoint(*this);
 }
 
 void HingeJoint::OnEnable() {
@@ -1221,14 +1324,14 @@ void HingeJoint::OnEnable() {
 void DistanceJoint::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (gStateGone) return;
-  if (!enabled) return Physics::Impl::DestroyJoint(joint_);
+  if (!enabled) return Physics::Impl::DestroyJoint(*this);
   Physics::Impl::RegisterJoint(*this, false);
   Physics::Impl::TryCreate(*this);
 }
 
 void DistanceJoint::SetConnectedBody(RigidBody* body) {
   if (gStateGone) return;
-  Physics::Impl::DestroyJoint(joint_);
+  Physics::Impl::DestroyJoint(*this);
   connected_ = body;
   if (!body) return;
   Physics::Impl::RegisterJoint(*this, false);
@@ -1237,12 +1340,11 @@ void DistanceJoint::SetConnectedBody(RigidBody* body) {
 
 void DistanceJoint::OnDestroy() {
   if (gStateGone) return;
-  Physics::Impl::DestroyJoint(joint_);
   Physics::Impl::UnregisterJoint(*this);
 }
 
 void DistanceJoint::OnDisable() {
-  if (!gStateGone) Physics::Impl::DestroyJoint(joint_);
+  if (!gStateGone) Physics::Impl::DestroyJoint(*this);
 }
 
 void DistanceJoint::OnEnable() {
@@ -1358,9 +1460,11 @@ void Physics::Step(float dt) {
   auto stay = [](Component& comp, Collider& self, Collider& other) { comp.OnTriggerStay(self, other); };
   for (size_t i = 0; i < events.size(); ++i) {
     const Contact c = events[i];
-    if (!Live(c.refA) || !Live(c.refB) || !c.a->Enabled() || !c.b->Enabled()) continue;
+    // A pair switched off by an earlier call no longer overlaps.
+    auto still = [&] { return Live(c.refA) && Live(c.refB) && c.a->Enabled() && c.b->Enabled(); };
+    if (!still()) continue;
     DeliverTo(c.refA, *c.a, c.refB, *c.b, stay);
-    if (!c.a->Enabled() || !c.b->Enabled()) continue;
+    if (!still()) continue;
     DeliverTo(c.refB, *c.b, c.refA, *c.a, stay);
   }
   events.clear();
@@ -1371,12 +1475,14 @@ void Physics::Reset() {
   State& s = St();
   // Components that outlive the world keep no pointers into it.
   for (auto& r : s.bodies) {
+    if (!r->ref.Get()) continue;
     if (r->rigid) r->rigid->body_ = nullptr;
     for (ColliderRec& cr : r->colliders) cr.collider->fixture_ = nullptr;
   }
   Impl::ForgetJoints();
   s.world.reset();
   s.bodies.clear();
+  s.hot.clear();
   s.byObject.clear();
   s.joints.clear();
   s.begins.clear();
