@@ -174,3 +174,13 @@ class Renderer {
 };
 
 }  // namespace fw
+
+namespace fw {
+// Clicks UI buttons from the pointer: a press that lands on a button and a release still over
+// it make one click. Buttons do not hide the pointer from the game.
+class UISystem {
+ public:
+  static void ProcessPointer();
+  static void Reset();
+};
+}  // namespace fw

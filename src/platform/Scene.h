@@ -108,8 +108,9 @@ class SceneObject {
   // Canvas nodes are laid out in the UI canvas (reference pixels) instead of the world.
   bool IsCanvas() const;
   void SetCanvasRoot(bool isRoot) { canvasRoot_ = isRoot; }
-  // Where a canvas node sits on the screen, as a fraction of the screen (0,0 bottom left);
-  // used only by nodes whose parent is a canvas root.
+  // Where a canvas node sits on the screen, as a fraction of the canvas (0,0 bottom left);
+  // used only by nodes whose parent is a canvas root. Position() of a canvas node is in
+  // canvas reference pixels and includes this anchor.
   Vec2 anchor{0.5f, 0.5f};
 
   SceneObject* Parent() const { return parent_; }
@@ -182,6 +183,9 @@ class World {
   using TemplateFn = std::function<SceneObject&(World& world)>;
 
   static World& Get();
+  // Size of the UI canvas in reference pixels; the screen sets it.
+  static void SetCanvasSize(Vec2 size);
+  static Vec2 CanvasSize();
 
   SceneObject& Create(std::string name, SceneObject* parent = nullptr);
   // Makes an object from a named template, placed at a world position.

@@ -1,0 +1,151 @@
+#include "platform/Engine.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/Audio.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Scheduler.h"
+#include "platform/SdlRenderer.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+
+namespace fw {
+namespace {
+struct EngineState {
+  EngineConfig config;
+  std::unique_ptr<Renderer> renderer;  // window only; headless makes one per screenshot
+  FrameStats stats;
+  bool quit = false;
+  bool sdlVideo = false;
+  int windowW = 0, windowH = 0;
+};
+EngineState& E() {
+  static EngineState e;
+  return e;
+}
+}  // namespace
+
+bool Engine::Init(const EngineConfig& config, std::string* error) {
+  EngineState& e = E();
+  e.config = config;
+  e.quit = false;
+  Screen::SetSize(config.width, config.height);
+  World::SetCanvasSize(Screen::CanvasSize());
+  if (config.headless) return true;
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && (!wayland || !*wayland)) {
+    if (error) *error = "no display found (DISPLAY is not set); run with --headless to play without a window";
+    return false;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = std::string("cannot open the display: ") + SDL_GetError() + "; try --headless";
+    return false;
+  }
+  e.sdlVideo = true;
+  e.renderer = CreateWindowRenderer(config, error);
+  if (!e.renderer) {
+    SDL_Quit();
+    e.sdlVideo = false;
+    return false;
+  }
+  if (!config.mute) Audio::Open();
+  return true;
+}
+
+void Engine::Shutdown() {
+  EngineState& e = E();
+  Audio::Close();
+  e.renderer.reset();
+  if (e.sdlVideo) SDL_Quit();
+  e.sdlVideo = false;
+}
+
+const EngineConfig& Engine::Config() { return E().config; }
+bool Engine::Headless() { return E().config.headless; }
+Renderer* Engine::GetRenderer() { return E().renderer.get(); }
+const FrameStats& Engine::Stats() { return E().stats; }
+void Engine::RequestQuit() { E().quit = true; }
+bool Engine::QuitRequested() { return E().quit; }
+
+void Engine::StepFrame() {
+  Time::Advance(Time::kStep);
+  Pointer::BeginFrame();
+  UISystem::ProcessPointer();
+  Scenes::Advance();
+  World& world = World::Get();
+  world.StartAndUpdate();
+  Scheduler::Advance();
+  Tweens::Advance();
+  const auto t0 = std::chrono::steady_clock::now();
+  Physics::Step(Time::deltaTime);
+  E().stats.physicsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  world.FreeDestroyed();
+}
+
+bool Engine::PumpEvents() {
+  EngineState& e = E();
+  if (!e.sdlVideo) return !e.quit;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: e.quit = true; break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueuePress({float(ev.button.x), float(ev.button.y)});
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueueRelease({float(ev.button.x), float(ev.button.y)});
+        break;
+      case SDL_MOUSEMOTION: Pointer::QueueMove({float(ev.motion.x), float(ev.motion.y)}); break;
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Screen::SetSize(ev.window.data1, ev.window.data2);
+          World::SetCanvasSize(Screen::CanvasSize());
+        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          World::Get().CallOnAll([](Component& c) { c.OnApplicationPause(true); });
+        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          World::Get().CallOnAll([](Component& c) { c.OnApplicationPause(false); });
+        }
+        break;
+      default: break;
+    }
+  }
+  return !e.quit;
+}
+
+void Engine::Draw() {
+  if (E().renderer) {
+    E().renderer->DrawFrame();
+    E().renderer->Present();
+  }
+}
+
+bool Engine::Screenshot(const std::string& path, std::string* error) {
+  EngineState& e = E();
+  if (e.renderer) return e.renderer->Screenshot(path, error);
+  auto offscreen = CreateOffscreenRenderer(Screen::Width(), Screen::Height(), e.config.assetsDir);
+  if (!offscreen) {
+    if (error) *error = "cannot create the offscreen renderer";
+    return false;
+  }
+  return offscreen->Screenshot(path, error);
+}
+
+void Engine::ResetAll() {
+  World::Get().Reset();
+  Scheduler::Reset();
+  Tweens::Reset();
+  Physics::Reset();
+  Pointer::Reset();
+  UISystem::Reset();
+  Scenes::Reset();
+  Time::Reset();
+  E().quit = false;
+}
+
+}  // namespace fw

@@ -1,0 +1,55 @@
+#include "platform/Input.h"
+
+#include <deque>
+
+namespace fw {
+namespace {
+enum class Kind { Press, Release, Move };
+struct Event {
+  Kind kind;
+  Vec2 pos;
+};
+struct State {
+  std::deque<Event> queue;
+  bool down = false, up = false, held = false;
+  Vec2 pos;
+};
+State& S() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+bool Pointer::WentDown() { return S().down; }
+bool Pointer::WentUp() { return S().up; }
+bool Pointer::Held() { return S().held; }
+Vec2 Pointer::ScreenPosition() { return S().pos; }
+
+void Pointer::QueuePress(Vec2 screen) { S().queue.push_back({Kind::Press, screen}); }
+void Pointer::QueueRelease(Vec2 screen) { S().queue.push_back({Kind::Release, screen}); }
+void Pointer::QueueMove(Vec2 screen) { S().queue.push_back({Kind::Move, screen}); }
+bool Pointer::QueueEmpty() { return S().queue.empty(); }
+
+void Pointer::BeginFrame() {
+  State& s = S();
+  s.down = s.up = false;
+  while (!s.queue.empty()) {
+    const Event e = s.queue.front();
+    s.queue.pop_front();
+    s.pos = e.pos;
+    if (e.kind == Kind::Move) continue;
+    if (e.kind == Kind::Press) {
+      if (s.held) continue;  // a second press without a release in between is noise
+      s.down = s.held = true;
+    } else {
+      if (!s.held) continue;
+      s.up = true;
+      s.held = false;
+    }
+    break;  // one transition per frame
+  }
+}
+
+void Pointer::Reset() { S() = State{}; }
+
+}  // namespace fw

@@ -1,0 +1,442 @@
+#include "platform/Scene.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+
+namespace fw {
+namespace {
+Vec2& CanvasSizeRef() {
+  static Vec2 size{540, 960};
+  return size;
+}
+std::map<std::string, World::TemplateFn, std::less<>>& TemplateRegistry() {
+  static std::map<std::string, World::TemplateFn, std::less<>> registry;
+  return registry;
+}
+}  // namespace
+
+// ---- Component ----
+
+void Component::Invoke(std::string_view name, float delaySeconds, std::function<void()> fn) {
+  Scheduler::Invoke(*this, name, delaySeconds, std::move(fn));
+}
+void Component::CancelInvoke(std::string_view name) { Scheduler::CancelInvoke(*this, name); }
+bool Component::IsInvoking(std::string_view name) const { return Scheduler::IsInvoking(*this, name); }
+
+// ---- SceneObject ----
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::ActiveInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->activeSelf_) return false;
+  return alive_;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  const bool was = ActiveInHierarchy();
+  activeSelf_ = active;
+  const bool now = ActiveInHierarchy();
+  if (was != now) PropagateActive(now);
+}
+
+void SceneObject::PropagateActive(bool nowActive) {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (!c->awoken_) continue;
+    if (nowActive) c->OnEnable(); else c->OnDisable();
+  }
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (children_[i]->activeSelf_) children_[i]->PropagateActive(nowActive);
+}
+
+void SceneObject::SetLayer(int layer) {
+  if (layer_ == layer) return;
+  layer_ = layer;
+  for (auto& c : components_)
+    if (c->awoken_) c->OnLayerChanged();
+}
+
+bool SceneObject::IsCanvas() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (o->canvasRoot_) return true;
+  return false;
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
+  if (parent == parent_ || parent == this) return;
+  const Vec3 worldPos = Position();
+  const float worldRot = Rotation();
+  const Vec2 worldScale = WorldScale();
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  const bool wasActive = ActiveInHierarchy();
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorld) {
+    const Vec2 ps = parent_ ? parent_->WorldScale() : Vec2{1, 1};
+    localScale_.x = ps.x != 0 ? worldScale.x / ps.x : worldScale.x;
+    localScale_.y = ps.y != 0 ? worldScale.y / ps.y : worldScale.y;
+    localRotation_ = worldRot - (parent_ ? parent_->Rotation() : 0.f);
+    SetPosition(worldPos);
+  }
+  ++transformVersion_;
+  const bool nowActive = ActiveInHierarchy();
+  if (wasActive != nowActive) PropagateActive(nowActive);
+  NotifyTransformChanged();
+}
+
+void SceneObject::SetLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  ++transformVersion_;
+}
+
+// Nodes right under a canvas root are placed relative to their anchor on the screen.
+static Vec2 AnchorOffset(const SceneObject& obj) {
+  const SceneObject* p = obj.Parent();
+  if (!p || !p->IsCanvas() || p->Parent() != nullptr) return {};
+  const Vec2 size = CanvasSizeRef();
+  return {obj.anchor.x * size.x, obj.anchor.y * size.y};
+}
+
+Vec3 SceneObject::Position() const {
+  if (!parent_) return localPosition_;
+  const Vec2 p = parent_->TransformPoint(localPosition_.xy() + AnchorOffset(*this));
+  return {p.x, p.y, parent_->Position().z + localPosition_.z};
+}
+
+void SceneObject::SetPosition(Vec3 p) {
+  if (!parent_) {
+    localPosition_ = p;
+  } else {
+    const Vec2 local = parent_->InverseTransformPoint(p.xy()) - AnchorOffset(*this);
+    localPosition_ = {local.x, local.y, p.z - parent_->Position().z};
+  }
+  ++transformVersion_;
+}
+
+void SceneObject::SetLocalRotation(float degrees) {
+  localRotation_ = degrees;
+  ++transformVersion_;
+}
+
+float SceneObject::Rotation() const { return parent_ ? parent_->Rotation() + localRotation_ : localRotation_; }
+
+void SceneObject::SetRotation(float degrees) {
+  localRotation_ = parent_ ? degrees - parent_->Rotation() : degrees;
+  ++transformVersion_;
+}
+
+void SceneObject::SetLocalScale(Vec3 s) {
+  if (s == localScale_) return;
+  localScale_ = s;
+  ++transformVersion_;
+  NotifyTransformChanged();
+}
+
+void SceneObject::NotifyTransformChanged() {
+  for (auto& c : components_)
+    if (c->awoken_) c->OnTransformChanged();
+  for (SceneObject* child : children_) child->NotifyTransformChanged();
+}
+
+Vec2 SceneObject::WorldScale() const {
+  Vec2 s{localScale_.x, localScale_.y};
+  for (const SceneObject* o = parent_; o; o = o->parent_) {
+    s.x *= o->localScale_.x;
+    s.y *= o->localScale_.y;
+  }
+  return s;
+}
+
+Vec2 SceneObject::TransformPoint(Vec2 local) const {
+  const Vec2 s = WorldScale();
+  const Vec2 scaled{local.x * s.x, local.y * s.y};
+  return Position().xy() + Rotate(scaled, Rotation());
+}
+
+Vec2 SceneObject::InverseTransformPoint(Vec2 world) const {
+  const Vec2 s = WorldScale();
+  const Vec2 r = Rotate(world - Position().xy(), -Rotation());
+  return {s.x != 0 ? r.x / s.x : 0.f, s.y != 0 ? r.y / s.y : 0.f};
+}
+
+void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
+  c->object_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  World::Get().QueueAwake(raw);
+}
+
+void SceneObject::KeepAcrossLoads() {
+  // Only whole trees survive: a kept object leaves its scene parent behind.
+  if (parent_) SetParent(nullptr, true);
+  keepAcrossLoads_ = true;
+}
+
+SceneObject* SceneObject::FindChild(std::string_view name) const {
+  for (SceneObject* c : children_)
+    if (c->alive_ && c->name_ == name) return c;
+  return nullptr;
+}
+
+// ---- World ----
+
+World& World::Get() {
+  static World world;
+  return world;
+}
+
+void World::SetCanvasSize(Vec2 size) { CanvasSizeRef() = size; }
+Vec2 World::CanvasSize() { return CanvasSizeRef(); }
+
+SceneObject& World::Create(std::string name, SceneObject* parent) {
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.push_back({});
+  }
+  Slot& slot = slots_[index];
+  slot.obj.reset(new SceneObject());
+  SceneObject& obj = *slot.obj;
+  obj.name_ = std::move(name);
+  obj.instanceId_ = nextInstanceId_++;
+  obj.self_ = {index, slot.generation};
+  order_.push_back(obj.self_);
+  ++live_;
+  if (parent) obj.SetParent(parent, false);
+  return obj;
+}
+
+SceneObject& World::Instantiate(std::string_view templateName, Vec3 position, float rotation, SceneObject* parent) {
+  auto& registry = TemplateRegistry();
+  auto it = registry.find(templateName);
+  BeginBuild();
+  SceneObject* obj;
+  if (it == registry.end()) {
+    Log::Error("unknown object template: " + std::string(templateName));
+    obj = &Create(std::string(templateName));
+  } else {
+    obj = &it->second(*this);
+  }
+  obj->SetPosition(position);
+  obj->SetRotation(rotation);
+  if (parent) obj->SetParent(parent, true);
+  EndBuild();
+  return *obj;
+}
+
+void World::RegisterTemplate(std::string name, TemplateFn fn) { TemplateRegistry()[std::move(name)] = std::move(fn); }
+bool World::HasTemplate(std::string_view name) { return TemplateRegistry().count(name) != 0; }
+
+void World::EndBuild() {
+  if (--buildDepth_ > 0) return;
+  buildDepth_ = 0;
+  // Awake may create more objects; take the queue as it grows.
+  for (size_t i = 0; i < pendingAwake_.size(); ++i) {
+    Component* c = pendingAwake_[i];
+    if (!c->object_->alive_ || c->awoken_) continue;
+    c->awoken_ = true;
+    c->Awake();
+  }
+  pendingAwake_.clear();
+}
+
+void World::QueueAwake(Component* c) {
+  if (buildDepth_ > 0) {
+    pendingAwake_.push_back(c);
+    return;
+  }
+  c->awoken_ = true;
+  c->Awake();
+}
+
+SceneObject* World::Resolve(ObjRef ref) const {
+  if (ref.generation == 0 || ref.index >= slots_.size()) return nullptr;
+  const Slot& slot = slots_[ref.index];
+  if (slot.generation != ref.generation || !slot.obj || !slot.obj->alive_) return nullptr;
+  return slot.obj.get();
+}
+
+SceneObject* World::Find(std::string_view name) const {
+  for (const ObjRef& ref : order_)
+    if (SceneObject* o = Resolve(ref); o && o->name_ == name) return o;
+  return nullptr;
+}
+
+void World::Destroy(SceneObject& obj) {
+  if (!obj.alive_) return;
+  if (obj.parent_) {
+    auto& siblings = obj.parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &obj), siblings.end());
+    obj.parent_ = nullptr;
+  }
+  DestroyRecursive(obj);
+}
+
+void World::DestroyRecursive(SceneObject& obj) {
+  // Children go first, so that a parent's OnDestroy sees a consistent tree.
+  std::vector<SceneObject*> children = obj.children_;
+  for (SceneObject* child : children) {
+    child->parent_ = nullptr;
+    DestroyRecursive(*child);
+  }
+  obj.children_.clear();
+  for (auto& c : obj.components_)
+    if (c->awoken_) c->OnDestroy();
+  obj.alive_ = false;
+  Slot& slot = slots_[obj.self_.index];
+  ++slot.generation;
+  if (slot.generation == 0) slot.generation = 1;
+  graveyard_.push_back(std::move(slot.obj));
+  freeSlots_.push_back(obj.self_.index);
+  --live_;
+  orderDirty_ = true;
+}
+
+void World::StartAndUpdate() {
+  const size_t n = order_.size();
+  for (size_t i = 0; i < n; ++i) {
+    SceneObject* o = Resolve(order_[i]);
+    if (!o || !o->ActiveInHierarchy()) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (c->awoken_ && !c->started_) {
+        c->started_ = true;
+        c->Start();
+        if (!o->alive_) break;
+      }
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    SceneObject* o = Resolve(order_[i]);
+    if (!o || !o->ActiveInHierarchy()) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) {
+      Component* c = o->components_[k].get();
+      if (!c->started_) continue;
+      c->Update();
+      if (!o->alive_ || !o->ActiveInHierarchy()) break;
+    }
+  }
+}
+
+void World::FreeDestroyed() {
+  graveyard_.clear();
+  if (orderDirty_) {
+    order_.erase(std::remove_if(order_.begin(), order_.end(), [this](ObjRef r) { return Resolve(r) == nullptr; }),
+                 order_.end());
+    orderDirty_ = false;
+  }
+}
+
+void World::DestroySceneObjects() {
+  std::vector<SceneObject*> roots;
+  for (const ObjRef& ref : order_)
+    if (SceneObject* o = Resolve(ref); o && !o->parent_ && !o->keepAcrossLoads_) roots.push_back(o);
+  for (SceneObject* o : roots) Destroy(*o);
+}
+
+void World::Reset() {
+  std::vector<SceneObject*> roots;
+  for (const ObjRef& ref : order_)
+    if (SceneObject* o = Resolve(ref); o && !o->parent_) roots.push_back(o);
+  for (SceneObject* o : roots) Destroy(*o);
+  pendingAwake_.clear();
+  buildDepth_ = 0;
+  FreeDestroyed();
+}
+
+void World::CallOnAll(const std::function<void(Component&)>& fn) {
+  const size_t n = order_.size();
+  for (size_t i = 0; i < n; ++i) {
+    SceneObject* o = Resolve(order_[i]);
+    if (!o) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k)
+      if (o->components_[k]->awoken_) fn(*o->components_[k]);
+  }
+}
+
+// ---- Scenes ----
+
+namespace {
+struct SceneState {
+  std::map<std::string, Scenes::BuildFn> builders;
+  std::string active;
+  std::string pendingName;
+  std::shared_ptr<AsyncLoad> pending;
+  int loads = 0;
+};
+SceneState& SceneStateRef() {
+  static SceneState s;
+  return s;
+}
+constexpr float kLoadProgressPerFrame = 0.3f;
+}  // namespace
+
+void Scenes::Register(std::string name, BuildFn build) { SceneStateRef().builders[std::move(name)] = std::move(build); }
+bool Scenes::Exists(const std::string& name) { return SceneStateRef().builders.count(name) != 0; }
+const std::string& Scenes::ActiveName() { return SceneStateRef().active; }
+int Scenes::LoadsCompleted() { return SceneStateRef().loads; }
+
+void Scenes::Load(const std::string& name) {
+  SceneState& s = SceneStateRef();
+  auto it = s.builders.find(name);
+  if (it == s.builders.end()) {
+    Log::Error("unknown scene: " + name);
+    return;
+  }
+  World& world = World::Get();
+  world.DestroySceneObjects();
+  s.active = name;
+  world.BeginBuild();
+  it->second();
+  world.EndBuild();
+  ++s.loads;
+}
+
+std::shared_ptr<AsyncLoad> Scenes::LoadAsync(const std::string& name) {
+  SceneState& s = SceneStateRef();
+  auto op = std::make_shared<AsyncLoad>();
+  if (!Exists(name)) {
+    Log::Error("unknown scene: " + name);
+    op->isDone = true;
+    op->progress = 1;
+    return op;
+  }
+  s.pending = op;
+  s.pendingName = name;
+  return op;
+}
+
+void Scenes::Advance() {
+  SceneState& s = SceneStateRef();
+  if (!s.pending) return;
+  std::shared_ptr<AsyncLoad> op = s.pending;
+  if (op->progress < 0.9f) {
+    op->progress = std::min(0.9f, op->progress + kLoadProgressPerFrame);
+    return;
+  }
+  if (!op->allowSceneActivation) return;
+  s.pending.reset();
+  Load(s.pendingName);
+  op->progress = 1;
+  op->isDone = true;
+}
+
+void Scenes::Reset() {
+  SceneState& s = SceneStateRef();
+  s.active.clear();
+  s.pending.reset();
+  s.pendingName.clear();
+}
+
+}  // namespace fw

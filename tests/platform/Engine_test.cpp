@@ -1,0 +1,265 @@
+// The engine layer's core: object lifetime and handles, scheduling, tweens, scenes, pointer.
+#include <gtest/gtest.h>
+
+#include "platform/Input.h"
+#include "platform/Scene.h"
+#include "platform/Scheduler.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+
+namespace fw {
+namespace {
+
+// Steps the core services the way the engine's frame does, without physics or drawing.
+void Frame(int n = 1) {
+  for (int i = 0; i < n; ++i) {
+    Time::Advance(Time::kStep);
+    Pointer::BeginFrame();
+    Scenes::Advance();
+    World::Get().StartAndUpdate();
+    Scheduler::Advance();
+    Tweens::Advance();
+    World::Get().FreeDestroyed();
+  }
+}
+
+class EngineCore : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    World::Get().Reset();
+    Scheduler::Reset();
+    Tweens::Reset();
+    Scenes::Reset();
+    Pointer::Reset();
+    Time::Reset();
+  }
+};
+
+struct Counter : Component {
+  int awake = 0, start = 0, update = 0, destroyed = 0;
+  int* destroyedOut = nullptr;
+  void Awake() override { ++awake; }
+  void Start() override { ++start; }
+  void Update() override { ++update; }
+  void OnDestroy() override {
+    ++destroyed;
+    if (destroyedOut) ++*destroyedOut;
+  }
+};
+
+TEST_F(EngineCore, HandleTurnsEmptyWhenObjectIsDestroyedAndIdsAreNeverReused) {
+  World& w = World::Get();
+  SceneObject& a = w.Create("a");
+  const ObjRef ref = a.Handle();
+  const int id = a.InstanceId();
+  Ref<Counter> counter = &a.AddComponent<Counter>();
+  ASSERT_TRUE(ref);
+  ASSERT_TRUE(counter);
+  w.Destroy(a);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(counter);
+  w.FreeDestroyed();
+  SceneObject& b = w.Create("b");  // reuses the slot
+  EXPECT_FALSE(ref) << "a new object in the same slot must not revive an old handle";
+  EXPECT_NE(b.InstanceId(), id);
+}
+
+TEST_F(EngineCore, LifecycleRunsAwakeThenStartOnceThenUpdateEveryFrame) {
+  SceneObject& a = World::Get().Create("a");
+  Counter& c = a.AddComponent<Counter>();
+  EXPECT_EQ(c.awake, 1);
+  EXPECT_EQ(c.start, 0);
+  Frame(3);
+  EXPECT_EQ(c.start, 1);
+  EXPECT_EQ(c.update, 3);
+  a.SetActive(false);
+  Frame(2);
+  EXPECT_EQ(c.update, 3) << "inactive objects are not updated";
+}
+
+TEST_F(EngineCore, DestroyingAParentDestroysChildrenAndRunsOnDestroyOnce) {
+  World& w = World::Get();
+  SceneObject& parent = w.Create("parent");
+  SceneObject& child = w.Create("child", &parent);
+  int destroyed = 0;
+  parent.AddComponent<Counter>().destroyedOut = &destroyed;
+  child.AddComponent<Counter>().destroyedOut = &destroyed;
+  const ObjRef childRef = child.Handle();
+  w.Destroy(parent);
+  w.Destroy(parent);
+  EXPECT_EQ(destroyed, 2);
+  EXPECT_FALSE(childRef);
+}
+
+TEST_F(EngineCore, ReparentingKeepsTheWorldTransform) {
+  World& w = World::Get();
+  SceneObject& p = w.Create("p");
+  p.SetPosition({10, 5, 0});
+  p.SetRotation(90);
+  p.SetLocalScale({2, 2, 1});
+  SceneObject& c = w.Create("c");
+  c.SetPosition({12, 5, 0});
+  c.SetParent(&p, true);
+  EXPECT_NEAR(c.Position().x, 12, 1e-4);
+  EXPECT_NEAR(c.Position().y, 5, 1e-4);
+  EXPECT_NEAR(c.WorldScale().x, 1, 1e-5);
+  p.SetPosition({0, 0, 0});
+  EXPECT_NEAR(c.Position().x, 2, 1e-4) << "a child follows its parent";
+  c.SetParent(nullptr, true);
+  EXPECT_NEAR(c.Position().x, 2, 1e-4);
+}
+
+TEST_F(EngineCore, NamedCallCancelledBeforeItsTimeNeverRuns) {
+  SceneObject& a = World::Get().Create("a");
+  Counter& c = a.AddComponent<Counter>();
+  int ran = 0;
+  c.Invoke("Check", 0.5f, [&] { ++ran; });
+  Frame(10);
+  c.CancelInvoke("Check");
+  EXPECT_FALSE(c.IsInvoking("Check"));
+  Frame(60);
+  EXPECT_EQ(ran, 0);
+  c.Invoke("Check", 0.5f, [&] { ++ran; });
+  Frame(31);
+  EXPECT_EQ(ran, 1);
+}
+
+TEST_F(EngineCore, RealTimeCallIgnoresTheTimeScaleAndGameTimeCallFollowsIt) {
+  SceneObject& a = World::Get().Create("a");
+  int real = 0, game = 0;
+  Scheduler::After(a, 1.0f, [&] { ++real; }, Clock::Real);
+  Scheduler::After(a, 1.0f, [&] { ++game; }, Clock::Game);
+  Time::timeScale = 0.5f;
+  Frame(61);
+  EXPECT_EQ(real, 1);
+  EXPECT_EQ(game, 0);
+  Frame(61);
+  EXPECT_EQ(game, 1);
+}
+
+TEST_F(EngineCore, DestroyingTheOwnerDropsItsCallsTweensAndRoutines) {
+  World& w = World::Get();
+  SceneObject& a = w.Create("a");
+  int ran = 0;
+  Scheduler::After(a, 0.1f, [&] { ++ran; });
+  Tweens::Move(a, {5, 0, 0}, 0.2f).OnComplete([&] { ++ran; });
+  int steps = 0;
+  Scheduler::StartRoutine(a, [&] { ++steps; return true; });
+  EXPECT_EQ(steps, 1) << "a routine's first step runs at once";
+  w.Destroy(a);
+  Frame(30);
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(Scheduler::PendingCount(), 0u);
+  EXPECT_EQ(Tweens::ActiveCount(), 0u);
+}
+
+struct EaseCase {
+  Ease ease;
+  float half;
+};
+
+TEST_F(EngineCore, TweenValueHalfwayAndAtTheEndFollowsItsEasing) {
+  const EaseCase cases[] = {{Ease::Linear, 5.0f}, {Ease::OutQuad, 7.5f}, {Ease::InBack, 10 * Evaluate(Ease::InBack, 0.5f)}};
+  for (const EaseCase& k : cases) {
+    SceneObject& a = World::Get().Create("a");
+    bool done = false;
+    Tweens::Move(a, {10, 0, 0}, 1.0f).SetEase(k.ease).OnComplete([&] { done = true; });
+    Frame(30);
+    EXPECT_NEAR(a.Position().x, k.half, 0.05f);
+    EXPECT_FALSE(done);
+    Frame(31);
+    EXPECT_NEAR(a.Position().x, 10, 1e-4);
+    EXPECT_TRUE(done);
+    World::Get().Destroy(a);
+  }
+}
+
+TEST_F(EngineCore, YoyoLoopGoesOutAndComesBackBeforeCompleting) {
+  SceneObject& a = World::Get().Create("a");
+  int done = 0;
+  Tweens::Scale(a, {2, 2, 2}, 0.5f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++done; });
+  Frame(30);
+  EXPECT_NEAR(a.LocalScale().x, 2, 0.05f);
+  Frame(15);
+  EXPECT_NEAR(a.LocalScale().x, 1.5f, 0.05f);
+  Frame(16);
+  EXPECT_NEAR(a.LocalScale().x, 1, 1e-4);
+  EXPECT_EQ(done, 1);
+}
+
+TEST_F(EngineCore, KillingATargetsTweensRunsNoCallback) {
+  SceneObject& a = World::Get().Create("a");
+  int done = 0;
+  Tweens::Move(a, {1, 0, 0}, 0.5f).OnComplete([&] { ++done; });
+  Tweens::Scale(a, 3, 0.5f).OnComplete([&] { ++done; });
+  Frame(5);
+  EXPECT_EQ(Tweens::Kill(a), 2);
+  Frame(60);
+  EXPECT_EQ(done, 0);
+  EXPECT_LT(a.Position().x, 1.0f);
+}
+
+TEST_F(EngineCore, DelayedTweenStartsFromWhereTheNodeIsWhenTheDelayEnds) {
+  SceneObject& a = World::Get().Create("a");
+  Tweens::Move(a, {10, 0, 0}, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear);
+  Frame(10);
+  a.SetPosition({4, 0, 0});
+  Frame(21);
+  Frame(15);
+  EXPECT_NEAR(a.Position().x, 7, 0.3f);
+}
+
+struct KeptMarker : Component {};
+
+TEST_F(EngineCore, KeptObjectSurvivesAReloadWithItsIdWhileOthersGo) {
+  int builds = 0;
+  ObjRef sceneObj;
+  Scenes::Register("Game", [&] {
+    ++builds;
+    sceneObj = World::Get().Create("scene thing").Handle();
+  });
+  Scenes::Load("Game");
+  SceneObject& kept = World::Get().Create("kept");
+  kept.AddComponent<KeptMarker>();
+  kept.KeepAcrossLoads();
+  SceneObject& keptChild = World::Get().Create("kept child", &kept);
+  const int keptId = kept.InstanceId();
+  const ObjRef first = sceneObj;
+  const ObjRef child = keptChild.Handle();
+
+  auto op = Scenes::LoadAsync("Game");
+  op->allowSceneActivation = false;
+  Frame(10);
+  EXPECT_FLOAT_EQ(op->progress, 0.9f) << "a held load stops at 0.9";
+  EXPECT_FALSE(op->isDone);
+  EXPECT_TRUE(first) << "nothing is replaced before activation";
+  op->allowSceneActivation = true;
+  Frame(1);
+  EXPECT_TRUE(op->isDone);
+  EXPECT_EQ(builds, 2);
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(sceneObj);
+  ASSERT_TRUE(World::Get().Find("kept"));
+  EXPECT_EQ(World::Get().Find("kept")->InstanceId(), keptId);
+  EXPECT_TRUE(child);
+}
+
+TEST_F(EngineCore, PressAndReleaseInOneFrameAreSeenInTwoFrames) {
+  Pointer::QueuePress({10, 20});
+  Pointer::QueueRelease({10, 20});
+  Frame();
+  EXPECT_TRUE(Pointer::WentDown());
+  EXPECT_FALSE(Pointer::WentUp());
+  Frame();
+  EXPECT_FALSE(Pointer::WentDown());
+  EXPECT_TRUE(Pointer::WentUp());
+  Frame();
+  EXPECT_FALSE(Pointer::WentUp());
+  EXPECT_FALSE(Pointer::Held());
+}
+
+}  // namespace
+}  // namespace fw
