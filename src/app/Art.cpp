@@ -129,6 +129,15 @@ Vec2 Gradient(const Sdf& sdf, Vec2 p) {
 class Canvas {
  public:
   Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0.f) {}
+  // Shapes that cover a small part of the sheet say so, and only that part is visited.
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  void SetClip(Box b) { clip_ = b; }
+  void SetClip(Vec2 centre, float reach) {
+    clip_ = {centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach};
+  }
+  void ClearClip() { clip_ = {0, 0, 1e9f, 1e9f}; }
   int W() const { return w_; }
   int H() const { return h_; }
   float Wf() const { return static_cast<float>(w_); }
@@ -137,8 +146,12 @@ class Canvas {
   // Paints shade(p, d) wherever sdf(p) < 0, with a soft edge `feather` pixels wide.
   template <class Sdf, class ShadeFn>
   void Fill(const Sdf& sdf, const ShadeFn& shade, float feather = 1.f) {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(clip_.x0)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(clip_.y0)));
+    const int x1 = std::min(w_, static_cast<int>(std::ceil(clip_.x1)));
+    const int y1 = std::min(h_, static_cast<int>(std::ceil(clip_.y1)));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
         const Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
         const float d = sdf(p);
         const float cover = Clamp01(0.5f - d / feather);
@@ -197,6 +210,7 @@ class Canvas {
 
   int w_, h_;
   std::vector<float> px_;
+  Box clip_{0, 0, 1e9f, 1e9f};
 };
 
 // ---------------------------------------------------------------- materials
@@ -233,7 +247,12 @@ Color ShadeSphere(Vec2 p, Vec2 c, float r, const SphereLook& s) {
 }
 
 void PaintSphere(Canvas& cv, Vec2 c, float r, const SphereLook& look, bool outline = true) {
+  cv.SetClip(c, r + 2);
   cv.Fill([&](Vec2 p) { return SdCircle(p, c, r); }, [&](Vec2 p, float) { return ShadeSphere(p, c, r, look); });
+  // Light gathered by the glass comes out as a soft crescent inside the far rim.
+  const Vec2 shift{-0.16f * r, -0.16f * r};
+  cv.FillColor([&](Vec2 p) { return std::max(SdCircle(p, c, r * 0.9f), -SdCircle(p, c + shift, r * 0.92f)); },
+               Mix(look.base, kWhite, 0.55f).WithAlpha(0.4f), r * 0.12f);
   // Window reflection: a soft crescent of white at the top left, brighter at its top.
   const Vec2 hc{c.x - 0.3f * r, c.y - 0.44f * r};
   const Vec2 hr{0.42f * r, 0.25f * r};
@@ -252,6 +271,7 @@ void PaintSphere(Canvas& cv, Vec2 c, float r, const SphereLook& look, bool outli
   if (outline)
     cv.FillColor([&](Vec2 p) { return std::abs(SdCircle(p, c, r - 1.1f)) - 1.1f; },
                  Shade(look.base, 0.32f).WithAlpha(0.75f));
+  cv.ClearClip();
 }
 
 // Polished metal lit by the key light, with the dark horizon band of a reflected room.
@@ -332,8 +352,8 @@ void PaintExplosive(Canvas& cv, Color base, Color glow, Color core, float sphere
     const Vec2 tip{cap.x + r * 0.32f, cap.y - r * 0.3f};
     cv.FillColor([&](Vec2 p) { return SdSegment(p, cap, tip) - r * 0.05f; }, Rgb(110, 80, 50));
     cv.Soft([&](Vec2 p) { return SdCircle(p, tip, r * 0.06f); }, Rgb(255, 230, 120), r * 0.22f);
-    cv.FillColor([&](Vec2 p) { return SdPolygon(p, StarPoints(tip, 4, r * 0.2f, r * 0.05f, 15.f)); },
-                 Rgb(255, 250, 220), 1.2f);
+    const auto glint = StarPoints(tip, 4, r * 0.2f, r * 0.05f, 15.f);
+    cv.FillColor([&](Vec2 p) { return SdPolygon(p, glint); }, Rgb(255, 250, 220), 1.2f);
   }
 }
 
@@ -449,6 +469,7 @@ void PaintPadlock(Canvas& cv, Color bodyBase, Color shackleBase, Color rimColor,
     for (float sy : {-1.f, 1.f}) {
       const Vec2 rc{bodyC.x + sx * rx, bodyC.y + sy * ryv};
       const float rr = w * 0.035f;
+      cv.SetClip(rc, rr + 2);
       cv.Fill([&](Vec2 p) { return SdCircle(p, rc, rr); },
               [&](Vec2 p, float) {
                 const Vec2 q = (p - rc) / rr;
@@ -456,12 +477,15 @@ void PaintPadlock(Canvas& cv, Color bodyBase, Color shackleBase, Color rimColor,
                 return ShadeMetal({q.x, -q.y, z}, bodyBase, 20.f, 0.8f);
               });
     }
+  cv.ClearClip();
   if (stars)
     for (float sx : {-1.f, 1.f}) {
       const Vec2 sc{bodyC.x + sx * (bodyHalf.x - bevel * 2.2f), bodyC.y};
       const auto pts = StarPoints(sc, 5, w * 0.055f, w * 0.024f, 0.f);
+      cv.SetClip(sc, w * 0.07f);
       cv.FillColor([&](Vec2 p) { return SdPolygon(p, pts) - 1.f; }, Shade(rimColor, 0.8f), 1.f);
       cv.FillColor([&](Vec2 p) { return SdPolygon(p, pts); }, Rgb(255, 248, 200), 1.f);
+      cv.ClearClip();
     }
 }
 
@@ -470,7 +494,6 @@ void PaintDropObject(Canvas& cv) {
   const float w = cv.Wf(), h = cv.Hf();
   const float left = w * 0.08f, right = w * 0.92f;
   const float lidTop = h * 0.16f, seam = h * 0.46f, bottom = h * 0.9f;
-  const Vec2 mid{w / 2, 0};
   cv.Soft([&](Vec2 p) { return SdEllipse(p, {w / 2, bottom + 2}, {w * 0.44f, h * 0.05f}); }, Rgb(0, 0, 0, 120), 6.f);
   auto wood = [&](Vec2 p, Color base) {
     const float grain = Fbm(p.x * 0.06f, p.y * 0.45f, 7);
@@ -546,16 +569,10 @@ void PaintDropObject(Canvas& cv) {
             return Lit(n, Rgb(40, 200, 190), 0.35f, 0.9f, 12.f);
           });
   cv.FillColor([&](Vec2 p) { return std::abs(SdPolygon(p, gem) + 0.8f) - 0.8f; }, Rgb(10, 70, 80, 200));
-  cv.FillColor(
-      [&](Vec2 p) {
-        return SdPolygon(p, StarPoints({gc.x - gr * 0.35f, gc.y - gr * 0.35f}, 4, gr * 0.55f, gr * 0.1f, 0.f));
-      },
-      kWhite.WithAlpha(0.95f));
-  cv.FillColor(
-      [&](Vec2 p) {
-        return SdPolygon(p, StarPoints({right - w * 0.05f, lidTop + h * 0.05f}, 4, w * 0.08f, w * 0.015f, 0.f));
-      },
-      Rgb(255, 250, 220));
+  const auto gemGlint = StarPoints({gc.x - gr * 0.35f, gc.y - gr * 0.35f}, 4, gr * 0.55f, gr * 0.1f, 0.f);
+  cv.FillColor([&](Vec2 p) { return SdPolygon(p, gemGlint); }, kWhite.WithAlpha(0.95f));
+  const auto sparkle = StarPoints({right - w * 0.05f, lidTop + h * 0.05f}, 4, w * 0.08f, w * 0.015f, 0.f);
+  cv.FillColor([&](Vec2 p) { return SdPolygon(p, sparkle); }, Rgb(255, 250, 220));
 }
 
 void PaintCloud(Canvas& cv) {
@@ -605,24 +622,14 @@ void PaintLogo(Canvas& cv, const std::array<Color, 5>& hues, const std::array<Co
     const float dist = w * (0.04f + 0.33f * t);
     return Vec2{c.x + std::cos(angle) * dist, c.y + std::sin(angle) * dist};
   };
-  // The whirl's trail: a fading stroke along the spiral under the bubbles.
-  cv.Fill([](Vec2) { return -1.f; },
-          [&](Vec2 p, float) {
-            float best = 1e9f, at = 0;
-            for (int i = 0; i <= 160; ++i) {
-              const float t = static_cast<float>(i) / 160.f;
-              const float d = Distance(p, spiral(t));
-              if (d < best) best = d, at = t;
-            }
-            const float width = w * (0.01f + 0.05f * at);
-            return kWhite.WithAlpha(0.55f * at * (1 - SmoothStep(width * 0.4f, width, best)));
-          });
   for (int i = 0; i < kCount; ++i) {
     const float t = static_cast<float>(i) / (kCount - 1);
     const Vec2 bc = spiral(t);
     const float r = w * (0.025f + 0.1f * t);
     const size_t hue = static_cast<size_t>(i) % hues.size();
+    cv.SetClip(bc, r * 1.8f);
     cv.Soft([&](Vec2 p) { return SdCircle(p, bc, r); }, Rgb(20, 20, 60, 90), r * 0.3f, {r * 0.08f, r * 0.16f});
+    cv.ClearClip();
     PaintSphere(cv, bc, r, SphereLook{hues[hue], deeps[hue]});
   }
 }
@@ -737,6 +744,7 @@ void PaintBackground(Canvas& cv) {
   for (int i = 0; i < 16; ++i) {
     const Vec2 c{Hash(i, 1, 91) * w, Hash(i, 2, 91) * h};
     const float r = 3.f + Hash(i, 3, 91) * w * 0.07f;
+    cv.SetClip(c, r + 2);
     cv.FillColor([&](Vec2 p) { return SdCircle(p, c, r); }, kWhite.WithAlpha(0.06f), 1.2f);
     cv.FillColor([&](Vec2 p) { return std::abs(SdCircle(p, c, r - 0.8f)) - 0.8f; }, kWhite.WithAlpha(0.16f), 1.2f);
     cv.FillColor(
@@ -745,6 +753,7 @@ void PaintBackground(Canvas& cv) {
         },
         kWhite.WithAlpha(0.22f), 1.2f);
   }
+  cv.ClearClip();
 }
 
 template <class Paint>

@@ -21,10 +21,13 @@ namespace {
 // Sprites larger than this are a mistake in the content, not art.
 constexpr int kMaxSpriteSide = 4096;
 
+// Painting waits for the first look at the pixels: a headless run that never draws, or draws
+// a few sprites, does not pay for the whole sheet at start-up.
 struct SpriteEntry {
   std::string name;
   int w = 0, h = 0;
   std::vector<uint32_t> pixels;
+  SpritePainter painter;  // empty once painted
   uint32_t version = 0;
 };
 struct SpriteStore {
@@ -44,7 +47,7 @@ const std::vector<uint32_t>& NoPixels() {
 }
 bool ValidId(int id) { return id >= 0 && static_cast<size_t>(id) < Sprites().sprites.size(); }
 
-int Store(const std::string& name, int w, int h, std::vector<uint32_t> pixels) {
+int Store(const std::string& name, int w, int h, std::vector<uint32_t> pixels, SpritePainter painter = {}) {
   SpriteStore& s = Sprites();
   auto [it, added] = s.byName.try_emplace(name, static_cast<int>(s.sprites.size()));
   if (added) s.sprites.push_back({});
@@ -53,6 +56,7 @@ int Store(const std::string& name, int w, int h, std::vector<uint32_t> pixels) {
   e.w = w;
   e.h = h;
   e.pixels = std::move(pixels);
+  e.painter = std::move(painter);
   e.version = s.nextVersion++;
   return it->second;
 }
@@ -63,9 +67,7 @@ int SpriteLibrary::Register(const std::string& name, int w, int h, SpritePainter
     Log::Warning("sprite '" + name + "': bad size " + std::to_string(w) + "x" + std::to_string(h));
     return -1;
   }
-  std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
-  if (paint) paint(pixels.data(), w, h);
-  return Store(name, w, h, std::move(pixels));
+  return Store(name, w, h, {}, std::move(paint));
 }
 
 int SpriteLibrary::LoadPng(const std::string& name, const std::string& path) {
@@ -106,7 +108,17 @@ int SpriteLibrary::Find(const std::string& name) {
 int SpriteLibrary::Width(int id) { return ValidId(id) ? Sprites().sprites[static_cast<size_t>(id)].w : 0; }
 int SpriteLibrary::Height(int id) { return ValidId(id) ? Sprites().sprites[static_cast<size_t>(id)].h : 0; }
 const std::vector<uint32_t>& SpriteLibrary::Pixels(int id) {
-  return ValidId(id) ? Sprites().sprites[static_cast<size_t>(id)].pixels : NoPixels();
+  if (!ValidId(id)) return NoPixels();
+  SpriteEntry& e = Sprites().sprites[static_cast<size_t>(id)];
+  if (e.pixels.empty()) {
+    e.pixels.assign(static_cast<size_t>(e.w) * static_cast<size_t>(e.h), 0u);
+    // Taken out first: a painter that looks up sprites must not find itself half done.
+    SpritePainter paint = std::move(e.painter);
+    e.painter = nullptr;
+    if (paint) paint(e.pixels.data(), e.w, e.h);
+    // `e` may have moved if the painter registered sprites; the pixels are found again by id.
+  }
+  return Sprites().sprites[static_cast<size_t>(id)].pixels;
 }
 uint32_t SpriteLibrary::Version(int id) { return ValidId(id) ? Sprites().sprites[static_cast<size_t>(id)].version : 0; }
 int SpriteLibrary::Count() { return static_cast<int>(Sprites().sprites.size()); }

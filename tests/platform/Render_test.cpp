@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -27,10 +28,7 @@ class RenderTest : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   static void Reset() {
-    World::Get().Reset();
-    Pointer::Reset();
-    UISystem::Reset();
-    Time::Reset();
+    Engine::ResetAll();
     SpriteLibrary::Reset();
     Screen::SetSize(540, 960);
   }
