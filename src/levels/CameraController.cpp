@@ -1,6 +1,7 @@
 // Camera sizing for tall screens and the vertical camera movements between maps.
 #include "levels/CameraController.h"
 
+#include "levels/LevelManager.h"
 #include "platform/Render.h"
 #include "platform/Tween.h"
 
@@ -37,6 +38,10 @@ void CameraController::SetCameraSize() {
 }
 
 void CameraController::SetCameraTargetPosition(Vec2 target) { targetPosition = {target.x, target.y, -10}; }
+
+void CameraController::StartInitialAnimation() {
+  StartInitialAnimation(LevelManager::Instance ? LevelManager::Instance->GetLevelMapsLength() : 1);
+}
 
 void CameraController::StartInitialAnimation(int numberOfMaps) {
   // The newest movement wins: a glide still running would otherwise pull the camera away again.

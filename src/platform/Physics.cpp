@@ -338,6 +338,8 @@ struct BodyRec {
   b2Body* body = nullptr;
   SceneObject* node = nullptr;
   RigidBody* rigid = nullptr;
+  ObjRef ref;  // the node's object, checked before the node is touched
+  int instanceId = 0;
   std::vector<ColliderRec> colliders;
   size_t index = 0;  // in State::bodies
   // Where the node and the body were when they last agreed, and a stamp of the node's transform
@@ -374,9 +376,13 @@ struct Touch {
 
 PairKey KeyOf(const Collider* a, const Collider* b) { return std::less<const Collider*>()(a, b) ? PairKey{a, b} : PairKey{b, a}; }
 
+// A joint component known to physics. Box2D joints point here, not at the component, so a
+// joint outliving its component's object is noticed instead of followed.
 struct JointEntry {
-  Component* joint = nullptr;
+  Component* component = nullptr;
+  ObjRef owner;
   bool hinge = false;
+  b2Joint* joint = nullptr;
 };
 
 class Listener;
@@ -392,7 +398,7 @@ struct State {
   std::vector<std::string> layerNames{"Default"};
   std::vector<std::string> refusedLayers;
   std::array<LayerMask, Physics::kMaxLayers> matrix{};
-  std::vector<JointEntry> joints;
+  std::vector<std::unique_ptr<JointEntry>> joints;
   // Collision-begin pairs of the current step, and the sensor pairs touching now, in the order
   // Box2D reported them (deterministic for the same inputs).
   std::vector<Contact> begins;
@@ -412,7 +418,7 @@ State& St() {
   return state;
 }
 
-Collider* ColliderOf(const b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 
 // Box2D calls these from inside the step: they only record, never call into the game.
 class Listener : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
@@ -450,9 +456,7 @@ class Listener : public b2ContactListener, public b2ContactFilter, public b2Dest
   }
 
   // A body went and took its joints with it: the joint component's handle must not dangle.
-  void SayGoodbye(b2Joint* joint) override {
-    if (auto** slot = reinterpret_cast<void**>(joint->GetUserData().pointer)) *slot = nullptr;
-  }
+  void SayGoodbye(b2Joint* joint) override;
   void SayGoodbye(b2Fixture*) override {}
 };
 
@@ -602,6 +606,8 @@ struct Physics::Impl {
     auto rec = std::make_unique<BodyRec>();
     BodyRec& r = *rec;
     r.node = &obj;
+    r.ref = obj.Handle();
+    r.instanceId = obj.InstanceId();
     r.rigid = rb;
     r.index = s.bodies.size();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&r);
@@ -616,12 +622,16 @@ struct Physics::Impl {
     return r;
   }
 
-  static void DestroyBody(BodyRec& r) {
+  // objectGone: the object went without its components' OnDestroy (it died before their Awake),
+  // so they are not touched.
+  static void DestroyBody(BodyRec& r, bool objectGone = false) {
     State& s = St();
-    for (ColliderRec& cr : r.colliders) cr.collider->fixture_ = nullptr;
-    if (r.rigid) r.rigid->body_ = nullptr;
+    if (!objectGone) {
+      for (ColliderRec& cr : r.colliders) cr.collider->fixture_ = nullptr;
+      if (r.rigid) r.rigid->body_ = nullptr;
+    }
     if (s.world) s.world->DestroyBody(r.body);  // ends its contacts, says goodbye to its joints
-    s.byObject.erase(r.node->InstanceId());
+    s.byObject.erase(r.instanceId);
     const size_t i = r.index;
     if (i + 1 != s.bodies.size()) {
       std::swap(s.bodies[i], s.bodies.back());
@@ -810,8 +820,14 @@ struct Physics::Impl {
 
   static void SyncAll(bool fields) {
     State& s = St();
-    for (size_t i = 0; i < s.bodies.size(); ++i) {
+    PruneJoints();
+    for (size_t i = 0; i < s.bodies.size();) {
       BodyRec& r = *s.bodies[i];
+      if (!r.ref.Get()) {
+        DestroyBody(r, true);  // the last body moved into slot i
+        continue;
+      }
+      ++i;
       SyncFromNode(r);
       if (!fields) continue;
       ApplyBodySettings(r);
@@ -860,6 +876,7 @@ struct Physics::Impl {
   }
 
   static void RefilterAll() {
+    SyncAll(false);
     for (auto& rec : St().bodies)
       for (b2Fixture* f = rec->body->GetFixtureList(); f; f = f->GetNext())
         if (Collider* c = ColliderOf(f)) f->SetFilterData(FilterFor(c->Object().Layer()));
@@ -868,22 +885,60 @@ struct Physics::Impl {
 
   // ---- joints ----
 
-  static void DestroyJoint(void*& joint) {
-    if (joint && St().world) St().world->DestroyJoint(static_cast<b2Joint*>(joint));
-    joint = nullptr;
+  static JointEntry* EntryOf(const Component& j) {
+    for (auto& e : St().joints)
+      if (e->component == &j) return e.get();
+    return nullptr;
   }
 
-  static void RegisterJoint(Component& j, bool hinge) {
-    auto& list = St().joints;
-    for (const JointEntry& e : list)
-      if (e.joint == &j) return;
-    list.push_back({&j, hinge});
+  static void SetHandle(JointEntry& e, b2Joint* joint) {
+    e.joint = joint;
+    if (e.hinge)
+      static_cast<HingeJoint*>(e.component)->joint_ = joint;
+    else
+      static_cast<DistanceJoint*>(e.component)->joint_ = joint;
+  }
+
+  static void JointGone(JointEntry& e) {
+    e.joint = nullptr;
+    if (e.owner.Get()) SetHandle(e, nullptr);
+  }
+
+  static void DestroyJoint(Component& j) {
+    JointEntry* e = EntryOf(j);
+    if (!e || !e->joint) return;
+    if (St().world) St().world->DestroyJoint(e->joint);
+    SetHandle(*e, nullptr);
+  }
+
+  static JointEntry& RegisterJoint(Component& j, bool hinge) {
+    if (JointEntry* e = EntryOf(j)) return *e;
+    auto e = std::make_unique<JointEntry>();
+    e->component = &j;
+    e->owner = j.Object().Handle();
+    e->hinge = hinge;
+    St().joints.push_back(std::move(e));
+    return *St().joints.back();
   }
 
   static void UnregisterJoint(Component& j) {
+    DestroyJoint(j);
     auto& list = St().joints;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const JointEntry& e) { return e.joint == &j; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e->component == &j; }),
                list.end());
+  }
+
+  // Entries of objects that died before their joint component woke (so no OnDestroy came).
+  static void PruneJoints() {
+    auto& list = St().joints;
+    for (size_t i = 0; i < list.size();) {
+      if (list[i]->owner.Get()) {
+        ++i;
+        continue;
+      }
+      if (list[i]->joint && St().world) St().world->DestroyJoint(list[i]->joint);
+      list.erase(list.begin() + static_cast<long>(i));
+    }
   }
 
   template <class J>
@@ -906,6 +961,7 @@ struct Physics::Impl {
   static void TryCreate(HingeJoint& j) {
     b2Body *a = nullptr, *b = nullptr;
     if (!JointReady(j, a, b)) return;
+    JointEntry& e = RegisterJoint(j, true);
     b2RevoluteJointDef def;
     def.bodyA = a;
     def.bodyB = b;
@@ -913,13 +969,14 @@ struct Physics::Impl {
     def.localAnchorB = ToB2(j.connectedAnchor);
     def.referenceAngle = b->GetAngle() - a->GetAngle();
     def.collideConnected = false;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(&j.joint_);
-    j.joint_ = B2World().CreateJoint(&def);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
+    SetHandle(e, B2World().CreateJoint(&def));
   }
 
   static void TryCreate(DistanceJoint& j) {
     b2Body *a = nullptr, *b = nullptr;
     if (!JointReady(j, a, b)) return;
+    JointEntry& e = RegisterJoint(j, false);
     b2DistanceJointDef def;
     def.bodyA = a;
     def.bodyB = b;
@@ -933,29 +990,26 @@ struct Physics::Impl {
     def.minLength = j.maxDistanceOnly ? 0.f : length;
     def.stiffness = 0;  // rigid at its limits
     def.collideConnected = false;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(&j.joint_);
-    j.joint_ = B2World().CreateJoint(&def);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
+    SetHandle(e, B2World().CreateJoint(&def));
   }
 
   static void TryCreate(const JointEntry& e) {
     if (e.hinge)
-      TryCreate(*static_cast<HingeJoint*>(e.joint));
+      TryCreate(*static_cast<HingeJoint*>(e.component));
     else
-      TryCreate(*static_cast<DistanceJoint*>(e.joint));
+      TryCreate(*static_cast<DistanceJoint*>(e.component));
   }
 
   static void CreatePendingJoints() {
     auto& list = St().joints;
-    for (size_t i = 0; i < list.size(); ++i) TryCreate(list[i]);
+    for (size_t i = 0; i < list.size(); ++i)
+      if (!list[i]->joint && list[i]->owner.Get()) TryCreate(*list[i]);
   }
 
   static void ForgetJoints() {
-    for (const JointEntry& e : St().joints) {
-      if (e.hinge)
-        static_cast<HingeJoint*>(e.joint)->joint_ = nullptr;
-      else
-        static_cast<DistanceJoint*>(e.joint)->joint_ = nullptr;
-    }
+    for (auto& e : St().joints)
+      if (e->owner.Get()) SetHandle(*e, nullptr);
   }
 
   // ---- queries ----
@@ -999,6 +1053,12 @@ struct Physics::Impl {
     });
   }
 };
+
+namespace {
+void Listener::SayGoodbye(b2Joint* joint) {
+  if (auto* e = reinterpret_cast<JointEntry*>(joint->GetUserData().pointer)) Physics::Impl::JointGone(*e);
+}
+}  // namespace
 
 // ---- RigidBody ----
 
@@ -1190,14 +1250,14 @@ void Collider::OnTransformChanged() {
 void HingeJoint::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (gStateGone) return;
-  if (!enabled) return Physics::Impl::DestroyJoint(joint_);
+  if (!enabled) return Physics::Impl::DestroyJoint(*this);
   Physics::Impl::RegisterJoint(*this, true);
   Physics::Impl::TryCreate(*this);
 }
 
 void HingeJoint::SetConnectedBody(RigidBody* body) {
   if (gStateGone) return;
-  Physics::Impl::DestroyJoint(joint_);
+  Physics::Impl::DestroyJoint(*this);
   connected_ = body;
   if (!body) return;
   Physics::Impl::RegisterJoint(*this, true);
@@ -1206,12 +1266,11 @@ void HingeJoint::SetConnectedBody(RigidBody* body) {
 
 void HingeJoint::OnDestroy() {
   if (gStateGone) return;
-  Physics::Impl::DestroyJoint(joint_);
   Physics::Impl::UnregisterJoint(*this);
 }
 
 void HingeJoint::OnDisable() {
-  if (!gStateGone) Physics::Impl::DestroyJoint(joint_);
+  if (!gStateGone) Physics::Impl::DestroyJoint(*this);
 }
 
 void HingeJoint::OnEnable() {
@@ -1221,14 +1280,14 @@ void HingeJoint::OnEnable() {
 void DistanceJoint::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (gStateGone) return;
-  if (!enabled) return Physics::Impl::DestroyJoint(joint_);
+  if (!enabled) return Physics::Impl::DestroyJoint(*this);
   Physics::Impl::RegisterJoint(*this, false);
   Physics::Impl::TryCreate(*this);
 }
 
 void DistanceJoint::SetConnectedBody(RigidBody* body) {
   if (gStateGone) return;
-  Physics::Impl::DestroyJoint(joint_);
+  Physics::Impl::DestroyJoint(*this);
   connected_ = body;
   if (!body) return;
   Physics::Impl::RegisterJoint(*this, false);
@@ -1237,12 +1296,11 @@ void DistanceJoint::SetConnectedBody(RigidBody* body) {
 
 void DistanceJoint::OnDestroy() {
   if (gStateGone) return;
-  Physics::Impl::DestroyJoint(joint_);
   Physics::Impl::UnregisterJoint(*this);
 }
 
 void DistanceJoint::OnDisable() {
-  if (!gStateGone) Physics::Impl::DestroyJoint(joint_);
+  if (!gStateGone) Physics::Impl::DestroyJoint(*this);
 }
 
 void DistanceJoint::OnEnable() {
@@ -1371,6 +1429,7 @@ void Physics::Reset() {
   State& s = St();
   // Components that outlive the world keep no pointers into it.
   for (auto& r : s.bodies) {
+    if (!r->ref.Get()) continue;
     if (r->rigid) r->rigid->body_ = nullptr;
     for (ColliderRec& cr : r->colliders) cr.collider->fixture_ = nullptr;
   }
