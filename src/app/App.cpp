@@ -90,7 +90,7 @@ int RunGame(const Options& options) {
   RegisterGame(content);
   if (options.autoplay) {
     SceneObject& player = World::Get().Create("AutoPlayer");
-    player.AddComponent<AutoPlayer>(seed);
+    player.Add<AutoPlayer>(seed);
     player.KeepAcrossLoads();
   }
   Scenes::Load("Splash");

@@ -310,10 +310,10 @@ V3 BevelNormal(const Sdf& sdf, Vec2 p, float bevel, float steep = 0.85f) {
   return Normalize({g.x * tilt, -g.y * tilt, std::sqrt(std::max(0.05f, 1 - tilt * tilt))});
 }
 
-Color Lit(V3 n, Color base, float ambient = 0.55f, float spec = 0.25f, float shininess = 24.f) {
+Color Lit(V3 n, Color base, float ambient = 0.55f, float specular = 0.25f, float shininess = 24.f) {
   const float nl = std::max(0.f, Dot(n, kLight));
   Color col = Shade(base, ambient + (1 - ambient) * nl / kLight.z);
-  col = AddLight(col, kWhite, std::pow(std::max(0.f, Dot(n, kHalf)), shininess) * spec);
+  col = AddLight(col, kWhite, std::pow(std::max(0.f, Dot(n, kHalf)), shininess) * specular);
   col.r = std::min(col.r, 1.f), col.g = std::min(col.g, 1.f), col.b = std::min(col.b, 1.f);
   col.a = base.a;
   return col;

@@ -40,7 +40,7 @@ int SpriteOf(const std::string& name) { return SpriteLibrary::Find(name); }
 
 SpriteRenderer& AddSprite(SceneObject& obj, const std::string& sprite, Vec2 size, int order,
                           SortingLayer layer = SortingLayer::Default) {
-  auto& sr = obj.AddComponent<SpriteRenderer>();
+  auto& sr = obj.Add<SpriteRenderer>();
   sr.sprite = SpriteOf(sprite);
   sr.size = size;
   sr.sortingOrder = order;
@@ -55,9 +55,9 @@ SceneObject& MakeBubble(World& w) {
   auto& col = Collider::Circle(obj, kBubbleRadius);
   col.friction = 0.25f;
   col.restitution = 0.02f;
-  auto& rb = obj.AddComponent<RigidBody>(BodyType::Dynamic);
+  auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
   rb.angularDamping = 0.5f;
-  auto& b = obj.AddComponent<Bubble>();
+  auto& b = obj.Add<Bubble>();
   b.spriteRenderer = &sr;
   b.bubbleCollider = &col;
   b.bubbleRigidbody = &rb;
@@ -79,9 +79,9 @@ SceneObject& MakeExplosiveBubble(World& w) {
   AddSprite(v, "arrows_v", {0.75f, 1.5f}, 7);
   auto& col = Collider::Circle(obj, kBubbleRadius);
   col.friction = 0.25f;
-  auto& rb = obj.AddComponent<RigidBody>(BodyType::Dynamic);
+  auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
   rb.angularDamping = 0.5f;
-  auto& e = obj.AddComponent<ExplosiveBubble>();
+  auto& e = obj.Add<ExplosiveBubble>();
   e.spriteRenderer = &sr;
   e.bubbleCollider = &col;
   e.bubbleRigidbody = &rb;
@@ -95,7 +95,7 @@ SceneObject& MakeExplosiveBubble(World& w) {
 SceneObject& MakeEffect(World& w, const char* name, int burst, float duration, Color color, float speed, float size,
                         const char* sprite) {
   SceneObject& obj = w.Create(name);
-  auto& ps = obj.AddComponent<ParticleEffect>();
+  auto& ps = obj.Add<ParticleEffect>();
   ps.burst = burst;
   ps.duration = duration;
   ps.startColor = color;
@@ -112,11 +112,11 @@ SceneObject& MakeEffect(World& w, const char* name, int burst, float duration, C
 
 SceneObject& MakeExplosionEffect(World& w) {
   SceneObject& obj = MakeEffect(w, "ExplosionEffect", 36, 0.9f, Color::Rgb(255, 190, 80), 9, 0.55f, "spark");
-  obj.GetComponent<ParticleEffect>()->spin = true;
-  obj.GetComponent<ParticleEffect>()->sortingOrder = 60;
+  obj.Get<ParticleEffect>()->spin = true;
+  obj.Get<ParticleEffect>()->sortingOrder = 60;
   // A bright flash under the debris.
   SceneObject& flash = w.Create("Flash", &obj);
-  auto& ps = flash.AddComponent<ParticleEffect>();
+  auto& ps = flash.Add<ParticleEffect>();
   ps.burst = 1;
   ps.duration = 0.35f;
   ps.speedMin = ps.speedMax = 0;
@@ -137,14 +137,14 @@ SceneObject& MakeChainPiece(World& w) {
   auto& col = Collider::Box(obj, {kChainPieceWidth * 0.9f, kChainPieceHeight * 0.8f});
   col.density = 6;
   col.friction = 0.4f;
-  auto& rb = obj.AddComponent<RigidBody>(BodyType::Dynamic);
+  auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
   rb.angularDamping = 2;
   rb.linearDamping = 0.5f;
   const float step = ChainCreator::kPieceStep * kChainPieceWidth;
-  auto& hinge = obj.AddComponent<HingeJoint>();
+  auto& hinge = obj.Add<HingeJoint>();
   hinge.anchor = {step / 2, 0};
   hinge.connectedAnchor = {-step / 2, 0};
-  auto& dist = obj.AddComponent<DistanceJoint>();
+  auto& dist = obj.Add<DistanceJoint>();
   dist.distance = step;
   dist.maxDistanceOnly = true;
   return obj;
@@ -155,12 +155,12 @@ SceneObject& MakePadlock(World& w) {
   auto& sr = AddSprite(obj, "padlock", {0.95f, 1.1f}, 40);
   SceneObject& label = w.Create("Count", &obj);
   label.SetLocalPosition({0, -0.18f, 0});
-  auto& text = label.AddComponent<TextLabel>();
+  auto& text = label.Add<TextLabel>();
   text.text = "";
   text.height = 0.42f;
   text.sortingOrder = 41;
-  obj.AddComponent<TargetTransform>();
-  auto& p = obj.AddComponent<Padlock>();
+  obj.Add<TargetTransform>();
+  auto& p = obj.Add<Padlock>();
   p.spriteRenderer = &sr;
   p.countText = &text;
   return obj;
@@ -171,8 +171,8 @@ SceneObject& MakeDropObject(World& w) {
   auto& sr = AddSprite(obj, "drop_object", {1.0f, 1.0f}, 8);
   auto& col = Collider::Box(obj, {0.8f, 0.8f});
   col.density = 2;
-  obj.AddComponent<RigidBody>(BodyType::Dynamic);
-  auto& d = obj.AddComponent<DropObject>();
+  obj.Add<RigidBody>(BodyType::Dynamic);
+  auto& d = obj.Add<DropObject>();
   d.spriteRenderer = &sr;
   return obj;
 }
@@ -189,7 +189,7 @@ void AddWallSprites(World& w, SceneObject& parent, const std::vector<Vec2>& poin
 
 SceneObject& MakeMap(World& w, const MapTemplate& t) {
   SceneObject& root = w.Create("Map " + t.id);
-  auto& map = root.AddComponent<Map>();
+  auto& map = root.Add<Map>();
   map.id = t.id;
   map.type = t.type;
   auto& bounds = Collider::Box(root, {t.width, t.height});
@@ -206,7 +206,7 @@ SceneObject& MakeMap(World& w, const MapTemplate& t) {
   }
   for (size_t k = 0; k < t.chains.size(); ++k) {
     SceneObject& node = w.Create("Chain " + std::to_string(k), &root);
-    auto& chain = node.AddComponent<Chain>();
+    auto& chain = node.Add<Chain>();
     SceneObject& a = w.Create("firstChain", &node);
     a.SetLocalPosition(Vec3(t.chains[k].from, 0));
     SceneObject& b = w.Create("lastChain", &node);
@@ -256,9 +256,9 @@ std::vector<GameBubble> MakeCatalogue(const Content& content) {
 // The managers that live for the whole app: made by every game scene, the first one stays.
 void BuildKeptManagers(const Content& content) {
   World& w = World::Get();
-  w.Create("GameBubblesManager").AddComponent<GameBubblesManager>(MakeCatalogue(content));
-  w.Create("PoolingManager").AddComponent<PoolingManager>();
-  w.Create("EventLogger").AddComponent<EventLogger>();
+  w.Create("GameBubblesManager").Add<GameBubblesManager>(MakeCatalogue(content));
+  w.Create("PoolingManager").Add<PoolingManager>();
+  w.Create("EventLogger").Add<EventLogger>();
 }
 
 void BuildGameScene(const Content& content) {
@@ -268,20 +268,20 @@ void BuildGameScene(const Content& content) {
 
   SceneObject& cameraNode = w.Create("Main Camera");
   cameraNode.SetPosition({0, 0, -10});
-  auto& camera = cameraNode.AddComponent<Camera>();
+  auto& camera = cameraNode.Add<Camera>();
   camera.orthographicSize = kCameraSize;
-  auto& cameraController = cameraNode.AddComponent<CameraController>();
+  auto& cameraController = cameraNode.Add<CameraController>();
 
   SceneObject& background = w.Create("Background", &cameraNode);
   background.SetLocalPosition({0, 0, 10});
   AddSprite(background, "background", {kCameraSize * 2 * 0.75f, kCameraSize * 2 * 1.3f}, -100);
 
   SceneObject& gmNode = w.Create("GameManager");
-  auto& gm = gmNode.AddComponent<GameManager>();
-  auto& input = gmNode.AddComponent<InputManager>();
+  auto& gm = gmNode.Add<GameManager>();
+  auto& input = gmNode.Add<InputManager>();
 
   SceneObject& levelNode = w.Create("LevelManager");
-  auto& lm = levelNode.AddComponent<LevelManager>(&content.levelDatabase);
+  auto& lm = levelNode.Add<LevelManager>(&content.levelDatabase);
   lm.mapsParent = &w.Create("Maps");
   lm.creationArea = &w.Create("CreationArea");
   SceneObject& ground = w.Create("Ground");
@@ -291,7 +291,7 @@ void BuildGameScene(const Content& content) {
   lm.dropObjectTrigger = &ground;
 
   SceneObject& bcNode = w.Create("BubbleController");
-  auto& bc = bcNode.AddComponent<BubbleController>();
+  auto& bc = bcNode.Add<BubbleController>();
   bc.bubbleLayer = Physics::MaskOf({"Bubble"});
   SceneObject& spawn = w.Create("BubbleSpawn", lm.creationArea);
   spawn.SetLocalPosition({0, -1.6f, 0});
@@ -300,7 +300,7 @@ void BuildGameScene(const Content& content) {
   bc.blocker = &w.Create("Blocker");
   bc.blocker->SetActive(false);
 
-  auto& chainCreator = w.Create("ChainCreator").AddComponent<ChainCreator>();
+  auto& chainCreator = w.Create("ChainCreator").Add<ChainCreator>();
   chainCreator.padlockAssets = MakePadlockAssets();
 
   SceneObject& effects = w.Create("Effects");

@@ -30,7 +30,7 @@ void Bubble::SetType(BubbleType newType) {
 void PulseTarget(SceneObject& target, Vec3 restScale) {
   Tweens::Kill(target);
   target.SetLocalScale(restScale);
-  Tweens::Scale(target, restScale * Bubble::kPulseScale, Bubble::kPulseSeconds).SetLoops(2, LoopType::Yoyo);
+  Tweens::Scale(target, restScale * Bubble::kPulseScale, Bubble::kPulseSeconds).WithLoops(2, LoopType::Yoyo);
 }
 
 void Bubble::Pop(bool isAnimationActive) {
@@ -41,7 +41,7 @@ void Bubble::Pop(bool isAnimationActive) {
   if (isAnimationActive) {
     PoolingManager* pool = PoolingManager::Instance;
     SceneObject* effect = pool->GetPopEffectFromPool(here);
-    if (auto* ps = effect->GetComponent<ParticleEffect>()) {
+    if (auto* ps = effect->Get<ParticleEffect>()) {
       ps->startColor = color;
       ps->endColor = color.WithAlpha(0);
       ps->Play();
@@ -59,17 +59,17 @@ void Bubble::Pop(bool isAnimationActive) {
     return;
   }
   Vec3 restScale = t->LocalScale();
-  if (auto* tt = t->GetComponent<TargetTransform>()) restScale = Vec3(tt->originalScale, 0);
+  if (auto* tt = t->Get<TargetTransform>()) restScale = Vec3(tt->originalScale, 0);
   spriteRenderer->sortingLayer = SortingLayer::UI;
   const Vec2 targetPos = WorldPointOf(*t);
   const float duration = Distance(targetPos, here) * kFlightSecondsPerUnit;
-  Tweens::Move(Object(), Vec3(targetPos, 0), duration).SetEase(Ease::InBack).OnComplete([this, target, restScale] {
+  Tweens::Move(Object(), Vec3(targetPos, 0), duration).WithEase(Ease::InBack).OnComplete([this, target, restScale] {
     PoolingManager::Instance->AddBubbleIntoPool(this);
     // The target may be gone by now (a padlock bursts with its chain).
     if (SceneObject* node = target.Get()) PulseTarget(*node, restScale);
   });
   LevelManager::Instance->UpdateScores.Invoke(goal, duration);
-  Tweens::Scale(Object(), Vec3{kFlightEndScale, kFlightEndScale, 0}, duration * 0.5f).SetDelay(duration * 0.5f);
+  Tweens::Scale(Object(), Vec3{kFlightEndScale, kFlightEndScale, 0}, duration * 0.5f).WithDelay(duration * 0.5f);
 }
 
 void Bubble::CheckNeighbours() {

@@ -42,7 +42,7 @@ void BubbleController::CreateBubbles() {
   FillBubbleStack();
   const size_t n = bubbleStack.size();
   for (size_t i = 0; i < n; ++i) CreateBubble(RandomBubbleTypeFromStack());
-  Invoke("CreateDropObjects", kDropObjectsDelay, [this] { CreateDropObjects(); });
+  ScheduleCall("CreateDropObjects", kDropObjectsDelay, [this] { CreateDropObjects(); });
 }
 
 void BubbleController::CreateRandomBubble() { CreateBubble(RandomBubbleTypeFromStack()); }
@@ -77,7 +77,7 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
     const Vec3 half = bubble->Object().LocalScale() * 0.5f;
     const Ref<ExplosiveBubble> ref(explosive);
     const uint32_t life = explosive->Generation();
-    Tweens::Scale(bubble->Object(), half, kBlinkSeconds).SetLoops(2, LoopType::Yoyo).OnComplete([this, ref, life, inputDetected] {
+    Tweens::Scale(bubble->Object(), half, kBlinkSeconds).WithLoops(2, LoopType::Yoyo).OnComplete([this, ref, life, inputDetected] {
       ExplosiveBubble* b = ref.Get();
       if (!b || b->Generation() != life || !b->Object().ActiveInHierarchy()) return;
       CollectAfterBlink(b, inputDetected);
@@ -267,7 +267,7 @@ void BubbleController::CheckStuckBoard() {
   for (size_t i = 0; i < board.size(); ++i) {
     board[i]->SetType(types[i]);
     const Vec3 rest = board[i]->Object().LocalScale();
-    Tweens::Scale(board[i]->Object(), rest * 1.2f, 0.15f).SetLoops(2, LoopType::Yoyo);
+    Tweens::Scale(board[i]->Object(), rest * 1.2f, 0.15f).WithLoops(2, LoopType::Yoyo);
   }
   ++SessionStats::Get().reshuffles;
   Log::Warning("no move left on the board: colours reshuffled");

@@ -66,11 +66,11 @@ void ExplosiveBubble::StartDirectionsAnimation() {
   SceneObject& spriteNode = spriteRenderer->Object();
   Tweens::Kill(spriteNode);
   spriteNode.SetLocalRotation(0);
-  Tweens::ShakeRotation(spriteNode, 0.5f, 30, 10, 90, true).SetLoops(-1, LoopType::Yoyo);
+  Tweens::ShakeRotation(spriteNode, 0.5f, 30, 10, 90, true).WithLoops(-1, LoopType::Yoyo);
   if (directions) {
     Tweens::Kill(*directions);
     directions->SetLocalScale({1, 1, 0});
-    Tweens::Scale(*directions, Vec3{1.25f, 1.25f, 1.25f}, 0.5f).SetLoops(-1, LoopType::Yoyo);
+    Tweens::Scale(*directions, Vec3{1.25f, 1.25f, 1.25f}, 0.5f).WithLoops(-1, LoopType::Yoyo);
   }
 }
 
@@ -78,7 +78,7 @@ void ExplosiveBubble::Update() {
   // A slow breathing glow says "explosive" even on a still board.
   if (!glow) return;
   glowPhase += Time::deltaTime * 4;
-  if (auto* g = glow->GetComponent<SpriteRenderer>()) g->color.a = 0.45f + 0.25f * std::sin(glowPhase);
+  if (auto* g = glow->Get<SpriteRenderer>()) g->color.a = 0.45f + 0.25f * std::sin(glowPhase);
 }
 
 bool ExplosiveBubble::BlastIsBox() const {

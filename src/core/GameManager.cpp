@@ -65,8 +65,8 @@ void GameManager::SetLevel() {
 void GameManager::CheckGameStateWithDelay(float delay) {
   if (LevelManager::Instance->currentLevel->IsCompleted()) isGameCompleted = true;
   if (delay >= checkGameStateDelay) checkGameStateDelay = delay;
-  CancelInvoke("CheckGameState");
-  Invoke("CheckGameState", checkGameStateDelay, [this] { CheckGameState(); });
+  CancelCall("CheckGameState");
+  ScheduleCall("CheckGameState", checkGameStateDelay, [this] { CheckGameState(); });
 }
 
 void GameManager::CheckGameState() {

@@ -33,7 +33,7 @@ void InputManager::CastRay() {
   if (!bc) return;
   hitObject = Physics::PointPick(rayCheckVector, bc->bubbleLayer);
   if (!hitObject) return;
-  if (Bubble* bubble = hitObject->Object().GetComponent<Bubble>()) bc->CheckBubble(bubble, true);
+  if (Bubble* bubble = hitObject->Object().Get<Bubble>()) bc->CheckBubble(bubble, true);
 }
 
 }  // namespace fw

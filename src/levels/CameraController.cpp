@@ -8,7 +8,7 @@
 namespace fw {
 
 Camera* CameraController::FindCamera() const {
-  if (Camera* own = Object().GetComponent<Camera>()) return own;
+  if (Camera* own = Object().Get<Camera>()) return own;
   return Camera::Main();
 }
 
@@ -47,7 +47,7 @@ void CameraController::StartInitialAnimation(int numberOfMaps) {
   // The newest movement wins: a glide still running would otherwise pull the camera away again.
   Tweens::Kill(Object());
   Tweens::MoveY(Object(), targetPosition.y, static_cast<float>(numberOfMaps) * kInitialAnimationSecondsPerMap)
-      .SetDelay(kInitialAnimationDelay);
+      .WithDelay(kInitialAnimationDelay);
 }
 
 void CameraController::FocusOnNextMap(float duration) {

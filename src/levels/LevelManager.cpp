@@ -60,8 +60,8 @@ void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
   for (int i = 0; i < n; ++i) {
     const LevelMapData& entry = currentLevel->levelMaps[static_cast<size_t>(i)];
     SceneObject& obj = world.Instantiate("map:" + entry.map);
-    Map* map = obj.GetComponent<Map>();
-    if (!map) map = &obj.AddComponent<Map>();  // content checks make this unreachable
+    Map* map = obj.Get<Map>();
+    if (!map) map = &obj.Add<Map>();  // content checks make this unreachable
     maps[static_cast<size_t>(i)] = map;
     obj.SetPosition({0, static_cast<float>(i) * map->GetHeight(), 0});
     if (mapsParent) obj.SetParent(mapsParent, true);

@@ -12,9 +12,9 @@ namespace fw {
 void Chain::SetChainProperties(const std::vector<SceneObject*>& chains, Padlock* padlock) {
   if (chains.empty()) return;
   firstChain = chains.front();
-  if (auto* rb = firstChain->GetComponent<RigidBody>()) rb->SetType(BodyType::Static);
+  if (auto* rb = firstChain->Get<RigidBody>()) rb->SetType(BodyType::Static);
   lastChain = chains.back();
-  if (auto* rb = lastChain->GetComponent<RigidBody>()) rb->SetType(BodyType::Static);
+  if (auto* rb = lastChain->Get<RigidBody>()) rb->SetType(BodyType::Static);
   pieces.clear();
   for (SceneObject* p : chains) pieces.push_back(p->Handle());
   unlockChainIndex = static_cast<int>(static_cast<float>(chains.size()) * 0.5f);
@@ -42,7 +42,7 @@ void Chain::ExplodePiece(ObjRef piece, float delay) {
     if (PoolingManager* pool = PoolingManager::Instance) {
       SceneObject* effect = pool->GetChainEffectFromPool(p->Position().xy());
       float duration = 0.6f;
-      if (auto* ps = effect->GetComponent<ParticleEffect>()) {
+      if (auto* ps = effect->Get<ParticleEffect>()) {
         ps->Play();
         duration = ps->duration;
       }

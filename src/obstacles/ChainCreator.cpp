@@ -17,7 +17,7 @@ Chain* ChainCreator::CreateChain(Chain* chain) {
   // The piece is measured from a fresh instance, as the template's drawn width.
   {
     SceneObject& probe = world.Instantiate(chainPiece);
-    auto* sr = probe.GetComponentInChildren<SpriteRenderer>();
+    auto* sr = probe.GetInChildren<SpriteRenderer>();
     chainSizeX = sr ? sr->Bounds().Size().x : 0.5f;
     world.Destroy(probe);
   }
@@ -31,17 +31,17 @@ Chain* ChainCreator::CreateChain(Chain* chain) {
   pieces.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     SceneObject& piece = world.Instantiate(chainPiece, Vec3(start + Vec2{static_cast<float>(i) * s, 0}, 0));
-    if (auto* sr = piece.GetComponentInChildren<SpriteRenderer>()) sr->sortingOrder = n - i;
-    if (auto* rb = piece.GetComponent<RigidBody>()) rb->SetType(BodyType::Dynamic);
+    if (auto* sr = piece.GetInChildren<SpriteRenderer>()) sr->sortingOrder = n - i;
+    if (auto* rb = piece.Get<RigidBody>()) rb->SetType(BodyType::Dynamic);
     if (i > 0) {
       SceneObject* prev = pieces.back();
-      RigidBody* body = piece.GetComponent<RigidBody>();
-      if (auto* h = prev->GetComponent<HingeJoint>()) h->SetConnectedBody(body);
-      if (auto* dj = prev->GetComponent<DistanceJoint>()) dj->SetConnectedBody(body);
+      RigidBody* body = piece.Get<RigidBody>();
+      if (auto* h = prev->Get<HingeJoint>()) h->SetConnectedBody(body);
+      if (auto* dj = prev->Get<DistanceJoint>()) dj->SetConnectedBody(body);
     }
     pieces.push_back(&piece);
   }
-  Padlock* padlock = world.Instantiate(padLock).GetComponent<Padlock>();
+  Padlock* padlock = world.Instantiate(padLock).Get<Padlock>();
   chain->Object().SetPosition(Vec3((pieces.front()->Position().xy() + pieces.back()->Position().xy()) * 0.5f, 0));
   for (SceneObject* p : pieces) p->SetParent(&chain->Object(), true);
   chain->SetChainProperties(pieces, padlock);

@@ -37,8 +37,8 @@ void Padlock::SetCountText() {
 
 void Padlock::CheckState(GoalType, float updateUIDelay) {
   const auto done = std::count_if(goals.begin(), goals.end(), [](const auto& g) { return g->IsCompleted(); });
-  CancelInvoke("SetCountText");
-  Invoke("SetCountText", updateUIDelay, [this] { SetCountText(); });
+  CancelCall("SetCountText");
+  ScheduleCall("SetCountText", updateUIDelay, [this] { SetCountText(); });
   if (static_cast<size_t>(done) < goals.size() || unlocked) return;
   for (const auto& g : goals) g->RemoveListener(CheckStateListener());
   Unlock();

@@ -315,7 +315,7 @@ class SdlRenderer final : public Renderer {
   };
   Press PressOf(const SceneObject& o) const {
     for (const SceneObject* n = &o; n; n = n->Parent()) {
-      if (const auto* b = n->GetComponent<UIButton>(); b && b->pressedFrames > 0 && b->interactable)
+      if (const auto* b = n->Get<UIButton>(); b && b->pressedFrames > 0 && b->interactable)
         return {true, Screen::CanvasToScreen(CanvasPointOf(*n))};
     }
     return {};

@@ -22,9 +22,9 @@ bool Usable(const UIButton& b) { return b.interactable && b.Object().ActiveInHie
 std::tuple<int, int> StackingOf(const UIButton& b) {
   const SceneObject& o = b.Object();
   int order = 0;
-  if (const auto* img = o.GetComponent<UIImage>())
+  if (const auto* img = o.Get<UIImage>())
     order = img->order;
-  else if (const auto* txt = o.GetComponent<UIText>())
+  else if (const auto* txt = o.Get<UIText>())
     order = txt->order;
   return {order, o.InstanceId()};
 }
@@ -34,7 +34,7 @@ UIButton* TopmostAt(Vec2 canvasPoint) {
   std::tuple<int, int> bestKey{};
   World::Get().ForEach([&](const SceneObject& o) {
     std::vector<UIButton*> buttons;
-    o.GetComponents(buttons);
+    o.GetAll(buttons);
     for (UIButton* b : buttons) {
       if (!Usable(*b) || !b->Contains(canvasPoint)) continue;
       const auto key = StackingOf(*b);

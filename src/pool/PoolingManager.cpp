@@ -92,7 +92,7 @@ Bubble* PoolingManager::GetBubbleFromPool(BubbleType type) {
   if (!bubble) {
     const GameBubble& entry = GameBubblesManager::Instance->GetBubble(type);
     SceneObject& obj = World::Get().Instantiate(entry.templateName, spawn);
-    bubble = obj.GetComponent<Bubble>();
+    bubble = obj.Get<Bubble>();
     allBubbles[obj.InstanceId()] = bubble;
   } else {
     bubble->Object().SetPosition(spawn);
@@ -126,7 +126,7 @@ ExplosiveBubble* PoolingManager::GetExplosiveBubbleFromPool(int mergedBubbles) {
   if (!bubble) {
     const GameBubble& entry = GameBubblesManager::Instance->GetBubble(BubbleType::HorizontalExplosive);
     SceneObject& obj = World::Get().Instantiate(entry.templateName, at);
-    bubble = obj.GetComponent<ExplosiveBubble>();
+    bubble = obj.Get<ExplosiveBubble>();
     allBubbles[obj.InstanceId()] = bubble;
   } else {
     bubble->Object().SetPosition(at);
@@ -158,7 +158,7 @@ DropObject* PoolingManager::GetDropObjectFromPool() {
   DropObject* obj = ref.Get();
   const Vec3 spawn = SpawnPoint();
   if (!obj) {
-    obj = World::Get().Instantiate(dropObjectTemplate, spawn).GetComponent<DropObject>();
+    obj = World::Get().Instantiate(dropObjectTemplate, spawn).Get<DropObject>();
   } else {
     obj->Object().SetPosition(spawn);
   }
@@ -225,18 +225,18 @@ SceneObject* PoolingManager::GetChainPieceFromPool(Vec2 position) {
 
 void PoolingManager::AddChainPieceIntoPool(SceneObject* piece) {
   if (!piece) return;
-  if (auto* rb = piece->GetComponent<RigidBody>()) rb->Sleep();
+  if (auto* rb = piece->Get<RigidBody>()) rb->Sleep();
   Remove(chainPieces, piece->Handle());
   if (!Contains(availableChainPieces, piece->Handle())) availableChainPieces.push_back(piece->Handle());
-  if (auto* h = piece->GetComponent<HingeJoint>()) {
+  if (auto* h = piece->Get<HingeJoint>()) {
     h->SetEnabled(false);
     h->SetConnectedBody(nullptr);
   }
-  if (auto* d = piece->GetComponent<DistanceJoint>()) {
+  if (auto* d = piece->Get<DistanceJoint>()) {
     d->SetEnabled(false);
     d->SetConnectedBody(nullptr);
   }
-  if (auto* rb = piece->GetComponent<RigidBody>()) rb->SetType(BodyType::Static);
+  if (auto* rb = piece->Get<RigidBody>()) rb->SetType(BodyType::Static);
   piece->SetPosition({});
   piece->SetRotation(0);
   piece->SetActive(false);
@@ -249,7 +249,7 @@ Padlock* PoolingManager::GetPadlockFromPool() {
     const std::string tmpl = GameManager::Instance && GameManager::Instance->chainCreator
                                  ? GameManager::Instance->chainCreator->padLock
                                  : std::string("Padlock");
-    padlock = World::Get().Instantiate(tmpl).GetComponent<Padlock>();
+    padlock = World::Get().Instantiate(tmpl).Get<Padlock>();
   } else {
     padlock->Object().SetRotation(0);
     padlock->Object().SetActive(true);

@@ -52,7 +52,7 @@ void EventLogger::Start() {
   Instance->LogScreen();
 }
 
-void EventLogger::OnApplicationPause(bool paused) {
+void EventLogger::OnAppPause(bool paused) {
   if (inert_ || paused) return;
   SocialSdk& social = SocialSdk::Get();
   if (social.IsInitialized()) {

@@ -23,7 +23,7 @@ class EventLogger : public Component {
 
   void Awake() override;
   void Start() override;
-  void OnApplicationPause(bool paused) override;
+  void OnAppPause(bool paused) override;
 
   // The active scene's name, or "Level<n>" in the game scene.
   void LogScreen();

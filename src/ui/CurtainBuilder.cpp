@@ -33,7 +33,7 @@ LoadingManager& BuildCurtain() {
   w.BeginBuild();
   SceneObject& canvas = w.Create("LoadingCanvas");
   canvas.SetCanvasRoot(true);
-  LoadingManager& manager = canvas.AddComponent<LoadingManager>();
+  LoadingManager& manager = canvas.Add<LoadingManager>();
   manager.loadingCanvas = canvas.Handle();
 
   const int cloudSprite = SpriteLibrary::Find("cloud");
@@ -50,7 +50,7 @@ LoadingManager& BuildCurtain() {
 
       SceneObject& cloud = w.Create("Cloud" + std::to_string(index), &canvas);
       cloud.anchor = out;
-      UIImage& image = cloud.AddComponent<UIImage>();
+      UIImage& image = cloud.Add<UIImage>();
       image.sprite = cloudSprite;
       // Rows further down a little larger and a shade darker: a heap of clouds, not a wall.
       const float grow = 1.f + 0.03f * static_cast<float>(row % 3);

@@ -27,8 +27,8 @@ void GoalUI::SetGoal(std::shared_ptr<Goal> newGoal) {
 
 void GoalUI::UpdateScore(GoalType /*type*/, float updateUIDelay) {
   // Several pops in one frame change the label once, when the last of their bubbles lands.
-  CancelInvoke("SetScore");
-  Invoke("SetScore", updateUIDelay, [this] { SetScore(); });
+  CancelCall("SetScore");
+  ScheduleCall("SetScore", updateUIDelay, [this] { SetScore(); });
   // A met goal needs no more news; from now on it no longer counts for the HUD.
   if (goal && goal->score == 0) goal->RemoveListener(ListenerOf(*this));
 }

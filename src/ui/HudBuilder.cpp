@@ -54,7 +54,7 @@ constexpr GoalImageRow kGoalImages[] = {
 };
 
 UIImage& AddImage(SceneObject& obj, const char* sprite, Vec2 size, Color color, int order, float fallbackCorner) {
-  UIImage& image = obj.AddComponent<UIImage>();
+  UIImage& image = obj.Add<UIImage>();
   image.sprite = sprite ? SpriteLibrary::Find(sprite) : -1;
   image.size = size;
   image.color = color;
@@ -68,7 +68,7 @@ UIText& AddText(World& w, SceneObject& parent, const std::string& name, Vec2 at,
                 float fontSize, Color color, int order, Color shadow = {0, 0, 0, 0}) {
   SceneObject& obj = w.Create(name, &parent);
   obj.SetLocalPosition({at.x, at.y, 0});
-  UIText& label = obj.AddComponent<UIText>();
+  UIText& label = obj.Add<UIText>();
   label.text = text;
   label.fontSize = fontSize;
   label.bold = true;
@@ -92,8 +92,8 @@ GoalUI& AddGoalSlot(World& w, SceneObject& parent, const std::string& name, Vec2
                     bool isTarget) {
   SceneObject& obj = w.Create(name, &parent);
   obj.SetLocalPosition({at.x, at.y, 0});
-  GoalUI& slot = obj.AddComponent<GoalUI>();
-  if (isTarget) obj.AddComponent<TargetTransform>();
+  GoalUI& slot = obj.Add<GoalUI>();
+  if (isTarget) obj.Add<TargetTransform>();
 
   SceneObject& icon = w.Create("GoalImage", &obj);
   icon.SetLocalPosition({0, look.icon * 0.22f, 0});
@@ -121,7 +121,7 @@ GameUIController& BuildHud() {
   w.BeginBuild();
   SceneObject& canvas = w.Create("HUD");
   canvas.SetCanvasRoot(true);
-  GameUIController& hud = canvas.AddComponent<GameUIController>();
+  GameUIController& hud = canvas.Add<GameUIController>();
   for (const GoalImageRow& row : kGoalImages) hud.goalSprites.push_back({row.type, SpriteLibrary::Find(row.sprite)});
 
   // ---- top bar ----
@@ -129,7 +129,7 @@ GameUIController& BuildHud() {
   bar.anchor = {0.5f, 1.0f};
   bar.SetLocalPosition({0, -kBarDrop, 0});
   AddImage(bar, "hud_bar", kBarSize, Color(1, 1, 1, 1), kBarOrder, 28);
-  if (bar.GetComponent<UIImage>()->sprite < 0) bar.GetComponent<UIImage>()->color = kBarColor;
+  if (bar.Get<UIImage>()->sprite < 0) bar.Get<UIImage>()->color = kBarColor;
   hud.upperBar = bar.Handle();
 
   AddText(w, bar, "LevelCaption", {-kSideBlockX, 30}, "LEVEL", 18, kCaption, kBarOrder + 2);
@@ -155,7 +155,7 @@ GameUIController& BuildHud() {
   panel.SetLocalPosition({0, 10, 0});
   panel.SetLocalScale({0, 0, 0});
   AddImage(panel, "panel", kPanelSize, Color(1, 1, 1, 1), kPanelOrder, 36);
-  if (panel.GetComponent<UIImage>()->sprite < 0) panel.GetComponent<UIImage>()->color = kPanelColor;
+  if (panel.Get<UIImage>()->sprite < 0) panel.Get<UIImage>()->color = kPanelColor;
   hud.gamePanel = panel.Handle();
 
   hud.levelTextInGamePanel =
@@ -172,8 +172,8 @@ GameUIController& BuildHud() {
   SceneObject& button = w.Create("PlayButton", &panel);
   button.SetLocalPosition({0, -180, 0});
   AddImage(button, "button", kButtonSize, Color(1, 1, 1, 1), kPanelOrder + 6, kButtonSize.y * 0.5f);
-  if (button.GetComponent<UIImage>()->sprite < 0) button.GetComponent<UIImage>()->color = kButtonColor;
-  UIButton& play = button.AddComponent<UIButton>();
+  if (button.Get<UIImage>()->sprite < 0) button.Get<UIImage>()->color = kButtonColor;
+  UIButton& play = button.Add<UIButton>();
   play.size = kButtonSize;
   hud.playButton = &play;
   hud.playButtonText = &AddText(w, button, "PlayButtonText", {0, 2}, "PLAY", 42, kButtonInk, kPanelOrder + 8, kButtonShadow);

@@ -49,7 +49,7 @@ void LoadingManager::SetActiveLoadingPanel(bool status) {
     SceneObject* pose = i < poses.size() ? poses[i].Get() : nullptr;
     if (!pose) continue;
     // The curtain runs on real time: it must move even if the game's clock is slowed or stopped.
-    Tweens::Move(*cloud, pose->Position(), kCurtainSeconds).SetClock(Clock::Real);
+    Tweens::Move(*cloud, pose->Position(), kCurtainSeconds).WithClock(Clock::Real);
   }
 }
 
@@ -67,7 +67,7 @@ void LoadingManager::LoadAsyncScene(const std::string& scene) {
   Scheduler::StartRoutine(Object(), [this, scene, load, opened]() mutable {
     if (!load) {
       load = Scenes::LoadAsync(scene);
-      load->allowSceneActivation = false;
+      load->activationAllowed = false;
     }
     if (load->isDone) {
       // A load that failed never reached activation; the screen must not stay covered.
@@ -76,7 +76,7 @@ void LoadingManager::LoadAsyncScene(const std::string& scene) {
       return false;
     }
     if (load->progress >= kActivationProgress) {
-      load->allowSceneActivation = true;
+      load->activationAllowed = true;
       SetActiveLoadingPanel(false);
       opened = true;
     }

@@ -11,8 +11,8 @@ namespace fw {
 void Splash::Start() {
   if (scheduleReminders) scheduleReminders();
   if (UIImage* image = logo.Get()) Tweens::Fade(image->Object(), 1, kLogoFadeSeconds);
-  CancelInvoke("LoadScene");
-  Invoke("LoadScene", kLoadSceneDelay, [this] { LoadScene(); });
+  CancelCall("LoadScene");
+  ScheduleCall("LoadScene", kLoadSceneDelay, [this] { LoadScene(); });
   Screen::SetNeverSleep(true);
 }
 

@@ -32,7 +32,7 @@ constexpr Decoration kBubbles[] = {
 };
 
 UIImage& Image(SceneObject& obj, int sprite, Vec2 size, Color color, int order) {
-  UIImage& image = obj.AddComponent<UIImage>();
+  UIImage& image = obj.Add<UIImage>();
   image.sprite = sprite;
   image.size = size;
   image.color = color;
@@ -75,7 +75,7 @@ Splash& BuildSplashScene(std::function<void()> scheduleReminders) {
 
   SceneObject& titleNode = w.Create("Title", &canvas);
   titleNode.anchor = {0.5f, 0.36f};
-  UIText& title = titleNode.AddComponent<UIText>();
+  UIText& title = titleNode.Add<UIText>();
   title.text = "Fizzwhirl";
   title.fontSize = kTitleFontSize;
   title.bold = true;
@@ -83,7 +83,7 @@ Splash& BuildSplashScene(std::function<void()> scheduleReminders) {
   title.shadow = kTitleShadow;
   title.order = 30;
 
-  Splash& splash = canvas.AddComponent<Splash>();
+  Splash& splash = canvas.Add<Splash>();
   splash.logo = &logo;
   splash.scheduleReminders = std::move(scheduleReminders);
   w.EndBuild();

@@ -42,12 +42,12 @@ class CameraControllerTest : public ::testing::Test {
     w.BeginBuild();
     SceneObject& node = w.Create("Main Camera");
     node.SetPosition(position);
-    node.AddComponent<Camera>().orthographicSize = sceneSize;
-    CameraController& controller = node.AddComponent<CameraController>();
+    node.Add<Camera>().orthographicSize = sceneSize;
+    CameraController& controller = node.Add<CameraController>();
     w.EndBuild();
     return controller;
   }
-  static float Size(const CameraController& c) { return c.Object().GetComponent<Camera>()->orthographicSize; }
+  static float Size(const CameraController& c) { return c.Object().Get<Camera>()->orthographicSize; }
 };
 
 TEST_F(CameraControllerTest, TallScreensWidenTheViewAndOthersKeepTheSceneSize) {

@@ -45,7 +45,7 @@ class RenderTest : public ::testing::Test {
   static Camera& MakeCamera(float size, Vec2 at = {}) {
     SceneObject& o = World::Get().Create("camera");
     o.SetPosition(Vec3(at, -10));
-    Camera& cam = o.AddComponent<Camera>();
+    Camera& cam = o.Add<Camera>();
     cam.orthographicSize = size;
     return cam;
   }
@@ -96,7 +96,7 @@ TEST_F(RenderTest, HeadlessScreenshotHasScreenSizeBackgroundAndSprite) {
   cam.background = Color::Rgb(10, 200, 30);
   SceneObject& ball = World::Get().Create("ball");
   ball.SetPosition({2, 3, 0});
-  auto& sr = ball.AddComponent<SpriteRenderer>();
+  auto& sr = ball.Add<SpriteRenderer>();
   sr.sprite = Solid("red", 0xFFFF0000u);
   sr.size = {2, 2};
 
@@ -133,11 +133,11 @@ TEST_F(RenderTest, CanvasDrawsOverWorldAndUiLayerDrawsOverCanvas) {
     SceneObject& canvas = MakeCanvas();
     SceneObject& hud = World::Get().Create("hud", &canvas);
     hud.anchor = {0.5f, 0.5f};
-    auto& img = hud.AddComponent<UIImage>();
+    auto& img = hud.Add<UIImage>();
     img.size = {200, 200};
     img.color = Color::Rgb(0, 255, 0);
     SceneObject& ball = World::Get().Create("ball");
-    auto& sr = ball.AddComponent<SpriteRenderer>();
+    auto& sr = ball.Add<SpriteRenderer>();
     sr.sprite = c.layer == SortingLayer::UI ? blue : red;
     sr.sortingLayer = c.layer;
     sr.sortingOrder = c.sortingOrder;
@@ -155,7 +155,7 @@ TEST_F(RenderTest, SpritesOfOneLayerDrawBySortingOrderThenCreation) {
   ASSERT_NE(renderer, nullptr);
   Camera& cam = MakeCamera(8);
   auto add = [](int sprite, int order) {
-    auto& sr = World::Get().Create("s").AddComponent<SpriteRenderer>();
+    auto& sr = World::Get().Create("s").Add<SpriteRenderer>();
     sr.sprite = sprite;
     sr.sortingOrder = order;
   };
@@ -175,13 +175,13 @@ TEST_F(RenderTest, TintAndTextAreDrawn) {
   ASSERT_NE(renderer, nullptr);
   Camera& cam = MakeCamera(8);
   cam.background = Color::Rgb(0, 0, 0);
-  auto& sr = World::Get().Create("tinted").AddComponent<SpriteRenderer>();
+  auto& sr = World::Get().Create("tinted").Add<SpriteRenderer>();
   sr.sprite = Solid("white", 0xFFFFFFFFu);
   sr.color = Color::Rgb(255, 0, 0);
   SceneObject& canvas = MakeCanvas();
   SceneObject& label = World::Get().Create("label", &canvas);
   label.anchor = {0.5f, 0.9f};
-  auto& text = label.AddComponent<UIText>();
+  auto& text = label.Add<UIText>();
   text.text = "MOVES";
   text.fontSize = 60;
   text.color = Color::Rgb(255, 255, 0);
@@ -340,7 +340,7 @@ TEST_F(RenderTest, ButtonClicksWhenPressAndReleaseLandOnIt) {
     UISystem::Reset();
     SceneObject& root = MakeCanvas();
     SceneObject& node = World::Get().Create("play", &root);
-    auto& button = node.AddComponent<UIButton>();
+    auto& button = node.Add<UIButton>();
     button.interactable = c.interactable;
     int clicks = 0;
     button.AddListener([&] { ++clicks; });
@@ -356,14 +356,14 @@ TEST_F(RenderTest, OnlyTheTopmostButtonUnderThePointerClicks) {
   SceneObject& root = MakeCanvas();
   int lower = 0, upper = 0;
   SceneObject& a = World::Get().Create("lower", &root);
-  a.AddComponent<UIImage>().order = 1;
-  a.AddComponent<UIButton>().AddListener([&] { ++lower; });
+  a.Add<UIImage>().order = 1;
+  a.Add<UIButton>().AddListener([&] { ++lower; });
   SceneObject& b = World::Get().Create("upper", &root);
-  b.AddComponent<UIImage>().order = 5;
-  b.AddComponent<UIButton>().AddListener([&] { ++upper; });
+  b.Add<UIImage>().order = 5;
+  b.Add<UIButton>().AddListener([&] { ++upper; });
   SceneObject& c = World::Get().Create("hidden", &root);
-  c.AddComponent<UIImage>().order = 9;
-  c.AddComponent<UIButton>().AddListener([&] { ++lower; });
+  c.Add<UIImage>().order = 9;
+  c.Add<UIButton>().AddListener([&] { ++lower; });
   c.SetActive(false);
   Pointer::QueueTap({270, 480});
   Frame(3);
@@ -373,7 +373,7 @@ TEST_F(RenderTest, OnlyTheTopmostButtonUnderThePointerClicks) {
 
 TEST_F(RenderTest, PressLookLastsWhileHeldOverTheButton) {
   SceneObject& root = MakeCanvas();
-  auto& button = World::Get().Create("b", &root).AddComponent<UIButton>();
+  auto& button = World::Get().Create("b", &root).Add<UIButton>();
   Pointer::QueuePress({270, 480});
   Frame(3);
   EXPECT_EQ(button.pressedFrames, 3);
@@ -383,7 +383,7 @@ TEST_F(RenderTest, PressLookLastsWhileHeldOverTheButton) {
 }
 
 TEST_F(RenderTest, ListenersRunInOrderFromTheListAsItWasAtTheClick) {
-  auto& button = World::Get().Create("b").AddComponent<UIButton>();
+  auto& button = World::Get().Create("b").Add<UIButton>();
   std::vector<int> calls;
   button.AddListener([&] { calls.push_back(1); });
   button.AddListener([&] {
@@ -401,7 +401,7 @@ TEST_F(RenderTest, ListenersRunInOrderFromTheListAsItWasAtTheClick) {
 TEST_F(RenderTest, ParticleEffectStopsAfterItsLifetimeEvenWhenGameTimeIsFrozen) {
   SceneObject& o = World::Get().Create("fx");
   o.SetPosition({1, 2, 0});
-  auto& fx = o.AddComponent<ParticleEffect>();
+  auto& fx = o.Add<ParticleEffect>();
   fx.burst = 12;
   fx.lifetimeMin = 0.2f;
   fx.lifetimeMax = 0.3f;
@@ -421,7 +421,7 @@ TEST_F(RenderTest, ParticleEffectStopsAfterItsLifetimeEvenWhenGameTimeIsFrozen) 
 }
 
 TEST_F(RenderTest, ParticlesLeaveTheSharedRandomSequenceAlone) {
-  auto& fx = World::Get().Create("fx").AddComponent<ParticleEffect>();
+  auto& fx = World::Get().Create("fx").Add<ParticleEffect>();
   Random::Seed(77);
   const float a1 = Random::Value();
   const float a2 = Random::Value();
@@ -438,7 +438,7 @@ TEST_F(RenderTest, SpriteBoundsFollowPositionScaleAndRotation) {
   o.SetPosition({1, 1, 0});
   o.SetLocalScale({2, 1, 1});
   o.SetRotation(90);
-  auto& sr = o.AddComponent<SpriteRenderer>();
+  auto& sr = o.Add<SpriteRenderer>();
   sr.size = {2, 1};
   const Rect r = sr.Bounds();  // 4 wide, 1 high, turned upright
   EXPECT_NEAR(r.min.x, 0.5f, 1e-4f);

@@ -56,12 +56,12 @@ class LoadingManagerTest : public ::testing::Test {
 
 TEST_F(LoadingManagerTest, HeldLoadWaitsAtNinetyPercentUntilAllowedAndActivatesOnce) {
   auto load = Scenes::LoadAsync("Game");
-  load->allowSceneActivation = false;
+  load->activationAllowed = false;
   Seconds(2);
   EXPECT_FLOAT_EQ(load->progress, 0.9f);
   EXPECT_FALSE(load->isDone);
   EXPECT_EQ(builds, 0);
-  load->allowSceneActivation = true;
+  load->activationAllowed = true;
   Frames(1);
   EXPECT_TRUE(load->isDone);
   Seconds(1);

@@ -31,7 +31,7 @@ TEST_F(SplashTest, StartFadesTheLogoAndLoadsTheGameBehindTheCurtainFromThreeSeco
   });
   Scenes::Register("Splash", [&] { BuildSplashScene([&] { ++reminders; }); });
   Scenes::Load("Splash");
-  Splash* splash = World::Get().Find("SplashCanvas")->GetComponent<Splash>();
+  Splash* splash = World::Get().Find("SplashCanvas")->Get<Splash>();
   ASSERT_NE(splash, nullptr);
   UIImage* logo = splash->logo.Get();
   ASSERT_NE(logo, nullptr);
