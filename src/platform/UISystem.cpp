@@ -6,6 +6,9 @@
 #include "platform/Input.h"
 #include "platform/Render.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace fw {
 namespace {
 struct UIState {
@@ -62,7 +65,12 @@ void UISystem::ProcessPointer() {
   if (Pointer::WentUp()) {
     b->pressedFrames = 0;
     s.pressed = {};
-    if (Usable(*b) && b->Contains(at)) b->Click();
+    if (Usable(*b) && b->Contains(at)) {
+      // The window test reads this to see a real click arrive through the window system.
+      static const bool trace = std::getenv("FIZZ_TRACE_UI") != nullptr;
+      if (trace) std::fprintf(stderr, "ui: clicked %s\n", b->Object().Name().c_str());
+      b->Click();
+    }
     return;
   }
   if (!Pointer::Held()) {  // the pointer was reset under the press
