@@ -169,6 +169,9 @@ class Physics {
 
   static int BodyCount();
   static int AwakeBodyCount();
+
+  // The Box2D side, defined in Physics.cpp: a member so it may reach the components' state.
+  struct Impl;
 };
 
 }  // namespace fw
