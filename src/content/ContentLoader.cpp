@@ -103,7 +103,7 @@ class Checker {
     } catch (const Json::parse_error& e) {
       Error(LineColumn(*text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON (" + ParseReason(e.what()) + ")");
     } catch (const std::exception& e) {
-      Error("(file)", std::string("not valid JSON (") + e.what() + ")");
+      Error("(file)", "not valid JSON (" + ParseReason(e.what()) + ")");
     }
     return std::nullopt;
   }
@@ -217,9 +217,15 @@ class Checker {
   }
   // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." ->
   // "syntax error ...".
-  static std::string ParseReason(const std::string& what) {
-    const size_t colon = what.find(": ");
-    return colon == std::string::npos ? what : what.substr(colon + 2);
+  static std::string ParseReason(std::string what) {
+    if (const size_t tag = what.find("] "); what.rfind("[json.exception.", 0) == 0 && tag != std::string::npos)
+      what = what.substr(tag + 2);
+    if (what.rfind("parse error", 0) == 0)
+      if (const size_t colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
+    // The parser quotes what it last read, which may be the very bytes that are not text.
+    for (char& ch : what)
+      if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x80) ch = '?';
+    return what;
   }
 
   std::string file_;
@@ -434,6 +440,7 @@ std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string&
   const bool levelDropGoal = std::any_of(goals.begin(), goals.end(), [](const auto& g) { return g->type == GoalType::DropObject; });
 
   std::vector<LevelMapData> levelMaps;
+  bool recipesOk = true;
   const Json* maps = c.Array(j, "levelMaps", where, true);
   if (!maps) ok = false;
   if (maps && maps->empty()) {
@@ -461,7 +468,10 @@ std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string&
     if (!tpl) ok = false;
     GoalList mapGoals = ReadGoals(c, entry, at, ok);
     std::vector<ColourUse> entryUses;
-    auto recipe = ReadRecipe(c, entry, at, ok, entryUses);
+    bool recipeOk = true;
+    auto recipe = ReadRecipe(c, entry, at, recipeOk, entryUses);
+    recipesOk = recipesOk && recipeOk;
+    ok = ok && recipeOk;
     uses.insert(uses.end(), entryUses.begin(), entryUses.end());
 
     for (size_t g = 0; g < mapGoals.size(); ++g) {
@@ -471,7 +481,8 @@ std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string&
         c.Error(goalWhere, "drop objects are released only for a level with a DropObject level goal");
         ok = false;
       }
-      if (IsColourGoal(type) && !RecipeHas(*recipe, type)) {
+      // A recipe with faults of its own is not a fair test of which colours fall.
+      if (recipeOk && IsColourGoal(type) && !RecipeHas(*recipe, type)) {
         c.Error(goalWhere, "counts " + std::string(GoalTypeName(type)) +
                                " bubbles, but this map's bubbleStack has none, so the goal could never be met");
         ok = false;
@@ -511,7 +522,7 @@ std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string&
     ok = false;
   }
 
-  for (size_t g = 0; g < goals.size(); ++g) {
+  for (size_t g = 0; recipesOk && !levelMaps.empty() && g < goals.size(); ++g) {
     const GoalType type = goals[g]->type;
     if (!IsColourGoal(type)) continue;
     const bool anywhere = std::any_of(levelMaps.begin(), levelMaps.end(),
@@ -588,6 +599,7 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
       const Json& j = *parsed;
       if (c.Object(j, "", {"bubbles"})) {
         if (const Json* bubbles = c.Array(j, "bubbles", "", true)) {
+          std::set<BubbleType> described;
           for (size_t i = 0; i < bubbles->size(); ++i) {
             const std::string at = At("bubbles", i);
             const Json& b = (*bubbles)[i];
@@ -600,11 +612,11 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
                              : std::nullopt;
             if (kind) {
               entry.type = *kind;
-              for (size_t k = 0; k < content.bubbles.size(); ++k)
-                if (content.bubbles[k].type == *kind) {
-                  c.Error(Key(at, "type"), "repeats " + std::string(BubbleTypeName(*kind)) + ", already described earlier");
-                  ok = false;
-                }
+              // An entry with a fault elsewhere still describes its kind: it is not reported missing as well.
+              if (!described.insert(*kind).second) {
+                c.Error(Key(at, "type"), "repeats " + std::string(BubbleTypeName(*kind)) + ", already described earlier");
+                ok = false;
+              }
             }
             ok = ok && kind;
             if (const Json* sprite = c.Member(b, "sprite", at, true)) {
@@ -632,10 +644,7 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
             }
             if (ok) content.bubbles.push_back(entry);
           }
-          auto has = [&](BubbleType t) {
-            return std::any_of(content.bubbles.begin(), content.bubbles.end(),
-                               [&](const BubbleCatalogueEntry& e) { return e.type == t; });
-          };
+          auto has = [&](BubbleType t) { return described.count(t) != 0; };
           for (BubbleType t : {BubbleType::Blue, BubbleType::HorizontalExplosive, BubbleType::CrossExplosive,
                                BubbleType::GiantExplosive})
             if (!has(t)) c.Error("bubbles", "no entry for " + std::string(BubbleTypeName(t)) + ", which the game needs");
