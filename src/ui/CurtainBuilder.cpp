@@ -67,7 +67,8 @@ LoadingManager& BuildCurtain() {
     }
   }
   w.EndBuild();
-  return *LoadingManager::Instance;
+  // Inside a scene build the manager is not awake yet, so Instance may still be empty.
+  return manager;
 }
 
 }  // namespace fw
