@@ -78,7 +78,7 @@ void MakeOurs() {
   for (int i = 0; i < kBubbles; ++i) {
     SceneObject& b = World::Get().Create("bubble", &heap);
     b.SetPosition(Vec3(BubbleStart(i)));
-    b.AddComponent<RigidBody>();
+    b.Add<RigidBody>();
     Collider::Circle(b, kRadius);
   }
 }

@@ -107,9 +107,9 @@ bool Engine::PumpEvents() {
           Screen::SetSize(ev.window.data1, ev.window.data2);
           World::SetCanvasSize(Screen::CanvasSize());
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          World::Get().CallOnAll([](Component& c) { c.OnApplicationPause(true); });
+          World::Get().CallOnAll([](Component& c) { c.OnAppPause(true); });
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-          World::Get().CallOnAll([](Component& c) { c.OnApplicationPause(false); });
+          World::Get().CallOnAll([](Component& c) { c.OnAppPause(false); });
         }
         break;
       default: break;

@@ -805,7 +805,7 @@ struct Physics::Impl {
 
   static void AddCollider(Collider& c) {
     SceneObject& obj = c.Object();
-    BodyRec& r = EnsureBody(obj, obj.GetComponent<RigidBody>());
+    BodyRec& r = EnsureBody(obj, obj.Get<RigidBody>());
     if (FindCollider(r, c)) return;
     r.colliders.push_back(ColliderRec{});
     ColliderRec& cr = r.colliders.back();
@@ -991,7 +991,7 @@ struct Physics::Impl {
     SceneObject& owner = j.Object();
     if (!owner.IsAlive() || !owner.ActiveInHierarchy()) return false;
     RigidBody* other = j.connected_.Get();
-    RigidBody* mine = owner.GetComponent<RigidBody>();
+    RigidBody* mine = owner.Get<RigidBody>();
     if (!other || !mine || !mine->body_ || !other->body_ || mine->body_ == other->body_) return false;
     if (!Finite(j.anchor) || !Finite(j.connectedAnchor)) return false;
     // Both bodies where their nodes are now, so anchors and lengths are measured right.
@@ -1181,7 +1181,7 @@ namespace {
 template <class Init>
 Collider& MakeCollider(SceneObject& obj, Init init) {
   World::Get().BeginBuild();
-  Collider& c = obj.AddComponent<Collider>();
+  Collider& c = obj.Add<Collider>();
   init(c);
   World::Get().EndBuild();
   return c;
@@ -1260,7 +1260,7 @@ Rect Collider::Bounds() const {
   return r;
 }
 
-RigidBody* Collider::AttachedBody() const { return Object().GetComponent<RigidBody>(); }
+RigidBody* Collider::AttachedBody() const { return Object().Get<RigidBody>(); }
 
 void Collider::Awake() {
   if (!gStateGone) Physics::Impl::AddCollider(*this);

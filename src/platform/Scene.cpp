@@ -20,11 +20,11 @@ std::map<std::string, World::TemplateFn, std::less<>>& TemplateRegistry() {
 
 // ---- Component ----
 
-void Component::Invoke(std::string_view name, float delaySeconds, std::function<void()> fn) {
-  Scheduler::Invoke(*this, name, delaySeconds, std::move(fn));
+void Component::ScheduleCall(std::string_view name, float delaySeconds, std::function<void()> fn) {
+  Scheduler::ScheduleCall(*this, name, delaySeconds, std::move(fn));
 }
-void Component::CancelInvoke(std::string_view name) { Scheduler::CancelInvoke(*this, name); }
-bool Component::IsInvoking(std::string_view name) const { return Scheduler::IsInvoking(*this, name); }
+void Component::CancelCall(std::string_view name) { Scheduler::CancelCall(*this, name); }
+bool Component::IsCallPending(std::string_view name) const { return Scheduler::IsCallPending(*this, name); }
 
 // ---- SceneObject ----
 
@@ -425,7 +425,7 @@ void Scenes::Advance() {
     op->progress = std::min(0.9f, op->progress + kLoadProgressPerFrame);
     return;
   }
-  if (!op->allowSceneActivation) return;
+  if (!op->activationAllowed) return;
   s.pending.reset();
   Load(s.pendingName);
   op->progress = 1;

@@ -63,15 +63,15 @@ class Component {
   virtual void OnTransformChanged() {}  // scale of this node changed (colliders resize)
   virtual void OnCollisionBegin(Collider& /*self*/, Collider& /*other*/) {}
   virtual void OnTriggerStay(Collider& /*self*/, Collider& /*other*/) {}
-  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnAppPause(bool /*paused*/) {}
 
   SceneObject& Object() const { return *object_; }
   bool Started() const { return started_; }
 
   // Scheduled calls of this component by name (cancelled by name before they are set again).
-  void Invoke(std::string_view name, float delaySeconds, std::function<void()> fn);
-  void CancelInvoke(std::string_view name);
-  bool IsInvoking(std::string_view name) const;
+  void ScheduleCall(std::string_view name, float delaySeconds, std::function<void()> fn);
+  void CancelCall(std::string_view name);
+  bool IsCallPending(std::string_view name) const;
 
  protected:
   Component() = default;
@@ -137,13 +137,13 @@ class SceneObject {
   uint32_t TransformVersion() const { return transformVersion_; }
 
   template <class T, class... Args>
-  T& AddComponent(Args&&... args);
+  T& Add(Args&&... args);
   template <class T>
-  T* GetComponent() const;
+  T* Get() const;
   template <class T>
-  T* GetComponentInChildren() const;  // this object first, then its children depth-first
+  T* GetInChildren() const;  // this object first, then its children depth-first
   template <class T>
-  void GetComponents(std::vector<T*>& out) const;
+  void GetAll(std::vector<T*>& out) const;
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
   // Survives scene loads (with its children).
@@ -242,7 +242,7 @@ class World {
 struct AsyncLoad {
   float progress = 0;
   bool isDone = false;
-  bool allowSceneActivation = true;
+  bool activationAllowed = true;
 };
 
 class Scenes {
@@ -277,7 +277,7 @@ T* Ref<T>::Get() const {
 }
 
 template <class T, class... Args>
-T& SceneObject::AddComponent(Args&&... args) {
+T& SceneObject::Add(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
   auto c = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
   T& ref = *c;
@@ -286,22 +286,22 @@ T& SceneObject::AddComponent(Args&&... args) {
 }
 
 template <class T>
-T* SceneObject::GetComponent() const {
+T* SceneObject::Get() const {
   for (const auto& c : components_)
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
   return nullptr;
 }
 
 template <class T>
-T* SceneObject::GetComponentInChildren() const {
-  if (auto* t = GetComponent<T>()) return t;
+T* SceneObject::GetInChildren() const {
+  if (auto* t = Get<T>()) return t;
   for (SceneObject* child : children_)
-    if (auto* t = child->GetComponentInChildren<T>()) return t;
+    if (auto* t = child->GetInChildren<T>()) return t;
   return nullptr;
 }
 
 template <class T>
-void SceneObject::GetComponents(std::vector<T*>& out) const {
+void SceneObject::GetAll(std::vector<T*>& out) const {
   for (const auto& c : components_)
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
 }

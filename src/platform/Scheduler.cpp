@@ -48,13 +48,13 @@ void Scheduler::After(const SceneObject& owner, float seconds, Fn fn, Clock cloc
   s.entries.push_back({owner.Handle(), nullptr, {}, Now(clock) + seconds, clock, ++s.serial, false, std::move(fn)});
 }
 
-void Scheduler::Invoke(const Component& owner, std::string_view name, float seconds, Fn fn) {
+void Scheduler::ScheduleCall(const Component& owner, std::string_view name, float seconds, Fn fn) {
   State& s = S();
   s.entries.push_back(
       {owner.Object().Handle(), &owner, std::string(name), Now(Clock::Game) + seconds, Clock::Game, ++s.serial, false, std::move(fn)});
 }
 
-void Scheduler::CancelInvoke(const Component& owner, std::string_view name) {
+void Scheduler::CancelCall(const Component& owner, std::string_view name) {
   State& s = S();
   for (Entry& e : s.entries)
     if (Matches(e, owner, name)) e.cancelled = true;
@@ -62,7 +62,7 @@ void Scheduler::CancelInvoke(const Component& owner, std::string_view name) {
     if (Matches(e, owner, name)) e.cancelled = true;
 }
 
-bool Scheduler::IsInvoking(const Component& owner, std::string_view name) {
+bool Scheduler::IsCallPending(const Component& owner, std::string_view name) {
   State& s = S();
   for (const Entry& e : s.entries)
     if (Matches(e, owner, name)) return true;

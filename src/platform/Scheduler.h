@@ -19,9 +19,9 @@ class Scheduler {
 
   static void After(const SceneObject& owner, float seconds, Fn fn, Clock clock = Clock::Game);
   // Named calls of one component; at most one pending per name only if callers cancel first.
-  static void Invoke(const Component& owner, std::string_view name, float seconds, Fn fn);
-  static void CancelInvoke(const Component& owner, std::string_view name);
-  static bool IsInvoking(const Component& owner, std::string_view name);
+  static void ScheduleCall(const Component& owner, std::string_view name, float seconds, Fn fn);
+  static void CancelCall(const Component& owner, std::string_view name);
+  static bool IsCallPending(const Component& owner, std::string_view name);
   // A routine's first step runs at once; later steps once per frame.
   static void StartRoutine(const SceneObject& owner, RoutineFn step);
 

@@ -38,7 +38,7 @@ Tween& NewTween(SceneObject& target, Tween::Kind kind, float duration) {
   return ref;
 }
 
-Graphic* GraphicOf(SceneObject& obj) { return obj.GetComponent<Graphic>(); }
+Graphic* GraphicOf(SceneObject& obj) { return obj.Get<Graphic>(); }
 
 void Capture(Tween& t, SceneObject& obj) {
   switch (t.kind) {

@@ -21,12 +21,12 @@ enum class LoopType { Restart, Yoyo };
 
 class Tween {
  public:
-  Tween& SetEase(Ease e) { ease = e; return *this; }
-  Tween& SetDelay(float seconds) { delay = seconds; return *this; }
+  Tween& WithEase(Ease e) { ease = e; return *this; }
+  Tween& WithDelay(float seconds) { delay = seconds; return *this; }
   // loops: total number of cycles, -1 forever. A yoyo cycle of 2 goes out and back.
-  Tween& SetLoops(int count, LoopType type = LoopType::Restart) { loops = count; loopType = type; return *this; }
+  Tween& WithLoops(int count, LoopType type = LoopType::Restart) { loops = count; loopType = type; return *this; }
   Tween& OnComplete(std::function<void()> fn) { onComplete = std::move(fn); return *this; }
-  Tween& SetClock(Clock c) { clock = c; return *this; }
+  Tween& WithClock(Clock c) { clock = c; return *this; }
 
   enum class Kind { Move, MoveY, Scale, Fade, Shake, Value };
   Kind kind = Kind::Move;

@@ -54,7 +54,7 @@ TEST_F(EngineCore, HandleTurnsEmptyWhenObjectIsDestroyedAndIdsAreNeverReused) {
   SceneObject& a = w.Create("a");
   const ObjRef ref = a.Handle();
   const int id = a.InstanceId();
-  Ref<Counter> counter = &a.AddComponent<Counter>();
+  Ref<Counter> counter = &a.Add<Counter>();
   ASSERT_TRUE(ref);
   ASSERT_TRUE(counter);
   w.Destroy(a);
@@ -68,7 +68,7 @@ TEST_F(EngineCore, HandleTurnsEmptyWhenObjectIsDestroyedAndIdsAreNeverReused) {
 
 TEST_F(EngineCore, LifecycleRunsAwakeThenStartOnceThenUpdateEveryFrame) {
   SceneObject& a = World::Get().Create("a");
-  Counter& c = a.AddComponent<Counter>();
+  Counter& c = a.Add<Counter>();
   EXPECT_EQ(c.awake, 1);
   EXPECT_EQ(c.start, 0);
   Frame(3);
@@ -84,8 +84,8 @@ TEST_F(EngineCore, DestroyingAParentDestroysChildrenAndRunsOnDestroyOnce) {
   SceneObject& parent = w.Create("parent");
   SceneObject& child = w.Create("child", &parent);
   int destroyed = 0;
-  parent.AddComponent<Counter>().destroyedOut = &destroyed;
-  child.AddComponent<Counter>().destroyedOut = &destroyed;
+  parent.Add<Counter>().destroyedOut = &destroyed;
+  child.Add<Counter>().destroyedOut = &destroyed;
   const ObjRef childRef = child.Handle();
   w.Destroy(parent);
   w.Destroy(parent);
@@ -113,15 +113,15 @@ TEST_F(EngineCore, ReparentingKeepsTheWorldTransform) {
 
 TEST_F(EngineCore, NamedCallCancelledBeforeItsTimeNeverRuns) {
   SceneObject& a = World::Get().Create("a");
-  Counter& c = a.AddComponent<Counter>();
+  Counter& c = a.Add<Counter>();
   int ran = 0;
-  c.Invoke("Check", 0.5f, [&] { ++ran; });
+  c.ScheduleCall("Check", 0.5f, [&] { ++ran; });
   Frame(10);
-  c.CancelInvoke("Check");
-  EXPECT_FALSE(c.IsInvoking("Check"));
+  c.CancelCall("Check");
+  EXPECT_FALSE(c.IsCallPending("Check"));
   Frame(60);
   EXPECT_EQ(ran, 0);
-  c.Invoke("Check", 0.5f, [&] { ++ran; });
+  c.ScheduleCall("Check", 0.5f, [&] { ++ran; });
   Frame(31);
   EXPECT_EQ(ran, 1);
 }
@@ -166,7 +166,7 @@ TEST_F(EngineCore, TweenValueHalfwayAndAtTheEndFollowsItsEasing) {
   for (const EaseCase& k : cases) {
     SceneObject& a = World::Get().Create("a");
     bool done = false;
-    Tweens::Move(a, {10, 0, 0}, 1.0f).SetEase(k.ease).OnComplete([&] { done = true; });
+    Tweens::Move(a, {10, 0, 0}, 1.0f).WithEase(k.ease).OnComplete([&] { done = true; });
     Frame(30);
     EXPECT_NEAR(a.Position().x, k.half, 0.05f);
     EXPECT_FALSE(done);
@@ -180,7 +180,7 @@ TEST_F(EngineCore, TweenValueHalfwayAndAtTheEndFollowsItsEasing) {
 TEST_F(EngineCore, YoyoLoopGoesOutAndComesBackBeforeCompleting) {
   SceneObject& a = World::Get().Create("a");
   int done = 0;
-  Tweens::Scale(a, {2, 2, 2}, 0.5f).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++done; });
+  Tweens::Scale(a, {2, 2, 2}, 0.5f).WithEase(Ease::Linear).WithLoops(2, LoopType::Yoyo).OnComplete([&] { ++done; });
   Frame(30);
   EXPECT_NEAR(a.LocalScale().x, 2, 0.05f);
   Frame(15);
@@ -204,7 +204,7 @@ TEST_F(EngineCore, KillingATargetsTweensRunsNoCallback) {
 
 TEST_F(EngineCore, DelayedTweenStartsFromWhereTheNodeIsWhenTheDelayEnds) {
   SceneObject& a = World::Get().Create("a");
-  Tweens::Move(a, {10, 0, 0}, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear);
+  Tweens::Move(a, {10, 0, 0}, 0.5f).WithDelay(0.5f).WithEase(Ease::Linear);
   Frame(10);
   a.SetPosition({4, 0, 0});
   Frame(21);
@@ -223,7 +223,7 @@ TEST_F(EngineCore, KeptObjectSurvivesAReloadWithItsIdWhileOthersGo) {
   });
   Scenes::Load("Game");
   SceneObject& kept = World::Get().Create("kept");
-  kept.AddComponent<KeptMarker>();
+  kept.Add<KeptMarker>();
   kept.KeepAcrossLoads();
   SceneObject& keptChild = World::Get().Create("kept child", &kept);
   const int keptId = kept.InstanceId();
@@ -231,12 +231,12 @@ TEST_F(EngineCore, KeptObjectSurvivesAReloadWithItsIdWhileOthersGo) {
   const ObjRef child = keptChild.Handle();
 
   auto op = Scenes::LoadAsync("Game");
-  op->allowSceneActivation = false;
+  op->activationAllowed = false;
   Frame(10);
   EXPECT_FLOAT_EQ(op->progress, 0.9f) << "a held load stops at 0.9";
   EXPECT_FALSE(op->isDone);
   EXPECT_TRUE(first) << "nothing is replaced before activation";
-  op->allowSceneActivation = true;
+  op->activationAllowed = true;
   Frame(1);
   EXPECT_TRUE(op->isDone);
   EXPECT_EQ(builds, 2);

@@ -36,7 +36,7 @@ class PhysicsTest : public ::testing::Test {
   static SceneObject& Ball(Vec2 at, float radius = 0.45f, SceneObject* parent = nullptr) {
     SceneObject& o = World::Get().Create("ball", parent);
     o.SetPosition(Vec3(at));
-    o.AddComponent<RigidBody>();
+    o.Add<RigidBody>();
     Collider::Circle(o, radius);
     return o;
   }
@@ -83,8 +83,8 @@ TEST_F(PhysicsTest, DroppedBallComesToRestOnGround) {
     Steps(240);
     EXPECT_NEAR(ball.Position().y, 0.5f + 0.45f, 0.03f);
     EXPECT_NEAR(ball.Position().x, 0, 0.01f);
-    EXPECT_LT(ball.GetComponent<RigidBody>()->Velocity().Length(), 0.05f);
-    EXPECT_FALSE(ball.GetComponent<RigidBody>()->IsAwake()) << "a settled ball falls asleep";
+    EXPECT_LT(ball.Get<RigidBody>()->Velocity().Length(), 0.05f);
+    EXPECT_FALSE(ball.Get<RigidBody>()->IsAwake()) << "a settled ball falls asleep";
     EXPECT_EQ(Physics::AwakeBodyCount(), 0);
   }
 }
@@ -103,7 +103,7 @@ TEST_F(PhysicsTest, QueriesSeeOnlyTheLayersOfTheirMask) {
   onBubble.SetLayer(bubble);
   SceneObject& onGround = Block({0, 0}, {1, 1});
   onGround.SetLayer(ground);
-  onGround.GetComponent<Collider>()->isTrigger = true;  // triggers are found too
+  onGround.Get<Collider>()->isTrigger = true;  // triggers are found too
   Steps(1);
 
   struct Case {
@@ -139,8 +139,8 @@ TEST_F(PhysicsTest, QueriesSeeOnlyTheLayersOfTheirMask) {
 
 TEST_F(PhysicsTest, DisabledColliderAndInactiveObjectAreInvisibleToQueries) {
   SceneObject& ball = Ball({0, 0}, 0.5f);
-  ball.GetComponent<RigidBody>()->gravityScale = 0;
-  Collider& c = *ball.GetComponent<Collider>();
+  ball.Get<RigidBody>()->gravityScale = 0;
+  Collider& c = *ball.Get<Collider>();
   std::vector<Collider*> hits;
   const LayerMask all = ~LayerMask{0};
 
@@ -163,12 +163,12 @@ TEST_F(PhysicsTest, DisabledColliderAndInactiveObjectAreInvisibleToQueries) {
 
 TEST_F(PhysicsTest, TriggerStayReachesBothObjectsOnEveryStepOfTheOverlap) {
   SceneObject& zone = Block({0, 0}, {2, 2});
-  Collider& zoneCollider = *zone.GetComponent<Collider>();
+  Collider& zoneCollider = *zone.Get<Collider>();
   zoneCollider.isTrigger = true;
-  Recorder& zoneEvents = zone.AddComponent<Recorder>();
+  Recorder& zoneEvents = zone.Add<Recorder>();
   SceneObject& ball = Ball({5, 0});
-  ball.GetComponent<RigidBody>()->gravityScale = 0;
-  Recorder& ballEvents = ball.AddComponent<Recorder>();
+  ball.Get<RigidBody>()->gravityScale = 0;
+  Recorder& ballEvents = ball.Add<Recorder>();
 
   Steps(3);
   EXPECT_TRUE(ballEvents.stays.empty());
@@ -179,7 +179,7 @@ TEST_F(PhysicsTest, TriggerStayReachesBothObjectsOnEveryStepOfTheOverlap) {
     ASSERT_EQ(ballEvents.stays.size(), static_cast<size_t>(step)) << "once per step";
     ASSERT_EQ(zoneEvents.stays.size(), static_cast<size_t>(step));
   }
-  EXPECT_EQ(ballEvents.stays.back().self, ball.GetComponent<Collider>());
+  EXPECT_EQ(ballEvents.stays.back().self, ball.Get<Collider>());
   EXPECT_EQ(ballEvents.stays.back().other, &zoneCollider);
   EXPECT_EQ(zoneEvents.stays.back().self, &zoneCollider);
   EXPECT_TRUE(ballEvents.begins.empty()) << "a trigger gives no collision-begin";
@@ -192,15 +192,15 @@ TEST_F(PhysicsTest, TriggerStayReachesBothObjectsOnEveryStepOfTheOverlap) {
 
 TEST_F(PhysicsTest, CollisionBeginIsDeliveredOncePerContactAfterTheStep) {
   SceneObject& ground = Block({0, 0}, {10, 1});
-  ground.GetComponent<Collider>()->restitution = 0;
-  Recorder& groundEvents = ground.AddComponent<Recorder>();
+  ground.Get<Collider>()->restitution = 0;
+  Recorder& groundEvents = ground.Add<Recorder>();
   SceneObject& ball = Ball({0, 2});
-  ball.GetComponent<Collider>()->restitution = 0;
-  Recorder& ballEvents = ball.AddComponent<Recorder>();
+  ball.Get<Collider>()->restitution = 0;
+  Recorder& ballEvents = ball.Add<Recorder>();
   std::vector<Collider*> seen;
   ballEvents.onBegin = [&](Collider&, Collider&) {
     // After the step: the node already shows where the body is, and queries work.
-    const b2Vec2 body = static_cast<b2Body*>(ball.GetComponent<RigidBody>()->NativeBody())->GetPosition();
+    const b2Vec2 body = static_cast<b2Body*>(ball.Get<RigidBody>()->NativeBody())->GetPosition();
     EXPECT_EQ(ball.Position().x, body.x);
     EXPECT_EQ(ball.Position().y, body.y);
     Physics::OverlapCircle(ball.Position().xy(), 0.5f, ~LayerMask{0}, seen);
@@ -208,10 +208,10 @@ TEST_F(PhysicsTest, CollisionBeginIsDeliveredOncePerContactAfterTheStep) {
   Steps(120);
   ASSERT_EQ(ballEvents.begins.size(), 1u);
   ASSERT_EQ(groundEvents.begins.size(), 1u);
-  EXPECT_EQ(ballEvents.begins[0].self, ball.GetComponent<Collider>());
-  EXPECT_EQ(ballEvents.begins[0].other, ground.GetComponent<Collider>());
-  EXPECT_EQ(groundEvents.begins[0].self, ground.GetComponent<Collider>());
-  EXPECT_EQ(groundEvents.begins[0].other, ball.GetComponent<Collider>());
+  EXPECT_EQ(ballEvents.begins[0].self, ball.Get<Collider>());
+  EXPECT_EQ(ballEvents.begins[0].other, ground.Get<Collider>());
+  EXPECT_EQ(groundEvents.begins[0].self, ground.Get<Collider>());
+  EXPECT_EQ(groundEvents.begins[0].other, ball.Get<Collider>());
   EXPECT_EQ(seen.size(), 2u);
 }
 
@@ -222,13 +222,13 @@ TEST_F(PhysicsTest, DestroyingAndMakingObjectsWhileEventsAreDeliveredIsSafe) {
   SceneObject& ground = Block({0, 0}, {10, 1});
   const ObjRef groundRef = ground.Handle();
   int groundCalls = 0, ballCalls = 0;
-  ground.AddComponent<Recorder>().onBegin = [&](Collider& self, Collider& other) {
+  ground.Add<Recorder>().onBegin = [&](Collider& self, Collider& other) {
     EXPECT_TRUE(self.Object().IsAlive() && other.Object().IsAlive());
     ++groundCalls;
     World::Get().Destroy(other.Object());
   };
   for (float x : {-2.f, 0.f, 2.f}) {
-    Ball({x, 2}).AddComponent<Recorder>().onBegin = [&](Collider& self, Collider& other) {
+    Ball({x, 2}).Add<Recorder>().onBegin = [&](Collider& self, Collider& other) {
       EXPECT_TRUE(self.Object().IsAlive() && other.Object().IsAlive());
       ++ballCalls;
       World::Get().Destroy(other.Object());
@@ -291,7 +291,7 @@ TEST_F(PhysicsTest, MovingNodesByCodeMovesTheirBodies) {
     Reset();
     SceneObject& map = World::Get().Create("map");
     SceneObject& wall = Block({1, 0}, {0.2f, 0.2f}, &map);
-    Collider* wallCollider = wall.GetComponent<Collider>();
+    Collider* wallCollider = wall.Get<Collider>();
     ASSERT_EQ(Physics::PointPick({1, 0}, all), wallCollider);
     c.move(map, wall);
     EXPECT_EQ(Physics::PointPick(c.expected, all), wallCollider) << "queries see the move at once";
@@ -329,8 +329,8 @@ TEST_F(PhysicsTest, DestroyedObjectLeavesQueriesAndTheWorld) {
 TEST_F(PhysicsTest, ScaleChangeResizesTheCollider) {
   SceneObject& holder = World::Get().Create("holder");
   SceneObject& ball = Ball({0, 0}, 0.5f, &holder);
-  ball.GetComponent<RigidBody>()->gravityScale = 0;
-  Collider& c = *ball.GetComponent<Collider>();
+  ball.Get<RigidBody>()->gravityScale = 0;
+  Collider& c = *ball.Get<Collider>();
   std::vector<Collider*> hits;
   auto reaches = [&](float x) {
     Physics::OverlapCircle({x, 0}, 0.01f, ~LayerMask{0}, hits);
@@ -357,7 +357,7 @@ TEST_F(PhysicsTest, ScaleChangeResizesTheCollider) {
 
 TEST_F(PhysicsTest, GrowingBubbleKeepsItsContacts) {
   SceneObject& ground = Block({0, 0}, {10, 1});
-  Recorder& events = ground.AddComponent<Recorder>();
+  Recorder& events = ground.Add<Recorder>();
   SceneObject& ball = Ball({0, 1.5f});
   Steps(120);
   ASSERT_EQ(events.begins.size(), 1u);
@@ -373,12 +373,12 @@ TEST_F(PhysicsTest, GrowingBubbleKeepsItsContacts) {
 TEST_F(PhysicsTest, HingeKeepsTwoBodiesTogether) {
   SceneObject& anchor = World::Get().Create("anchor");
   anchor.SetPosition({0, 5, 0});
-  RigidBody& anchorBody = anchor.AddComponent<RigidBody>(BodyType::Static);
+  RigidBody& anchorBody = anchor.Add<RigidBody>(BodyType::Static);
   SceneObject& piece = World::Get().Create("piece");
   piece.SetPosition({1, 5, 0});
-  piece.AddComponent<RigidBody>();
+  piece.Add<RigidBody>();
   Collider::Box(piece, {1, 0.2f});
-  HingeJoint& hinge = piece.AddComponent<HingeJoint>();
+  HingeJoint& hinge = piece.Add<HingeJoint>();
   hinge.anchor = {-1, 0};  // at the anchor's centre
   hinge.SetConnectedBody(&anchorBody);
 
@@ -399,9 +399,9 @@ TEST_F(PhysicsTest, HingeKeepsTwoBodiesTogether) {
 TEST_F(PhysicsTest, DistanceJointHoldsAtMostItsLengthAndGoesWithItsBody) {
   SceneObject& top = World::Get().Create("top");
   top.SetPosition({0, 5, 0});
-  RigidBody& topBody = top.AddComponent<RigidBody>(BodyType::Kinematic);
+  RigidBody& topBody = top.Add<RigidBody>(BodyType::Kinematic);
   SceneObject& ball = Ball({0, 3});
-  DistanceJoint& rope = ball.AddComponent<DistanceJoint>();
+  DistanceJoint& rope = ball.Add<DistanceJoint>();
   rope.SetConnectedBody(&topBody);  // distance below 0: the 2 units apart right now
   Steps(120);
   EXPECT_NEAR(Distance(ball.Position().xy(), {0, 5}), 2.0f, 0.02f);
@@ -424,10 +424,10 @@ TEST_F(PhysicsTest, FieldsSetAfterCreationAndLateBodiesTakeEffect) {
   Collider::Circle(late, 0.45f);
   Steps(5);
   EXPECT_EQ(late.Position().y, 2) << "static until it has a body";
-  late.AddComponent<RigidBody>();
+  late.Add<RigidBody>();
   // A collider made a trigger after it was built no longer holds anything up.
   SceneObject& ghost = Ball({2, 2});
-  ghost.GetComponent<Collider>()->isTrigger = true;
+  ghost.Get<Collider>()->isTrigger = true;
   Steps(90);
   EXPECT_NEAR(late.Position().y, 0.95f, 0.03f);
   EXPECT_LT(ghost.Position().y, -1.f);
@@ -435,8 +435,8 @@ TEST_F(PhysicsTest, FieldsSetAfterCreationAndLateBodiesTakeEffect) {
 
   // A sleeping body notices a new radius within a few steps and wakes to it.
   Steps(60);
-  ASSERT_FALSE(late.GetComponent<RigidBody>()->IsAwake());
-  late.GetComponent<Collider>()->radius = 0.9f;
+  ASSERT_FALSE(late.Get<RigidBody>()->IsAwake());
+  late.Get<Collider>()->radius = 0.9f;
   Steps(60);
   EXPECT_NEAR(late.Position().y, 0.5f + 0.9f, 0.03f);
   (void)floor;
@@ -450,15 +450,15 @@ TEST_F(PhysicsTest, ObjectsDestroyedBeforeTheirComponentsWakeLeaveNoBody) {
   // A velocity given inside a build makes the body before the RigidBody's Awake.
   w.BeginBuild();
   SceneObject& early = w.Create("early");
-  early.AddComponent<RigidBody>().SetVelocity({1, 0});
+  early.Add<RigidBody>().SetVelocity({1, 0});
   w.Destroy(early);
   w.EndBuild();
   // The collider wakes and makes the body, then the object dies before its RigidBody wakes.
   w.BeginBuild();
   SceneObject& late = w.Create("late");
   Collider::Circle(late, 0.5f);
-  late.AddComponent<Killer>();
-  late.AddComponent<RigidBody>();
+  late.Add<Killer>();
+  late.Add<RigidBody>();
   w.EndBuild();
   Steps(3);
   EXPECT_EQ(w.LiveCount(), 0u);

@@ -1,0 +1,815 @@
+// The game's art, painted by code: every shape is a signed distance field sampled per pixel, so
+// edges come out anti-aliased, and shading is worked out from a surface normal and one light
+// from the upper left, the way a painter would keep the light consistent across the sheet.
+#include "app/Art.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Render.h"
+
+namespace fw {
+namespace {
+
+// ---------------------------------------------------------------- small maths
+
+float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
+float SmoothStep(float e0, float e1, float x) {
+  const float t = Clamp01((x - e0) / (e1 - e0));
+  return t * t * (3 - 2 * t);
+}
+float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+
+struct V3 {
+  float x = 0, y = 0, z = 0;
+};
+float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Normalize(V3 v) {
+  const float l = std::sqrt(Dot(v, v));
+  return l > 0 ? V3{v.x / l, v.y / l, v.z / l} : V3{0, 0, 1};
+}
+
+Color Rgb(int r, int g, int b, int a = 255) { return Color::Rgb(r, g, b, a); }
+Color Mix(Color a, Color b, float t) { return Lerp(a, b, Clamp01(t)); }
+Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color AddLight(Color c, Color light, float k) {
+  return {std::min(1.f, c.r + light.r * k), std::min(1.f, c.g + light.g * k), std::min(1.f, c.b + light.b * k), c.a};
+}
+constexpr Color kWhite{1, 1, 1, 1};
+
+// One key light for the whole sheet: upper left, in front. Normals use y up.
+const V3 kLight = Normalize({-0.5f, 0.7f, 0.62f});
+const V3 kHalf = Normalize({kLight.x, kLight.y, kLight.z + 1});
+
+// Hash-based value noise, optionally periodic so a texture tiles.
+float Hash(int x, int y, int seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+               static_cast<uint32_t>(seed) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
+}
+float Noise(float x, float y, int seed, int period = 0) {
+  const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
+  const float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
+  auto wrap = [period](int v) { return period > 0 ? ((v % period) + period) % period : v; };
+  const float a = Hash(wrap(xi), wrap(yi), seed), b = Hash(wrap(xi + 1), wrap(yi), seed);
+  const float c = Hash(wrap(xi), wrap(yi + 1), seed), d = Hash(wrap(xi + 1), wrap(yi + 1), seed);
+  const float ux = fx * fx * (3 - 2 * fx), uy = fy * fy * (3 - 2 * fy);
+  return (a + (b - a) * ux) + ((c + (d - c) * ux) - (a + (b - a) * ux)) * uy;
+}
+float Fbm(float x, float y, int seed, int period = 0, int octaves = 4) {
+  float sum = 0, amp = 0.5f, norm = 0;
+  for (int i = 0; i < octaves; ++i) {
+    sum += Noise(x, y, seed + i * 31, period) * amp;
+    norm += amp;
+    x *= 2, y *= 2, amp *= 0.5f;
+    if (period > 0) period *= 2;
+  }
+  return sum / norm;
+}
+
+// ---------------------------------------------------------------- distance fields
+
+float SdCircle(Vec2 p, Vec2 c, float r) { return Distance(p, c) - r; }
+float SdBox(Vec2 p, Vec2 c, Vec2 half, float radius) {
+  const float qx = std::abs(p.x - c.x) - half.x + radius;
+  const float qy = std::abs(p.y - c.y) - half.y + radius;
+  const float outside = std::sqrt(std::max(qx, 0.f) * std::max(qx, 0.f) + std::max(qy, 0.f) * std::max(qy, 0.f));
+  return outside + std::min(std::max(qx, qy), 0.f) - radius;
+}
+float SdSegment(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 pa = p - a, ba = b - a;
+  const float h = Clamp01(Dot(pa, ba) / std::max(1e-6f, Dot(ba, ba)));
+  return (pa - ba * h).Length();
+}
+// Ellipse, approximately: exact enough for highlights and soft shapes.
+float SdEllipse(Vec2 p, Vec2 c, Vec2 radii, float degrees = 0) {
+  const Vec2 q = Rotate(p - c, -degrees);
+  const float k = Vec2{q.x / radii.x, q.y / radii.y}.Length();
+  return (k - 1) * std::min(radii.x, radii.y);
+}
+// Any simple polygon (points in order).
+float SdPolygon(Vec2 p, const std::vector<Vec2>& v) {
+  float d = Dot(p - v[0], p - v[0]);
+  float s = 1;
+  for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+    const Vec2 e = v[j] - v[i], w = p - v[i];
+    const Vec2 b = w - e * Clamp01(Dot(w, e) / Dot(e, e));
+    d = std::min(d, Dot(b, b));
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
+    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+  }
+  return s * std::sqrt(d);
+}
+std::vector<Vec2> StarPoints(Vec2 c, int points, float outer, float inner, float degrees) {
+  std::vector<Vec2> v;
+  for (int i = 0; i < points * 2; ++i) {
+    const float r = (i % 2 == 0) ? outer : inner;
+    const float a = (degrees + 180.f * static_cast<float>(i) / static_cast<float>(points)) * kDegToRad;
+    v.push_back({c.x + std::sin(a) * r, c.y - std::cos(a) * r});
+  }
+  return v;
+}
+
+// Outward direction of a field at p (y down, pixel space), by central differences.
+template <class Sdf>
+Vec2 Gradient(const Sdf& sdf, Vec2 p) {
+  constexpr float e = 0.5f;
+  Vec2 g{sdf(Vec2{p.x + e, p.y}) - sdf(Vec2{p.x - e, p.y}), sdf(Vec2{p.x, p.y + e}) - sdf(Vec2{p.x, p.y - e})};
+  const float l = g.Length();
+  return l > 1e-6f ? g / l : Vec2{0, 0};
+}
+
+// ---------------------------------------------------------------- the canvas
+
+// Premultiplied floating-point pixels; shapes are composited over what is there.
+class Canvas {
+ public:
+  Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0.f) {}
+  // Shapes that cover a small part of the sheet say so, and only that part is visited.
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  void SetClip(Box b) { clip_ = b; }
+  void SetClip(Vec2 centre, float reach) {
+    clip_ = {centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach};
+  }
+  void ClearClip() { clip_ = {0, 0, 1e9f, 1e9f}; }
+  int W() const { return w_; }
+  int H() const { return h_; }
+  float Wf() const { return static_cast<float>(w_); }
+  float Hf() const { return static_cast<float>(h_); }
+
+  // Paints shade(p, d) wherever sdf(p) < 0, with a soft edge `feather` pixels wide.
+  template <class Sdf, class ShadeFn>
+  void Fill(const Sdf& sdf, const ShadeFn& shade, float feather = 1.f) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(clip_.x0)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(clip_.y0)));
+    const int x1 = std::min(w_, static_cast<int>(std::ceil(clip_.x1)));
+    const int y1 = std::min(h_, static_cast<int>(std::ceil(clip_.y1)));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const Vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+        const float d = sdf(p);
+        const float cover = Clamp01(0.5f - d / feather);
+        if (cover <= 0) continue;
+        Over(x, y, shade(p, d), cover);
+      }
+  }
+  template <class Sdf>
+  void FillColor(const Sdf& sdf, Color c, float feather = 1.f) {
+    Fill(
+        sdf, [c](Vec2, float) { return c; }, feather);
+  }
+  // A soft shadow or glow: colour c, alpha falling off over `soft` pixels outside the shape.
+  template <class Sdf>
+  void Soft(const Sdf& sdf, Color c, float soft, Vec2 offset = {}) {
+    Fill([](Vec2) { return -1.f; },
+         [&](Vec2 p, float) {
+           const float d = sdf(p - offset);
+           const float t = d <= 0 ? 1.f : std::exp(-3.f * (d / soft) * (d / soft));
+           return c.WithAlpha(c.a * t);
+         });
+  }
+  // Mirrors the sheet across the diagonal (a horizontal design made vertical).
+  void Transpose() {
+    std::vector<float> out(px_.size());
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x)
+        for (int k = 0; k < 4; ++k)
+          out[(static_cast<size_t>(x) * static_cast<size_t>(h_) + static_cast<size_t>(y)) * 4 + k] =
+              px_[(static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)) * 4 + k];
+    px_.swap(out);
+    std::swap(w_, h_);
+  }
+  void Store(uint32_t* out) const {
+    for (size_t i = 0; i < static_cast<size_t>(w_) * static_cast<size_t>(h_); ++i) {
+      const float a = Clamp01(px_[i * 4 + 3]);
+      auto channel = [&](int k) {
+        const float v = a > 0 ? px_[i * 4 + static_cast<size_t>(k)] / a : 0.f;
+        return static_cast<uint32_t>(std::lround(Clamp01(v) * 255.f));
+      };
+      out[i] =
+          (static_cast<uint32_t>(std::lround(a * 255.f)) << 24) | (channel(0) << 16) | (channel(1) << 8) | channel(2);
+    }
+  }
+
+ private:
+  void Over(int x, int y, Color c, float cover) {
+    const float a = Clamp01(c.a * cover);
+    if (a <= 0) return;
+    float* q = &px_[(static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)) * 4];
+    q[0] = c.r * a + q[0] * (1 - a);
+    q[1] = c.g * a + q[1] * (1 - a);
+    q[2] = c.b * a + q[2] * (1 - a);
+    q[3] = a + q[3] * (1 - a);
+  }
+
+  int w_, h_;
+  std::vector<float> px_;
+  Box clip_{0, 0, 1e9f, 1e9f};
+};
+
+// ---------------------------------------------------------------- materials
+
+// Glossy sphere: wrapped diffuse, light passing through to the far side as in coloured glass,
+// rim darkening and a broad specular lobe. Emissive light glows from the core (explosives).
+struct SphereLook {
+  Color base;
+  Color deep{0, 0, 0, 0};  // the colour of the shadowed side; a darker base when unset
+  Color emissive{0, 0, 0, 0};
+  float emissiveSpread = 0.35f;
+  float rimDark = 0.55f;
+};
+
+Color ShadeSphere(Vec2 p, Vec2 c, float r, const SphereLook& s) {
+  const float qx = (p.x - c.x) / r, qy = (p.y - c.y) / r;
+  const float r2 = qx * qx + qy * qy;
+  const float z = std::sqrt(std::max(0.f, 1 - r2));
+  const V3 n{qx, -qy, z};
+  const float nl = Dot(n, kLight);
+  const float wrap = Clamp01((nl + 0.45f) / 1.45f);
+  const Color deep = s.deep.a > 0 ? s.deep : Shade(Mix(s.base, Rgb(20, 10, 60), 0.18f), 0.42f);
+  Color col = Mix(deep, s.base, wrap);
+  col = Mix(col, Mix(s.base, kWhite, 0.3f), std::pow(Clamp01(nl), 3.f) * 0.55f);
+  // Light entering at the top left leaves the glass at the bottom right.
+  const float through = std::pow(Clamp01(Dot(n, Normalize({0.55f, -0.7f, 0.25f}))), 2.f);
+  col = Mix(col, Mix(s.base, kWhite, 0.45f), through * 0.45f);
+  const float fresnel = std::pow(1 - z, 2.2f);
+  col = Mix(col, Shade(deep, 0.75f), fresnel * s.rimDark);
+  col = AddLight(col, kWhite, std::pow(std::max(0.f, Dot(n, kHalf)), 48.f) * 0.85f);
+  if (s.emissive.a > 0) col = AddLight(col, s.emissive, s.emissive.a * std::exp(-r2 / s.emissiveSpread));
+  col.a = 1;
+  return col;
+}
+
+void PaintSphere(Canvas& cv, Vec2 c, float r, const SphereLook& look, bool outline = true) {
+  cv.SetClip(c, r + 2);
+  cv.Fill([&](Vec2 p) { return SdCircle(p, c, r); }, [&](Vec2 p, float) { return ShadeSphere(p, c, r, look); });
+  // Light gathered by the glass comes out as a soft crescent inside the far rim.
+  const Vec2 shift{-0.16f * r, -0.16f * r};
+  cv.FillColor([&](Vec2 p) { return std::max(SdCircle(p, c, r * 0.9f), -SdCircle(p, c + shift, r * 0.92f)); },
+               Mix(look.base, kWhite, 0.55f).WithAlpha(0.4f), r * 0.12f);
+  // Window reflection: a soft crescent of white at the top left, brighter at its top.
+  const Vec2 hc{c.x - 0.3f * r, c.y - 0.44f * r};
+  const Vec2 hr{0.42f * r, 0.25f * r};
+  cv.Fill([&](Vec2 p) { return SdEllipse(p, hc, hr, -32.f); },
+          [&](Vec2 p, float d) {
+            const float top = Clamp01(0.85f - (p.y - (hc.y - hr.y)) / (2.2f * hr.y));
+            const float edge = SmoothStep(0.f, 0.35f * hr.y, -d);
+            return kWhite.WithAlpha(0.75f * top * edge + 0.08f);
+          },
+          1.5f);
+  cv.FillColor(
+      [&](Vec2 p) {
+        return SdCircle(p, {c.x - 0.5f * r, c.y - 0.22f * r}, 0.07f * r);
+      },
+      kWhite.WithAlpha(0.85f), 1.5f);
+  if (outline)
+    cv.FillColor([&](Vec2 p) { return std::abs(SdCircle(p, c, r - 1.1f)) - 1.1f; },
+                 Shade(look.base, 0.32f).WithAlpha(0.75f));
+  cv.ClearClip();
+}
+
+// Polished metal lit by the key light, with the dark horizon band of a reflected room.
+Color ShadeMetal(V3 n, Color base, float shininess = 36.f, float specular = 0.9f) {
+  const float nl = std::max(0.f, Dot(n, kLight));
+  Color col = Shade(base, 0.38f + 0.72f * nl);
+  const float horizon = 1 - std::abs(n.y);
+  col = Mix(col, Shade(base, 0.5f), horizon * horizon * (n.y < 0 ? 0.45f : 0.2f));
+  col = AddLight(col, kWhite, std::pow(std::max(0.f, Dot(n, kHalf)), shininess) * specular);
+  col.a = 1;
+  return col;
+}
+
+// A tube around a centre line: `dist` is the unsigned distance to that line.
+template <class DistFn>
+void PaintTube(Canvas& cv, const DistFn& dist, float halfThickness, Color base, float shininess = 36.f) {
+  cv.Fill([&](Vec2 p) { return dist(p) - halfThickness; },
+          [&](Vec2 p, float) {
+            const float u = Clamp01(dist(p) / halfThickness);
+            const Vec2 g = Gradient(dist, p);
+            const V3 n{g.x * u, -g.y * u, std::sqrt(std::max(0.f, 1 - u * u))};
+            return ShadeMetal(n, base, shininess);
+          });
+  cv.FillColor([&](Vec2 p) { return std::abs(dist(p) - halfThickness + 0.9f) - 0.9f; },
+               Shade(base, 0.25f).WithAlpha(0.7f));
+}
+
+// Normal of a bevelled slab: flat on top, sloping down over `bevel` pixels at the edge.
+template <class Sdf>
+V3 BevelNormal(const Sdf& sdf, Vec2 p, float bevel, float steep = 0.85f) {
+  const float d = sdf(p);
+  if (d < -bevel) return {0, 0, 1};
+  const float s = Clamp01(1 + d / bevel);  // 0 where the slope starts, 1 at the rim
+  const float tilt = std::sin(s * 1.5707963f) * steep;
+  const Vec2 g = Gradient(sdf, p);
+  return Normalize({g.x * tilt, -g.y * tilt, std::sqrt(std::max(0.05f, 1 - tilt * tilt))});
+}
+
+Color Lit(V3 n, Color base, float ambient = 0.55f, float specular = 0.25f, float shininess = 24.f) {
+  const float nl = std::max(0.f, Dot(n, kLight));
+  Color col = Shade(base, ambient + (1 - ambient) * nl / kLight.z);
+  col = AddLight(col, kWhite, std::pow(std::max(0.f, Dot(n, kHalf)), shininess) * specular);
+  col.r = std::min(col.r, 1.f), col.g = std::min(col.g, 1.f), col.b = std::min(col.b, 1.f);
+  col.a = base.a;
+  return col;
+}
+
+// ---------------------------------------------------------------- sprites
+
+void PaintBubble(Canvas& cv, Color base, Color deep) {
+  const float r = cv.Wf() * 0.5f - 1.f;
+  SphereLook look{base, deep};
+  PaintSphere(cv, {cv.Wf() / 2, cv.Hf() / 2}, r, look);
+}
+
+void PaintExplosive(Canvas& cv, Color base, Color glow, Color core, float sphereFraction, bool fuse, bool crossRays) {
+  const Vec2 c{cv.Wf() / 2, cv.Hf() / 2};
+  const float r = cv.Wf() * sphereFraction;
+  const float reach = cv.Wf() * 0.5f - r;
+  cv.Soft([&](Vec2 p) { return SdCircle(p, c, r * 0.9f); }, glow.WithAlpha(0.85f), reach * 0.75f);
+  if (crossRays) {
+    const auto rays = StarPoints(c, 4, cv.Wf() * 0.48f, cv.Wf() * 0.1f, 0.f);
+    cv.Soft([&](Vec2 p) { return SdPolygon(p, rays); }, Mix(glow, kWhite, 0.4f).WithAlpha(0.75f), cv.Wf() * 0.04f);
+  }
+  SphereLook look{base, {0, 0, 0, 0}, core.WithAlpha(0.95f), 0.3f, 0.45f};
+  PaintSphere(cv, c, r, look);
+  if (fuse) {
+    // A short metal cap and a lit fuse make it read as a bomb at a glance.
+    const Vec2 cap{c.x + r * 0.55f, c.y - r * 0.78f};
+    cv.Fill(
+        [&](Vec2 p) {
+          return SdBox(Rotate(p - cap, -35.f) + cap, cap, {r * 0.2f, r * 0.13f}, 2.f);
+        },
+        [&](Vec2 p, float) {
+          const float t = Clamp01((p.y - (cap.y - r * 0.2f)) / (r * 0.4f));
+          return Mix(Rgb(200, 205, 215), Rgb(70, 72, 84), t);
+        });
+    const Vec2 tip{cap.x + r * 0.32f, cap.y - r * 0.3f};
+    cv.FillColor([&](Vec2 p) { return SdSegment(p, cap, tip) - r * 0.05f; }, Rgb(110, 80, 50));
+    cv.Soft([&](Vec2 p) { return SdCircle(p, tip, r * 0.06f); }, Rgb(255, 230, 120), r * 0.22f);
+    const auto glint = StarPoints(tip, 4, r * 0.2f, r * 0.05f, 15.f);
+    cv.FillColor([&](Vec2 p) { return SdPolygon(p, glint); }, Rgb(255, 250, 220), 1.2f);
+  }
+}
+
+// Two arrows pointing out to the left and right, white with a dark rim, to sit on a bubble.
+void PaintArrowsH(Canvas& cv) {
+  const float w = cv.Wf(), h = cv.Hf();
+  const float cy = h / 2;
+  auto arrow = [&](float dir) {
+    const float tipX = w / 2 + dir * w * 0.46f;
+    const float baseX = w / 2 + dir * w * 0.24f;
+    const float tailX = w / 2 + dir * w * 0.08f;
+    std::vector<Vec2> head{{tipX, cy}, {baseX, cy - h * 0.17f}, {baseX, cy + h * 0.17f}};
+    return [=](Vec2 p) {
+      const float shaft = SdBox(p, {(baseX + tailX) / 2, cy}, {std::abs(baseX - tailX) / 2 + 2, h * 0.065f}, 3);
+      return std::min(SdPolygon(p, head), shaft);
+    };
+  };
+  for (float dir : {-1.f, 1.f}) {
+    const auto shape = arrow(dir);
+    cv.Soft(shape, Rgb(40, 10, 0, 140), 5.f, {1.5f, 2.5f});
+    cv.FillColor([&](Vec2 p) { return shape(p) - 3.f; }, Rgb(90, 25, 10), 1.2f);
+    cv.Fill(shape, [&](Vec2 p, float) {
+      return Mix(kWhite, Rgb(255, 225, 170), Clamp01((p.y - cy + h * 0.17f) / (h * 0.34f)));
+    });
+  }
+}
+
+void PaintGlow(Canvas& cv) {
+  const Vec2 c{cv.Wf() / 2, cv.Hf() / 2};
+  const float r = cv.Wf() / 2;
+  cv.Fill([](Vec2) { return -1.f; },
+          [&](Vec2 p, float) {
+            const float t = Distance(p, c) / r;
+            const float a = t >= 1 ? 0.f : std::exp(-4.5f * t * t) * (1 - t * t);
+            return kWhite.WithAlpha(a);
+          });
+}
+
+void PaintDot(Canvas& cv) {
+  const Vec2 c{cv.Wf() / 2, cv.Hf() / 2};
+  const float r = cv.Wf() / 2;
+  cv.Fill([](Vec2) { return -1.f; },
+          [&](Vec2 p, float) {
+            const float t = Distance(p, c) / r;
+            return kWhite.WithAlpha(1 - SmoothStep(0.45f, 1.f, t));
+          });
+}
+
+void PaintSpark(Canvas& cv) {
+  const Vec2 c{cv.Wf() / 2, cv.Hf() / 2};
+  const float r = cv.Wf() / 2;
+  cv.Soft([&](Vec2 p) { return SdCircle(p, c, r * 0.12f); }, kWhite.WithAlpha(0.7f), r * 0.35f);
+  const auto star = StarPoints(c, 4, r * 0.96f, r * 0.16f, 0.f);
+  cv.Soft([&](Vec2 p) { return SdPolygon(p, star); }, kWhite.WithAlpha(0.5f), r * 0.08f);
+  cv.FillColor([&](Vec2 p) { return SdPolygon(p, star); }, kWhite, 1.2f);
+  const auto small = StarPoints(c, 4, r * 0.5f, r * 0.1f, 45.f);
+  cv.FillColor([&](Vec2 p) { return SdPolygon(p, small); }, kWhite.WithAlpha(0.8f), 1.2f);
+}
+
+// A stadium-shaped link seen from the front: a steel tube bent into a long ring.
+void PaintChainPiece(Canvas& cv) {
+  const float w = cv.Wf(), h = cv.Hf();
+  const Vec2 c{w / 2, h / 2};
+  const float tube = h * 0.14f;
+  const float ry = h / 2 - tube - 2.f;
+  const float half = w / 2 - tube - 2.f - ry;
+  auto centreLine = [=](Vec2 p) {
+    const float dx = std::max(std::abs(p.x - c.x) - half, 0.f);
+    return std::abs(std::sqrt(dx * dx + (p.y - c.y) * (p.y - c.y)) - ry);
+  };
+  cv.Soft([&](Vec2 p) { return centreLine(p) - tube; }, Rgb(10, 12, 20, 90), 4.f, {1.5f, 3.f});
+  PaintTube(cv, centreLine, tube, Rgb(168, 176, 190), 30.f);
+}
+
+// The padlock body is pale steel so a colour tint turns it into the goal's colour while
+// the shading survives; the face stays plain to carry a number.
+void PaintPadlock(Canvas& cv, Color bodyBase, Color shackleBase, Color rimColor, bool stars) {
+  const float w = cv.Wf(), h = cv.Hf();
+  const float bodyTop = h * 0.42f;
+  const Vec2 bodyC{w / 2, (bodyTop + h - 3) / 2};
+  const Vec2 bodyHalf{w / 2 - 4, (h - 3 - bodyTop) / 2};
+  const float shR = w * 0.28f;
+  const float shTube = w * 0.075f;
+  const Vec2 shC{w / 2, bodyTop - h * 0.02f};
+  const float shY0 = shC.y, shY1 = bodyTop + 12;
+  auto shackle = [=](Vec2 p) {
+    if (p.y < shY0) return std::abs(Distance(p, shC) - shR);
+    return std::min(SdSegment(p, {shC.x - shR, shY0}, {shC.x - shR, shY1}),
+                    SdSegment(p, {shC.x + shR, shY0}, {shC.x + shR, shY1}));
+  };
+  PaintTube(cv, shackle, shTube, shackleBase, 28.f);
+  auto body = [=](Vec2 p) { return SdBox(p, bodyC, bodyHalf, w * 0.14f); };
+  // Shadow of the body falling on the shackle's legs.
+  cv.Soft(body, Rgb(0, 0, 0, 110), 6.f, {0, -3});
+  const float bevel = w * 0.07f;
+  cv.Fill(body, [&](Vec2 p, float) {
+    const V3 n = BevelNormal(body, p, bevel);
+    const float down = (p.y - (bodyC.y - bodyHalf.y)) / (2 * bodyHalf.y);
+    const Color face = Mix(bodyBase, Shade(bodyBase, 0.78f), down);
+    return ShadeMetal(n, face, 22.f, 0.55f);
+  });
+  // A broad soft sheen across the upper face.
+  cv.Fill(
+      [&](Vec2 p) {
+        return std::max(body(p) + bevel, SdEllipse(p, {bodyC.x - w * 0.12f, bodyC.y - bodyHalf.y * 0.55f},
+                                                   {w * 0.36f, bodyHalf.y * 0.32f}, -8));
+      },
+      [&](Vec2, float d) { return kWhite.WithAlpha(0.22f * SmoothStep(0.f, 10.f, -d)); }, 2.f);
+  cv.FillColor([&](Vec2 p) { return std::abs(body(p) + 1.2f) - 1.2f; }, rimColor.WithAlpha(0.85f));
+  // Rivets in the corners.
+  const float rx = bodyHalf.x - bevel - w * 0.05f, ryv = bodyHalf.y - bevel - w * 0.05f;
+  for (float sx : {-1.f, 1.f})
+    for (float sy : {-1.f, 1.f}) {
+      const Vec2 rc{bodyC.x + sx * rx, bodyC.y + sy * ryv};
+      const float rr = w * 0.035f;
+      cv.SetClip(rc, rr + 2);
+      cv.Fill([&](Vec2 p) { return SdCircle(p, rc, rr); },
+              [&](Vec2 p, float) {
+                const Vec2 q = (p - rc) / rr;
+                const float z = std::sqrt(std::max(0.f, 1 - Dot(q, q)));
+                return ShadeMetal({q.x, -q.y, z}, bodyBase, 20.f, 0.8f);
+              });
+    }
+  cv.ClearClip();
+  if (stars)
+    for (float sx : {-1.f, 1.f}) {
+      const Vec2 sc{bodyC.x + sx * (bodyHalf.x - bevel * 2.2f), bodyC.y};
+      const auto pts = StarPoints(sc, 5, w * 0.055f, w * 0.024f, 0.f);
+      cv.SetClip(sc, w * 0.07f);
+      cv.FillColor([&](Vec2 p) { return SdPolygon(p, pts) - 1.f; }, Shade(rimColor, 0.8f), 1.f);
+      cv.FillColor([&](Vec2 p) { return SdPolygon(p, pts); }, Rgb(255, 248, 200), 1.f);
+      cv.ClearClip();
+    }
+}
+
+// A small treasure chest: wooden planks bound in gold, a lock plate, and a gem glinting on it.
+void PaintDropObject(Canvas& cv) {
+  const float w = cv.Wf(), h = cv.Hf();
+  const float left = w * 0.08f, right = w * 0.92f;
+  const float lidTop = h * 0.16f, seam = h * 0.46f, bottom = h * 0.9f;
+  cv.Soft([&](Vec2 p) { return SdEllipse(p, {w / 2, bottom + 2}, {w * 0.44f, h * 0.05f}); }, Rgb(0, 0, 0, 120), 6.f);
+  auto wood = [&](Vec2 p, Color base) {
+    const float grain = Fbm(p.x * 0.06f, p.y * 0.45f, 7);
+    const float ring = 0.5f + 0.5f * std::sin(p.x * 0.11f + grain * 9.f);
+    Color c = Mix(Shade(base, 0.72f), base, ring * 0.6f + grain * 0.4f);
+    return c;
+  };
+  const Color oak = Rgb(176, 104, 52);
+  // Lower box.
+  auto box = [&](Vec2 p) {
+    return SdBox(p, {w / 2, (seam + bottom) / 2}, {(right - left) / 2, (bottom - seam) / 2}, 6);
+  };
+  cv.Fill(box, [&](Vec2 p, float d) {
+    Color c = wood(p, oak);
+    const float plank = std::fmod(p.y - seam, h * 0.11f);
+    if (plank < 1.6f) c = Shade(c, 0.6f);
+    c = Shade(c, 0.95f - 0.25f * Clamp01((p.y - seam) / (bottom - seam)));
+    if (d > -3.f) c = Shade(c, 0.7f);
+    return c;
+  });
+  // Domed lid.
+  auto lid = [&](Vec2 p) {
+    const float domed = SdEllipse(p, {w / 2, seam}, {(right - left) / 2 + 1, seam - lidTop});
+    return std::max(domed, p.y - seam);
+  };
+  cv.Fill(lid, [&](Vec2 p, float d) {
+    const float t = Clamp01((p.y - lidTop) / (seam - lidTop));
+    Color c = wood({p.x, p.y * 0.7f}, Mix(Rgb(200, 124, 64), oak, t));
+    c = Shade(c, 1.05f - 0.2f * t);
+    if (d > -3.f) c = Shade(c, 0.7f);
+    return c;
+  });
+  // Gold straps and rim.
+  const Color gold = Rgb(250, 196, 60);
+  auto goldShade = [&](Vec2 p, float d, Vec2 centre, Vec2 half) {
+    (void)d;
+    const float u = (p.x - centre.x) / half.x;
+    const float v = (p.y - centre.y) / half.y;
+    const V3 n = Normalize({u * 0.6f, -v * 0.35f, 1});
+    return ShadeMetal(n, gold, 18.f, 0.9f);
+  };
+  for (float fx : {0.26f, 0.74f}) {
+    const Vec2 sc{w * fx, (lidTop + bottom) / 2 + h * 0.02f};
+    const Vec2 sh{w * 0.055f, (bottom - lidTop) / 2};
+    cv.Fill([&](Vec2 p) { return std::max(SdBox(p, sc, sh, 2), std::min(lid(p), box(p))); },
+            [&](Vec2 p, float d) { return goldShade(p, d, sc, sh); });
+  }
+  const Vec2 rimC{w / 2, seam};
+  const Vec2 rimH{(right - left) / 2 + 2, h * 0.035f};
+  cv.Fill([&](Vec2 p) { return SdBox(p, rimC, rimH, 3); },
+          [&](Vec2 p, float d) { return goldShade(p, d, rimC, rimH); });
+  // Lock plate with a keyhole.
+  const Vec2 plateC{w / 2, seam + h * 0.1f};
+  const Vec2 plateH{w * 0.1f, h * 0.11f};
+  cv.Fill([&](Vec2 p) { return SdBox(p, plateC, plateH, 5); },
+          [&](Vec2 p, float d) { return goldShade(p, d, plateC, plateH); });
+  cv.FillColor(
+      [&](Vec2 p) {
+        return std::min(SdCircle(p, {plateC.x, plateC.y + h * 0.01f}, w * 0.028f),
+                        SdBox(p, {plateC.x, plateC.y + h * 0.05f}, {w * 0.013f, h * 0.04f}, 1));
+      },
+      Rgb(60, 30, 10));
+  // A gem set in the lid.
+  const Vec2 gc{w / 2, lidTop + (seam - lidTop) * 0.55f};
+  const float gr = w * 0.1f;
+  std::vector<Vec2> gem{{gc.x, gc.y - gr}, {gc.x + gr, gc.y}, {gc.x, gc.y + gr}, {gc.x - gr, gc.y}};
+  cv.Soft([&](Vec2 p) { return SdPolygon(p, gem); }, Rgb(120, 255, 230, 120), gr * 0.5f);
+  cv.Fill([&](Vec2 p) { return SdPolygon(p, gem); },
+          [&](Vec2 p, float) {
+            const Vec2 q = p - gc;
+            // Four facets, each lit by the key light according to which way it faces.
+            const V3 n = Normalize({q.x > 0 ? 0.6f : -0.6f, q.y < 0 ? 0.6f : -0.6f, 1});
+            return Lit(n, Rgb(40, 200, 190), 0.35f, 0.9f, 12.f);
+          });
+  cv.FillColor([&](Vec2 p) { return std::abs(SdPolygon(p, gem) + 0.8f) - 0.8f; }, Rgb(10, 70, 80, 200));
+  const auto gemGlint = StarPoints({gc.x - gr * 0.35f, gc.y - gr * 0.35f}, 4, gr * 0.55f, gr * 0.1f, 0.f);
+  cv.FillColor([&](Vec2 p) { return SdPolygon(p, gemGlint); }, kWhite.WithAlpha(0.95f));
+  const auto sparkle = StarPoints({right - w * 0.05f, lidTop + h * 0.05f}, 4, w * 0.08f, w * 0.015f, 0.f);
+  cv.FillColor([&](Vec2 p) { return SdPolygon(p, sparkle); }, Rgb(255, 250, 220));
+}
+
+void PaintCloud(Canvas& cv) {
+  const float w = cv.Wf(), h = cv.Hf();
+  struct Puff {
+    float x, y, r;
+  };
+  const std::array<Puff, 7> puffs{{{0.22f, 0.62f, 0.2f},
+                                   {0.38f, 0.45f, 0.26f},
+                                   {0.58f, 0.38f, 0.3f},
+                                   {0.76f, 0.55f, 0.22f},
+                                   {0.5f, 0.66f, 0.22f},
+                                   {0.12f, 0.74f, 0.11f},
+                                   {0.88f, 0.72f, 0.11f}}};
+  auto cloud = [&](Vec2 p) {
+    float d = SdBox(p, {w * 0.5f, h * 0.75f}, {w * 0.42f, h * 0.12f}, h * 0.12f);
+    for (const Puff& f : puffs) d = std::min(d, SdCircle(p, {f.x * w, f.y * h}, f.r * w * 0.62f));
+    return d;
+  };
+  cv.Soft(cloud, Rgb(60, 80, 130, 60), 8.f, {0, 5});
+  cv.Fill(
+      cloud,
+      [&](Vec2 p, float d) {
+        // Each puff is a soft ball: lit from above, shadowed where it tucks under the next one.
+        float light = 0;
+        for (const Puff& f : puffs) {
+          const Vec2 q = (p - Vec2{f.x * w, f.y * h}) / (f.r * w * 0.62f);
+          if (Dot(q, q) < 1) light = std::max(light, Clamp01(0.6f - q.y * 0.5f - q.x * 0.2f));
+        }
+        const float bottom = Clamp01((p.y - h * 0.45f) / (h * 0.45f));
+        Color c = Mix(Rgb(205, 215, 238), kWhite, std::max(light, 1 - bottom));
+        if (d > -4.f) c = Mix(c, Rgb(225, 232, 248), 0.5f);
+        return c;
+      },
+      1.5f);
+}
+
+// The emblem: a swirl of bubbles of every colour, growing as they wind out from the middle.
+void PaintLogo(Canvas& cv, const std::array<Color, 5>& hues, const std::array<Color, 5>& deeps) {
+  const float w = cv.Wf();
+  const Vec2 c{w / 2, w / 2};
+  cv.Soft([&](Vec2 p) { return SdCircle(p, c, w * 0.2f); }, Rgb(255, 255, 255, 70), w * 0.22f);
+  constexpr int kCount = 14;
+  constexpr float kTurns = 1.6f;
+  auto spiral = [&](float t) {
+    const float angle = -1.2f + t * kTurns * 2 * kPi;
+    const float dist = w * (0.04f + 0.33f * t);
+    return Vec2{c.x + std::cos(angle) * dist, c.y + std::sin(angle) * dist};
+  };
+  for (int i = 0; i < kCount; ++i) {
+    const float t = static_cast<float>(i) / (kCount - 1);
+    const Vec2 bc = spiral(t);
+    const float r = w * (0.025f + 0.1f * t);
+    const size_t hue = static_cast<size_t>(i) % hues.size();
+    cv.SetClip(bc, r * 1.8f);
+    cv.Soft([&](Vec2 p) { return SdCircle(p, bc, r); }, Rgb(20, 20, 60, 90), r * 0.3f, {r * 0.08f, r * 0.16f});
+    cv.ClearClip();
+    PaintSphere(cv, bc, r, SphereLook{hues[hue], deeps[hue]});
+  }
+}
+
+void PaintCheck(Canvas& cv) {
+  const float w = cv.Wf();
+  const Vec2 a{w * 0.2f, w * 0.52f}, b{w * 0.42f, w * 0.74f}, d{w * 0.82f, w * 0.26f};
+  auto tick = [&](Vec2 p) { return std::min(SdSegment(p, a, b), SdSegment(p, b, d)); };
+  cv.Soft([&](Vec2 p) { return tick(p) - w * 0.1f; }, Rgb(0, 40, 0, 100), 5.f, {1.5f, 3.f});
+  cv.FillColor([&](Vec2 p) { return tick(p) - w * 0.1f; }, kWhite, 1.2f);
+  cv.FillColor([&](Vec2 p) { return tick(p) - w * 0.075f; }, Rgb(30, 120, 40), 1.2f);
+  cv.Fill([&](Vec2 p) { return tick(p) - w * 0.055f; },
+          [&](Vec2 p, float dd) {
+            const float t = Clamp01(-dd / (w * 0.055f));
+            const float up = Clamp01((w * 0.8f - p.y) / (w * 0.6f));
+            return Mix(Rgb(60, 180, 60), Rgb(150, 240, 110), t * 0.5f + up * 0.5f);
+          },
+          1.2f);
+}
+
+void PaintPanel(Canvas& cv) {
+  const float w = cv.Wf(), h = cv.Hf();
+  const float radius = w * 0.16f;
+  auto outer = [&](Vec2 p) { return SdBox(p, {w / 2, h / 2}, {w / 2 - 2, h / 2 - 2}, radius); };
+  auto inner = [&](Vec2 p) { return outer(p) + w * 0.045f; };
+  cv.Fill(outer, [&](Vec2 p, float) {
+    const V3 n = BevelNormal(outer, p, w * 0.045f, 0.7f);
+    return Lit(n, Rgb(92, 78, 170), 0.6f, 0.35f);
+  });
+  cv.Fill(inner, [&](Vec2 p, float d) {
+    const float t = p.y / h;
+    Color c = Mix(Rgb(255, 254, 250), Rgb(232, 232, 246), t);
+    // A faint inner shadow under the border gives the face some depth.
+    c = Shade(c, 1 - 0.12f * std::exp(d / 5.f));
+    return c;
+  });
+  cv.FillColor([&](Vec2 p) { return std::abs(inner(p)) - 1.f; }, Rgb(60, 50, 120, 200));
+}
+
+void PaintButton(Canvas& cv) {
+  const float w = cv.Wf(), h = cv.Hf();
+  const float lip = h * 0.1f;
+  const float radius = h * 0.36f;
+  auto base = [&](Vec2 p) { return SdBox(p, {w / 2, h / 2}, {w / 2 - 2, h / 2 - 2}, radius); };
+  auto face = [&](Vec2 p) { return SdBox(p, {w / 2, h / 2 - lip / 2}, {w / 2 - 5, h / 2 - 5 - lip / 2}, radius - 3); };
+  cv.FillColor(base, Rgb(24, 90, 26));
+  cv.FillColor([&](Vec2 p) { return base(p) + 2.f; }, Rgb(44, 130, 36));
+  cv.Fill(face, [&](Vec2 p, float) {
+    const float t = Clamp01((p.y - 5) / (h - lip - 10));
+    const V3 n = BevelNormal(face, p, h * 0.12f, 0.6f);
+    return Lit(n, Mix(Rgb(150, 235, 90), Rgb(60, 175, 45), t), 0.7f, 0.3f);
+  });
+  // Gloss on the upper half.
+  cv.Fill([&](Vec2 p) { return std::max(face(p) + 5.f, p.y - h * 0.42f); },
+          [&](Vec2 p, float) {
+            const float t = Clamp01((p.y - 6) / (h * 0.4f));
+            return kWhite.WithAlpha(0.42f * (1 - t) + 0.08f);
+          },
+          1.5f);
+}
+
+void PaintHudBar(Canvas& cv) {
+  const float w = cv.Wf(), h = cv.Hf();
+  const float edge = h * 0.88f;
+  cv.Fill([&](Vec2 p) { return p.y - edge; },
+          [&](Vec2 p, float) {
+            const float t = p.y / edge;
+            Color c = Mix(Rgb(92, 76, 190), Rgb(52, 40, 128), t);
+            if (p.y < 3) c = Mix(c, kWhite, 0.25f);
+            // Glass sheen over the upper half.
+            if (p.y < edge * 0.45f) c = Mix(c, kWhite, 0.14f * (1 - p.y / (edge * 0.45f)));
+            (void)w;
+            return c;
+          });
+  cv.Fill([&](Vec2 p) { return std::abs(p.y - edge - h * 0.025f) - h * 0.03f; },
+          [&](Vec2 p, float) {
+            const float t = Clamp01((p.y - edge + h * 0.005f) / (h * 0.06f));
+            return Mix(Rgb(255, 226, 120), Rgb(200, 140, 40), t);
+          });
+  cv.Fill([&](Vec2 p) { return edge + h * 0.055f - p.y; },
+          [&](Vec2 p, float) {
+            const float t = Clamp01((p.y - edge - h * 0.055f) / (h - edge - h * 0.055f));
+            return Rgb(10, 10, 40).WithAlpha(0.45f * (1 - t));
+          });
+}
+
+// Stone blocks with a bevel; the noise is periodic so the texture tiles.
+void PaintWall(Canvas& cv) {
+  const float w = cv.Wf(), h = cv.Hf();
+  auto slab = [&](Vec2 p) { return SdBox(p, {w / 2, h / 2}, {w / 2 - 1, h / 2 - 1}, w * 0.08f); };
+  cv.Fill(slab, [&](Vec2 p, float) {
+    const float n = Fbm(p.x / w * 8.f, p.y / h * 8.f, 11, 8);
+    const float speck = Fbm(p.x / w * 32.f, p.y / h * 32.f, 5, 32, 2);
+    Color stone = Mix(Rgb(120, 112, 130), Rgb(170, 160, 175), n);
+    stone = Shade(stone, 0.9f + 0.2f * speck);
+    const V3 nn = BevelNormal(slab, p, w * 0.1f, 0.8f);
+    return Lit(nn, stone, 0.55f, 0.15f);
+  });
+  cv.FillColor([&](Vec2 p) { return std::abs(slab(p) + 1.f) - 1.f; }, Rgb(40, 34, 50, 200));
+}
+
+void PaintBackground(Canvas& cv) {
+  const float w = cv.Wf(), h = cv.Hf();
+  cv.Fill([](Vec2) { return -1.f; },
+          [&](Vec2 p, float) {
+            const float t = p.y / h;
+            Color c = t < 0.55f ? Mix(Rgb(120, 190, 245), Rgb(110, 130, 225), t / 0.55f)
+                                : Mix(Rgb(110, 130, 225), Rgb(84, 74, 170), (t - 0.55f) / 0.45f);
+            return c;
+          });
+  // Faint bubbles drifting up: a fixed scatter so the sheet is the same on every run.
+  for (int i = 0; i < 16; ++i) {
+    const Vec2 c{Hash(i, 1, 91) * w, Hash(i, 2, 91) * h};
+    const float r = 3.f + Hash(i, 3, 91) * w * 0.07f;
+    cv.SetClip(c, r + 2);
+    cv.FillColor([&](Vec2 p) { return SdCircle(p, c, r); }, kWhite.WithAlpha(0.06f), 1.2f);
+    cv.FillColor([&](Vec2 p) { return std::abs(SdCircle(p, c, r - 0.8f)) - 0.8f; }, kWhite.WithAlpha(0.16f), 1.2f);
+    cv.FillColor(
+        [&](Vec2 p) {
+          return SdCircle(p, {c.x - r * 0.4f, c.y - r * 0.4f}, r * 0.18f);
+        },
+        kWhite.WithAlpha(0.22f), 1.2f);
+  }
+  cv.ClearClip();
+}
+
+template <class Paint>
+void Add(const char* name, int w, int h, Paint paint) {
+  SpriteLibrary::Register(name, w, h, [w, h, paint](uint32_t* out, int, int) {
+    Canvas cv(w, h);
+    paint(cv);
+    cv.Store(out);
+  });
+}
+
+}  // namespace
+
+void RegisterGameArt() {
+  // Hues picked far apart so the five bubble colours stay apart for colour-weak players too:
+  // yellow and blue carry most of it, red and green differ in lightness, pink leans to violet.
+  const std::array<Color, 5> hues{Rgb(255, 210, 30), Rgb(232, 40, 48), Rgb(36, 128, 245), Rgb(64, 196, 64),
+                                  Rgb(245, 100, 210)};
+  const std::array<Color, 5> deeps{Rgb(196, 98, 0), Rgb(110, 0, 24), Rgb(8, 30, 120), Rgb(6, 86, 34),
+                                   Rgb(130, 20, 120)};
+  const char* bubbleNames[] = {"bubble_yellow", "bubble_red", "bubble_blue", "bubble_green", "bubble_pink"};
+  for (size_t i = 0; i < hues.size(); ++i) {
+    const Color hue = hues[i], deep = deeps[i];
+    Add(bubbleNames[i], 128, 128, [hue, deep](Canvas& cv) { PaintBubble(cv, hue, deep); });
+  }
+  Add("explosive_horizontal", 128, 128, [](Canvas& cv) {
+    PaintExplosive(cv, Rgb(250, 96, 24), Rgb(255, 120, 30), Rgb(255, 230, 120), 0.4f, true, false);
+  });
+  Add("explosive_cross", 128, 128, [](Canvas& cv) {
+    PaintExplosive(cv, Rgb(232, 40, 60), Rgb(255, 90, 60), Rgb(255, 210, 120), 0.38f, true, true);
+  });
+  Add("explosive_giant", 160, 160, [](Canvas& cv) {
+    PaintExplosive(cv, Rgb(140, 60, 220), Rgb(190, 110, 255), Rgb(255, 255, 255), 0.33f, false, false);
+  });
+  Add("arrows_h", 128, 128, [](Canvas& cv) { PaintArrowsH(cv); });
+  Add("arrows_v", 128, 128, [](Canvas& cv) {
+    PaintArrowsH(cv);
+    cv.Transpose();
+  });
+  Add("glow", 128, 128, [](Canvas& cv) { PaintGlow(cv); });
+  Add("dot", 128, 128, [](Canvas& cv) { PaintDot(cv); });
+  Add("spark", 128, 128, [](Canvas& cv) { PaintSpark(cv); });
+  Add("chain_piece", 128, 64, [](Canvas& cv) { PaintChainPiece(cv); });
+  Add("padlock", 160, 200,
+      [](Canvas& cv) { PaintPadlock(cv, Rgb(236, 238, 244), Rgb(178, 184, 196), Rgb(70, 74, 90), false); });
+  Add("padlock_multi", 192, 240,
+      [](Canvas& cv) { PaintPadlock(cv, Rgb(255, 204, 70), Rgb(226, 170, 50), Rgb(130, 76, 10), true); });
+  Add("drop_object", 160, 160, [](Canvas& cv) { PaintDropObject(cv); });
+  Add("cloud", 256, 160, [](Canvas& cv) { PaintCloud(cv); });
+  Add("logo", 256, 256, [hues, deeps](Canvas& cv) { PaintLogo(cv, hues, deeps); });
+  Add("check", 128, 128, [](Canvas& cv) { PaintCheck(cv); });
+  Add("panel", 256, 256, [](Canvas& cv) { PaintPanel(cv); });
+  Add("button", 256, 112, [](Canvas& cv) { PaintButton(cv); });
+  Add("hud_bar", 256, 128, [](Canvas& cv) { PaintHudBar(cv); });
+  Add("wall", 128, 128, [](Canvas& cv) { PaintWall(cv); });
+  Add("background", 144, 256, [](Canvas& cv) { PaintBackground(cv); });
+}
+
+}  // namespace fw

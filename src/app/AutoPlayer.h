@@ -1,0 +1,30 @@
+// The built-in player: presses PLAY, waits for the heap to settle, taps the group that serves
+// the goals best, and presses NEXT or RETRY, all through the same pointer a person uses.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+#include "platform/Scene.h"
+
+namespace fw {
+
+class AutoPlayer : public Component {
+ public:
+  static constexpr float kPanelPause = 0.8f;   // a person reads the panel before pressing
+  static constexpr float kTapPause = 0.35f;
+  static constexpr float kMaxWait = 3.0f;      // taps even if the heap never quite settles
+
+  explicit AutoPlayer(uint64_t seed) : rng(static_cast<std::mt19937::result_type>(seed)) {}
+  void Update() override;
+  int Taps() const { return taps; }
+
+ private:
+  bool PressPanelButton();
+  bool TapBestBubble();
+  std::mt19937 rng;
+  float waited = 0;
+  int taps = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,357 @@
+#include "app/GameScene.h"
+
+#include <cmath>
+
+#include "board/Bubble.h"
+#include "board/BubbleController.h"
+#include "board/ExplosiveBubble.h"
+#include "board/GameBubblesManager.h"
+#include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "levels/CameraController.h"
+#include "levels/LevelManager.h"
+#include "levels/Map.h"
+#include "obstacles/Chain.h"
+#include "obstacles/ChainCreator.h"
+#include "obstacles/DropObject.h"
+#include "obstacles/Padlock.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "pool/PoolingManager.h"
+#include "services/EventLogger.h"
+#include "services/NotificationScheduler.h"
+#include "ui/CurtainBuilder.h"
+#include "ui/GameUIController.h"
+#include "ui/HudBuilder.h"
+#include "ui/LoadingManager.h"
+#include "ui/SplashBuilder.h"
+#include "ui/TargetTransform.h"
+
+namespace fw {
+namespace {
+
+constexpr float kBubbleRadius = 0.5f;  // at local scale 1; the pool hands bubbles out at 0.91
+constexpr float kChainPieceWidth = 0.5f;
+constexpr float kChainPieceHeight = 0.26f;
+constexpr float kWallThickness = 0.28f;
+constexpr float kCameraSize = 8.0f;
+
+int SpriteOf(const std::string& name) { return SpriteLibrary::Find(name); }
+
+SpriteRenderer& AddSprite(SceneObject& obj, const std::string& sprite, Vec2 size, int order,
+                          SortingLayer layer = SortingLayer::Default) {
+  auto& sr = obj.Add<SpriteRenderer>();
+  sr.sprite = SpriteOf(sprite);
+  sr.size = size;
+  sr.sortingOrder = order;
+  sr.sortingLayer = layer;
+  return sr;
+}
+
+SceneObject& MakeBubble(World& w) {
+  SceneObject& obj = w.Create("Bubble");
+  obj.SetLayer(Physics::LayerFromName("Bubble"));
+  auto& sr = AddSprite(obj, "bubble_blue", {2 * kBubbleRadius, 2 * kBubbleRadius}, 5);
+  auto& col = Collider::Circle(obj, kBubbleRadius);
+  col.friction = 0.25f;
+  col.restitution = 0.02f;
+  auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
+  rb.angularDamping = 0.5f;
+  auto& b = obj.Add<Bubble>();
+  b.spriteRenderer = &sr;
+  b.bubbleCollider = &col;
+  b.bubbleRigidbody = &rb;
+  return obj;
+}
+
+SceneObject& MakeExplosiveBubble(World& w) {
+  SceneObject& obj = w.Create("ExplosiveBubble");
+  obj.SetLayer(Physics::LayerFromName("Bubble"));
+  SceneObject& glow = w.Create("Glow", &obj);
+  auto& glowSprite = AddSprite(glow, "glow", {2.1f, 2.1f}, 4);
+  glowSprite.color = Color::Rgb(255, 170, 60, 150);
+  SceneObject& spriteNode = w.Create("Sprite", &obj);
+  auto& sr = AddSprite(spriteNode, "explosive_horizontal", {2 * kBubbleRadius, 2 * kBubbleRadius}, 6);
+  SceneObject& directions = w.Create("Directions", &obj);
+  SceneObject& h = w.Create("HorizontalArrows", &directions);
+  AddSprite(h, "arrows_h", {1.5f, 0.75f}, 7);
+  SceneObject& v = w.Create("VerticalArrows", &directions);
+  AddSprite(v, "arrows_v", {0.75f, 1.5f}, 7);
+  auto& col = Collider::Circle(obj, kBubbleRadius);
+  col.friction = 0.25f;
+  auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
+  rb.angularDamping = 0.5f;
+  auto& e = obj.Add<ExplosiveBubble>();
+  e.spriteRenderer = &sr;
+  e.bubbleCollider = &col;
+  e.bubbleRigidbody = &rb;
+  e.directions = &directions;
+  e.horizontalArrows = &h;
+  e.verticalArrows = &v;
+  e.glow = &glow;
+  return obj;
+}
+
+SceneObject& MakeEffect(World& w, const char* name, int burst, float duration, Color color, float speed, float size,
+                        const char* sprite) {
+  SceneObject& obj = w.Create(name);
+  auto& ps = obj.Add<ParticleEffect>();
+  ps.burst = burst;
+  ps.duration = duration;
+  ps.startColor = color;
+  ps.endColor = color.WithAlpha(0);
+  ps.speedMin = speed * 0.4f;
+  ps.speedMax = speed;
+  ps.lifetimeMin = duration * 0.5f;
+  ps.lifetimeMax = duration;
+  ps.sizeStart = size;
+  ps.sizeEnd = size * 0.2f;
+  ps.sprite = SpriteOf(sprite);
+  return obj;
+}
+
+SceneObject& MakeExplosionEffect(World& w) {
+  SceneObject& obj = MakeEffect(w, "ExplosionEffect", 36, 0.9f, Color::Rgb(255, 190, 80), 9, 0.55f, "spark");
+  obj.Get<ParticleEffect>()->spin = true;
+  obj.Get<ParticleEffect>()->sortingOrder = 60;
+  // A bright flash under the debris.
+  SceneObject& flash = w.Create("Flash", &obj);
+  auto& ps = flash.Add<ParticleEffect>();
+  ps.burst = 1;
+  ps.duration = 0.35f;
+  ps.speedMin = ps.speedMax = 0;
+  ps.lifetimeMin = ps.lifetimeMax = 0.35f;
+  ps.sizeStart = 5.5f;
+  ps.sizeEnd = 7.0f;
+  ps.gravity = {0, 0};
+  ps.startColor = Color::Rgb(255, 250, 220, 230);
+  ps.endColor = Color::Rgb(255, 160, 60, 0);
+  ps.sprite = SpriteOf("glow");
+  ps.sortingOrder = 55;
+  return obj;
+}
+
+SceneObject& MakeChainPiece(World& w) {
+  SceneObject& obj = w.Create("ChainPiece");
+  AddSprite(obj, "chain_piece", {kChainPieceWidth, kChainPieceHeight}, 0);
+  auto& col = Collider::Box(obj, {kChainPieceWidth * 0.9f, kChainPieceHeight * 0.8f});
+  col.density = 6;
+  col.friction = 0.4f;
+  auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
+  rb.angularDamping = 2;
+  rb.linearDamping = 0.5f;
+  const float step = ChainCreator::kPieceStep * kChainPieceWidth;
+  auto& hinge = obj.Add<HingeJoint>();
+  hinge.anchor = {step / 2, 0};
+  hinge.connectedAnchor = {-step / 2, 0};
+  auto& dist = obj.Add<DistanceJoint>();
+  dist.distance = step;
+  dist.maxDistanceOnly = true;
+  return obj;
+}
+
+SceneObject& MakePadlock(World& w) {
+  SceneObject& obj = w.Create("Padlock");
+  auto& sr = AddSprite(obj, "padlock", {0.95f, 1.1f}, 40);
+  SceneObject& label = w.Create("Count", &obj);
+  label.SetLocalPosition({0, -0.18f, 0});
+  auto& text = label.Add<TextLabel>();
+  text.text = "";
+  text.height = 0.42f;
+  text.sortingOrder = 41;
+  obj.Add<TargetTransform>();
+  auto& p = obj.Add<Padlock>();
+  p.spriteRenderer = &sr;
+  p.countText = &text;
+  return obj;
+}
+
+SceneObject& MakeDropObject(World& w) {
+  SceneObject& obj = w.Create("DropObject");
+  auto& sr = AddSprite(obj, "drop_object", {1.0f, 1.0f}, 8);
+  auto& col = Collider::Box(obj, {0.8f, 0.8f});
+  col.density = 2;
+  obj.Add<RigidBody>(BodyType::Dynamic);
+  auto& d = obj.Add<DropObject>();
+  d.spriteRenderer = &sr;
+  return obj;
+}
+
+void AddWallSprites(World& w, SceneObject& parent, const std::vector<Vec2>& points) {
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    const Vec2 a = points[i], b = points[i + 1];
+    SceneObject& seg = w.Create("WallSegment", &parent);
+    seg.SetLocalPosition(Vec3((a + b) * 0.5f, 0));
+    seg.SetLocalRotation(std::atan2(b.y - a.y, b.x - a.x) * kRadToDeg);
+    AddSprite(seg, "wall", {Distance(a, b) + kWallThickness, kWallThickness}, 2);
+  }
+}
+
+SceneObject& MakeMap(World& w, const MapTemplate& t) {
+  SceneObject& root = w.Create("Map " + t.id);
+  auto& map = root.Add<Map>();
+  map.id = t.id;
+  map.type = t.type;
+  auto& bounds = Collider::Box(root, {t.width, t.height});
+  bounds.SetEnabled(false);  // only its bounds are read
+  map.boundsCollider = &bounds;
+  SceneObject& back = w.Create("Back", &root);
+  AddSprite(back, "map_back", {t.width, t.height}, -20).color = Color(1, 1, 1, 0.9f);
+  SceneObject& walls = w.Create("Walls", &root);
+  for (const auto& wall : t.walls) {
+    SceneObject& one = w.Create("Wall", &walls);
+    auto& c = Collider::Edges(one, wall);
+    c.friction = 0.3f;
+    AddWallSprites(w, one, wall);
+  }
+  for (size_t k = 0; k < t.chains.size(); ++k) {
+    SceneObject& node = w.Create("Chain " + std::to_string(k), &root);
+    auto& chain = node.Add<Chain>();
+    SceneObject& a = w.Create("firstChain", &node);
+    a.SetLocalPosition(Vec3(t.chains[k].from, 0));
+    SceneObject& b = w.Create("lastChain", &node);
+    b.SetLocalPosition(Vec3(t.chains[k].to, 0));
+    chain.firstChain = &a;
+    chain.lastChain = &b;
+    map.chains.push_back(&chain);
+  }
+  SceneObject& camMin = w.Create("cameraMinPosition", &root);
+  camMin.SetLocalPosition(Vec3(t.cameraMin, 0));
+  SceneObject& camMax = w.Create("cameraMaxPosition", &root);
+  camMax.SetLocalPosition(Vec3(t.cameraMax, 0));
+  map.cameraMinPosition = &camMin;
+  map.cameraMaxPosition = &camMax;
+  return root;
+}
+
+std::vector<PadlockAssets> MakePadlockAssets() {
+  const int padlock = SpriteOf("padlock");
+  const Color white{1, 1, 1, 1};
+  return {
+      {GoalType::Yellow, padlock, Color::Rgb(90, 60, 0), Color::Rgb(255, 226, 120)},
+      {GoalType::Red, padlock, white, Color::Rgb(255, 140, 140)},
+      {GoalType::Blue, padlock, white, Color::Rgb(140, 180, 255)},
+      {GoalType::Green, padlock, white, Color::Rgb(140, 230, 150)},
+      {GoalType::Pink, padlock, white, Color::Rgb(255, 160, 220)},
+      {GoalType::HorizontalExplosive, padlock, white, Color::Rgb(255, 170, 90)},
+      {GoalType::DropObject, padlock, white, Color::Rgb(220, 180, 120)},
+      {GoalType::Multiple, SpriteOf("padlock_multi"), Color::Rgb(80, 50, 0), white},
+  };
+}
+
+std::vector<GameBubble> MakeCatalogue(const Content& content) {
+  std::vector<GameBubble> out;
+  for (const BubbleCatalogueEntry& e : content.bubbles) {
+    GameBubble b;
+    b.type = e.type;
+    b.sprite = SpriteOf(e.sprite);
+    b.templateName = IsExplosiveType(e.type) ? "ExplosiveBubble" : "Bubble";
+    b.popParticleObject = "PopEffect";
+    b.color = e.color;
+    out.push_back(b);
+  }
+  return out;
+}
+
+// The managers that live for the whole app: made by every game scene, the first one stays.
+void BuildKeptManagers(const Content& content) {
+  World& w = World::Get();
+  w.Create("GameBubblesManager").Add<GameBubblesManager>(MakeCatalogue(content));
+  w.Create("PoolingManager").Add<PoolingManager>();
+  w.Create("EventLogger").Add<EventLogger>();
+}
+
+void BuildGameScene(const Content& content) {
+  World& w = World::Get();
+  BuildKeptManagers(content);
+  if (!LoadingManager::Instance) BuildCurtain();
+
+  SceneObject& cameraNode = w.Create("Main Camera");
+  cameraNode.SetPosition({0, 0, -10});
+  auto& camera = cameraNode.Add<Camera>();
+  camera.orthographicSize = kCameraSize;
+  auto& cameraController = cameraNode.Add<CameraController>();
+
+  SceneObject& background = w.Create("Background", &cameraNode);
+  background.SetLocalPosition({0, 0, 10});
+  AddSprite(background, "background", {kCameraSize * 2 * 0.75f, kCameraSize * 2 * 1.3f}, -100);
+
+  SceneObject& gmNode = w.Create("GameManager");
+  auto& gm = gmNode.Add<GameManager>();
+  auto& input = gmNode.Add<InputManager>();
+
+  SceneObject& levelNode = w.Create("LevelManager");
+  auto& lm = levelNode.Add<LevelManager>(&content.levelDatabase);
+  lm.mapsParent = &w.Create("Maps");
+  lm.creationArea = &w.Create("CreationArea");
+  SceneObject& ground = w.Create("Ground");
+  ground.SetLayer(Physics::LayerFromName("Ground"));
+  Collider::Box(ground, {9.0f, 1.0f}).isTrigger = true;
+  ground.SetActive(false);
+  lm.dropObjectTrigger = &ground;
+
+  SceneObject& bcNode = w.Create("BubbleController");
+  auto& bc = bcNode.Add<BubbleController>();
+  bc.bubbleLayer = Physics::MaskOf({"Bubble"});
+  SceneObject& spawn = w.Create("BubbleSpawn", lm.creationArea);
+  spawn.SetLocalPosition({0, -1.6f, 0});
+  bc.bubbleInstantiatePosition = &spawn;
+  bc.bubblesParent = &w.Create("Bubbles");
+  bc.blocker = &w.Create("Blocker");
+  bc.blocker->SetActive(false);
+
+  auto& chainCreator = w.Create("ChainCreator").Add<ChainCreator>();
+  chainCreator.padlockAssets = MakePadlockAssets();
+
+  SceneObject& effects = w.Create("Effects");
+
+  GameUIController& hud = BuildHud();
+
+  gm.inputManager = &input;
+  gm.bubbleController = &bc;
+  gm.gameUIController = &hud;
+  gm.chainCreator = &chainCreator;
+  gm.cameraController = &cameraController;
+  gm.effectsParent = &effects;
+  EventLogger::SetLevelProvider([] { return GameManager::Instance ? GameManager::Instance->level : 0; },
+                                gmNode.Handle());
+}
+
+}  // namespace
+
+void SetUpPhysicsLayers() {
+  const int bubble = Physics::LayerFromName("Bubble");
+  const int merging = Physics::LayerFromName("MergingBubble");
+  const int ground = Physics::LayerFromName("Ground");
+  // Two bubbles sliding into one must pass through the heap on their way.
+  Physics::SetLayersCollide(merging, merging, false);
+  Physics::SetLayersCollide(merging, bubble, false);
+  Physics::SetLayersCollide(ground, ground, false);
+}
+
+void RegisterGame(const Content& content) {
+  World::RegisterTemplate("Bubble", MakeBubble);
+  World::RegisterTemplate("ExplosiveBubble", MakeExplosiveBubble);
+  World::RegisterTemplate("ChainPiece", MakeChainPiece);
+  World::RegisterTemplate("Padlock", MakePadlock);
+  World::RegisterTemplate("DropObject", MakeDropObject);
+  World::RegisterTemplate("PopEffect", [](World& w) -> SceneObject& {
+    return MakeEffect(w, "PopEffect", 14, 0.5f, Color(1, 1, 1), 4.5f, 0.32f, "dot");
+  });
+  World::RegisterTemplate("ChainEffect", [](World& w) -> SceneObject& {
+    return MakeEffect(w, "ChainEffect", 10, 0.6f, Color::Rgb(200, 205, 215), 3.5f, 0.22f, "spark");
+  });
+  World::RegisterTemplate("ExplosionEffect", MakeExplosionEffect);
+  for (const auto& [id, tmpl] : content.maps) {
+    std::shared_ptr<const MapTemplate> keep = tmpl;
+    World::RegisterTemplate("map:" + id, [keep](World& w) -> SceneObject& { return MakeMap(w, *keep); });
+  }
+  SetUpPhysicsLayers();
+  Scenes::Register("Splash", [&content] {
+    BuildKeptManagers(content);
+    BuildSplashScene([] { NotificationScheduler::ScheduleReminderNotifications(); });
+  });
+  Scenes::Register("Game", [&content] { BuildGameScene(content); });
+}
+
+}  // namespace fw

@@ -1,0 +1,32 @@
+// The command line of the game.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace fw {
+
+struct Options {
+  bool headless = false;
+  std::string dataDir;
+  std::string contentDir;
+  std::optional<uint64_t> seed;
+  bool autoplay = false;
+  int plays = 0;        // 0: no limit
+  double seconds = 0;   // 0: no limit
+  std::string screenshot;
+  int width = 540, height = 960;
+  bool stats = false;
+  bool mute = false;
+  int playtest = 0;     // plays per level for the playtest report
+  std::string playtestOut = "docs";
+};
+
+// Parses argv. Returns an exit status when the program should stop at once (0 after --help or
+// --version, 2 after a usage error with the message printed), nullopt to go on.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+std::string DefaultDataDir();
+
+}  // namespace fw

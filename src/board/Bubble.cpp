@@ -1,0 +1,97 @@
+#include "board/Bubble.h"
+
+#include "board/BubbleController.h"
+#include "board/ExplosiveBubble.h"
+#include "board/GameBubblesManager.h"
+#include "core/GameManager.h"
+#include "levels/LevelManager.h"
+#include "platform/Audio.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+#include "pool/PoolingManager.h"
+#include "ui/TargetTransform.h"
+
+namespace fw {
+
+bool IsExplosiveType(BubbleType type) {
+  return type == BubbleType::HorizontalExplosive || type == BubbleType::VerticalExplosive ||
+         type == BubbleType::CrossExplosive || type == BubbleType::GiantExplosive;
+}
+
+bool Bubble::IsExplosive() const { return IsExplosiveType(type); }
+
+void Bubble::SetType(BubbleType newType) {
+  const GameBubble& entry = GameBubblesManager::Instance->GetBubble(newType);
+  spriteRenderer->sprite = entry.sprite;
+  type = entry.type;
+  color = entry.color;
+}
+
+void PulseTarget(SceneObject& target, Vec3 restScale) {
+  Tweens::Kill(target);
+  target.SetLocalScale(restScale);
+  Tweens::Scale(target, restScale * Bubble::kPulseScale, Bubble::kPulseSeconds).WithLoops(2, LoopType::Yoyo);
+}
+
+void Bubble::Pop(bool isAnimationActive) {
+  bubbleCollider->SetEnabled(false);
+  const GoalType goal = GameManager::GetGoalTypeFromBubbleType(type);
+  const ObjRef target = LevelManager::Instance->GetRegisteredGoalListenerTransform(goal);
+  const Vec2 here = Object().Position().xy();
+  if (isAnimationActive) {
+    PoolingManager* pool = PoolingManager::Instance;
+    SceneObject* effect = pool->GetPopEffectFromPool(here);
+    if (auto* ps = effect->Get<ParticleEffect>()) {
+      ps->startColor = color;
+      ps->endColor = color.WithAlpha(0);
+      ps->Play();
+      const ObjRef effectRef = effect->Handle();
+      Scheduler::After(*effect, ps->duration, [effectRef] {
+        if (PoolingManager::Instance) PoolingManager::Instance->AddPopEffectIntoPool(effectRef.Get());
+      }, Clock::Real);
+    }
+    Audio::Play(Sound::Pop, 0.6f);
+  }
+  SceneObject* t = target.Get();
+  if (!t) {
+    LevelManager::Instance->UpdateScores.Invoke(goal, 0);
+    PoolingManager::Instance->AddBubbleIntoPool(this);
+    return;
+  }
+  Vec3 restScale = t->LocalScale();
+  if (auto* tt = t->Get<TargetTransform>()) restScale = Vec3(tt->originalScale, 0);
+  spriteRenderer->sortingLayer = SortingLayer::UI;
+  const Vec2 targetPos = WorldPointOf(*t);
+  const float duration = Distance(targetPos, here) * kFlightSecondsPerUnit;
+  Tweens::Move(Object(), Vec3(targetPos, 0), duration).WithEase(Ease::InBack).OnComplete([this, target, restScale] {
+    PoolingManager::Instance->AddBubbleIntoPool(this);
+    // The target may be gone by now (a padlock bursts with its chain).
+    if (SceneObject* node = target.Get()) PulseTarget(*node, restScale);
+  });
+  LevelManager::Instance->UpdateScores.Invoke(goal, duration);
+  Tweens::Scale(Object(), Vec3{kFlightEndScale, kFlightEndScale, 0}, duration * 0.5f).WithDelay(duration * 0.5f);
+}
+
+void Bubble::CheckNeighbours() {
+  BubbleController* bc = GameManager::Instance->bubbleController;
+  if (!bc->checkBubble || type != bc->checkBubble->type) return;
+  neighbours.clear();
+  Physics::OverlapCircle(Object().Position().xy(), kNeighbourRadius, bc->bubbleLayer, neighbours);
+  // The query's results are copied: the recursion below runs more queries.
+  const std::vector<Collider*> found = neighbours;
+  for (Collider* c : found) {
+    Bubble* n = PoolingManager::Instance->GetBubble(c->Object().InstanceId());
+    if (!n || n == this) continue;
+    if (n->type == type) bc->AddBubbleToPopList(n, true);
+  }
+}
+
+void Bubble::OnCollisionBegin(Collider&, Collider& other) {
+  if (!IsExplosive() || type == BubbleType::GiantExplosive) return;
+  Bubble* o = PoolingManager::Instance ? PoolingManager::Instance->GetBubble(other.Object().InstanceId()) : nullptr;
+  if (!o || !o->IsExplosive() || o->type == BubbleType::GiantExplosive) return;
+  GameManager::Instance->bubbleController->MergeExplosiveBubbles(static_cast<ExplosiveBubble*>(this),
+                                                                 static_cast<ExplosiveBubble*>(o));
+}
+
+}  // namespace fw

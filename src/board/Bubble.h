@@ -1,0 +1,46 @@
+// An ordinary bubble on the board: its kind, its look, and how it leaves the board when it
+// pops (an effect where it was, then a flight into the goal that counts it).
+#pragma once
+
+#include <vector>
+
+#include "core/GameTypes.h"
+#include "platform/Math.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+
+namespace fw {
+
+class Bubble : public Component {
+ public:
+  static constexpr float kNeighbourRadius = 0.75f;
+  static constexpr float kFlightSecondsPerUnit = 0.05f;
+  static constexpr float kFlightEndScale = 0.75f;
+  static constexpr float kPulseScale = 1.25f;
+  static constexpr float kPulseSeconds = 0.05f;
+
+  SpriteRenderer* spriteRenderer = nullptr;
+  Collider* bubbleCollider = nullptr;
+  RigidBody* bubbleRigidbody = nullptr;
+  BubbleType type = BubbleType::Blue;
+
+  void SetType(BubbleType newType);
+  bool IsExplosive() const;
+  virtual void Pop(bool isAnimationActive);
+  virtual void CheckNeighbours();
+  void OnCollisionBegin(Collider& self, Collider& other) override;
+
+  Color GetColor() const { return color; }
+
+ protected:
+  Color color;
+  std::vector<Collider*> neighbours;
+};
+
+bool IsExplosiveType(BubbleType type);
+
+// Makes the listener node pulse once from its resting scale (an arrival).
+void PulseTarget(SceneObject& target, Vec3 restScale);
+
+}  // namespace fw

@@ -1,0 +1,276 @@
+#include "board/BubbleController.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "board/Bubble.h"
+#include "board/ExplosiveBubble.h"
+#include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "core/SessionStats.h"
+#include "levels/LevelManager.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Tween.h"
+#include "pool/PoolingManager.h"
+#include "ui/GameUIController.h"
+
+namespace fw {
+namespace {
+constexpr float kRestSpeed = 0.08f;  // metres per second below which a bubble is still
+}
+
+void BubbleController::FillBubbleStack() {
+  bubbleStack.clear();
+  const LevelMapData* map = LevelManager::Instance->GetCurrentLevelMapData();
+  if (!map) return;
+  for (const LevelBubbleData& record : map->GetBubbleStack())
+    for (int i = 0; i < record.count; ++i) bubbleStack.push_back(record.type);
+}
+
+BubbleType BubbleController::RandomBubbleTypeFromStack() {
+  if (bubbleStack.empty()) FillBubbleStack();
+  if (bubbleStack.empty()) return BubbleType::Blue;  // content checks rule out an empty recipe
+  const int at = Random::Range(0, static_cast<int>(bubbleStack.size()));
+  const BubbleType type = bubbleStack[static_cast<size_t>(at)];
+  bubbleStack.erase(bubbleStack.begin() + at);
+  return type;
+}
+
+void BubbleController::CreateBubbles() {
+  FillBubbleStack();
+  const size_t n = bubbleStack.size();
+  for (size_t i = 0; i < n; ++i) CreateBubble(RandomBubbleTypeFromStack());
+  ScheduleCall("CreateDropObjects", kDropObjectsDelay, [this] { CreateDropObjects(); });
+}
+
+void BubbleController::CreateRandomBubble() { CreateBubble(RandomBubbleTypeFromStack()); }
+
+void BubbleController::CreateBubble(BubbleType type) {
+  Bubble* bubble = PoolingManager::Instance->GetBubbleFromPool(type);
+  bubble->Object().SetParent(bubblesParent, true);
+}
+
+void BubbleController::CreateExplosiveBubble(int mergedBubbles) {
+  ExplosiveBubble* bubble = PoolingManager::Instance->GetExplosiveBubbleFromPool(mergedBubbles);
+  bubble->Object().SetParent(bubblesParent, true);
+}
+
+void BubbleController::CreateDropObjects() {
+  for (const auto& goal : LevelManager::Instance->currentLevel->GetGoals()) {
+    if (goal->type != GoalType::DropObject) continue;
+    for (int i = 0; i < goal->score; ++i) PoolingManager::Instance->GetDropObjectFromPool();
+  }
+}
+
+void BubbleController::ClearBubbleStack() { bubbleStack.clear(); }
+
+void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
+  if (!bubble) return;
+  if (bubble->IsExplosive()) {
+    auto* explosive = static_cast<ExplosiveBubble*>(bubble);
+    // One blink per bubble: a second tap while it blinks would explode a parked bubble.
+    if (explosive->isBlinking || !explosive->isCollisionDetectionActive) return;
+    explosive->isBlinking = true;
+    bubble->bubbleRigidbody->SetKinematic(true);
+    const Vec3 half = bubble->Object().LocalScale() * 0.5f;
+    const Ref<ExplosiveBubble> ref(explosive);
+    const uint32_t life = explosive->Generation();
+    Tweens::Scale(bubble->Object(), half, kBlinkSeconds).WithLoops(2, LoopType::Yoyo).OnComplete([this, ref, life, inputDetected] {
+      ExplosiveBubble* b = ref.Get();
+      if (!b || b->Generation() != life || !b->Object().ActiveInHierarchy()) return;
+      CollectAfterBlink(b, inputDetected);
+      b->bubbleRigidbody->SetKinematic(false);
+    });
+    return;
+  }
+  CollectAfterBlink(bubble, inputDetected);
+}
+
+void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
+  checkBubble = bubble;
+  AddBubbleToPopList(bubble, true);
+  if (inputDetected && bubblesToPop.size() >= 2) {
+    InputManager* input = GameManager::Instance->inputManager;
+    input->SetMovesLeft(input->GetMovesLeft() - 1);
+    if (GameManager::Instance->gameUIController) GameManager::Instance->gameUIController->UpdateMoves();
+  }
+  PopBubbles();
+}
+
+void BubbleController::AddBubbleToPopList(Bubble* bubble, bool checkOwnNeighbours) {
+  if (std::find(bubblesToPop.begin(), bubblesToPop.end(), bubble) != bubblesToPop.end()) return;
+  bubblesToPop.push_back(bubble);
+  if (checkOwnNeighbours) bubble->CheckNeighbours();
+}
+
+void BubbleController::PopBubbles() {
+  const size_t count = bubblesToPop.size();
+  if (checkBubble) {
+    // The list is taken out first: popping may start another check (it never does today,
+    // but a pop must not see its own list change under it).
+    std::vector<Bubble*> list;
+    list.swap(bubblesToPop);
+    if (count >= kMergeThreshold && !checkBubble->IsExplosive()) {
+      MergeBubbles(list);
+    } else if (count >= 2 || checkBubble->IsExplosive()) {
+      for (Bubble* b : list) {
+        const bool explosive = b->IsExplosive();
+        b->Pop(true);
+        if (!explosive) CreateBubble(RandomBubbleTypeFromStack());
+      }
+    }
+    list.clear();
+    if (bubblesToPop.empty()) bubblesToPop.swap(list);  // keep the capacity for the next check
+    bubblesToPop.clear();
+  }
+  if (count >= 2) GameManager::Instance->CheckGameStateWithDelay(kStateCheckDelay);
+  settledFor = 0;
+}
+
+void BubbleController::MergeBubbles(const std::vector<Bubble*>& mergedBubbles) {
+  explosiveBubblePosiiton = mergedBubbles.front()->Object().Position().xy();
+  for (Bubble* b : mergedBubbles) {
+    b->Pop(true);
+    CreateBubble(RandomBubbleTypeFromStack());
+  }
+  CreateExplosiveBubble(static_cast<int>(mergedBubbles.size()));
+  Audio::Play(Sound::Merge);
+}
+
+void BubbleController::MergeExplosiveBubbles(ExplosiveBubble* bubble0, ExplosiveBubble* bubble1) {
+  const Vec2 mid = (bubble0->Object().Position().xy() + bubble1->Object().Position().xy()) * 0.5f;
+  if (!bubble0->isCollisionDetectionActive || !bubble1->isCollisionDetectionActive) return;
+  // A blink the player started wins over a merge that bumps into it.
+  if (bubble0->isBlinking || bubble1->isBlinking) return;
+  const int merging = Physics::LayerFromName("MergingBubble");
+  bubble0->Object().SetLayer(merging);
+  bubble0->isCollisionDetectionActive = false;
+  bubble1->Object().SetLayer(merging);
+  bubble1->isCollisionDetectionActive = false;
+  const Ref<ExplosiveBubble> r0(bubble0), r1(bubble1);
+  const uint32_t life0 = bubble0->Generation(), life1 = bubble1->Generation();
+  Tweens::Move(bubble1->Object(), Vec3(mid, 0), ExplosiveBubble::kMergeSeconds);
+  Tweens::Move(bubble0->Object(), Vec3(mid, 0), ExplosiveBubble::kMergeSeconds).OnComplete([r0, r1, life0, life1] {
+    ExplosiveBubble* b0 = r0.Get();
+    ExplosiveBubble* b1 = r1.Get();
+    const int bubbleLayer = Physics::LayerFromName("Bubble");
+    const bool alive0 = b0 && b0->Generation() == life0 && b0->Object().ActiveInHierarchy();
+    const bool alive1 = b1 && b1->Generation() == life1 && b1->Object().ActiveInHierarchy();
+    if (!alive0 || !alive1) {
+      // One of them went meanwhile; the other simply stays what it was.
+      if (alive0) { b0->Object().SetLayer(bubbleLayer); b0->isCollisionDetectionActive = true; }
+      if (alive1) { b1->Object().SetLayer(bubbleLayer); b1->isCollisionDetectionActive = true; }
+      return;
+    }
+    b0->SetType(b0, b1);
+    b0->Object().SetLayer(bubbleLayer);
+    b0->isCollisionDetectionActive = true;
+    b1->Pop(false);
+    b1->Object().SetLayer(bubbleLayer);
+    Audio::Play(Sound::Merge);
+  });
+}
+
+void BubbleController::FindGroups(std::vector<Group>& out, std::vector<Bubble*>* explosives) const {
+  out.clear();
+  PoolingManager* pool = PoolingManager::Instance;
+  if (!pool) return;
+  std::unordered_set<const Bubble*> seen;
+  std::vector<Bubble*> stack;
+  std::vector<Collider*> found;
+  for (const Ref<Bubble>& ref : pool->bubbles) {
+    Bubble* start = ref.Get();
+    if (!start || seen.count(start) || !start->bubbleCollider->Enabled() || !start->Object().ActiveInHierarchy()) continue;
+    Group g{start, 0, start->type};
+    stack.assign(1, start);
+    seen.insert(start);
+    while (!stack.empty()) {
+      Bubble* b = stack.back();
+      stack.pop_back();
+      ++g.size;
+      found.clear();
+      Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, bubbleLayer, found);
+      for (Collider* c : found) {
+        Bubble* n = pool->GetBubble(c->Object().InstanceId());
+        if (!n || n->type != g.type || seen.count(n)) continue;
+        seen.insert(n);
+        stack.push_back(n);
+      }
+    }
+    out.push_back(g);
+  }
+  if (explosives) {
+    explosives->clear();
+    for (const Ref<ExplosiveBubble>& ref : pool->explosiveBubbles)
+      if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive)
+        explosives->push_back(e);
+  }
+}
+
+int BubbleController::BubblesOnBoard() const {
+  PoolingManager* pool = PoolingManager::Instance;
+  if (!pool) return 0;
+  int n = 0;
+  for (const Ref<Bubble>& ref : pool->bubbles)
+    if (Bubble* b = ref.Get(); b && b->bubbleCollider->Enabled()) ++n;
+  return n + static_cast<int>(pool->explosiveBubbles.size());
+}
+
+void BubbleController::Update() {
+  PoolingManager* pool = PoolingManager::Instance;
+  if (!pool) return;
+  bool moving = false;
+  for (const Ref<Bubble>& ref : pool->bubbles) {
+    Bubble* b = ref.Get();
+    if (!b || !b->bubbleCollider->Enabled()) continue;
+    if (b->bubbleRigidbody->IsAwake() && b->bubbleRigidbody->Velocity().Length() > kRestSpeed) {
+      moving = true;
+      break;
+    }
+  }
+  if (moving) {
+    settledFor = 0;
+    reshuffledThisRest = false;
+  } else {
+    settledFor += Time::deltaTime;
+  }
+  SessionStats::Get().NoteBubbles(BubblesOnBoard());
+  if (IsSettled() && !reshuffledThisRest) CheckStuckBoard();
+}
+
+// A settled board where no tap can collect two or more would leave the player with moves and
+// no way to use them. The genre's answer: shuffle the colours of the board, visibly.
+void BubbleController::CheckStuckBoard() {
+  GameManager* gm = GameManager::Instance;
+  if (!gm || gm->isGameCompleted || !gm->inputManager || gm->inputManager->GetMovesLeft() <= 0) return;
+  if (gm->HasPendingStateCheck()) return;
+  std::vector<Group> groups;
+  std::vector<Bubble*> explosives;
+  FindGroups(groups, &explosives);
+  if (!explosives.empty() || groups.empty()) return;
+  for (const Group& g : groups)
+    if (g.size >= 2) return;
+  reshuffledThisRest = true;
+  std::vector<Bubble*> board;
+  for (const Group& g : groups) board.push_back(g.tapped);
+  // Regroup by position: sort bubbles left to right, bottom to top, and deal the colours in
+  // runs so that neighbours share a colour again.
+  std::vector<BubbleType> types;
+  for (Bubble* b : board) types.push_back(b->type);
+  std::sort(types.begin(), types.end());
+  std::sort(board.begin(), board.end(), [](Bubble* a, Bubble* b) {
+    const Vec3 pa = a->Object().Position(), pb = b->Object().Position();
+    return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+  });
+  for (size_t i = 0; i < board.size(); ++i) {
+    board[i]->SetType(types[i]);
+    const Vec3 rest = board[i]->Object().LocalScale();
+    Tweens::Scale(board[i]->Object(), rest * 1.2f, 0.15f).WithLoops(2, LoopType::Yoyo);
+  }
+  ++SessionStats::Get().reshuffles;
+  Log::Warning("no move left on the board: colours reshuffled");
+}
+
+}  // namespace fw

@@ -1,0 +1,73 @@
+// The bubbles in play: the bubble stack (a bag of kinds drawn without replacement, refilled
+// from the current map's recipe), spawning, and the road of a tap: collect the group, charge
+// the move, pop or merge, replace what left the board.
+#pragma once
+
+#include <vector>
+
+#include "core/GameTypes.h"
+#include "platform/Math.h"
+#include "platform/Physics.h"
+#include "platform/Scene.h"
+
+namespace fw {
+
+class Bubble;
+class ExplosiveBubble;
+
+class BubbleController : public Component {
+ public:
+  static constexpr float kStateCheckDelay = 3.0f;
+  static constexpr float kDropObjectsDelay = 2.0f;
+  static constexpr float kBlinkSeconds = 0.1f;  // per half: shrink then grow back
+  static constexpr int kMergeThreshold = 4;
+  static constexpr float kSettleSeconds = 1.0f;  // a board still for this long counts as settled
+
+  std::vector<Bubble*> bubblesToPop;
+  LayerMask bubbleLayer = 0;
+  Bubble* checkBubble = nullptr;
+  SceneObject* bubbleInstantiatePosition = nullptr;
+  Vec2 explosiveBubblePosiiton{};
+  SceneObject* bubblesParent = nullptr;
+  SceneObject* blocker = nullptr;
+
+  void CreateBubbles();
+  void FillBubbleStack();
+  void CreateRandomBubble();
+  void CreateBubble(BubbleType type);
+  void CreateExplosiveBubble(int mergedBubbles);
+  void CreateDropObjects();
+  void ClearBubbleStack();
+
+  void CheckBubble(Bubble* bubble, bool inputDetected);
+  void AddBubbleToPopList(Bubble* bubble, bool checkOwnNeighbours);
+  void SetCheckBubble(Bubble* bubble) { checkBubble = bubble; }
+  void PopBubbles();
+  void MergeBubbles(const std::vector<Bubble*>& mergedBubbles);
+  void MergeExplosiveBubbles(ExplosiveBubble* bubble0, ExplosiveBubble* bubble1);
+
+  const std::vector<BubbleType>& BubbleStack() const { return bubbleStack; }
+
+  // Board reading for the autoplay player and the stuck-board rule.
+  struct Group {
+    Bubble* tapped = nullptr;
+    int size = 0;
+    BubbleType type = BubbleType::Blue;
+  };
+  // Every same-coloured group on the board (ordinary bubbles), and the explosive bubbles.
+  void FindGroups(std::vector<Group>& out, std::vector<Bubble*>* explosives = nullptr) const;
+  // True when nothing on the board has moved for a while.
+  bool IsSettled() const { return settledFor >= kSettleSeconds; }
+  int BubblesOnBoard() const;
+  void Update() override;
+
+ private:
+  BubbleType RandomBubbleTypeFromStack();
+  void CollectAfterBlink(Bubble* bubble, bool inputDetected);
+  void CheckStuckBoard();
+  std::vector<BubbleType> bubbleStack;
+  float settledFor = 0;
+  bool reshuffledThisRest = false;
+};
+
+}  // namespace fw

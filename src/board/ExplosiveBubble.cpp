@@ -1,0 +1,152 @@
+#include "board/ExplosiveBubble.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/BubbleController.h"
+#include "board/GameBubblesManager.h"
+#include "core/GameManager.h"
+#include "levels/LevelManager.h"
+#include "platform/Audio.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+#include "pool/PoolingManager.h"
+
+namespace fw {
+namespace {
+constexpr float kBandLength = 6.0f;  // blast band length per unit of size
+constexpr float kBandWidth = 1.5f;
+constexpr float kDiscRadius = 3.0f;
+
+float SizeFromMerged(int merged) { return 1 + std::clamp(static_cast<float>(merged) / 10.f, 0.f, 1.f) * 0.5f; }
+
+void Show(SceneObject* node, bool visible) {
+  if (node) node->SetActive(visible);
+}
+}  // namespace
+
+void ExplosiveBubble::SetType(int merged) {
+  ++generation;
+  isBlinking = false;
+  isCollisionDetectionActive = true;
+  Show(horizontalArrows, true);
+  Show(verticalArrows, false);
+  type = BubbleType::HorizontalExplosive;
+  spriteRenderer->sprite = GameBubblesManager::Instance->GetBubble(type).sprite;
+  mergedBubbles = merged;
+  const float s = SizeFromMerged(mergedBubbles);
+  size = {s, s};
+  Object().SetLocalScale({size.x, size.y, 0});
+  type = GameBubblesManager::Instance->GetBubble(type).type;
+  StartDirectionsAnimation();
+}
+
+void ExplosiveBubble::SetType(ExplosiveBubble* bubble0, ExplosiveBubble* bubble1) {
+  isCollisionDetectionActive = true;
+  mergedBubbles = bubble0->mergedBubbles + bubble1->mergedBubbles;
+  if (bubble0->type == BubbleType::HorizontalExplosive && bubble1->type == BubbleType::HorizontalExplosive) {
+    Show(horizontalArrows, true);
+    Show(verticalArrows, true);
+    type = BubbleType::CrossExplosive;
+    spriteRenderer->sprite = GameBubblesManager::Instance->GetBubble(type).sprite;
+    const float s = SizeFromMerged(mergedBubbles);
+    size = {s, s};
+  } else if (bubble0->type == BubbleType::CrossExplosive || bubble1->type == BubbleType::CrossExplosive) {
+    Show(horizontalArrows, false);
+    Show(verticalArrows, false);
+    type = BubbleType::GiantExplosive;
+    spriteRenderer->sprite = GameBubblesManager::Instance->GetBubble(type).sprite;
+    size = {kGiantSize, kGiantSize};
+  }
+  Object().SetLocalScale({size.x, size.y, 0});
+  StartDirectionsAnimation();
+}
+
+void ExplosiveBubble::StartDirectionsAnimation() {
+  SceneObject& spriteNode = spriteRenderer->Object();
+  Tweens::Kill(spriteNode);
+  spriteNode.SetLocalRotation(0);
+  Tweens::ShakeRotation(spriteNode, 0.5f, 30, 10, 90, true).WithLoops(-1, LoopType::Yoyo);
+  if (directions) {
+    Tweens::Kill(*directions);
+    directions->SetLocalScale({1, 1, 0});
+    Tweens::Scale(*directions, Vec3{1.25f, 1.25f, 1.25f}, 0.5f).WithLoops(-1, LoopType::Yoyo);
+  }
+}
+
+void ExplosiveBubble::Update() {
+  // A slow breathing glow says "explosive" even on a still board.
+  if (!glow) return;
+  glowPhase += Time::deltaTime * 4;
+  if (auto* g = glow->Get<SpriteRenderer>()) g->color.a = 0.45f + 0.25f * std::sin(glowPhase);
+}
+
+bool ExplosiveBubble::BlastIsBox() const {
+  return type == BubbleType::HorizontalExplosive || type == BubbleType::VerticalExplosive;
+}
+
+Vec2 ExplosiveBubble::BlastBox() const {
+  if (type == BubbleType::VerticalExplosive) return {kBandWidth * size.y, kBandLength * size.y};
+  return {kBandLength * size.x, kBandWidth * size.y};
+}
+
+float ExplosiveBubble::BlastRadius() const { return kDiscRadius * size.x; }
+
+void ExplosiveBubble::CheckNeighbours() {
+  BubbleController* bc = GameManager::Instance->bubbleController;
+  neighbours.clear();
+  const Vec2 at = Object().Position().xy();
+  if (BlastIsBox()) {
+    Physics::OverlapBox(at, BlastBox(), bc->bubbleLayer, neighbours);
+  } else {
+    Physics::OverlapCircle(at, BlastRadius(), bc->bubbleLayer, neighbours);
+  }
+  const std::vector<Collider*> found = neighbours;
+  for (Collider* c : found) {
+    Bubble* b = PoolingManager::Instance->GetBubble(c->Object().InstanceId());
+    if (!b || b == this) continue;
+    if (!b->IsExplosive()) {
+      bc->AddBubbleToPopList(b, false);
+    } else {
+      TriggerOtherExplosiveBubble(static_cast<ExplosiveBubble*>(b), kChainDelaySeconds);
+    }
+  }
+}
+
+void ExplosiveBubble::TriggerOtherExplosiveBubble(ExplosiveBubble* triggeredBubble, float delay) {
+  if (GameManager::Instance->isGameCompleted) return;
+  const Ref<ExplosiveBubble> ref(triggeredBubble);
+  const uint32_t life = triggeredBubble->generation;
+  Scheduler::After(triggeredBubble->Object(), delay, [ref, life] {
+    ExplosiveBubble* b = ref.Get();
+    // A trigger belongs to the life it was aimed at: a bubble parked and handed out again
+    // for a new merge is a different bubble now.
+    if (!b || !b->Object().ActiveInHierarchy() || b->generation != life) return;
+    if (GameManager::Instance && GameManager::Instance->bubbleController)
+      GameManager::Instance->bubbleController->CheckBubble(b, false);
+  }, Clock::Real);
+}
+
+void ExplosiveBubble::Pop(bool isAnimationActive) {
+  const Vec2 here = Object().Position().xy();
+  if (isAnimationActive) {
+    SceneObject* effect = PoolingManager::Instance->GetExplosionEffectFromPool(here);
+    float duration = 1.0f;
+    for (auto& c : effect->Components()) {
+      if (auto* ps = dynamic_cast<ParticleEffect*>(c.get())) {
+        ps->Play();
+        duration = std::max(duration, ps->duration);
+      }
+    }
+    const ObjRef effectRef = effect->Handle();
+    Scheduler::After(*effect, duration, [effectRef] {
+      if (PoolingManager::Instance) PoolingManager::Instance->AddExplosionEffectIntoPool(effectRef.Get());
+    }, Clock::Real);
+    Audio::Play(Sound::Blast);
+  }
+  LevelManager::Instance->UpdateScores.Invoke(GameManager::GetGoalTypeFromBubbleType(type), 0);
+  isBlinking = false;
+  PoolingManager::Instance->AddExplosiveBubbleIntoPool(this);
+}
+
+}  // namespace fw

@@ -1,0 +1,59 @@
+// Reads the authored content once at start-up (levels.json, maps/*.json, bubbles.json from a
+// content folder) and checks every rule the game relies on. Each fault becomes one line
+// "content error: <file>: <where>: <what>", where is a JSON path such as
+// levels[3].levelMaps[0].map; the game's inside then trusts what was loaded.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/MapTemplate.h"
+#include "core/GameTypes.h"
+#include "levels/LevelDatabase.h"
+#include "levels/MapDatabase.h"
+#include "platform/Math.h"
+
+namespace fw {
+
+// How a bubble kind looks: one record of the catalogue.
+struct BubbleCatalogueEntry {
+  BubbleType type = BubbleType::Blue;
+  std::string sprite;
+  Color color;
+};
+
+struct Content {
+  LevelDatabase levelDatabase;
+  // Continuous templates in one list, Ground ones in the other, each in file-name order.
+  MapDatabase mapDatabase;
+  std::map<std::string, std::shared_ptr<const MapTemplate>> maps;  // by id
+  std::vector<BubbleCatalogueEntry> bubbles;                       // in authored order
+};
+
+struct ContentLoadResult {
+  Content content;                  // complete only when there are no errors
+  std::vector<std::string> errors;  // one line per fault
+  bool Ok() const { return errors.empty(); }
+};
+
+class ContentLoader {
+ public:
+  // Levels past the end of the database replay positions 15 to 29.
+  static constexpr int kMinLevels = 29;
+  static constexpr int kMaxLevelGoals = 4;  // goal slots on the HUD
+  static constexpr int kMaxLevelNumber = 1000000;
+  static constexpr int kMaxMoves = 9999;
+  static constexpr int kMaxGoalScore = 9999;
+  static constexpr int kMaxDropObjects = 50;       // all are released onto the board at once
+  static constexpr int kMaxRecipeBubbles = 500;    // one full cycle is poured in at the start
+  static constexpr int kMaxNesting = 64;
+  static constexpr float kMaxCoordinate = 1000;
+  static constexpr float kMinPointGap = 0.01f;     // physics cannot take shorter wall segments
+  static constexpr float kMinChainLength = 0.1f;
+
+  static ContentLoadResult Load(const std::string& contentDir);
+};
+
+}  // namespace fw

@@ -1,0 +1,104 @@
+#include "core/GameManager.h"
+
+#include <string>
+
+#include "board/BubbleController.h"
+#include "core/InputManager.h"
+#include "core/SessionStats.h"
+#include "levels/LevelManager.h"
+#include "platform/Log.h"
+#include "progress/UserDataController.h"
+#include "services/EventLogger.h"
+#include "ui/GameUIController.h"
+
+namespace fw {
+
+GameManager* GameManager::Instance = nullptr;
+
+namespace {
+constexpr int kFallbackCycle = 15;  // levels past the end replay positions 15..29
+const char* const kAppVersion = FIZZ_VERSION;
+}  // namespace
+
+void GameManager::Awake() { Instance = this; }
+
+void GameManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+GoalType GameManager::GetGoalTypeFromBubbleType(BubbleType type) { return GoalTypeFromBubbleType(type); }
+BubbleType GameManager::GetBubbleTypeFromGoalType(GoalType type) { return BubbleTypeFromGoalType(type); }
+
+void GameManager::Start() {
+  if (!(UserDataController::HasLocalData() && UserDataController::GetLocalUserData())) {
+    UserDataController::UpdateUserData(UserDataController::StarterUserData());
+    UserDataController::UpdateVersion(kAppVersion);
+    UserDataController::SaveUserData(nullptr);
+  }
+  SetLevel();
+  bubbleController->CreateBubbles();
+  if (EventLogger::Instance) {
+    EventLogger::Instance->LogScreen();
+    EventLogger::Instance->LogLevelStarted(level);
+  }
+}
+
+void GameManager::SetLevel() {
+  const int stored = UserDataController::GetRecentlyUnlockedLevel();
+  LevelManager* lm = LevelManager::Instance;
+  const LevelData* asset = lm->GetLevel(stored);
+  if (asset) {
+    level = asset->level;
+  } else {
+    level = stored;
+    asset = lm->GetLevel((stored % kFallbackCycle) + kFallbackCycle);
+  }
+  auto levelData = std::make_unique<LevelData>(*asset, lm->UpdateScores);
+  Log::Line(std::to_string(levelData->level));
+  if (levelData->moves == 0) inputManager->active = false;
+  inputManager->movesLeft = levelData->moves;
+  gameUIController->SetLevelIdentities(*levelData, level);
+  gameUIController->SetActiveStartPanel(true);
+  lm->CreateMap(std::move(levelData));
+}
+
+void GameManager::CheckGameStateWithDelay(float delay) {
+  if (LevelManager::Instance->currentLevel->IsCompleted()) isGameCompleted = true;
+  if (delay >= checkGameStateDelay) checkGameStateDelay = delay;
+  CancelCall("CheckGameState");
+  ScheduleCall("CheckGameState", checkGameStateDelay, [this] { CheckGameState(); });
+}
+
+void GameManager::CheckGameState() {
+  // A play is decided once: explosions set off earlier can still request checks after the
+  // panel is up, and a second decision would record and report the level twice.
+  if (finished) {
+    checkGameStateDelay = 0;
+    return;
+  }
+  if (isGameCompleted) {
+    if (EventLogger::Instance) {
+      EventLogger::Instance->LogLevelCompleted(level);
+      if (level <= LevelManager::Instance->GetLevelsCount())
+        EventLogger::Instance->LogLevelMoves(level, inputManager->movesLeft);
+    }
+    UserDataController::SetUserLevelData(level, 2);
+    UserDataController::SetUserLevelData(level + 1, 1);
+    UserDataController::SaveUserData(nullptr);
+    FinishGame(true);
+  } else if (inputManager->movesLeft <= 0) {
+    if (EventLogger::Instance) EventLogger::Instance->LogLevelFailed(level);
+    FinishGame(false);
+  }
+  checkGameStateDelay = 0;
+}
+
+void GameManager::FinishGame(bool isSucceeded) {
+  finished = true;
+  if (isSucceeded) ++SessionStats::Get().wins; else ++SessionStats::Get().losses;
+  if (bubbleController->blocker) bubbleController->blocker->SetActive(true);
+  bubbleController->ClearBubbleStack();
+  gameUIController->SetActiveGameOverPanel(true, isSucceeded);
+}
+
+}  // namespace fw

@@ -1,0 +1,90 @@
+// A goal's counter: what it counts, how many are left, and who listens. Level goals, map goals
+// and padlocks all share these records; the level copy owns them, listeners hold them too.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/GameTypes.h"
+#include "platform/Scene.h"
+
+namespace fw {
+
+// A listener callback with an identity: two listeners are equal when they call the same
+// operation on the same object, so a listener is removed by making a fresh one for the same
+// operation instead of keeping the original around.
+class GoalListener {
+ public:
+  using Fn = std::function<void(GoalType type, float updateUIDelay)>;
+
+  // `owner`, when given, is the scene object the callback works on: once it is destroyed the
+  // callback is skipped instead of reaching into a dead object.
+  GoalListener(const void* object, std::string operation, Fn fn, ObjRef owner = {})
+      : object_(object), operation_(std::move(operation)), fn_(std::move(fn)), owner_(owner) {}
+
+  // A listener calling `method` on `object`, named by `operation` ("CheckState"). For a
+  // component the owner is taken from its scene object.
+  template <class T>
+  static GoalListener Of(T& object, std::string operation, void (T::*method)(GoalType, float)) {
+    ObjRef owner;
+    if constexpr (std::is_base_of_v<Component, T>) owner = object.Object().Handle();
+    T* target = &object;
+    return GoalListener(target, std::move(operation),
+                        [target, method](GoalType type, float delay) { (target->*method)(type, delay); },
+                        owner);
+  }
+
+  void operator()(GoalType type, float updateUIDelay) const;
+
+  const void* Target() const { return object_; }
+  const std::string& Operation() const { return operation_; }
+
+  friend bool operator==(const GoalListener& a, const GoalListener& b) {
+    return a.object_ == b.object_ && a.operation_ == b.operation_;
+  }
+
+ private:
+  const void* object_;
+  std::string operation_;
+  Fn fn_;
+  ObjRef owner_;
+};
+
+class Goal {
+ public:
+  GoalType type = GoalType::Blue;
+  int score = 0;  // remaining count; only goes down, never below 0
+
+  Goal(GoalType type, int score) : type(type), score(score) {}
+  // A fresh goal for a play: type and score of `goal`, not completed, no listeners, no node.
+  // Explicit, so that no goal is ever copied by accident.
+  explicit Goal(const Goal& goal) : type(goal.type), score(goal.score) {}
+  Goal& operator=(const Goal&) = delete;
+
+  // The goal's subscription to the score broadcast: counts one when `type` matches and some
+  // listener is there to show it, then tells every listener (which see the lowered score).
+  void UpdateScore(GoalType type, float updateUIDelay);
+  bool IsCompleted() const { return isCompleted; }
+
+  // The first listener of an empty list gives the goal its listener node, where popped
+  // bubbles of this type fly to.
+  void SetListener(GoalListener callback, ObjRef listenerTransform);
+  // Removes the latest listener equal to `callback`, and clears the listener node whatever
+  // remains.
+  void RemoveListener(const GoalListener& callback);
+  ObjRef GetListenerTransform() const { return listenerTransform; }
+  bool HasAnyListeners() const { return !updateScoreUI.empty(); }
+  size_t ListenerCount() const { return updateScoreUI.size(); }
+
+ private:
+  void Completed() { isCompleted = true; }
+
+  bool isCompleted = false;
+  ObjRef listenerTransform;
+  std::vector<GoalListener> updateScoreUI;
+};
+
+}  // namespace fw

@@ -1,0 +1,146 @@
+#include "levels/LevelManager.h"
+
+#include <algorithm>
+
+#include "board/BubbleController.h"
+#include "core/GameManager.h"
+#include "levels/CameraController.h"
+#include "levels/Map.h"
+#include "obstacles/Chain.h"
+#include "obstacles/ChainCreator.h"
+#include "obstacles/Padlock.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+
+namespace fw {
+
+LevelManager* LevelManager::Instance = nullptr;
+
+void LevelManager::Awake() { Instance = this; }
+
+void LevelManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+const LevelData* LevelManager::GetLevel(int level) const { return levelDatabase->GetLevel(level); }
+int LevelManager::GetLevelsCount() const { return levelDatabase->LevelsCount(); }
+int LevelManager::GetLevelMapsLength() const { return currentLevel ? static_cast<int>(currentLevel->levelMaps.size()) : 0; }
+
+const LevelMapData* LevelManager::GetLevelMapData(int index) const {
+  if (!currentLevel || index < 0 || index >= GetLevelMapsLength()) return nullptr;
+  return &currentLevel->levelMaps[static_cast<size_t>(index)];
+}
+
+const LevelMapData* LevelManager::GetCurrentLevelMapData() const { return GetLevelMapData(currentMapIndexOfCurrentLevel); }
+
+bool LevelManager::IsLastMapOfLevel(const LevelMapData* mapData) const {
+  return currentLevel && !currentLevel->levelMaps.empty() && mapData == &currentLevel->levelMaps[0];
+}
+
+Map* LevelManager::GetMap(int index) const {
+  return index >= 0 && index < static_cast<int>(maps.size()) ? maps[static_cast<size_t>(index)] : nullptr;
+}
+
+namespace {
+ChainCreator* Creator() { return GameManager::Instance ? GameManager::Instance->chainCreator : nullptr; }
+
+void BuildChain(Chain* chain, GoalList goals, bool isFinal) {
+  ChainCreator* creator = Creator();
+  if (!creator) return;
+  creator->CreateChain(chain);
+  if (Padlock* padlock = chain->GetLinkedPadlock()) padlock->SetGoal(std::move(goals), isFinal);
+}
+}  // namespace
+
+void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
+  currentLevel = std::move(levelData);
+  const int n = GetLevelMapsLength();
+  maps.assign(static_cast<size_t>(n), nullptr);
+  World& world = World::Get();
+  for (int i = 0; i < n; ++i) {
+    const LevelMapData& entry = currentLevel->levelMaps[static_cast<size_t>(i)];
+    SceneObject& obj = world.Instantiate("map:" + entry.map);
+    Map* map = obj.Get<Map>();
+    if (!map) map = &obj.Add<Map>();  // content checks make this unreachable
+    maps[static_cast<size_t>(i)] = map;
+    obj.SetPosition({0, static_cast<float>(i) * map->GetHeight(), 0});
+    if (mapsParent) obj.SetParent(mapsParent, true);
+    const GoalList& goals = entry.GetGoals();
+    const auto& chains = map->GetChains();
+    if (i != 0) {
+      for (size_t k = 0; k < chains.size(); ++k) {
+        GoalList one;
+        if (k < goals.size()) one.push_back(goals[k]);
+        BuildChain(chains[k], std::move(one), false);
+      }
+    } else if (!chains.empty()) {
+      const size_t singles = std::min(chains.size(), goals.size());
+      for (size_t k = 0; k < singles && k + 1 < chains.size(); ++k) BuildChain(chains[k], GoalList{goals[k]}, false);
+      GoalList finalGoals = currentLevel->GetGoals();
+      finalGoals.insert(finalGoals.end(), goals.begin(), goals.end());
+      BuildChain(chains.back(), std::move(finalGoals), true);
+    }
+  }
+  currentMapIndexOfCurrentLevel = n - 1;
+  ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), true);
+  if (Map* current = GetMap(currentMapIndexOfCurrentLevel); current && creationArea)
+    creationArea->SetPosition(Vec3(current->GetMaxPosition(), 0));
+  if (dropObjectTrigger) {
+    const bool drops = currentLevel->HasDropObjectGoal();
+    dropObjectTrigger->SetActive(drops);
+    if (drops && !maps.empty()) dropObjectTrigger->SetPosition(Vec3(maps[0]->GetMinPosition() + Vec2{0, kDropTriggerLift}, 0));
+  }
+  if (GameManager::Instance && GameManager::Instance->cameraController)
+    if (Map* current = GetMap(currentMapIndexOfCurrentLevel))
+      GameManager::Instance->cameraController->SetCameraTargetPosition(current->GetCameraMaxPosition());
+}
+
+void LevelManager::ActivateCheckingGoals(Map*, bool isActive) {
+  Map* map = GetMap(currentMapIndexOfCurrentLevel);
+  if (!map) return;
+  for (Chain* chain : map->GetChains()) {
+    Padlock* padlock = chain->GetLinkedPadlock();
+    if (!padlock) continue;
+    for (const auto& goal : padlock->GetGoals()) {
+      if (isActive) {
+        goal->SetListener(padlock->CheckStateListener(), padlock->Object().Handle());
+      } else {
+        goal->RemoveListener(padlock->CheckStateListener());
+      }
+    }
+  }
+}
+
+void LevelManager::NextMap() {
+  Log::Line("nextmap");
+  ++nextMapCalls;
+  const ObjRef completed = GetMap(currentMapIndexOfCurrentLevel) ? GetMap(currentMapIndexOfCurrentLevel)->Object().Handle()
+                                                                   : ObjRef{};
+  Scheduler::After(Object(), kHandOverSeconds, [this, completed] {
+    if (SceneObject* done = completed.Get()) done->SetActive(false);
+    if (Map* current = GetMap(currentMapIndexOfCurrentLevel); current && creationArea)
+      creationArea->SetPosition(Vec3(current->GetMaxPosition(), 0));
+  }, Clock::Real);
+  ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), false);
+  currentMapIndexOfCurrentLevel = std::max(0, currentMapIndexOfCurrentLevel - 1);
+  Scheduler::After(Object(), kHandOverSeconds, [this] { ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), true); },
+                   Clock::Real);
+  if (GameManager::Instance && GameManager::Instance->bubbleController) GameManager::Instance->bubbleController->FillBubbleStack();
+  if (GameManager::Instance && GameManager::Instance->cameraController) {
+    if (Map* current = GetMap(currentMapIndexOfCurrentLevel))
+      GameManager::Instance->cameraController->SetCameraTargetPosition(current->GetCameraMaxPosition());
+    GameManager::Instance->cameraController->FocusOnNextMap(kHandOverSeconds);
+  }
+}
+
+ObjRef LevelManager::GetRegisteredGoalListenerTransform(GoalType type) const {
+  if (!currentLevel) return {};
+  for (const LevelMapData& entry : currentLevel->levelMaps)
+    for (const auto& goal : entry.GetGoals())
+      if (goal->type == type && goal->HasAnyListeners()) return goal->GetListenerTransform();
+  for (const auto& goal : currentLevel->GetGoals())
+    if (goal->type == type && goal->HasAnyListeners()) return goal->GetListenerTransform();
+  return {};
+}
+
+}  // namespace fw

@@ -1,0 +1,58 @@
+// Builds and stacks the maps of a level, routes the score broadcast to the goals that listen,
+// and moves play down one map when the current map's goals are met.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "levels/LevelData.h"
+#include "levels/LevelDatabase.h"
+#include "levels/ScoreBroadcast.h"
+#include "platform/Scene.h"
+
+namespace fw {
+
+class Map;
+
+class LevelManager : public Component {
+ public:
+  static LevelManager* Instance;
+  static constexpr float kHandOverSeconds = 3.0f;
+  static constexpr float kDropTriggerLift = 2.0f;
+
+  explicit LevelManager(const LevelDatabase* database) : levelDatabase(database) {}
+
+  SceneObject* creationArea = nullptr;
+  SceneObject* mapsParent = nullptr;
+  SceneObject* dropObjectTrigger = nullptr;
+  std::unique_ptr<LevelData> currentLevel;
+  ScoreBroadcast UpdateScores;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  const LevelData* GetLevel(int level) const;
+  int GetLevelsCount() const;
+  void CreateMap(std::unique_ptr<LevelData> levelData);
+  int GetLevelMapsLength() const;
+  const LevelMapData* GetCurrentLevelMapData() const;
+  const LevelMapData* GetLevelMapData(int index) const;
+  bool IsLastMapOfLevel(const LevelMapData* mapData) const;
+  void NextMap();
+  void UpdateCurrentMapIndex(int index) { currentMapIndexOfCurrentLevel = index; }
+  ObjRef GetRegisteredGoalListenerTransform(GoalType type) const;
+
+  int CurrentMapIndex() const { return currentMapIndexOfCurrentLevel; }
+  Map* GetMap(int index) const;
+  int NextMapCalls() const { return nextMapCalls; }
+
+ private:
+  void ActivateCheckingGoals(Map* map, bool isActive);
+  const LevelDatabase* levelDatabase = nullptr;
+  std::vector<Map*> maps;
+  int currentMapIndexOfCurrentLevel = 0;
+  int nextMapCalls = 0;
+};
+
+}  // namespace fw

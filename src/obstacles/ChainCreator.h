@@ -1,0 +1,27 @@
+// Builds the chains of a freshly built map: pieces between the two anchors and a padlock on
+// the middle piece.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "obstacles/PadlockAssets.h"
+#include "platform/Scene.h"
+
+namespace fw {
+
+class Chain;
+
+class ChainCreator : public Component {
+ public:
+  static constexpr float kPieceStep = 0.65f;  // neighbours overlap by 35 % of a piece
+  std::string chainPiece = "ChainPiece";
+  std::string padLock = "Padlock";
+  std::vector<PadlockAssets> padlockAssets;
+  float chainSizeX = 0;
+
+  Chain* CreateChain(Chain* chain);
+  const PadlockAssets& GetPadlockAsset(GoalType type) const;
+};
+
+}  // namespace fw

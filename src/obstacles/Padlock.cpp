@@ -1,0 +1,63 @@
+#include "obstacles/Padlock.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/GameManager.h"
+#include "levels/LevelManager.h"
+#include "obstacles/Chain.h"
+#include "obstacles/ChainCreator.h"
+
+namespace fw {
+
+GoalListener Padlock::CheckStateListener() { return GoalListener::Of(*this, "CheckState", &Padlock::CheckState); }
+
+void Padlock::SetGoal(GoalList newGoals, bool isFinal) {
+  goals = std::move(newGoals);
+  if (goals.size() == 1 && !isFinal) {
+    type = goals[0]->type;  // the count shows for a single goal, so the type comes first here
+    SetCountText();
+  } else {
+    type = GoalType::Multiple;
+  }
+  if (GameManager::Instance && GameManager::Instance->chainCreator) {
+    const PadlockAssets& look = GameManager::Instance->chainCreator->GetPadlockAsset(type);
+    if (spriteRenderer) {
+      spriteRenderer->sprite = look.GetPadlockSprite();
+      spriteRenderer->color = look.tint;
+    }
+    if (countText) countText->color = look.GetPadlockTextColor();
+  }
+}
+
+void Padlock::SetCountText() {
+  if (type == GoalType::Multiple || goals.empty() || !countText) return;
+  countText->text = std::to_string(std::max(0, goals[0]->score));
+}
+
+void Padlock::CheckState(GoalType, float updateUIDelay) {
+  const auto done = std::count_if(goals.begin(), goals.end(), [](const auto& g) { return g->IsCompleted(); });
+  CancelCall("SetCountText");
+  ScheduleCall("SetCountText", updateUIDelay, [this] { SetCountText(); });
+  if (static_cast<size_t>(done) < goals.size() || unlocked) return;
+  for (const auto& g : goals) g->RemoveListener(CheckStateListener());
+  Unlock();
+  LevelManager* lm = LevelManager::Instance;
+  const LevelMapData* current = lm ? lm->GetCurrentLevelMapData() : nullptr;
+  if (current && current->IsCompleted() && !lm->IsLastMapOfLevel(current)) lm->NextMap();
+}
+
+void Padlock::Unlock() {
+  unlocked = true;
+  if (linkedChain) linkedChain->Unlock();
+  Object().SetActive(false);
+}
+
+void Padlock::LinkWithChain(Chain* chain, SceneObject* parent) {
+  const Vec2 mid = (chain->firstChain->Position().xy() + chain->lastChain->Position().xy()) * 0.5f;
+  Object().SetPosition(Vec3(mid + Vec2{0, -kHangBelow}, 0));
+  Object().SetParent(parent, true);
+  linkedChain = chain;
+}
+
+}  // namespace fw

@@ -1,0 +1,37 @@
+// A padlock on a chain: it carries goals, shows the count of its single goal, and opens when
+// all of them are met, bursting its chain.
+#pragma once
+
+#include "core/GameTypes.h"
+#include "levels/LevelData.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+
+namespace fw {
+
+class Chain;
+
+class Padlock : public Component {
+ public:
+  static constexpr float kHangBelow = 0.5f;
+
+  GoalList goals;
+  Chain* linkedChain = nullptr;
+  TextLabel* countText = nullptr;
+  SpriteRenderer* spriteRenderer = nullptr;
+  GoalType type = GoalType::Multiple;
+
+  void SetGoal(GoalList newGoals, bool isFinal);
+  void CheckState(GoalType type, float updateUIDelay);
+  const GoalList& GetGoals() const { return goals; }
+  void LinkWithChain(Chain* chain, SceneObject* parent);
+  void SetCountText();
+  GoalListener CheckStateListener();
+  bool IsUnlocked() const { return unlocked; }
+
+ private:
+  void Unlock();
+  bool unlocked = false;
+};
+
+}  // namespace fw

@@ -1,0 +1,90 @@
+// Turns the pointer into button clicks: the press picks the topmost button under it, and the
+// release clicks that button only if the pointer is still over it, so a press can be taken
+// back by sliding off. The game still sees every press itself.
+#include <tuple>
+
+#include "platform/Input.h"
+#include "platform/Render.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fw {
+namespace {
+struct UIState {
+  Ref<UIButton> pressed;
+};
+UIState& State() {
+  static UIState s;
+  return s;
+}
+
+bool Usable(const UIButton& b) { return b.interactable && b.Object().ActiveInHierarchy(); }
+
+// Buttons are drawn with their node's image (or text); the one drawn last is on top.
+std::tuple<int, int> StackingOf(const UIButton& b) {
+  const SceneObject& o = b.Object();
+  int order = 0;
+  if (const auto* img = o.Get<UIImage>())
+    order = img->order;
+  else if (const auto* txt = o.Get<UIText>())
+    order = txt->order;
+  return {order, o.InstanceId()};
+}
+
+UIButton* TopmostAt(Vec2 canvasPoint) {
+  UIButton* best = nullptr;
+  std::tuple<int, int> bestKey{};
+  World::Get().ForEach([&](const SceneObject& o) {
+    std::vector<UIButton*> buttons;
+    o.GetAll(buttons);
+    for (UIButton* b : buttons) {
+      if (!Usable(*b) || !b->Contains(canvasPoint)) continue;
+      const auto key = StackingOf(*b);
+      if (!best || key > bestKey) best = b, bestKey = key;
+    }
+  });
+  return best;
+}
+}  // namespace
+
+void UISystem::ProcessPointer() {
+  UIState& s = State();
+  const Vec2 at = Screen::ScreenToCanvas(Pointer::ScreenPosition());
+  if (Pointer::WentDown()) {
+    if (UIButton* old = s.pressed.Get()) old->pressedFrames = 0;
+    s.pressed = TopmostAt(at);
+    if (UIButton* b = s.pressed.Get()) b->pressedFrames = 1;
+    return;
+  }
+  UIButton* b = s.pressed.Get();
+  if (!b) {
+    s.pressed = {};
+    return;
+  }
+  if (Pointer::WentUp()) {
+    b->pressedFrames = 0;
+    s.pressed = {};
+    if (Usable(*b) && b->Contains(at)) {
+      // The window test reads this to see a real click arrive through the window system.
+      static const bool trace = std::getenv("FIZZ_TRACE_UI") != nullptr;
+      if (trace) std::fprintf(stderr, "ui: clicked %s\n", b->Object().Name().c_str());
+      b->Click();
+    }
+    return;
+  }
+  if (!Pointer::Held()) {  // the pointer was reset under the press
+    b->pressedFrames = 0;
+    s.pressed = {};
+    return;
+  }
+  // Held: the press look shows only while the pointer stays over the button.
+  b->pressedFrames = b->Contains(at) ? b->pressedFrames + 1 : 0;
+}
+
+void UISystem::Reset() {
+  if (UIButton* b = State().pressed.Get()) b->pressedFrames = 0;
+  State() = UIState{};
+}
+
+}  // namespace fw

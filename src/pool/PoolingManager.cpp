@@ -1,0 +1,330 @@
+#include "pool/PoolingManager.h"
+
+#include <algorithm>
+
+#include "board/Bubble.h"
+#include "board/BubbleController.h"
+#include "board/ExplosiveBubble.h"
+#include "board/GameBubblesManager.h"
+#include "core/GameManager.h"
+#include "obstacles/ChainCreator.h"
+#include "obstacles/DropObject.h"
+#include "obstacles/Padlock.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/Tween.h"
+
+namespace fw {
+
+PoolingManager* PoolingManager::Instance = nullptr;
+
+namespace {
+
+template <class L, class T>
+bool Contains(const L& list, const T& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+template <class L, class T>
+void Remove(L& list, const T& item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+// Takes the first parked object that still exists. Objects the scene destroyed on a reload
+// (an effect still playing, a bubble left under the board) are forgotten here, never handed out.
+template <class L>
+auto TakeFirstAlive(L& available) -> typename L::value_type {
+  while (!available.empty()) {
+    auto item = available.front();
+    available.erase(available.begin());
+    if (item) return item;
+  }
+  return {};
+}
+
+template <class L>
+void PruneDead(L& list) {
+  list.erase(std::remove_if(list.begin(), list.end(), [](const auto& r) { return !r; }), list.end());
+}
+
+BubbleController* Controller() {
+  return GameManager::Instance ? GameManager::Instance->bubbleController : nullptr;
+}
+
+Vec3 SpawnPoint() {
+  BubbleController* bc = Controller();
+  return bc && bc->bubbleInstantiatePosition ? bc->bubbleInstantiatePosition->Position() : Vec3{};
+}
+
+}  // namespace
+
+PoolingManager::PoolingManager(PoolingManagerDef def)
+    : dropObjectTemplate(std::move(def.dropObjectTemplate)),
+      popEffectTemplate(std::move(def.popEffectTemplate)),
+      chainEffectTemplate(std::move(def.chainEffectTemplate)),
+      explosionEffectTemplate(std::move(def.explosionEffectTemplate)) {}
+
+void PoolingManager::Awake() {
+  if (Instance) {
+    World::Get().Destroy(Object());
+    return;
+  }
+  Instance = this;
+  serving_ = true;
+  Object().KeepAcrossLoads();
+  World& w = World::Get();
+  // The parents belong to the manager's own object, so parked objects survive scene loads.
+  availableBubblesParent = &w.Create("AvailableBubbles", &Object());
+  availableChainPiecesParent = &w.Create("AvailableChainPieces", &Object());
+  availablePadlocksParent = &w.Create("AvailablePadlocks", &Object());
+  availableEffectsParent = &w.Create("AvailableEffects", &Object());
+}
+
+void PoolingManager::OnDestroy() {
+  if (serving_ && Instance == this) Instance = nullptr;
+}
+
+Bubble* PoolingManager::GetBubbleFromPool(BubbleType type) {
+  Ref<Bubble> ref = TakeFirstAlive(availableBubbles);
+  Bubble* bubble = ref.Get();
+  const Vec3 spawn = SpawnPoint();
+  if (!bubble) {
+    const GameBubble& entry = GameBubblesManager::Instance->GetBubble(type);
+    SceneObject& obj = World::Get().Instantiate(entry.templateName, spawn);
+    bubble = obj.Get<Bubble>();
+    allBubbles[obj.InstanceId()] = bubble;
+  } else {
+    bubble->Object().SetPosition(spawn);
+  }
+  bubble->SetType(type);
+  bubble->bubbleCollider->SetEnabled(true);
+  bubble->bubbleRigidbody->SetKinematic(false);
+  // A flight or shrink left over from the bubble's last pop must never finish on it now.
+  Tweens::Kill(bubble->Object());
+  bubble->Object().SetLocalScale(defaultBubbleScale);
+  bubble->spriteRenderer->sortingLayer = SortingLayer::Default;
+  bubbles.push_back(bubble);
+  bubble->Object().SetActive(true);
+  return bubble;
+}
+
+void PoolingManager::AddBubbleIntoPool(Bubble* bubble) {
+  if (!bubble) return;
+  bubble->Object().SetActive(false);
+  bubble->bubbleRigidbody->SetKinematic(true);
+  Remove(bubbles, Ref<Bubble>(bubble));
+  if (!Contains(availableBubbles, Ref<Bubble>(bubble))) availableBubbles.push_back(bubble);
+  bubble->Object().SetParent(availableBubblesParent, true);
+}
+
+ExplosiveBubble* PoolingManager::GetExplosiveBubbleFromPool(int mergedBubbles) {
+  Ref<ExplosiveBubble> ref = TakeFirstAlive(explosiveAvailableBubbles);
+  ExplosiveBubble* bubble = ref.Get();
+  BubbleController* bc = Controller();
+  const Vec3 at = bc ? Vec3(bc->explosiveBubblePosiiton, 0) : Vec3{};
+  if (!bubble) {
+    const GameBubble& entry = GameBubblesManager::Instance->GetBubble(BubbleType::HorizontalExplosive);
+    SceneObject& obj = World::Get().Instantiate(entry.templateName, at);
+    bubble = obj.Get<ExplosiveBubble>();
+    allBubbles[obj.InstanceId()] = bubble;
+  } else {
+    bubble->Object().SetPosition(at);
+  }
+  bubble->SetType(mergedBubbles);
+  bubble->bubbleRigidbody->SetKinematic(false);
+  bubble->Object().SetLayer(Physics::LayerFromName("Bubble"));
+  explosiveBubbles.push_back(bubble);
+  bubble->Object().SetActive(true);
+  return bubble;
+}
+
+void PoolingManager::AddExplosiveBubbleIntoPool(ExplosiveBubble* bubble) {
+  if (!bubble) return;
+  bubble->Object().SetActive(false);
+  bubble->bubbleRigidbody->SetKinematic(true);
+  Remove(explosiveBubbles, Ref<ExplosiveBubble>(bubble));
+  if (!Contains(explosiveAvailableBubbles, Ref<ExplosiveBubble>(bubble))) explosiveAvailableBubbles.push_back(bubble);
+  bubble->Object().SetParent(availableBubblesParent, true);
+}
+
+Bubble* PoolingManager::GetBubble(int instanceID) const {
+  auto it = allBubbles.find(instanceID);
+  return it == allBubbles.end() ? nullptr : it->second.Get();
+}
+
+DropObject* PoolingManager::GetDropObjectFromPool() {
+  Ref<DropObject> ref = TakeFirstAlive(availableDropObjects);
+  DropObject* obj = ref.Get();
+  const Vec3 spawn = SpawnPoint();
+  if (!obj) {
+    obj = World::Get().Instantiate(dropObjectTemplate, spawn).Get<DropObject>();
+  } else {
+    obj->Object().SetPosition(spawn);
+  }
+  dropObjects.push_back(obj);
+  if (BubbleController* bc = Controller(); bc && bc->bubblesParent) obj->Object().SetParent(bc->bubblesParent, true);
+  obj->isActive = true;
+  obj->spriteRenderer->sortingLayer = SortingLayer::Default;
+  Tweens::Kill(obj->Object());
+  obj->Object().SetLocalScale({1, 1, 0});
+  return obj;
+}
+
+void PoolingManager::AddDropObjectIntoPool(DropObject* obj) {
+  if (!obj) return;
+  Remove(dropObjects, Ref<DropObject>(obj));
+  if (!Contains(availableDropObjects, Ref<DropObject>(obj))) availableDropObjects.push_back(obj);
+  obj->Object().SetParent(availableBubblesParent, true);
+}
+
+SceneObject* PoolingManager::GetEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available,
+                                       const std::string& tmpl, Vec2 position) {
+  SceneObject* effect = TakeFirstAlive(available).Get();
+  if (!effect) {
+    effect = &World::Get().Instantiate(tmpl, Vec3(position, 0));
+  } else {
+    effect->SetPosition(Vec3(position, 0));
+  }
+  inUse.push_back(effect->Handle());
+  if (GameManager::Instance && GameManager::Instance->effectsParent)
+    effect->SetParent(GameManager::Instance->effectsParent, true);
+  return effect;
+}
+
+void PoolingManager::AddEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available, SceneObject* effect) {
+  if (!effect) return;
+  Remove(inUse, effect->Handle());
+  if (!Contains(available, effect->Handle())) available.push_back(effect->Handle());
+  effect->SetParent(availableEffectsParent, true);
+}
+
+SceneObject* PoolingManager::GetPopEffectFromPool(Vec2 p) { return GetEffect(popEffects, availablePopEffects, popEffectTemplate, p); }
+void PoolingManager::AddPopEffectIntoPool(SceneObject* e) { AddEffect(popEffects, availablePopEffects, e); }
+SceneObject* PoolingManager::GetChainEffectFromPool(Vec2 p) { return GetEffect(chainEffects, availableChainEffects, chainEffectTemplate, p); }
+void PoolingManager::AddChainEffectIntoPool(SceneObject* e) { AddEffect(chainEffects, availableChainEffects, e); }
+SceneObject* PoolingManager::GetExplosionEffectFromPool(Vec2 p) {
+  return GetEffect(explosionEffects, availableExplosionEffects, explosionEffectTemplate, p);
+}
+void PoolingManager::AddExplosionEffectIntoPool(SceneObject* e) { AddEffect(explosionEffects, availableExplosionEffects, e); }
+
+SceneObject* PoolingManager::GetChainPieceFromPool(Vec2 position) {
+  SceneObject* piece = TakeFirstAlive(availableChainPieces).Get();
+  if (!piece) {
+    const std::string tmpl = GameManager::Instance && GameManager::Instance->chainCreator
+                                 ? GameManager::Instance->chainCreator->chainPiece
+                                 : std::string("ChainPiece");
+    piece = &World::Get().Instantiate(tmpl, Vec3(position, 0));
+  } else {
+    piece->SetPosition(Vec3(position, 0));
+    piece->SetActive(true);
+  }
+  chainPieces.push_back(piece->Handle());
+  return piece;
+}
+
+void PoolingManager::AddChainPieceIntoPool(SceneObject* piece) {
+  if (!piece) return;
+  if (auto* rb = piece->Get<RigidBody>()) rb->Sleep();
+  Remove(chainPieces, piece->Handle());
+  if (!Contains(availableChainPieces, piece->Handle())) availableChainPieces.push_back(piece->Handle());
+  if (auto* h = piece->Get<HingeJoint>()) {
+    h->SetEnabled(false);
+    h->SetConnectedBody(nullptr);
+  }
+  if (auto* d = piece->Get<DistanceJoint>()) {
+    d->SetEnabled(false);
+    d->SetConnectedBody(nullptr);
+  }
+  if (auto* rb = piece->Get<RigidBody>()) rb->SetType(BodyType::Static);
+  piece->SetPosition({});
+  piece->SetRotation(0);
+  piece->SetActive(false);
+  piece->SetParent(availableChainPiecesParent, true);
+}
+
+Padlock* PoolingManager::GetPadlockFromPool() {
+  Padlock* padlock = TakeFirstAlive(availablePadlocks).Get();
+  if (!padlock) {
+    const std::string tmpl = GameManager::Instance && GameManager::Instance->chainCreator
+                                 ? GameManager::Instance->chainCreator->padLock
+                                 : std::string("Padlock");
+    padlock = World::Get().Instantiate(tmpl).Get<Padlock>();
+  } else {
+    padlock->Object().SetRotation(0);
+    padlock->Object().SetActive(true);
+  }
+  padlocks.push_back(padlock);
+  return padlock;
+}
+
+void PoolingManager::AddPadlockIntoPool(Padlock* padlock) {
+  if (!padlock) return;
+  Remove(padlocks, Ref<Padlock>(padlock));
+  if (!Contains(availablePadlocks, Ref<Padlock>(padlock))) availablePadlocks.push_back(padlock);
+  padlock->Object().SetActive(false);
+  padlock->Object().SetParent(availablePadlocksParent, true);
+}
+
+void PoolingManager::AddAllContentsIntoPool() {
+  // Copies: each Add removes from the list being walked.
+  for (Ref<Bubble> b : std::vector<Ref<Bubble>>(bubbles)) AddBubbleIntoPool(b.Get());
+  bubbles.clear();
+  for (Ref<ExplosiveBubble> b : std::vector<Ref<ExplosiveBubble>>(explosiveBubbles)) AddExplosiveBubbleIntoPool(b.Get());
+  explosiveBubbles.clear();
+  for (ObjRef p : std::vector<ObjRef>(chainPieces)) AddChainPieceIntoPool(p.Get());
+  chainPieces.clear();
+  for (Ref<Padlock> p : std::vector<Ref<Padlock>>(padlocks)) AddPadlockIntoPool(p.Get());
+  padlocks.clear();
+  for (ObjRef e : std::vector<ObjRef>(popEffects)) AddPopEffectIntoPool(e.Get());
+  popEffects.clear();
+  for (ObjRef e : std::vector<ObjRef>(explosionEffects)) AddExplosionEffectIntoPool(e.Get());
+  explosionEffects.clear();
+  for (Ref<DropObject> d : std::vector<Ref<DropObject>>(dropObjects)) AddDropObjectIntoPool(d.Get());
+  dropObjects.clear();
+  PruneDead(availableBubbles);
+  PruneDead(explosiveAvailableBubbles);
+  PruneDead(availableDropObjects);
+  PruneDead(availablePopEffects);
+  PruneDead(availableExplosionEffects);
+  PruneDead(chainEffects);
+  PruneDead(availableChainEffects);
+}
+
+PoolingManager::Census PoolingManager::BubbleCensus() const {
+  Census c;
+  c.created = static_cast<int>(allBubbles.size());
+  for (const auto& [id, ref] : allBubbles) {
+    Bubble* b = ref.Get();
+    if (!b) {
+      ++c.dead;
+      continue;
+    }
+    const bool used = b->IsExplosive() ? Contains(explosiveBubbles, Ref<ExplosiveBubble>(static_cast<ExplosiveBubble*>(b)))
+                                       : Contains(bubbles, ref);
+    const bool parked = b->IsExplosive()
+                            ? Contains(explosiveAvailableBubbles, Ref<ExplosiveBubble>(static_cast<ExplosiveBubble*>(b)))
+                            : Contains(availableBubbles, ref);
+    if (used && parked) ++c.both;
+    if (used) ++c.inUse;
+    if (parked) ++c.parked;
+  }
+  return c;
+}
+
+bool PoolingManager::CheckBooks(std::string* why) const {
+  const Census c = BubbleCensus();
+  if (c.both > 0) {
+    if (why) *why = std::to_string(c.both) + " bubbles both in use and parked";
+    return false;
+  }
+  if (c.inUse + c.parked + c.dead != c.created) {
+    if (why)
+      *why = "bubbles in use " + std::to_string(c.inUse) + " + parked " + std::to_string(c.parked) + " + destroyed " +
+             std::to_string(c.dead) + " != created " + std::to_string(c.created);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fw

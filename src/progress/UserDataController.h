@@ -1,0 +1,60 @@
+// The store of the player's progress: one record in memory for the whole process, saved as
+// "<data dir>/UserData.json", and the number of the level unlocked last in the preference
+// "Level", which decides what the game scene plays.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "progress/UserData.h"
+
+namespace fw {
+
+class UserDataController {
+ public:
+  static constexpr int kStateUnlocked = 1;
+  static constexpr int kStateCompleted = 2;
+
+  // "<data dir>/UserData.json".
+  static std::string FilePath();
+
+  // Whether the record file exists (also when it cannot be read).
+  static bool HasLocalData();
+  // Loads the file into the current record. False when there is no file, or when it cannot
+  // be read or parsed: then the damaged file is moved aside with a warning so that the game
+  // starts afresh instead of being stuck on it, and the current record is left as it was.
+  static bool GetLocalUserData();
+  // A new starter record (5 lives, level 1 unlocked, no version). Not made current, not saved.
+  static UserData StarterUserData();
+  static void UpdateUserData(UserData data);
+  static void UpdateVersion(const std::string& version);
+  // Writes `data`, or the current record when null, replacing the whole file. A failed write
+  // warns once and the game plays on.
+  static void SaveUserData(const UserData* data = nullptr);
+
+  // Records a level's state (never lowering it) and stores `level` as "Level". Not saved.
+  static void SetUserLevelData(int level, int state);
+  // The preference "Level"; 1 when absent (or stored below 1).
+  static int GetRecentlyUnlockedLevel();
+  // The first entry for `level`, itself (changing it changes the record); null when none.
+  static UserLevelData* GetUserLevelData(int level);
+  static std::vector<int> GetUserLevels();
+  static std::vector<UserLevelData*> GetUserLevelDatas();
+  static int GetLives();
+  static void SetLives(int liveCount);
+
+  // Clears every preference and deletes the record file; the record in memory stays.
+  static void RemoveLocalUserData();
+
+  // The current record, null when none has been loaded or made yet.
+  static const UserData* Current();
+  // Forgets the current record (tests run one after another in one process).
+  static void Reset();
+
+  // The record as the file holds it: compact JSON, members in field order.
+  static std::string ToJson(const UserData& data);
+  // Parses a record; false with a reason when the text is not a valid record.
+  static bool FromJson(const std::string& text, UserData& out, std::string& why);
+};
+
+}  // namespace fw

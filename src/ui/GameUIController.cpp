@@ -1,0 +1,168 @@
+// Filling the HUD, opening and closing the panel, and the press that ends a play.
+#include "ui/GameUIController.h"
+
+#include <string>
+
+#include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "core/SessionStats.h"
+#include "levels/CameraController.h"
+#include "levels/Goal.h"
+#include "levels/LevelData.h"
+#include "levels/LevelManager.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+#include "pool/PoolingManager.h"
+#include "ui/GoalUI.h"
+#include "ui/LoadingManager.h"
+
+namespace fw {
+
+void GameUIController::SetLevelIdentities(const LevelData& data, int level) {
+  // The player's level number, which differs from the asset's past the end of the levels.
+  if (UIText* text = levelText.Get()) text->text = std::to_string(level);
+  if (UIText* text = levelTextInGamePanel.Get()) text->text = "Level " + std::to_string(level);
+  UpdateMoves();
+  for (const std::shared_ptr<Goal>& goal : data.GetGoals()) AddGoal(goal);
+}
+
+void GameUIController::UpdateMoves() {
+  UIText* text = moveText.Get();
+  if (!text || !GameManager::Instance || !GameManager::Instance->inputManager) return;
+  text->text = std::to_string(GameManager::Instance->inputManager->GetMovesLeft());
+}
+
+void GameUIController::AddGoal(std::shared_ptr<Goal> goal) {
+  if (!goal) return;
+  for (Ref<GoalUI>& ref : goalUIs) {
+    GoalUI* slot = ref.Get();
+    if (!slot || slot->inUse) continue;
+    slot->SetGoal(goal);
+    // A second goal of one type keeps its slot but not the map entry.
+    goals.emplace(goal->type, ref);
+    return;
+  }
+}
+
+void GameUIController::SetLevel() {
+  UIText* text = levelText.Get();
+  if (!text || !LevelManager::Instance || !LevelManager::Instance->currentLevel) return;
+  text->text = std::to_string(LevelManager::Instance->currentLevel->level);
+}
+
+void GameUIController::TweenPanelScale(float to) {
+  SceneObject* panel = gamePanel.Get();
+  if (!panel) return;
+  // The newest open or close wins; an older one ending later would undo it.
+  Tweens::Kill(*panel);
+  Tweens::Scale(*panel, to, kPanelSeconds);
+}
+
+void GameUIController::FillPanelGoals() {
+  for (size_t i = 0; i < goalUIs.size() && i < panelGoalUIs.size(); ++i) {
+    GoalUI* hudSlot = goalUIs[i].Get();
+    GoalUI* panelSlot = panelGoalUIs[i].Get();
+    if (!hudSlot || !hudSlot->inUse || !panelSlot) continue;
+    panelSlot->SetActive(true);
+    panelSlot->SetScore(hudSlot->GetScore());
+    panelSlot->UpdateImage(hudSlot->GetSprite());
+  }
+}
+
+void GameUIController::SetActiveStartPanel(bool isActive) {
+  SetActiveInputDisabler(isActive);
+  if (!isActive) {
+    TweenPanelScale(0);
+    return;
+  }
+  TweenPanelScale(1);
+  if (UIButton* button = playButton.Get()) {
+    Ref<GameUIController> self = this;
+    button->AddListener([self] {
+      if (GameUIController* c = self.Get()) c->OnPlayPressed();
+    });
+  }
+  if (UIText* text = messageText.Get()) text->text = "Goals:";
+  if (UIText* text = playButtonText.Get()) text->text = "PLAY";
+  FillPanelGoals();
+}
+
+void GameUIController::OnPlayPressed() {
+  Audio::Play(Sound::Click);
+  SetActiveStartPanel(false);
+  GameManager* gm = GameManager::Instance;
+  if (!gm) return;
+  if (gm->cameraController) gm->cameraController->StartInitialAnimation();
+  if (gm->inputManager) gm->inputManager->SetActive(true);
+}
+
+void GameUIController::SetActiveGameOverPanel(bool isActive, bool isSucceeded) {
+  if (SceneObject* bar = upperBar.Get()) bar->SetActive(!isActive);
+  SetActiveInputDisabler(isActive);
+  if (!isActive) {
+    TweenPanelScale(0);
+    return;
+  }
+  TweenPanelScale(1);
+  if (UIButton* button = playButton.Get()) {
+    Ref<GameUIController> self = this;
+    button->AddListener([self] {
+      if (GameUIController* c = self.Get()) c->Play();
+    });
+  }
+  if (UIText* text = messageText.Get()) text->text = isSucceeded ? "Level Completed!" : "Out of Moves!";
+  if (UIText* text = playButtonText.Get()) text->text = isSucceeded ? "NEXT" : "RETRY";
+  FillPanelGoals();
+  Audio::Play(isSucceeded ? Sound::Win : Sound::Lose);
+}
+
+void GameUIController::SetActiveInputDisabler(bool isActive) {
+  UIImage* image = inputDisabler.Get();
+  if (!image) return;
+  SceneObject& obj = image->Object();
+  if (isActive) {
+    obj.SetActive(true);
+    // A fade-out still running must not switch the image off after this.
+    Tweens::Kill(obj);
+    Tweens::Fade(obj, kDisablerAlpha, kDisablerSeconds);
+    return;
+  }
+  Tweens::Kill(obj);
+  const ObjRef ref = obj.Handle();
+  Tweens::Fade(obj, 0, kDisablerSeconds).OnComplete([ref] {
+    if (SceneObject* o = ref.Get()) o->SetActive(false);
+  });
+}
+
+void GameUIController::Play() {
+  // A second press while the curtain closes would end the same play twice.
+  if (playRequested_) return;
+  playRequested_ = true;
+  ++SessionStats::Get().playsEnded;
+  // Owned by the HUD: should the scene go before it fires, it must not empty the next play's pools.
+  Scheduler::After(
+      Object(), kPoolReturnDelay,
+      [] {
+        if (PoolingManager::Instance) PoolingManager::Instance->AddAllContentsIntoPool();
+      },
+      Clock::Real);
+  if (LoadingManager::Instance) {
+    LoadingManager::Instance->LoadScene("Game");
+    return;
+  }
+  // Without a curtain the reload comes before the delayed call would; return the pools now.
+  Log::Error("game over: no loading manager; reloading \"Game\" without the curtain");
+  if (PoolingManager::Instance) PoolingManager::Instance->AddAllContentsIntoPool();
+  Scenes::LoadAsync("Game");
+}
+
+int GameUIController::GetGoalSprite(GoalType type) const {
+  for (const GoalSprite& row : goalSprites)
+    if (row.type == type) return row.sprite;
+  return -1;
+}
+
+}  // namespace fw

@@ -1,0 +1,66 @@
+// The game scene's HUD: level number, moves left and one slot per level goal on the top bar,
+// and the one panel that is the start panel (goals and PLAY) and the game-over panel (result,
+// goals left, NEXT or RETRY), with an image that dims the game behind it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/GameTypes.h"
+#include "platform/Scene.h"
+#include "ui/GoalSprite.h"
+
+namespace fw {
+
+class Goal;
+class GoalUI;
+class LevelData;
+class UIButton;
+class UIImage;
+class UIText;
+
+class GameUIController : public Component {
+ public:
+  static constexpr float kPanelSeconds = 0.25f;
+  static constexpr float kDisablerSeconds = 0.25f;
+  static constexpr float kDisablerAlpha = 0.5f;
+  // Parked objects go back to their pools while the curtain closes, before the reload.
+  static constexpr float kPoolReturnDelay = 0.75f;
+
+  Ref<UIText> levelText;
+  Ref<UIText> levelTextInGamePanel;
+  Ref<UIText> moveText;
+  std::vector<GoalSprite> goalSprites;
+  std::vector<Ref<GoalUI>> goalUIs;
+  // Panel slot i mirrors HUD slot i.
+  std::vector<Ref<GoalUI>> panelGoalUIs;
+  std::map<GoalType, Ref<GoalUI>> goals;
+  ObjRef gamePanel;
+  ObjRef upperBar;
+  Ref<UIButton> playButton;
+  Ref<UIText> messageText;
+  Ref<UIText> playButtonText;
+  Ref<UIImage> inputDisabler;
+
+  void SetLevelIdentities(const LevelData& data, int level);
+  void UpdateMoves();
+  void AddGoal(std::shared_ptr<Goal> goal);
+  void SetLevel();
+  void SetActiveStartPanel(bool isActive);
+  void SetActiveGameOverPanel(bool isActive, bool isSucceeded);
+  void SetActiveInputDisabler(bool isActive);
+  // Returns everything to the pools and reloads the game scene; once per game-over panel.
+  void Play();
+  int GetGoalSprite(GoalType type) const;  // -1 when no row matches
+
+ private:
+  // What a press on the panel's button does first, at the start and at game over alike.
+  void OnPlayPressed();
+  void TweenPanelScale(float to);
+  void FillPanelGoals();
+
+  bool playRequested_ = false;
+};
+
+}  // namespace fw

@@ -1,0 +1,87 @@
+// The loading curtain and the held-activation scene load behind it.
+#include "ui/LoadingManager.h"
+
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+
+namespace fw {
+
+LoadingManager* LoadingManager::Instance = nullptr;
+
+void LoadingManager::Awake() {
+  if (Instance && Instance != this && Instance->Object().IsAlive()) {
+    // The first one stays in charge, with its clouds and any load it is running.
+    World::Get().Destroy(Object());
+    return;
+  }
+  Instance = this;
+  Object().KeepAcrossLoads();
+  canvasSize_ = World::CanvasSize();
+}
+
+void LoadingManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void LoadingManager::Update() {
+  if (World::CanvasSize() == canvasSize_) return;
+  canvasSize_ = World::CanvasSize();
+  SnapRestingClouds();
+}
+
+// The poses follow the canvas when the window is resized; a cloud at rest follows its pose.
+void LoadingManager::SnapRestingClouds() {
+  const std::vector<ObjRef>& poses = closed_ ? inPoses : outPoses;
+  for (size_t i = 0; i < clouds.size() && i < poses.size(); ++i) {
+    SceneObject* cloud = clouds[i].Get();
+    SceneObject* pose = poses[i].Get();
+    if (cloud && pose && Tweens::CountFor(*cloud) == 0) cloud->SetPosition(pose->Position());
+  }
+}
+
+void LoadingManager::SetActiveLoadingPanel(bool status) {
+  closed_ = status;
+  const std::vector<ObjRef>& poses = status ? inPoses : outPoses;
+  for (size_t i = 0; i < clouds.size(); ++i) {
+    SceneObject* cloud = clouds[i].Get();
+    if (!cloud) continue;
+    Tweens::Kill(*cloud);
+    SceneObject* pose = i < poses.size() ? poses[i].Get() : nullptr;
+    if (!pose) continue;
+    // The curtain runs on real time: it must move even if the game's clock is slowed or stopped.
+    Tweens::Move(*cloud, pose->Position(), kCurtainSeconds).WithClock(Clock::Real);
+  }
+}
+
+void LoadingManager::LoadScene(const std::string& scene) {
+  if (loading_) return;
+  loading_ = true;
+  SetActiveLoadingPanel(true);
+  Scheduler::After(Object(), kLoadDelaySeconds, [this, scene] { LoadAsyncScene(scene); }, Clock::Real);
+}
+
+void LoadingManager::LoadAsyncScene(const std::string& scene) {
+  loading_ = true;
+  std::shared_ptr<AsyncLoad> load;
+  bool opened = false;
+  Scheduler::StartRoutine(Object(), [this, scene, load, opened]() mutable {
+    if (!load) {
+      load = Scenes::LoadAsync(scene);
+      load->activationAllowed = false;
+    }
+    if (load->isDone) {
+      // A load that failed never reached activation; the screen must not stay covered.
+      if (!opened) SetActiveLoadingPanel(false);
+      loading_ = false;
+      return false;
+    }
+    if (load->progress >= kActivationProgress) {
+      load->activationAllowed = true;
+      SetActiveLoadingPanel(false);
+      opened = true;
+    }
+    return true;
+  });
+}
+
+}  // namespace fw

@@ -1,0 +1,54 @@
+// The one loading manager of the app: every change of scene goes through its curtain of
+// clouds. The clouds close, the next scene loads behind them with its activation held until
+// the load is almost done, and the clouds open again. Lives from the first scene to the end of
+// the app; a duplicate made by a later scene removes itself.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Scene.h"
+
+namespace fw {
+
+struct AsyncLoad;
+
+class LoadingManager : public Component {
+ public:
+  static constexpr float kCurtainSeconds = 1.0f;
+  static constexpr float kLoadDelaySeconds = 1.0f;
+  // A held load stops here until its activation is allowed.
+  static constexpr float kActivationProgress = 0.9f;
+
+  static LoadingManager* Instance;
+
+  ObjRef loadingCanvas;
+  std::vector<ObjRef> clouds;
+  // Cloud i's position with the curtain closed (screen covered) and open (out of view).
+  std::vector<ObjRef> inPoses;
+  std::vector<ObjRef> outPoses;
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Closes the curtain, loads `scene` behind it and opens the curtain again. A request while a
+  // load is under way is ignored: a second press on NEXT must not reload twice.
+  void LoadScene(const std::string& scene);
+  // Clouds to their closed (true) or open (false) poses over 1 s, from wherever they are.
+  void SetActiveLoadingPanel(bool status);
+  // The loading routine, resumed once per frame until the new scene has activated.
+  void LoadAsyncScene(const std::string& scene);
+
+  bool IsLoading() const { return loading_; }
+
+ private:
+  void SnapRestingClouds();
+
+  bool loading_ = false;
+  bool closed_ = false;
+  Vec2 canvasSize_{};
+};
+
+}  // namespace fw

@@ -1,0 +1,331 @@
+// Loading the authored content: the shipped assets load cleanly, and each rule the game relies
+// on, broken once in an otherwise good content folder, gives one error naming file and place.
+#include "content/ContentLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace fw {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+std::string Dump(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  return all;
+}
+
+TEST(ContentLoader, ShippedAssetsLoad) {
+  const ContentLoadResult result = ContentLoader::Load(FIZZ_SOURCE_ASSETS);
+  ASSERT_TRUE(result.Ok()) << Dump(result.errors);
+  const Content& c = result.content;
+  EXPECT_GE(c.levelDatabase.LevelsCount(), 30);
+  const LevelData* first = c.levelDatabase.GetLevel(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->levelMaps.size(), 1u);
+  ASSERT_NE(first->levelMaps[0].mapTemplate, nullptr);
+  EXPECT_EQ(first->levelMaps[0].mapTemplate->id, first->levelMaps[0].map);
+  EXPECT_TRUE(c.maps.count("basin"));
+  EXPECT_FALSE(c.mapDatabase.ContinuousMaps().empty());
+  EXPECT_EQ(c.bubbles.size(), 9u);
+}
+
+// A small content folder that loads cleanly: 29 one-map levels, a plain map, a map with one
+// chain and a map with two, and the catalogue.
+struct Fixture {
+  Json levels;
+  std::map<std::string, Json> maps;
+  Json bubbles;
+
+  static Fixture Good() {
+    Fixture f;
+    Json list = Json::array();
+    for (int n = 1; n <= 29; ++n) {
+      list.push_back({{"level", n},
+                      {"moves", 20},
+                      {"goals", {{{"type", "Red"}, {"score", 12}}}},
+                      {"levelMaps",
+                       {{{"map", "basin"},
+                         {"goals", Json::array()},
+                         {"bubbleStack",
+                          {{{"type", "Red"}, {"count", 10}},
+                           {{"type", 2}, {"count", 10}},
+                           {{"type", "Green"}, {"count", 10}},
+                           {{"type", "Yellow"}, {"count", 10}},
+                           {{"type", "Pink"}, {"count", 10}}}}}}}});
+    }
+    f.levels = {{"levels", list}};
+    auto map = [](const std::string& id, int chains) {
+      Json m = {{"id", id},
+                {"type", "Continuous"},
+                {"width", 9},
+                {"height", 16},
+                {"walls", {{{-4.3, 8}, {-4.3, -7}, {4.3, -7}, {4.3, 8}}}},
+                {"chains", Json::array()},
+                {"cameraMin", {0, 0}},
+                {"cameraMax", {0, 0}}};
+      for (int k = 0; k < chains; ++k) m["chains"].push_back({{"from", {-4.3, 2 + k}}, {"to", {4.3, 2 + k}}});
+      return m;
+    };
+    f.maps["basin"] = map("basin", 0);
+    f.maps["onechain"] = map("onechain", 1);
+    f.maps["twochains"] = map("twochains", 2);
+    f.maps["twochains"]["type"] = 1;
+    Json entries = Json::array();
+    for (const char* t : {"Yellow", "Red", "Blue", "Green", "Pink", "HorizontalExplosive", "CrossExplosive",
+                          "GiantExplosive"})
+      entries.push_back({{"type", t}, {"sprite", std::string("s_") + t}, {"color", {1, 0.5, 0, 1}}});
+    f.bubbles = {{"bubbles", entries}};
+    return f;
+  }
+
+  std::string Write() const {
+    char tmpl[] = "/tmp/fizz-content-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    fs::create_directories(dir + "/maps");
+    std::ofstream(dir + "/levels.json") << levels.dump(2);
+    std::ofstream(dir + "/bubbles.json") << bubbles.dump(2);
+    for (const auto& [id, m] : maps) std::ofstream(dir + "/maps/" + id + ".json") << m.dump(2);
+    return dir;
+  }
+};
+
+Json& Level(Fixture& f, size_t i) { return f.levels["levels"][i]; }
+Json& Entry(Fixture& f, size_t i, size_t m = 0) { return Level(f, i)["levelMaps"][m]; }
+Json Goal(const Json& type, int score) { return {{"type", type}, {"score", score}}; }
+
+TEST(ContentLoader, GoodFixtureLoadsAndKeepsWhatItSays) {
+  Fixture f = Fixture::Good();
+  // A three-map level that uses every chain rule correctly.
+  Level(f, 3)["levelMaps"] = {
+      {{"map", "onechain"}, {"goals", Json::array()}, {"bubbleStack", {{{"type", "Red"}, {"count", 30}}}}},
+      {{"map", "twochains"},
+       {"goals", {Goal("Blue", 5), Goal(1, 6)}},
+       {"bubbleStack", {{{"type", "Blue"}, {"count", 20}}, {{"type", "Red"}, {"count", 20}}}}},
+      {{"map", "basin"}, {"goals", Json::array()}, {"bubbleStack", {{{"type", "Red"}, {"count", 30}}}}}};
+  Level(f, 4)["goals"].push_back(Goal(20000, 3));
+  const std::string dir = f.Write();
+  const ContentLoadResult r = ContentLoader::Load(dir);
+  ASSERT_TRUE(r.Ok()) << Dump(r.errors);
+  const LevelData* level4 = r.content.levelDatabase.GetLevel(4);
+  ASSERT_NE(level4, nullptr);
+  ASSERT_EQ(level4->levelMaps.size(), 3u);
+  EXPECT_EQ(level4->levelMaps[1].map, "twochains");
+  EXPECT_EQ(level4->levelMaps[1].mapTemplate->chains.size(), 2u);
+  EXPECT_EQ(level4->levelMaps[1].GetGoals()[1]->type, GoalType::Red);
+  EXPECT_EQ(level4->levelMaps[0].GetBubbleStack(), (BubbleRecipe{{BubbleType::Red, 30}}));
+  EXPECT_TRUE(r.content.levelDatabase.GetLevel(5)->HasDropObjectGoal());
+  EXPECT_EQ(r.content.levelDatabase.GetLevel(1)->levelMaps[0].GetBubbleStack()[1].type, BubbleType::Blue);
+  EXPECT_EQ(r.content.mapDatabase.LimitedMaps().size(), 1u);
+  EXPECT_EQ(r.content.mapDatabase.ContinuousMaps().size(), 2u);
+  EXPECT_EQ(r.content.bubbles[1].sprite, "s_Red");
+  EXPECT_FLOAT_EQ(r.content.bubbles[1].color.g, 0.5f);
+  fs::remove_all(dir);
+}
+
+struct Broken {
+  const char* name;
+  std::function<void(Fixture&)> breakIt;
+  const char* file;   // relative to the content folder
+  const char* where;  // the JSON path of the fault
+  const char* what;   // a part of the message
+  // Raw text to write over `file` instead of the fixture's JSON.
+  const char* rawText = nullptr;
+};
+
+TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
+  const std::vector<Broken> cases = {
+      {"no map in a level", [](Fixture& f) { Level(f, 3)["levelMaps"] = Json::array(); },
+       "levels.json", "levels[3].levelMaps", "at least one map"},
+      {"unknown map", [](Fixture& f) { Entry(f, 3)["map"] = "nowhere"; }, "levels.json", "levels[3].levelMaps[0].map",
+       "unknown map \"nowhere\""},
+      {"map not a string", [](Fixture& f) { Entry(f, 3)["map"] = 5; }, "levels.json", "levels[3].levelMaps[0].map",
+       "non-empty string"},
+      {"empty recipe", [](Fixture& f) { Entry(f, 2)["bubbleStack"] = Json::array(); }, "levels.json",
+       "levels[2].levelMaps[0].bubbleStack", "is empty"},
+      {"recipe of zero counts",
+       [](Fixture& f) { Entry(f, 2)["bubbleStack"] = {{{"type", "Red"}, {"count", 0}}}; }, "levels.json",
+       "levels[2].levelMaps[0].bubbleStack", "is empty"},
+      {"explosive in a recipe", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["type"] = "CrossExplosive"; },
+       "levels.json", "levels[2].levelMaps[0].bubbleStack[4].type", "plain colours only"},
+      {"unknown colour name", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["type"] = "Purple"; }, "levels.json",
+       "levels[2].levelMaps[0].bubbleStack[4].type", "unknown bubble kind \"Purple\""},
+      {"unknown colour number", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["type"] = 7; }, "levels.json",
+       "levels[2].levelMaps[0].bubbleStack[4].type", "unknown bubble kind 7"},
+      {"negative count", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["count"] = -1; }, "levels.json",
+       "levels[2].levelMaps[0].bubbleStack[4].count", "from 0 to 500"},
+      {"recipe too big for the board", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["count"] = 480; },
+       "levels.json", "levels[2].levelMaps[0].bubbleStack", "at most 500"},
+      {"negative moves", [](Fixture& f) { Level(f, 5)["moves"] = -1; }, "levels.json", "levels[5].moves",
+       "from 0 to 9999"},
+      {"moves as text", [](Fixture& f) { Level(f, 5)["moves"] = "20"; }, "levels.json", "levels[5].moves",
+       "not \"20\""},
+      {"moves out of the int range", [](Fixture& f) { Level(f, 5)["moves"] = 5000000000LL; }, "levels.json",
+       "levels[5].moves", "from 0 to 9999"},
+      {"moves as a fraction", [](Fixture& f) { Level(f, 5)["moves"] = 20.5; }, "levels.json", "levels[5].moves",
+       "whole number"},
+      {"missing moves", [](Fixture& f) { Level(f, 5).erase("moves"); }, "levels.json", "levels[5].moves", "missing"},
+      {"level below 1", [](Fixture& f) { Level(f, 5)["level"] = 0; }, "levels.json", "levels[5].level", "from 1"},
+      {"misspelt member", [](Fixture& f) { Level(f, 5)["mvoes"] = 3; }, "levels.json", "levels[5].mvoes",
+       "unknown member"},
+      {"negative goal score", [](Fixture& f) { Level(f, 6)["goals"][0]["score"] = -3; }, "levels.json",
+       "levels[6].goals[0].score", "from 0 to 9999"},
+      {"too many drop objects", [](Fixture& f) { Level(f, 6)["goals"].push_back(Goal("DropObject", 51)); },
+       "levels.json", "levels[6].goals[1].score", "from 0 to 50"},
+      {"unknown goal type", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = 99; }, "levels.json",
+       "levels[6].goals[0].type", "unknown goal type 99"},
+      {"goal type that never counts", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = "Key"; }, "levels.json",
+       "levels[6].goals[0].type", "never counted"},
+      {"goal of the vertical kind", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = 101; }, "levels.json",
+       "levels[6].goals[0].type", "VerticalExplosive"},
+      {"repeated level goal type", [](Fixture& f) { Level(f, 7)["goals"].push_back(Goal(1, 4)); }, "levels.json",
+       "levels[7].goals[1]", "repeats the goal type Red"},
+      {"five level goals",
+       [](Fixture& f) {
+         for (const char* t : {"Blue", "Green", "Yellow", "Pink"}) Level(f, 7)["goals"].push_back(Goal(t, 1));
+       },
+       "levels.json", "levels[7].goals", "at most 4"},
+      {"level goal colour that never falls", [](Fixture& f) { Entry(f, 8)["bubbleStack"].erase(0); }, "levels.json",
+       "levels[8].goals[0]", "no map of the level has them"},
+      {"no goal at all", [](Fixture& f) { Level(f, 9)["goals"] = Json::array(); }, "levels.json", "levels[9]",
+       "no goals at all"},
+      {"drop goal on a map only",
+       [](Fixture& f) {
+         Entry(f, 10)["map"] = "onechain";
+         Entry(f, 10)["goals"] = {Goal("DropObject", 2)};
+         Entry(f, 10)["map"] = "twochains";
+       },
+       "levels.json", "levels[10].levelMaps[0].goals[0]", "DropObject level goal"},
+      {"map goal colour missing from its map",
+       [](Fixture& f) {
+         Level(f, 11)["levelMaps"].push_back(Entry(f, 11));
+         Entry(f, 11, 1)["map"] = "onechain";
+         Entry(f, 11, 1)["goals"] = {Goal("Blue", 3)};
+         Entry(f, 11, 1)["bubbleStack"].erase(1);
+       },
+       "levels.json", "levels[11].levelMaps[1].goals[0]", "this map's bubbleStack has none"},
+      {"upper map with fewer chains than goals",
+       [](Fixture& f) {
+         Level(f, 12)["levelMaps"].push_back(Entry(f, 12));
+         Entry(f, 12, 1)["goals"] = {Goal("Blue", 3)};
+       },
+       "levels.json", "levels[12].levelMaps[1]", "has 0 chains but the entry has 1 goal"},
+      {"upper map with more chains than goals",
+       [](Fixture& f) {
+         Level(f, 12)["levelMaps"].push_back(Entry(f, 12));
+         Entry(f, 12, 1)["map"] = "twochains";
+         Entry(f, 12, 1)["goals"] = {Goal("Blue", 3)};
+       },
+       "levels.json", "levels[12].levelMaps[1]", "one chain per goal"},
+      {"bottom map with as many chains as goals",
+       [](Fixture& f) {
+         Entry(f, 13)["map"] = "onechain";
+         Entry(f, 13)["goals"] = {Goal("Blue", 3)};
+       },
+       "levels.json", "levels[13].levelMaps[0]", "plus one for the final padlock"},
+      {"bottom map with goals and no chains", [](Fixture& f) { Entry(f, 13)["goals"] = {Goal("Blue", 3)}; },
+       "levels.json", "levels[13].levelMaps[0]", "has 0 chains and the entry has 1 goal"},
+      {"too few levels", [](Fixture& f) { f.levels["levels"].erase(28); }, "levels.json", "levels",
+       "at least 29"},
+      {"root not an object", [](Fixture& f) { f.levels = Json::array(); }, "levels.json", "(root)",
+       "must be an object"},
+      {"levels missing", [](Fixture& f) { f.levels = Json::object(); }, "levels.json", "levels", "missing"},
+      {"levels file not JSON", nullptr, "levels.json", "line 2, column 3", "not valid JSON", "{\n  levels: []}"},
+      {"levels file empty", nullptr, "levels.json", "line 1, column 1", "not valid JSON", ""},
+      {"invalid UTF-8", nullptr, "levels.json", "line 1, column 14", "ill-formed UTF-8", "{\"levels\":[\"\xC3\x28\"]}"},
+      {"deep nesting", nullptr, "levels.json", "line 1, column 74", "nested deeper than 64", nullptr},
+      {"map width 0", [](Fixture& f) { f.maps["basin"]["width"] = 0; }, "maps/basin.json", "width",
+       "greater than 0"},
+      {"map height missing", [](Fixture& f) { f.maps["basin"].erase("height"); }, "maps/basin.json", "height",
+       "missing"},
+      {"map without walls", [](Fixture& f) { f.maps["basin"]["walls"] = Json::array(); }, "maps/basin.json", "walls",
+       "at least one wall"},
+      {"wall of one point", [](Fixture& f) { f.maps["basin"]["walls"][0] = {{0, 0}}; }, "maps/basin.json",
+       "walls[0]", "at least two points"},
+      {"wall points that coincide",
+       [](Fixture& f) { f.maps["basin"]["walls"][0][2] = f.maps["basin"]["walls"][0][1]; }, "maps/basin.json",
+       "walls[0][2]", "coincides"},
+      {"coordinate far out", [](Fixture& f) { f.maps["basin"]["walls"][0][1][0] = 1e30; }, "maps/basin.json",
+       "walls[0][1][0]", "from -1000 to 1000"},
+      {"coordinate not a number", [](Fixture& f) { f.maps["basin"]["cameraMax"] = {0, "up"}; }, "maps/basin.json",
+       "cameraMax[1]", "must be a number"},
+      {"unknown map type", [](Fixture& f) { f.maps["basin"]["type"] = "Hill"; }, "maps/basin.json", "type",
+       "unknown map type \"Hill\""},
+      {"map id not its file name", [](Fixture& f) { f.maps["basin"]["id"] = "bassin"; }, "maps/basin.json", "id",
+       "named basin.json"},
+      {"chain ends together",
+       [](Fixture& f) { f.maps["onechain"]["chains"][0]["to"] = f.maps["onechain"]["chains"][0]["from"]; },
+       "maps/onechain.json", "chains[0]", "too close"},
+      {"map number overflow", nullptr, "maps/basin.json", "(file)", "number overflow", "{\"width\": 1e999}"},
+      {"catalogue without Blue", [](Fixture& f) { f.bubbles["bubbles"].erase(2); }, "bubbles.json", "bubbles",
+       "no entry for Blue"},
+      {"catalogue without a recipe colour", [](Fixture& f) { f.bubbles["bubbles"].erase(4); }, "bubbles.json",
+       "bubbles", "no entry for Pink, which levels.json levels[0].levelMaps[0].bubbleStack[4] uses"},
+      {"catalogue without the giant kind", [](Fixture& f) { f.bubbles["bubbles"].erase(7); }, "bubbles.json",
+       "bubbles", "no entry for GiantExplosive"},
+      {"catalogue colour out of range", [](Fixture& f) { f.bubbles["bubbles"][0]["color"][1] = 1.5; },
+       "bubbles.json", "bubbles[0].color[1]", "from 0 to 1"},
+      {"catalogue colour of three channels", [](Fixture& f) { f.bubbles["bubbles"][0]["color"] = {1, 1, 1}; },
+       "bubbles.json", "bubbles[0].color", "[r, g, b, a]"},
+      {"catalogue entry twice",
+       [](Fixture& f) { f.bubbles["bubbles"].push_back(f.bubbles["bubbles"][0]); }, "bubbles.json",
+       "bubbles[8].type", "repeats Yellow"},
+      {"catalogue sprite empty", [](Fixture& f) { f.bubbles["bubbles"][3]["sprite"] = ""; }, "bubbles.json",
+       "bubbles[3].sprite", "non-empty string"},
+  };
+  const std::string deep = "{\"levels\":" + std::string(200, '[') + std::string(200, ']') + "}";
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f = Fixture::Good();
+    if (c.breakIt) c.breakIt(f);
+    const std::string dir = f.Write();
+    if (!c.breakIt) std::ofstream(dir + "/" + c.file, std::ios::binary) << (c.rawText ? c.rawText : deep);
+    const ContentLoadResult r = ContentLoader::Load(dir);
+    ASSERT_EQ(r.errors.size(), 1u) << Dump(r.errors);
+    const std::string prefix = "content error: " + dir + "/" + c.file + ": " + c.where + ": ";
+    EXPECT_EQ(r.errors[0].rfind(prefix, 0), 0u) << r.errors[0] << "\nexpected to start with\n" << prefix;
+    EXPECT_NE(r.errors[0].find(c.what), std::string::npos) << r.errors[0];
+    fs::remove_all(dir);
+  }
+}
+
+TEST(ContentLoader, MissingFilesAreEachReported) {
+  Fixture f = Fixture::Good();
+  const std::string dir = f.Write();
+  fs::remove(dir + "/bubbles.json");
+  fs::remove_all(dir + "/maps");
+  const ContentLoadResult r = ContentLoader::Load(dir);
+  std::vector<std::string> expected = {"content error: " + dir + "/maps: (file): missing directory of map templates"};
+  for (int i = 0; i < 29; ++i)
+    expected.push_back("content error: " + dir + "/levels.json: levels[" + std::to_string(i) +
+                       "].levelMaps[0].map: unknown map \"basin\" (there is no maps/basin.json)");
+  expected.push_back("content error: " + dir + "/bubbles.json: (file): not found");
+  EXPECT_EQ(r.errors, expected);
+  fs::remove_all(dir);
+}
+
+TEST(ContentLoader, FaultsInSeveralFilesAreAllReported) {
+  Fixture f = Fixture::Good();
+  Level(f, 0)["moves"] = -5;
+  Level(f, 20)["goals"][0]["score"] = "many";
+  f.maps["twochains"]["height"] = -1;
+  f.bubbles["bubbles"][5]["type"] = "Horizontal";
+  const std::string dir = f.Write();
+  const ContentLoadResult r = ContentLoader::Load(dir);
+  // The misnamed kind is reported, and so is the kind that is then missing.
+  EXPECT_EQ(r.errors.size(), 5u) << Dump(r.errors);
+  EXPECT_FALSE(r.Ok());
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace fw

@@ -1,0 +1,100 @@
+#include "support/GameFixture.h"
+
+#include <cstdlib>
+
+#include "app/Art.h"
+#include "app/GameScene.h"
+#include "board/Bubble.h"
+#include "board/BubbleController.h"
+#include "board/GameBubblesManager.h"
+#include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "core/SessionStats.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "platform/Storage.h"
+#include "pool/PoolingManager.h"
+#include "progress/UserDataController.h"
+#include "services/EventLogger.h"
+#include "ui/GameUIController.h"
+
+namespace fw {
+
+std::string MakeTempDir(const char* prefix) {
+  std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  return mkdtemp(buf.data());
+}
+
+Content& GameFixture::SharedContent() {
+  static Content content;
+  return content;
+}
+
+void GameFixture::SetUp() {
+  Engine::ResetAll();
+  dataDir = MakeTempDir();
+  Preferences::Reset();
+  Preferences::Open(dataDir);
+  UserDataController::Reset();
+  EventLogger::Reset();
+  SessionStats::Get() = SessionStats{};
+  Random::Seed(7);
+  log.clear();
+  Log::SetSink([this](std::string_view line) { log.emplace_back(line); });
+  EngineConfig config;
+  config.headless = true;
+  std::string error;
+  ASSERT_TRUE(Engine::Init(config, &error)) << error;
+}
+
+void GameFixture::TearDown() {
+  Engine::ResetAll();
+  Log::SetSink(nullptr);
+  Preferences::Reset();
+  Physics::SetGravity({0, -9.81f});
+}
+
+void GameFixture::StartGame(int level, const std::string& contentDir) {
+  ContentLoadResult r = ContentLoader::Load(contentDir.empty() ? std::string(FIZZ_SOURCE_ASSETS) : contentDir);
+  ASSERT_TRUE(r.Ok()) << (r.errors.empty() ? "" : r.errors.front());
+  SharedContent() = std::move(r.content);
+  if (level != 1) Preferences::SetInt("Level", level);
+  RegisterGameArt();
+  RegisterGame(SharedContent());
+  Scenes::Load("Game");
+  Frames(1);
+}
+
+void GameFixture::Frames(int n) {
+  for (int i = 0; i < n; ++i) Engine::StepFrame();
+}
+
+void GameFixture::PressPlay() {
+  GameUIController* hud = GameManager::Instance->gameUIController;
+  ASSERT_NE(hud->playButton, nullptr);
+  hud->playButton->Click();
+  Frames(1);
+}
+
+void GameFixture::ClearBoard() {
+  PoolingManager::Instance->AddAllContentsIntoPool();
+  Physics::SetGravity({0, 0});
+  Frames(1);
+}
+
+Bubble* GameFixture::Place(BubbleType type, Vec2 pos) {
+  BubbleController* bc = GameManager::Instance->bubbleController;
+  Bubble* b = PoolingManager::Instance->GetBubbleFromPool(type);
+  b->Object().SetParent(bc->bubblesParent, true);
+  b->Object().SetPosition(Vec3(pos, 0));
+  b->bubbleRigidbody->SetVelocity({0, 0});
+  return b;
+}
+
+int GameFixture::MovesLeft() const { return GameManager::Instance->inputManager->GetMovesLeft(); }
+
+}  // namespace fw

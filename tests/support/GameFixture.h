@@ -1,0 +1,41 @@
+// A headless game scene on the shipped content, stepped frame by frame, with a fresh data
+// directory per test. Bubbles can be laid out by hand on a board without gravity.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/ContentLoader.h"
+#include "core/GameTypes.h"
+#include "platform/Math.h"
+
+namespace fw {
+
+class Bubble;
+
+class GameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ public:
+  // Loads content (the shipped assets unless dir is given), registers the game, and starts
+  // the "Game" scene directly (no splash), with the stored level set to `level`.
+  void StartGame(int level = 1, const std::string& contentDir = "");
+  void Frames(int n);
+  void Seconds(float s) { Frames(static_cast<int>(s * 60.f + 0.5f)); }
+  void PressPlay();
+  // Returns every bubble to the pool and switches gravity off, for hand-made boards.
+  void ClearBoard();
+  Bubble* Place(BubbleType type, Vec2 pos);
+  int MovesLeft() const;
+  std::vector<std::string> log;
+  std::string dataDir;
+  static Content& SharedContent();
+};
+
+std::string MakeTempDir(const char* prefix = "fizz-test");
+
+}  // namespace fw
