@@ -68,7 +68,7 @@ LoadingManager& BuildCurtain() {
   }
   w.EndBuild();
   // Inside a scene build the manager is not awake yet, so Instance may still be empty.
-  return manager;
+  return LoadingManager::Instance ? *LoadingManager::Instance : manager;
 }
 
 }  // namespace fw
