@@ -35,28 +35,47 @@ int AwakeBodies(b2World& w) {
 }
 
 // The fullest level, played past its start and left until its heap has come to rest.
-void SettledFullestBoard() {
+void SettledFullestBoard(PlayRecording* recording = nullptr) {
+  if (recording) recording->Start();
   StartLevel(FullestLevel());
   SettleBoard();
   for (int i = 0; i < 600; ++i) Engine::StepFrame();
+  if (recording) recording->Stop();
 }
 
 // ---- 1. a quiet frame against a bare step ----
 
 void FrameAgainstRawStep(FigureTable& table) {
-  SettledFullestBoard();
+  // A bare world that has been through what the game's world has: the same bodies made,
+  // poured and settled by Box2D alone.
+  PlayRecording recording;
+  SettledFullestBoard(&recording);
+  RawReplay replay(recording);
+  while (replay.Step()) {
+  }
   b2World& ours = *GameWorld();
-  auto raw = CopyWorld(ours);
-  // A fresh copy has no contacts yet: let it find them and fall asleep as the game's did.
-  for (int i = 0; i < 600; ++i) raw->Step(kDt, kVelocityIterations, kPositionIterations);
-  const Paired p = Interleave(
-      41, 60, [] { Engine::StepFrame(); }, [&] { raw->Step(kDt, kVelocityIterations, kPositionIterations); });
+  // A fresh copy of the bodies as they lie.
+  auto copy = CopyWorld(ours);
+  for (int i = 0; i < 600; ++i) copy->Step(kDt, kVelocityIterations, kPositionIterations);
+  auto bare = [](b2World& w) { return [&w] { w.Step(kDt, kVelocityIterations, kPositionIterations); }; };
+  auto frame = [] { Engine::StepFrame(); };
+  // The game's own world stepped bare: the same bodies and contacts in the same memory. At
+  // rest nothing moves, so the game does not notice the extra steps.
+  const Paired own = Interleave(41, 60, frame, bare(ours));
+  const Paired fresh = Interleave(41, 60, frame, bare(*copy));
+  const Paired played = Interleave(41, 60, bare(replay.World()), bare(*copy));
   constexpr double kBudget = 1.3;
-  table.Add({"1. frame / raw physics step (settled board)", Fixed(p.ratio), "<= " + Fixed(kBudget, 1), p.ratio <= kBudget,
-             "level " + std::to_string(FullestLevel()) + ", " + std::to_string(ours.GetBodyCount()) + " bodies (" +
-                 std::to_string(AwakeBodies(ours)) + " awake; raw copy " + std::to_string(AwakeBodies(*raw)) +
-                 " awake), " + std::to_string(ours.GetContactCount()) + " contacts; frame " + Micros(p.a) +
-                 ", raw step " + Micros(p.b)});
+  const std::string board = "level " + std::to_string(FullestLevel()) + ", " + std::to_string(ours.GetBodyCount()) +
+                            " bodies (" + std::to_string(AwakeBodies(ours)) + " awake), " +
+                            std::to_string(ours.GetContactCount()) + " contacts";
+  table.Add({"1. frame / bare step of the game's own world (settled board)", Fixed(own.ratio), "<= " + Fixed(kBudget, 1),
+             own.ratio <= kBudget, board + "; frame " + Micros(own.a) + ", bare step " + Micros(own.b)});
+  table.Add({"1. frame / step of a fresh copy of the bodies", Fixed(fresh.ratio), "<= " + Fixed(kBudget, 1),
+             fresh.ratio <= kBudget,
+             "frame " + Micros(fresh.a) + ", copy " + Micros(fresh.b) + " (" + std::to_string(copy->GetContactCount()) +
+                 " contacts, " + std::to_string(AwakeBodies(*copy)) + " awake). A bare world replayed through the same " +
+                 "level start steps at " + Fixed(played.ratio) + " times the copy (" + Micros(played.a) +
+                 "): the contacts of a world that has been played in lie scattered in memory, a new copy's in order"});
 }
 
 // ---- 2. the worst moment against a quiet frame ----

@@ -430,65 +430,81 @@ void PlayRecording::After(b2World& w) {
 }
 
 double PlayRecording::Replay() const {
-  b2World world(gravity_);
-  world.SetAllowSleeping(true);
-  std::vector<b2Body*> bodies(static_cast<size_t>(seen_->nextBody), nullptr);
-  std::vector<b2Joint*> joints(static_cast<size_t>(seen_->nextJoint), nullptr);
-  constexpr float kDt = 1.0f / 60.0f;
+  RawReplay replay(*this);
   const auto t0 = std::chrono::steady_clock::now();
-  for (const Step& step : steps_) {
-    // Joint removals, body removals, then everything made or changed, then joints made.
-    size_t j = step.firstJoint;
-    const size_t jEnd = step.firstJoint + step.jointCount;
-    for (; j < jEnd && !jointOps_[j].create; ++j) {
-      b2Joint*& joint = joints[static_cast<size_t>(jointOps_[j].id)];
-      if (joint) world.DestroyJoint(joint);
-      joint = nullptr;
-    }
-    for (size_t i = step.firstBody; i < step.firstBody + step.bodyCount; ++i) {
-      const BodyOp& op = bodyOps_[i];
-      b2Body*& body = bodies[static_cast<size_t>(op.id)];
-      switch (op.kind) {
-        case BodyOp::Create: body = MakeBody(world, op.state); break;
-        case BodyOp::Destroy:
-          world.DestroyBody(body);
-          body = nullptr;
-          break;
-        case BodyOp::Update: {
-          const BodyState& s = op.state;
-          if (op.changes & BodyOp::kType) body->SetType(s.type);
-          if (op.changes & BodyOp::kFixtures) {
-            while (b2Fixture* f = body->GetFixtureList()) body->DestroyFixture(f);
-            for (const FixtureData& f : s.fixtures) AddFixture(*body, f);
-          }
-          if (op.changes & BodyOp::kSettings) {
-            body->SetFixedRotation(s.fixedRotation);
-            body->SetBullet(s.bullet);
-            body->SetSleepingAllowed(s.sleepAllowed);
-            body->SetGravityScale(s.gravityScale);
-            body->SetLinearDamping(s.linearDamping);
-            body->SetAngularDamping(s.angularDamping);
-          }
-          if (op.changes & BodyOp::kPose) body->SetTransform(s.pos, s.angle);
-          if (op.changes & BodyOp::kEnabled) body->SetEnabled(s.enabled);
-          if (op.changes & BodyOp::kAwake) body->SetAwake(s.awake);
-          if (op.changes & (BodyOp::kVelocity | BodyOp::kType)) {
-            body->SetLinearVelocity(s.v);
-            body->SetAngularVelocity(s.w);
-          }
-          break;
-        }
-      }
-    }
-    for (; j < jEnd; ++j) {
-      const JointOp& op = jointOps_[j];
-      b2Body* a = bodies[static_cast<size_t>(op.data.bodyA)];
-      b2Body* b = bodies[static_cast<size_t>(op.data.bodyB)];
-      if (a && b) joints[static_cast<size_t>(op.id)] = MakeJoint(world, op.data, a, b);
-    }
-    world.Step(kDt, 8, 3);
+  while (replay.Step()) {
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+RawReplay::RawReplay(const PlayRecording& recording)
+    : rec_(recording),
+      world_(std::make_unique<b2World>(recording.gravity_)),
+      bodies_(static_cast<size_t>(recording.seen_->nextBody), nullptr),
+      joints_(static_cast<size_t>(recording.seen_->nextJoint), nullptr) {
+  world_->SetAllowSleeping(true);
+}
+
+RawReplay::~RawReplay() = default;
+
+bool RawReplay::Step() {
+  if (next_ >= rec_.steps_.size()) return false;
+  const PlayRecording::Step& step = rec_.steps_[next_++];
+  b2World& world = *world_;
+  // Joint removals, body removals, then everything made or changed, then joints made.
+  size_t j = step.firstJoint;
+  const size_t jEnd = step.firstJoint + step.jointCount;
+  for (; j < jEnd && !rec_.jointOps_[j].create; ++j) {
+    b2Joint*& joint = joints_[static_cast<size_t>(rec_.jointOps_[j].id)];
+    if (joint) world.DestroyJoint(joint);
+    joint = nullptr;
+  }
+  using BodyOp = PlayRecording::BodyOp;
+  for (size_t i = step.firstBody; i < step.firstBody + step.bodyCount; ++i) {
+    const BodyOp& op = rec_.bodyOps_[i];
+    b2Body*& body = bodies_[static_cast<size_t>(op.id)];
+    switch (op.kind) {
+      case BodyOp::Create: body = MakeBody(world, op.state); break;
+      case BodyOp::Destroy:
+        // Its joints go with it; the recording removed them first.
+        world.DestroyBody(body);
+        body = nullptr;
+        break;
+      case BodyOp::Update: {
+        const BodyState& s = op.state;
+        if (op.changes & BodyOp::kType) body->SetType(s.type);
+        if (op.changes & BodyOp::kFixtures) {
+          while (b2Fixture* f = body->GetFixtureList()) body->DestroyFixture(f);
+          for (const FixtureData& f : s.fixtures) AddFixture(*body, f);
+        }
+        if (op.changes & BodyOp::kSettings) {
+          body->SetFixedRotation(s.fixedRotation);
+          body->SetBullet(s.bullet);
+          body->SetSleepingAllowed(s.sleepAllowed);
+          body->SetGravityScale(s.gravityScale);
+          body->SetLinearDamping(s.linearDamping);
+          body->SetAngularDamping(s.angularDamping);
+        }
+        if (op.changes & BodyOp::kPose) body->SetTransform(s.pos, s.angle);
+        if (op.changes & BodyOp::kEnabled) body->SetEnabled(s.enabled);
+        if (op.changes & BodyOp::kAwake) body->SetAwake(s.awake);
+        if (op.changes & (BodyOp::kVelocity | BodyOp::kType)) {
+          body->SetLinearVelocity(s.v);
+          body->SetAngularVelocity(s.w);
+        }
+        break;
+      }
+    }
+  }
+  for (; j < jEnd; ++j) {
+    const PlayRecording::JointOp& op = rec_.jointOps_[j];
+    b2Body* a = bodies_[static_cast<size_t>(op.data.bodyA)];
+    b2Body* b = bodies_[static_cast<size_t>(op.data.bodyB)];
+    if (a && b) joints_[static_cast<size_t>(op.id)] = MakeJoint(world, op.data, a, b);
+  }
+  constexpr float kDt = 1.0f / 60.0f;
+  world.Step(kDt, 8, 3);
+  return true;
 }
 
 }  // namespace fw::bench

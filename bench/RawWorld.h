@@ -33,6 +33,7 @@ class PlayRecording {
 
   struct BodyOp;
   struct JointOp;
+  friend class RawReplay;
 
  private:
   struct Step {
@@ -53,6 +54,24 @@ class PlayRecording {
  public:
   PlayRecording();
   ~PlayRecording();
+};
+
+// A bare world going through a recorded play one step at a time. With the same changes in the
+// same order, Box2D makes the same contacts in the same order as the game's world did.
+class RawReplay {
+ public:
+  explicit RawReplay(const PlayRecording& recording);
+  ~RawReplay();
+  // Applies the next step's changes and steps; false when the recording has ended.
+  bool Step();
+  b2World& World() { return *world_; }
+
+ private:
+  const PlayRecording& rec_;
+  std::unique_ptr<b2World> world_;
+  std::vector<b2Body*> bodies_;
+  std::vector<b2Joint*> joints_;
+  size_t next_ = 0;
 };
 
 }  // namespace fw::bench

@@ -239,14 +239,23 @@ void BubbleController::Update() {
   PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return;
   // One pass for both: whether any bubble on the board moves, and how many there are.
+  // A body that sleeps does not move, so a world asleep spares the look at each bubble; and
+  // their number is what it was while nothing has changed.
   bool moving = false;
-  int onBoard = 0;
-  for (const Ref<Bubble>& ref : pool->bubbles) {
-    Bubble* b = ref.Get();
-    if (!b || !b->bubbleCollider->Enabled()) continue;
-    ++onBoard;
-    if (!moving && b->bubbleRigidbody->IsAwake() && b->bubbleRigidbody->Velocity().Length() > kRestSpeed) moving = true;
+  const bool anyAwake = Physics::AnyBodyMayBeAwake();
+  if (anyAwake || countedAt != SceneObject::SceneChanges()) {
+    int onBoard = 0;
+    for (const Ref<Bubble>& ref : pool->bubbles) {
+      Bubble* b = ref.Get();
+      if (!b || !b->bubbleCollider->Enabled()) continue;
+      ++onBoard;
+      if (anyAwake && !moving && b->bubbleRigidbody->IsAwake() && b->bubbleRigidbody->Velocity().Length() > kRestSpeed)
+        moving = true;
+    }
+    bubblesCounted = onBoard;
+    countedAt = SceneObject::SceneChanges();
   }
+  const int onBoard = bubblesCounted;
   if (moving) {
     settledFor = 0;
     reshuffledThisRest = false;

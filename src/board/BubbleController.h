@@ -73,8 +73,11 @@ class BubbleController : public Component {
   // Reused by every group search (a search calls nothing that could start another).
   mutable std::vector<Bubble*> searchStack;
   mutable std::vector<Collider*> searchFound;
-  // SceneObject::SceneChanges() when the stuck-board check last found a group to tap.
+  // SceneObject::SceneChanges() when the stuck-board check last found a group to tap, and
+  // when the bubbles on the board were last counted.
   uint64_t moveFoundAt = ~uint64_t{0};
+  uint64_t countedAt = ~uint64_t{0};
+  int bubblesCounted = 0;
   float settledFor = 0;
   bool reshuffledThisRest = false;
 };

@@ -432,6 +432,10 @@ struct State {
   size_t turn = 0;  // steps so far, to take sleeping bodies' field checks in turns
   // SceneObject::SceneChanges() when every body last agreed with its node; kNever before.
   uint64_t syncedAt = kNever;
+  // Bodies switched on and awake after the last step, and whether anything since may have
+  // woken one: with none awake a step moves nothing.
+  int awakeAfterStep = 0;
+  bool mayHaveWoken = true;
   std::vector<Collider*> picks;
   Physics::StepObserver stepObserver = nullptr;
 };
@@ -445,6 +449,9 @@ State& St() {
 }
 
 Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+
+// Everything that makes, removes, moves, switches or pushes a body says so here.
+void MayWake() { St().mayHaveWoken = true; }
 
 // Box2D calls these from inside the step: they only record, never call into the game.
 class Listener : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
@@ -615,6 +622,7 @@ struct Physics::Impl {
 
   static BodyRec& FindOrMakeBody(SceneObject& obj, RigidBody* rb) {
     State& s = St();
+    MayWake();
     if (BodyRec* r = Find(obj)) {
       if (rb && !r->rigid) {
         // The object's colliders came first and made a static body: it becomes this body.
@@ -661,6 +669,7 @@ struct Physics::Impl {
   // so they are not touched.
   static void DestroyBody(BodyRec& r, bool objectGone = false) {
     State& s = St();
+    MayWake();
     if (!objectGone) {
       for (ColliderRec& cr : r.colliders) cr.collider->fixture_ = nullptr;
       if (r.rigid) r.rigid->body_ = nullptr;
@@ -692,6 +701,7 @@ struct Physics::Impl {
   }
 
   static void Woken(BodyRec& r) {
+    MayWake();
     if (r.body->GetType() == b2_staticBody)
       WakeOverlapping(r);
     else
@@ -760,6 +770,7 @@ struct Physics::Impl {
   }
 
   static void DestroyFixtures(BodyRec& r, ColliderRec& cr) {
+    MayWake();
     for (b2Fixture* f : cr.fixtures) r.body->DestroyFixture(f);  // ends the fixture's contacts
     cr.fixtures.clear();
     cr.collider->fixture_ = nullptr;
@@ -851,6 +862,7 @@ struct Physics::Impl {
       const float tolerance = kPositionEpsilon * std::max(1.f, std::fabs(pos.x) + std::fabs(pos.y));
       if (std::fabs(pos.x - r.nodePos.x) > tolerance || std::fabs(pos.y - r.nodePos.y) > tolerance ||
           std::fabs(rot - r.nodeRot) > kAngleEpsilonDegrees) {
+        MayWake();
         r.body->SetTransform(ToB2(pos.xy()), rot * kDegToRad);
         Remember(r, pos, rot);
         Woken(r);
@@ -901,9 +913,11 @@ struct Physics::Impl {
     // Bodies agree with their nodes once written back, unless a moved node carries others.
     const bool synced = s.syncedAt == SceneObject::SceneChanges();
     bool carries = false;
+    int awake = 0;
     for (Hot& h : s.hot) {
       const b2Body* b = h.body;
       if (b->GetType() == b2_staticBody) continue;
+      if (b->IsAwake() && b->IsEnabled()) ++awake;
       const b2Vec2 p = b->GetPosition();
       const float angle = b->GetAngle();
       // A sleeping body has not moved; the comparison also catches the step it fell asleep in.
@@ -920,6 +934,13 @@ struct Physics::Impl {
       if (!h.node->Children().empty()) carries = true;
     }
     if (synced && !carries) s.syncedAt = SceneObject::SceneChanges();
+    s.awakeAfterStep = awake;
+    s.mayHaveWoken = false;
+  }
+
+  static bool AnyMayBeAwake() {
+    const State& s = St();
+    return s.mayHaveWoken || s.awakeAfterStep > 0;
   }
 
   static void UpdateEnabled(SceneObject& obj) {
@@ -928,6 +949,7 @@ struct Physics::Impl {
     const bool active = obj.ActiveInHierarchy();
     if (r->body->IsEnabled() == active) return;
     if (active) SyncFromNode(*r);  // it may have been moved while switched off
+    MayWake();
     r->body->SetEnabled(active);
     if (active) Woken(*r);
   }
@@ -937,6 +959,7 @@ struct Physics::Impl {
     ColliderRec* cr = r ? FindCollider(*r, c) : nullptr;
     if (!cr) return;
     const b2Filter filter = FilterFor(c.Object().Layer());
+    MayWake();
     for (b2Fixture* f : cr->fixtures) f->SetFilterData(filter);  // also re-checks its contacts
     Woken(*r);
   }
@@ -959,6 +982,7 @@ struct Physics::Impl {
   }
 
   static void SetHandle(JointEntry& e, b2Joint* joint) {
+    MayWake();  // Box2D wakes the bodies of a joint it removes
     e.joint = joint;
     if (e.hinge)
       static_cast<HingeJoint*>(e.component)->joint_ = joint;
@@ -1003,6 +1027,7 @@ struct Physics::Impl {
         ++i;
         continue;
       }
+      MayWake();
       if (list[i]->joint && St().world) St().world->DestroyJoint(list[i]->joint);
       list.erase(list.begin() + static_cast<long>(i));
     }
@@ -1150,6 +1175,7 @@ void RigidBody::OnDisable() {
 void RigidBody::SetType(BodyType type) {
   type_ = type;
   if (gStateGone || !body_) return;
+  MayWake();
   auto* b = static_cast<b2Body*>(body_);
   b->SetType(ToB2(type));
   if (type == BodyType::Kinematic) {
@@ -1174,16 +1200,19 @@ Vec2 RigidBody::Velocity() const {
 
 void RigidBody::SetVelocity(Vec2 v) {
   if (!Finite(v)) return;
+  MayWake();
   if (b2Body* b = BodyFor(*this)) b->SetLinearVelocity(ToB2(v));
 }
 
 void RigidBody::SetAngularVelocity(float degreesPerSecond) {
   if (!std::isfinite(degreesPerSecond)) return;
+  MayWake();
   if (b2Body* b = BodyFor(*this)) b->SetAngularVelocity(degreesPerSecond * kDegToRad);
 }
 
 void RigidBody::ApplyImpulse(Vec2 impulse) {
   if (!Finite(impulse)) return;
+  MayWake();
   if (b2Body* b = BodyFor(*this)) b->ApplyLinearImpulseToCenter(ToB2(impulse), true);
 }
 
@@ -1192,6 +1221,7 @@ void RigidBody::Sleep() {
 }
 
 void RigidBody::WakeUp() {
+  MayWake();
   if (b2Body* b = BodyFor(*this)) b->SetAwake(true);
 }
 
@@ -1425,6 +1455,7 @@ void Physics::SetGravity(Vec2 g) {
   s.gravity = ToB2(g);
   if (!s.world) return;
   s.world->SetGravity(s.gravity);
+  MayWake();
   for (auto& r : s.bodies)
     if (r->body->GetType() == b2_dynamicBody) r->body->SetAwake(true);
 }
@@ -1467,10 +1498,12 @@ void Physics::Step(float dt) {
   Impl::SyncAll(true);
   Impl::CreatePendingJoints();
   s.begins.clear();
+  // With no body awake, Box2D's step moves nothing and wakes nothing: nothing to write back.
+  const bool moving = Impl::AnyMayBeAwake();
   if (s.stepObserver) s.stepObserver(&world, false);
   world.Step(dt, kVelocityIterations, kPositionIterations);
   if (s.stepObserver) s.stepObserver(&world, true);
-  Impl::WriteBack();
+  if (moving) Impl::WriteBack();
 
   // Delivery: every call may destroy or deactivate objects, or add and remove bodies, so the
   // lists are copied first and every object is checked before each call.
@@ -1517,6 +1550,8 @@ void Physics::Reset() {
   s.touching.clear();
   s.scratch.clear();
   s.syncedAt = kNever;
+  s.awakeAfterStep = 0;
+  s.mayHaveWoken = true;
   s.matrix.fill(kAllLayers);
   s.gravity = b2Vec2(0, kDefaultGravityY);
 }
@@ -1531,6 +1566,8 @@ void* Physics::NativeWorld() { return gStateGone ? nullptr : St().world.get(); }
 void Physics::SetStepObserver(StepObserver observer) {
   if (!gStateGone) St().stepObserver = observer;
 }
+
+bool Physics::AnyBodyMayBeAwake() { return gStateGone || Impl::AnyMayBeAwake(); }
 
 int Physics::AwakeBodyCount() {
   if (gStateGone) return 0;

@@ -169,6 +169,9 @@ class Physics {
 
   static int BodyCount();
   static int AwakeBodyCount();
+  // False only when no body that takes part in the simulation can be awake: every one slept
+  // through the last step and nothing has woken, moved or pushed one since.
+  static bool AnyBodyMayBeAwake();
 
   // For measuring tools only: the b2World* (nullptr before the first body), and a function
   // called with it right before (false) and right after (true) every Box2D step.

@@ -48,6 +48,9 @@ void PruneDead(L& list) {
   list.erase(std::remove_if(list.begin(), list.end(), [](const auto& r) { return !r; }), list.end());
 }
 
+// The lists of bubbles in play changed: what was read off the board may be stale.
+void InPlayChanged() { SceneObject::NoteSceneChange(); }
+
 BubbleController* Controller() {
   return GameManager::Instance ? GameManager::Instance->bubbleController : nullptr;
 }
@@ -105,6 +108,7 @@ Bubble* PoolingManager::GetBubbleFromPool(BubbleType type) {
   bubble->Object().SetLocalScale(defaultBubbleScale);
   bubble->spriteRenderer->sortingLayer = SortingLayer::Default;
   bubbles.push_back(bubble);
+  InPlayChanged();
   bubble->Object().SetActive(true);
   return bubble;
 }
@@ -114,6 +118,7 @@ void PoolingManager::AddBubbleIntoPool(Bubble* bubble) {
   bubble->Object().SetActive(false);
   bubble->bubbleRigidbody->SetKinematic(true);
   Remove(bubbles, Ref<Bubble>(bubble));
+  InPlayChanged();
   if (!Contains(availableBubbles, Ref<Bubble>(bubble))) availableBubbles.push_back(bubble);
   bubble->Object().SetParent(availableBubblesParent, true);
 }
@@ -135,6 +140,7 @@ ExplosiveBubble* PoolingManager::GetExplosiveBubbleFromPool(int mergedBubbles) {
   bubble->bubbleRigidbody->SetKinematic(false);
   bubble->Object().SetLayer(Physics::LayerFromName("Bubble"));
   explosiveBubbles.push_back(bubble);
+  InPlayChanged();
   bubble->Object().SetActive(true);
   return bubble;
 }
@@ -144,6 +150,7 @@ void PoolingManager::AddExplosiveBubbleIntoPool(ExplosiveBubble* bubble) {
   bubble->Object().SetActive(false);
   bubble->bubbleRigidbody->SetKinematic(true);
   Remove(explosiveBubbles, Ref<ExplosiveBubble>(bubble));
+  InPlayChanged();
   if (!Contains(explosiveAvailableBubbles, Ref<ExplosiveBubble>(bubble))) explosiveAvailableBubbles.push_back(bubble);
   bubble->Object().SetParent(availableBubblesParent, true);
 }
@@ -270,8 +277,10 @@ void PoolingManager::AddAllContentsIntoPool() {
   // Copies: each Add removes from the list being walked.
   for (Ref<Bubble> b : std::vector<Ref<Bubble>>(bubbles)) AddBubbleIntoPool(b.Get());
   bubbles.clear();
+  InPlayChanged();
   for (Ref<ExplosiveBubble> b : std::vector<Ref<ExplosiveBubble>>(explosiveBubbles)) AddExplosiveBubbleIntoPool(b.Get());
   explosiveBubbles.clear();
+  InPlayChanged();
   for (ObjRef p : std::vector<ObjRef>(chainPieces)) AddChainPieceIntoPool(p.Get());
   chainPieces.clear();
   for (Ref<Padlock> p : std::vector<Ref<Padlock>>(padlocks)) AddPadlockIntoPool(p.Get());
