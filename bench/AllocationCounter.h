@@ -5,5 +5,8 @@
 namespace fw::bench {
 
 long AllocationCount();
+// Diagnosis (FIZZ_ALLOC_TRACE set): note the call chains of allocations while on, then print them.
+void TraceAllocations(bool on);
+void ReportAllocationSites();
 
 }  // namespace fw::bench

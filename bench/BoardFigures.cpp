@@ -68,9 +68,12 @@ double TimeOf(int rounds, int batch, Fn fn) {
 }
 
 void FillAndBlast(FigureTable& table) {
-  std::map<std::pair<int, int>, double> fill;  // (board, group) -> seconds
-  std::map<int, double> blast;
+  // Each board is laid and timed three times over; the median of each stands, so that one
+  // disturbed turn does not skew a ratio between boards.
+  std::map<std::pair<int, int>, std::vector<double>> fills;  // (board, group) -> seconds
+  std::map<int, std::vector<double>> blasts;
   std::map<std::pair<int, int>, int> found;
+  for (int turn = 0; turn < 3; ++turn)
   for (int n : kSizes) {
     for (int g : kSizes) {
       if (g > n) continue;
@@ -85,38 +88,45 @@ void FillAndBlast(FigureTable& table) {
       once();
       found[{n, g}] = static_cast<int>(bc->bubblesToPop.size());
       const int batch = std::max(1, 2000 / g);
-      fill[{n, g}] = TimeOf(31, batch, once);
+      fills[{n, g}].push_back(TimeOf(31, batch, once));
       bc->bubblesToPop.clear();
       if (g == kSizes[0]) {
         ExplosiveBubble* e = board.explosive;
-        blast[n] = TimeOf(31, 200, [&] {
+        blasts[n].push_back(TimeOf(31, 200, [&] {
           bc->bubblesToPop.clear();
           bc->checkBubble = e;
           e->CheckNeighbours();
-        });
+        }));
         bc->bubblesToPop.clear();
       }
     }
   }
   Physics::SetGravity({0, -9.81f});
+  std::map<std::pair<int, int>, double> fill;
+  std::map<int, double> blast;
+  for (auto& [key, times] : fills) fill[key] = Median(times);
+  for (auto& [key, times] : blasts) blast[key] = Median(times);
 
-  std::string fills;
+  std::string cells;
   for (int n : kSizes)
     for (int g : kSizes)
       if (g <= n)
-        fills += (fills.empty() ? "" : ", ") + std::string("g") + std::to_string(g) + "/n" + std::to_string(n) + " " +
+        cells += (cells.empty() ? "" : ", ") + std::string("g") + std::to_string(g) + "/n" + std::to_string(n) + " " +
                  Micros(fill[{n, g}]) + (found[{n, g}] == g ? "" : " (found " + std::to_string(found[{n, g}]) + ")");
+  // A board of 10 is the group of 10 alone; from 100 on, the group has the same neighbours
+  // (the row above), so those boards differ only in how much else lies on them.
   constexpr double kBoardBudget = 1.5;
-  const double boardGrowth = fill[{1000, 10}] / fill[{10, 10}];
-  const double groupGrowth = fill[{1000, 1000}] / fill[{1000, 10}];
-  table.Add({"7. flood fill, group of 10: board of 1000 / board of 10", Fixed(boardGrowth), "<= " + Fixed(kBoardBudget, 1),
-             boardGrowth <= kBoardBudget, fills});
-  table.Add({"7. flood fill on 1000 bubbles: group of 1000 / group of 10", Fixed(groupGrowth), "", std::nullopt,
-             "linear in the group would be 100"});
-  const double blastGrowth = blast[1000] / blast[10];
-  table.Add({"7. blast query: board of 1000 / board of 10", Fixed(blastGrowth), "<= " + Fixed(kBoardBudget, 1),
+  const double boardGrowth = fill[{1000, 10}] / fill[{100, 10}];
+  table.Add({"7. flood fill, group of 10: board of 1000 / board of 100", Fixed(boardGrowth), "<= " + Fixed(kBoardBudget, 1),
+             boardGrowth <= kBoardBudget, cells});
+  table.Add({"7. flood fill on 1000 bubbles: group of 100 / group of 10", Fixed(fill[{1000, 100}] / fill[{1000, 10}]), "",
+             std::nullopt, "10 would be in proportion to the group"});
+  table.Add({"7. flood fill on 1000 bubbles: group of 1000 / group of 100", Fixed(fill[{1000, 1000}] / fill[{1000, 100}]),
+             "", std::nullopt, "10 would be in proportion to the group"});
+  const double blastGrowth = blast[1000] / blast[100];
+  table.Add({"7. blast query: board of 1000 / board of 100", Fixed(blastGrowth), "<= " + Fixed(kBoardBudget, 1),
              blastGrowth <= kBoardBudget,
-             "n10 " + Micros(blast[10]) + ", n100 " + Micros(blast[100]) + ", n1000 " + Micros(blast[1000])});
+             "board of 10 " + Micros(blast[10]) + ", 100 " + Micros(blast[100]) + ", 1000 " + Micros(blast[1000])});
 }
 
 const int kFigure7 = RegisterFigure(7, "fill", FillAndBlast);

@@ -17,6 +17,10 @@
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "levels/LevelManager.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
@@ -84,12 +88,17 @@ void PlaySpeed(FigureTable& table) {
 
 // ---- 4. allocations per tap ----
 
-Bubble* AnyGroup(int minSize) {
+// What the built-in player would tap, near enough: an explosive bubble when there is one,
+// else the largest group.
+Bubble* NextTap() {
   std::vector<BubbleController::Group> groups;
-  GameManager::Instance->bubbleController->FindGroups(groups);
+  std::vector<Bubble*> explosives;
+  GameManager::Instance->bubbleController->FindGroups(groups, &explosives);
+  if (!explosives.empty()) return explosives.front();
+  const BubbleController::Group* best = nullptr;
   for (const auto& g : groups)
-    if (g.size >= minSize) return g.tapped;
-  return nullptr;
+    if (g.size >= 2 && (!best || g.size > best->size)) best = &g;
+  return best ? best->tapped : nullptr;
 }
 
 // The next instance id: every scene object made takes one.
@@ -103,34 +112,48 @@ int NextInstanceId() {
 void AllocationsPerTap(FigureTable& table) {
   StartLevel(FullestLevel());
   SettleBoard();
-  BubbleController* bc = GameManager::Instance->bubbleController;
-  constexpr int kFramesAfter = 60;  // flights land, effects end, the heap refills
+  // Play that never ends: moves and goals out of reach, so every tap is taken.
+  GameManager::Instance->inputManager->movesLeft = 100000;
+  for (const auto& goal : LevelManager::Instance->currentLevel->GetGoals()) goal->score = 100000;
+  constexpr int kFramesAfter = 90;  // flights land, effects end, explosives go off, the heap refills
+  // A tap as a player makes it: through the pointer, the press read in the next frame.
   auto tapAndFollow = [&](long* inTap, long* after) {
-    Bubble* b = AnyGroup(2);
+    Bubble* b = NextTap();
     if (!b) return false;
+    Pointer::QueueTap(Camera::Main()->WorldToScreen(b->Object().Position().xy()));
     const long t0 = AllocationCount();
-    bc->CheckBubble(b, false);
+    Engine::StepFrame();
     const long t1 = AllocationCount();
     for (int f = 0; f < kFramesAfter; ++f) Engine::StepFrame();
     if (inTap) *inTap += t1 - t0;
     if (after) *after += AllocationCount() - t1;
     return true;
   };
-  // Warm the pools: taps and their aftermath until every kind of object has been made.
-  for (int i = 0; i < 20; ++i) tapAndFollow(nullptr, nullptr);
+  // Warm the pools: tap until sixty taps in a row have made no new object (the pools then
+  // cover the most bubbles, effects and explosives in flight at once).
+  int quiet = 0, warming = 0;
+  for (; quiet < 60 && warming < 400; ++warming) {
+    const int before = NextInstanceId();
+    if (!tapAndFollow(nullptr, nullptr)) break;
+    quiet = NextInstanceId() == before + 1 ? quiet + 1 : 0;
+  }
   const int idBefore = NextInstanceId();
   long inTap = 0, after = 0;
   int taps = 0;
+  TraceAllocations(true);
   for (int i = 0; i < 40; ++i)
     if (tapAndFollow(&inTap, &after)) ++taps;
+  TraceAllocations(false);
+  ReportAllocationSites();
   const int made = NextInstanceId() - idBefore - 1;
   const double perTap = taps ? static_cast<double>(inTap + after) / taps : 0;
   table.Add({"4. scene objects made per tap (pools warm)", Fixed(taps ? static_cast<double>(made) / taps : 0, 1), "0",
              made == 0, ""});
   table.Add({"4. heap allocations per tap (pools warm)", Fixed(perTap, 1), "0", perTap == 0,
-             Fixed(taps ? static_cast<double>(inTap) / taps : 0, 1) + " in the tap itself, " +
+             Fixed(taps ? static_cast<double>(inTap) / taps : 0, 1) + " in the frame of the tap, " +
                  Fixed(taps ? static_cast<double>(after) / taps : 0, 1) + " in the " + std::to_string(kFramesAfter) +
-                 " frames after it; " + std::to_string(taps) + " taps on level " + std::to_string(FullestLevel())});
+                 " frames after it; " + std::to_string(taps) + " taps through the pointer on level " +
+                 std::to_string(FullestLevel()) + ", after " + std::to_string(warming) + " taps to warm the pools"});
 }
 
 // ---- 6. start-up ----

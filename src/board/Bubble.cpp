@@ -76,15 +76,18 @@ void Bubble::Pop(bool isAnimationActive) {
 void Bubble::CheckNeighbours() {
   BubbleController* bc = GameManager::Instance->bubbleController;
   if (!bc->checkBubble || type != bc->checkBubble->type) return;
-  neighbours.clear();
-  Physics::OverlapCircle(Object().Position().xy(), kNeighbourRadius, bc->bubbleLayer, neighbours);
-  // The recursion below fills other bubbles' lists, never this one's: this bubble is on the pop
-  // list already, so no call below comes back to it.
-  for (size_t i = 0; i < neighbours.size(); ++i) {
-    Bubble* n = PoolingManager::Instance->GetBubble(neighbours[i]->Object().InstanceId());
+  Physics::OverlapCircle(Object().Position().xy(), kNeighbourRadius, bc->bubbleLayer, bc->neighbourQuery);
+  std::vector<Collider*>& walk = bc->neighbourWalk;
+  const size_t begin = walk.size();
+  walk.insert(walk.end(), bc->neighbourQuery.begin(), bc->neighbourQuery.end());
+  const size_t end = walk.size();
+  // The bubbles reached below add their own neighbours behind `end`.
+  for (size_t i = begin; i < end; ++i) {
+    Bubble* n = PoolingManager::Instance->GetBubble(walk[i]->Object().InstanceId());
     if (!n || n == this) continue;
     if (n->type == type) bc->AddBubbleToPopList(n, true);
   }
+  walk.resize(begin);
 }
 
 void Bubble::OnCollisionBegin(Collider&, Collider& other) {

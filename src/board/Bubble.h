@@ -43,7 +43,6 @@ class Bubble : public Component {
 
  protected:
   Color color;
-  std::vector<Collider*> neighbours;
 };
 
 bool IsExplosiveType(BubbleType type);

@@ -32,6 +32,12 @@ class BubbleController : public Component {
   SceneObject* bubblesParent = nullptr;
   SceneObject* blocker = nullptr;
 
+  // The neighbour walks of a tap: each query lands in `neighbourQuery` and is copied to the end
+  // of `neighbourWalk`, where the bubble reads its own slice while the bubbles it reaches add
+  // theirs behind it. Both keep their room from tap to tap.
+  std::vector<Collider*> neighbourQuery;
+  std::vector<Collider*> neighbourWalk;
+
   void CreateBubbles();
   void FillBubbleStack();
   void CreateRandomBubble();

@@ -94,16 +94,16 @@ float ExplosiveBubble::BlastRadius() const { return kDiscRadius * size.x; }
 
 void ExplosiveBubble::CheckNeighbours() {
   BubbleController* bc = GameManager::Instance->bubbleController;
-  neighbours.clear();
   const Vec2 at = Object().Position().xy();
+  std::vector<Collider*>& found = bc->neighbourQuery;
   if (BlastIsBox()) {
-    Physics::OverlapBox(at, BlastBox(), bc->bubbleLayer, neighbours);
+    Physics::OverlapBox(at, BlastBox(), bc->bubbleLayer, found);
   } else {
-    Physics::OverlapCircle(at, BlastRadius(), bc->bubbleLayer, neighbours);
+    Physics::OverlapCircle(at, BlastRadius(), bc->bubbleLayer, found);
   }
   // Nothing below queries again: the list is read as it is.
-  for (size_t i = 0; i < neighbours.size(); ++i) {
-    Bubble* b = PoolingManager::Instance->GetBubble(neighbours[i]->Object().InstanceId());
+  for (size_t i = 0; i < found.size(); ++i) {
+    Bubble* b = PoolingManager::Instance->GetBubble(found[i]->Object().InstanceId());
     if (!b || b == this) continue;
     if (!b->IsExplosive()) {
       bc->AddBubbleToPopList(b, false);

@@ -1,6 +1,6 @@
 #include "platform/Input.h"
 
-#include <deque>
+#include <vector>
 
 namespace fw {
 namespace {
@@ -9,8 +9,22 @@ struct Event {
   Kind kind;
   Vec2 pos;
 };
+// Events in arrival order; the list keeps its room, so a tap costs the heap nothing.
+struct Queue {
+  std::vector<Event> events;
+  size_t head = 0;
+  bool empty() const { return head == events.size(); }
+  void push_back(const Event& e) { events.push_back(e); }
+  const Event& front() const { return events[head]; }
+  void pop_front() {
+    if (++head == events.size()) {
+      events.clear();
+      head = 0;
+    }
+  }
+};
 struct State {
-  std::deque<Event> queue;
+  Queue queue;
   bool down = false, up = false, held = false;
   Vec2 pos;
 };
@@ -50,6 +64,12 @@ void Pointer::BeginFrame() {
   }
 }
 
-void Pointer::Reset() { S() = State{}; }
+void Pointer::Reset() {
+  State& s = S();
+  s.queue.events.clear();
+  s.queue.head = 0;
+  s.down = s.up = s.held = false;
+  s.pos = {};
+}
 
 }  // namespace fw

@@ -381,15 +381,79 @@ struct PairKey {
   const Collider* b;
   bool operator==(const PairKey&) const = default;
 };
-struct PairHash {
-  size_t operator()(const PairKey& k) const {
-    const auto a = reinterpret_cast<uintptr_t>(k.a), b = reinterpret_cast<uintptr_t>(k.b);
-    return std::hash<uintptr_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
-  }
-};
 struct Touch {
   int count = 0;  // touching fixture pairs of the two colliders
   bool sensor = false;
+};
+
+// The touching pairs by collider pair. Contacts begin and end all through play, so the table
+// keeps its room (open addressing with linear probing) instead of a heap node per contact.
+class TouchTable {
+ public:
+  // The pair's entry, made (zeroed) when it is not there.
+  Touch& operator[](const PairKey& key) {
+    if ((size_ + 1) * 4 > cells_.size() * 3) Grow();
+    size_t i = Home(key);
+    while (cells_[i].used) {
+      if (cells_[i].key == key) return cells_[i].value;
+      i = (i + 1) & (cells_.size() - 1);
+    }
+    cells_[i] = {key, Touch{}, true};
+    ++size_;
+    return cells_[i].value;
+  }
+  Touch* Find(const PairKey& key) {
+    if (cells_.empty()) return nullptr;
+    for (size_t i = Home(key); cells_[i].used; i = (i + 1) & (cells_.size() - 1))
+      if (cells_[i].key == key) return &cells_[i].value;
+    return nullptr;
+  }
+  void Erase(const PairKey& key) {
+    if (cells_.empty()) return;
+    const size_t mask = cells_.size() - 1;
+    size_t i = Home(key);
+    while (cells_[i].used && !(cells_[i].key == key)) i = (i + 1) & mask;
+    if (!cells_[i].used) return;
+    // Backward shift: later entries of the run move up into the hole, so no marker is left.
+    for (size_t j = (i + 1) & mask; cells_[j].used; j = (j + 1) & mask) {
+      const size_t home = Home(cells_[j].key);
+      const bool between = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+      if (between) continue;
+      cells_[i] = cells_[j];
+      i = j;
+    }
+    cells_[i].used = false;
+    --size_;
+  }
+  void Clear() {
+    for (Cell& c : cells_) c.used = false;
+    size_ = 0;
+  }
+
+ private:
+  struct Cell {
+    PairKey key{nullptr, nullptr};
+    Touch value;
+    bool used = false;
+  };
+  // Pointers share their low bits (alignment): mix them all into the bits the mask keeps.
+  size_t Home(const PairKey& key) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(key.a) * 0x9E3779B97F4A7C15ull ^
+                 reinterpret_cast<uintptr_t>(key.b) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return static_cast<size_t>(h) & (cells_.size() - 1);
+  }
+  void Grow() {
+    std::vector<Cell> old = std::move(cells_);
+    cells_.assign(old.empty() ? 256 : old.size() * 2, Cell{});
+    size_ = 0;
+    for (const Cell& c : old)
+      if (c.used) (*this)[c.key] = c.value;
+  }
+  std::vector<Cell> cells_;
+  size_t size_ = 0;
 };
 
 PairKey KeyOf(const Collider* a, const Collider* b) {
@@ -424,7 +488,7 @@ struct State {
   // Box2D reported them (deterministic for the same inputs).
   std::vector<Contact> begins;
   std::vector<Contact> sensors;
-  std::unordered_map<PairKey, Touch, PairHash> touching;
+  TouchTable touching;
   std::vector<Contact> scratch;
   std::vector<b2Fixture*> candidates;
   std::vector<b2Fixture*> nearby;
@@ -472,15 +536,16 @@ class Listener : public b2ContactListener, public b2ContactFilter, public b2Dest
     Collider* b = ColliderOf(contact->GetFixtureB());
     if (!a || !b) return;
     State& s = St();
-    auto it = s.touching.find(KeyOf(a, b));
-    if (it == s.touching.end() || --it->second.count > 0) return;
-    if (it->second.sensor) {
+    const PairKey key = KeyOf(a, b);
+    Touch* t = s.touching.Find(key);
+    if (!t || --t->count > 0) return;
+    if (t->sensor) {
       auto pos = std::find_if(s.sensors.begin(), s.sensors.end(), [&](const Contact& c) {
         return (c.a == a && c.b == b) || (c.a == b && c.b == a);
       });
       if (pos != s.sensors.end()) s.sensors.erase(pos);
     }
-    s.touching.erase(it);
+    s.touching.Erase(key);
   }
 
   // Layers live in the filter's group index: Box2D's own category bits are only 16 wide.
@@ -1133,6 +1198,21 @@ struct Physics::Impl {
     return true;
   }
 
+  // Two circles: clear overlaps and clear misses are told apart by their centres' distance;
+  // only a pair within a hair of touching goes to Box2D's general test, whose answer stands.
+  static bool CirclesOverlap(const b2CircleShape& a, const b2CircleShape& b, const b2Transform& xfB,
+                             const b2Transform& identity) {
+    const b2Vec2 pb = b2Mul(xfB, b.m_p);
+    const double dx = static_cast<double>(pb.x) - a.m_p.x, dy = static_cast<double>(pb.y) - a.m_p.y;
+    const double reach = static_cast<double>(a.m_radius) + b.m_radius;
+    // Far above float rounding at the game's coordinates.
+    const double hair = 1e-3 + 1e-5 * (std::fabs(a.m_p.x) + std::fabs(a.m_p.y) + std::fabs(pb.x) + std::fabs(pb.y));
+    const double d2 = dx * dx + dy * dy;
+    if (reach > hair && d2 < (reach - hair) * (reach - hair)) return true;
+    if (d2 > (reach + hair) * (reach + hair)) return false;
+    return b2TestOverlap(&a, 0, &b, 0, identity, xfB);
+  }
+
   static void Overlap(const b2Shape& shape, LayerMask mask, std::vector<Collider*>& out) {
     out.clear();
     b2AABB box;
@@ -1140,8 +1220,13 @@ struct Physics::Impl {
     identity.SetIdentity();
     shape.ComputeAABB(&box, identity, 0);
     if (!Gather(box)) return;
+    const bool circle = shape.GetType() == b2Shape::e_circle;
     Filter(mask, out, [&](b2Fixture* f) {
-      return b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform());
+      const b2Transform& xf = f->GetBody()->GetTransform();
+      if (circle && f->GetType() == b2Shape::e_circle)
+        return CirclesOverlap(static_cast<const b2CircleShape&>(shape), *static_cast<const b2CircleShape*>(f->GetShape()),
+                              xf, identity);
+      return b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, xf);
     });
   }
 };
@@ -1547,7 +1632,7 @@ void Physics::Reset() {
   s.joints.clear();
   s.begins.clear();
   s.sensors.clear();
-  s.touching.clear();
+  s.touching.Clear();
   s.scratch.clear();
   s.syncedAt = kNever;
   s.awakeAfterStep = 0;

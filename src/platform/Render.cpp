@@ -190,6 +190,8 @@ void ParticleEffect::Play() {
   playedFor_ = 0;
 }
 
+void ParticleEffect::Awake() { particles_.reserve(static_cast<size_t>(std::clamp(burst, 0, kMaxParticles))); }
+
 void ParticleEffect::Stop() {
   particles_.clear();
   playedFor_ = -1;

@@ -84,6 +84,7 @@ class ParticleEffect : public Component {
   void Play();
   void Stop();
   bool IsPlaying() const;
+  void Awake() override;  // makes room for a burst, so that playing a pooled effect costs no heap
   void Update() override;
 
   struct Particle {

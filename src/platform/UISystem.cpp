@@ -2,6 +2,7 @@
 // release clicks that button only if the pointer is still over it, so a press can be taken
 // back by sliding off. The game still sees every press itself.
 #include <tuple>
+#include <vector>
 
 #include "platform/Input.h"
 #include "platform/Render.h"
@@ -35,8 +36,9 @@ std::tuple<int, int> StackingOf(const UIButton& b) {
 UIButton* TopmostAt(Vec2 canvasPoint) {
   UIButton* best = nullptr;
   std::tuple<int, int> bestKey{};
+  static std::vector<UIButton*> buttons;  // kept: every press would make one per button
   World::Get().ForEach([&](const SceneObject& o) {
-    std::vector<UIButton*> buttons;
+    buttons.clear();
     o.GetAll(buttons);
     for (UIButton* b : buttons) {
       if (!Usable(*b) || !b->Contains(canvasPoint)) continue;
