@@ -2,6 +2,7 @@
 // moment of play against a quiet frame, and drawing against simulating.
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 #include "BenchGame.h"
 #include "Figures.h"
@@ -80,8 +81,20 @@ void FrameAgainstRawStep(FigureTable& table) {
 
 // ---- 2. the worst moment against a quiet frame ----
 
+// Box2D's own share of the frames: the time inside b2World::Step.
+Clock::time_point gStepStart;
+double gBox2dSeconds = 0;
+void TimeBox2d(void*, bool afterStep) {
+  if (!afterStep)
+    gStepStart = Clock::now();
+  else
+    gBox2dSeconds += SecondsSince(gStepStart);
+}
+
 struct Moment {
   std::vector<double> frames;  // seconds of each frame from the trigger on
+  double physics = 0;          // of which in the physics step
+  double box2d = 0;            // of which inside Box2D's own step
   int blasts = 0, flights = 0, chainPieces = 0;
 };
 
@@ -153,41 +166,52 @@ Moment WorstMoment() {
   }
   const size_t explosivesBefore = pool->explosiveBubbles.size();
   // The frames of the moment: the seven blasts, the burst, the flights landing.
+  gBox2dSeconds = 0;
   for (int i = 0; i < 60; ++i) {
     const auto t0 = Clock::now();
     Engine::StepFrame();
     m.frames.push_back(SecondsSince(t0));
+    m.physics += Engine::Stats().physicsSeconds;
   }
+  m.box2d = gBox2dSeconds;
   m.blasts = 1 + static_cast<int>(explosivesBefore - std::min(explosivesBefore, pool->explosiveBubbles.size()));
   return m;
 }
 
 void WorstMomentAgainstQuiet(FigureTable& table) {
   const int level = FullestLevelWithChain();
+  constexpr int kQuietFrames = 120;
   // The moment is played several times from the same start; the quiet frames are the board's
-  // just before it, in the same run.
-  std::vector<double> ratios, worstFrames, quietMeans, momentMeans;
+  // just before it, in the same run. Box2D's own step is timed apart, to tell what the game
+  // adds from what the physics of the moment costs by itself.
+  std::vector<double> ratios, worstFrames, quietMeans, momentMeans, box2dRatios, gameRatios;
   Moment last;
+  Physics::SetStepObserver(&TimeBox2d);
   for (int run = 0; run < 5; ++run) {
     StartLevel(level);
     SettleBoard();
     for (int i = 0; i < 300; ++i) Engine::StepFrame();
     std::vector<double> quiet;
-    for (int i = 0; i < 120; ++i) {
+    gBox2dSeconds = 0;
+    for (int i = 0; i < kQuietFrames; ++i) {
       const auto t0 = Clock::now();
       Engine::StepFrame();
       quiet.push_back(SecondsSince(t0));
     }
+    const double quietBox2d = gBox2dSeconds / kQuietFrames;
+    const double quietMean = std::accumulate(quiet.begin(), quiet.end(), 0.0) / kQuietFrames;
     last = WorstMoment();
-    double sum = 0;
-    for (double f : last.frames) sum += f;
-    const double moment = sum / static_cast<double>(last.frames.size());
+    const double n = static_cast<double>(last.frames.size());
+    const double moment = std::accumulate(last.frames.begin(), last.frames.end(), 0.0) / n;
     const double q = Median(quiet);
     quietMeans.push_back(q);
     momentMeans.push_back(moment);
     worstFrames.push_back(*std::max_element(last.frames.begin(), last.frames.end()));
     ratios.push_back(moment / q);
+    box2dRatios.push_back(last.box2d / n / quietBox2d);
+    gameRatios.push_back((moment - last.box2d / n) / (quietMean - quietBox2d));
   }
+  Physics::SetStepObserver(nullptr);
   const double ratio = Median(ratios);
   constexpr double kBudget = 2.0;
   table.Add({"2. worst moment / quiet frame", Fixed(ratio), "<= " + Fixed(kBudget, 1), ratio <= kBudget,
@@ -196,7 +220,9 @@ void WorstMomentAgainstQuiet(FigureTable& table) {
                  std::to_string(last.chainPieces) + " pieces bursts, " + std::to_string(last.flights) +
                  " bubbles fly to their goal; the moment's first second " + Micros(Median(momentMeans)) +
                  " a frame (worst single frame " + Micros(Median(worstFrames)) + "), quiet frame " +
-                 Micros(Median(quietMeans))});
+                 Micros(Median(quietMeans)) + ". Box2D's own step, moment / quiet: " + Fixed(Median(box2dRatios)) +
+                 "; the rest of the frame (the game and the physics layer), moment / quiet: " +
+                 Fixed(Median(gameRatios))});
 }
 
 // ---- 5. drawing ----

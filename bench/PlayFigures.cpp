@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -163,8 +165,9 @@ std::string SelfDir() {
   return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
 }
 
-// Wall seconds from fork to the child's exit; negative when it failed.
-double RunProcess(const std::vector<std::string>& args) {
+// Wall seconds from fork to the child's exit; negative when it failed. Standard output is
+// dropped; standard error goes to errorFile, when given.
+double RunProcess(const std::vector<std::string>& args, const std::string& errorFile = "") {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -172,10 +175,9 @@ double RunProcess(const std::vector<std::string>& args) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
+    const int err = errorFile.empty() ? null : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (null >= 0) dup2(null, 1);
+    if (err >= 0) dup2(err, 2);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -228,7 +230,44 @@ void StartUp(FigureTable& table) {
                  " ms; `fizzwhirl_bench --startup-baseline` " + Fixed(Median(bases) * 1e3, 1) + " ms"});
 }
 
+// ---- 3. the app itself ----
+
+// The game binary's own account of twenty autoplayed levels: `--stats` on standard error.
+void AppStats(FigureTable& table) {
+  const std::string game = SelfDir() + "/fizzwhirl";
+  const std::string err = TempDir() + "/stats.txt";
+  std::vector<double> speeds, p99s;
+  std::string line;
+  for (int run = 0; run < 3; ++run) {
+    if (RunProcess({game, "--headless", "--autoplay", "--plays", "20", "--seed", "1", "--stats", "--data-dir", TempDir()},
+                   err) < 0)
+      continue;
+    FILE* f = std::fopen(err.c_str(), "r");
+    if (!f) continue;
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, f))
+      if (std::strncmp(buf, "stats:", 6) == 0) line = buf;
+    std::fclose(f);
+    double sim = 0, wall = 0, p99 = 0;
+    if (const char* at = std::strstr(line.c_str(), "sim_s=")) sim = std::atof(at + 6);
+    if (const char* at = std::strstr(line.c_str(), "wall_s=")) wall = std::atof(at + 7);
+    if (const char* at = std::strstr(line.c_str(), "frame_ms_p99=")) p99 = std::atof(at + 13);
+    if (wall > 0) speeds.push_back(sim / wall);
+    p99s.push_back(p99);
+  }
+  if (speeds.empty()) {
+    table.Add({"3. fizzwhirl --autoplay --plays 20: sim_s / wall_s", "n/a", ">= 100", false, "the game did not run"});
+    return;
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  const double speed = Median(speeds), p99 = Median(p99s);
+  table.Add({"3. fizzwhirl --autoplay --plays 20: sim_s / wall_s", Fixed(speed, 0), ">= 100", speed >= 100,
+             "median of " + std::to_string(speeds.size()) + " runs; the last said `" + line + "`"});
+  table.Add({"3. fizzwhirl --autoplay --plays 20: frame_ms_p99", Fixed(p99, 3) + " ms", "< 4 ms", p99 < 4, ""});
+}
+
 const int kFigure3 = RegisterFigure(3, "play", PlaySpeed);
+const int kFigure3App = RegisterFigure(3, "app", AppStats);
 const int kFigure4 = RegisterFigure(4, "alloc", AllocationsPerTap);
 const int kFigure6 = RegisterFigure(6, "startup", StartUp);
 
