@@ -368,6 +368,9 @@ struct Hot {
   // Made ahead of any Awake (a velocity set inside a template build): the object could die
   // before its components wake and so without their OnDestroy, so its handle is checked.
   bool early = true;
+  // Not static and asleep, as the last write-back found it; it holds while nothing has woken
+  // a body since (State::mayHaveWoken), and spares a look into the body.
+  bool settled = false;
 };
 
 struct Contact {
@@ -956,7 +959,8 @@ struct Physics::Impl {
         continue;
       }
       ++i;
-      const bool settled = h.body->GetType() != b2_staticBody && !h.body->IsAwake();
+      const bool settled =
+          s.mayHaveWoken ? h.body->GetType() != b2_staticBody && !h.body->IsAwake() : h.settled;
       if (nodes) {
         // The nodes lie all over the heap: ask for the next ones while this one is looked at.
         if (i + kPrefetchAhead < s.hot.size()) __builtin_prefetch(s.hot[i + kPrefetchAhead].node);
@@ -981,6 +985,7 @@ struct Physics::Impl {
     int awake = 0;
     for (Hot& h : s.hot) {
       const b2Body* b = h.body;
+      h.settled = b->GetType() != b2_staticBody && !b->IsAwake();
       if (b->GetType() == b2_staticBody) continue;
       if (b->IsAwake() && b->IsEnabled()) ++awake;
       const b2Vec2 p = b->GetPosition();
