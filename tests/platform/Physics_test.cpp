@@ -215,6 +215,39 @@ TEST_F(PhysicsTest, CollisionBeginIsDeliveredOncePerContactAfterTheStep) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
+TEST_F(PhysicsTest, HundredsOfTriggerPairsStayOnlyWhileTheyOverlap) {
+  // Enough pairs at once for the table of touching pairs to grow, and pairs parting while
+  // others go on: a pair lost from the table would stay on after parting, or not again later.
+  Physics::SetGravity({0, 0});
+  constexpr int kPairs = 300;
+  constexpr int kTimes = 3;
+  constexpr int kStepsInside = 2;
+  std::vector<SceneObject*> balls;
+  std::vector<Recorder*> heard;
+  auto home = [](int i) { return Vec2{static_cast<float>(i % 20) * 3, static_cast<float>(i / 20) * 3}; };
+  for (int i = 0; i < kPairs; ++i) {
+    Block(home(i), {1, 1}).Get<Collider>()->isTrigger = true;
+    SceneObject& ball = Ball(home(i) + Vec2{0, 5});
+    heard.push_back(&ball.Add<Recorder>());
+    balls.push_back(&ball);
+  }
+  Steps(1);
+  for (int time = 0; time < kTimes; ++time) {
+    // Every other ball goes in first and comes out first, so pairs part while others stay.
+    for (int half = 0; half < 2; ++half) {
+      for (int i = half; i < kPairs; i += 2) balls[static_cast<size_t>(i)]->SetPosition(Vec3(home(i)));
+      Steps(1);
+    }
+    for (int half = 0; half < 2; ++half) {
+      for (int i = half; i < kPairs; i += 2) balls[static_cast<size_t>(i)]->SetPosition(Vec3(home(i) + Vec2{0, 5}));
+      Steps(1);
+    }
+  }
+  for (int i = 0; i < kPairs; ++i)
+    EXPECT_EQ(heard[static_cast<size_t>(i)]->stays.size(), static_cast<size_t>(kTimes * kStepsInside)) << i;
+  Physics::SetGravity({0, -9.81f});
+}
+
 TEST_F(PhysicsTest, DestroyingAndMakingObjectsWhileEventsAreDeliveredIsSafe) {
   // Three balls land on the ground in the same step. The ground destroys each ball it meets; a
   // ball that is told first destroys the ground and drops a new ball far away instead. Whoever
