@@ -201,7 +201,6 @@ SceneObject* SceneObject::FindChild(std::string_view name) const {
 
 // ---- World ----
 
-
 void World::SetCanvasSize(Vec2 size) { CanvasSizeRef() = size; }
 Vec2 World::CanvasSize() { return CanvasSizeRef(); }
 
@@ -268,7 +267,6 @@ void World::QueueAwake(Component* c) {
   c->awoken_ = true;
   c->Awake();
 }
-
 
 SceneObject* World::Find(std::string_view name) const {
   for (const ObjRef& ref : order_)
