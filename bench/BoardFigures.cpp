@@ -1,5 +1,6 @@
 // Figure 7: the flood fill of a tap and the blast query of an explosive bubble, against the
 // size of the group and the size of the board.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -68,12 +69,13 @@ double TimeOf(int rounds, int batch, Fn fn) {
 }
 
 void FillAndBlast(FigureTable& table) {
-  // Each board is laid and timed three times over; the median of each stands, so that one
-  // disturbed turn does not skew a ratio between boards.
+  // Each board is laid and timed five times over and the fastest turn stands: other work on
+  // the machine only ever adds time, and the board of 1000, whose bubbles fill more cache,
+  // feels it most.
   std::map<std::pair<int, int>, std::vector<double>> fills;  // (board, group) -> seconds
   std::map<int, std::vector<double>> blasts;
   std::map<std::pair<int, int>, int> found;
-  for (int turn = 0; turn < 3; ++turn)
+  for (int turn = 0; turn < 5; ++turn)
   for (int n : kSizes) {
     for (int g : kSizes) {
       if (g > n) continue;
@@ -104,8 +106,8 @@ void FillAndBlast(FigureTable& table) {
   Physics::SetGravity({0, -9.81f});
   std::map<std::pair<int, int>, double> fill;
   std::map<int, double> blast;
-  for (auto& [key, times] : fills) fill[key] = Median(times);
-  for (auto& [key, times] : blasts) blast[key] = Median(times);
+  for (auto& [key, times] : fills) fill[key] = *std::min_element(times.begin(), times.end());
+  for (auto& [key, times] : blasts) blast[key] = *std::min_element(times.begin(), times.end());
 
   std::string cells;
   for (int n : kSizes)
