@@ -34,6 +34,9 @@ constexpr float kMinPolygonArea = 1e-5f;
 constexpr float kPositionEpsilon = 1e-5f;
 constexpr float kAngleEpsilonDegrees = 1e-4f;
 constexpr LayerMask kAllLayers = ~LayerMask{0};
+// A field written on a sleeping body takes effect within this many steps.
+constexpr size_t kSleepingCheckTurns = 8;
+constexpr size_t kPrefetchAhead = 4;
 
 float Sane(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -181,7 +184,8 @@ void SplitPolygon(std::vector<Vec2> p, std::vector<Piece>& out) {
     CleanPolygon(p);
     if (p.size() < 3) return;
   }
-  if (static_cast<int>(p.size()) <= b2_maxPolygonVertices) return AddPolygonPiece(p.data(), static_cast<int>(p.size()), out);
+  const int n = static_cast<int>(p.size());
+  if (n <= b2_maxPolygonVertices) return AddPolygonPiece(p.data(), n, out);
   // A convex outline with more corners than Box2D takes: a fan of pieces sharing p[0].
   for (size_t start = 1; start + 1 < p.size(); start += b2_maxPolygonVertices - 2) {
     Vec2 piece[b2_maxPolygonVertices];
@@ -338,18 +342,31 @@ struct BodyRec {
   b2Body* body = nullptr;
   SceneObject* node = nullptr;
   RigidBody* rigid = nullptr;
-  ObjRef ref;  // the node's object, checked before the node is touched
+  ObjRef ref;
   int instanceId = 0;
+  bool rigidAwake = false;  // the RigidBody's own Awake has run
   std::vector<ColliderRec> colliders;
-  size_t index = 0;  // in State::bodies
-  // Where the node and the body were when they last agreed, and a stamp of the node's transform
-  // chain then: an unchanged stamp means nobody moved the node, without computing its world pose.
-  uint64_t stamp = 0;
+  size_t index = 0;  // in State::bodies and State::hot
+  // Where the node was when it last agreed with the body.
   Vec2 nodePos;
   float nodeRot = 0;  // degrees
   float nodeZ = 0;
+};
+
+// What every step looks at for every body, packed together: with a heap of sleeping bubbles,
+// chasing each body's record would cost as much as Box2D's own step.
+struct Hot {
+  b2Body* body = nullptr;
+  SceneObject* node = nullptr;
+  BodyRec* rec = nullptr;
+  // A stamp of the node's transform chain when node and body last agreed: unchanged means
+  // nobody moved the node, without computing its world pose.
+  uint64_t stamp = 0;
   b2Vec2 bodyPos{0, 0};
   float bodyAngle = 0;
+  // Made ahead of any Awake (a velocity set inside a template build): the object could die
+  // before its components wake and so without their OnDestroy, so its handle is checked.
+  bool early = true;
 };
 
 struct Contact {
@@ -374,7 +391,9 @@ struct Touch {
   bool sensor = false;
 };
 
-PairKey KeyOf(const Collider* a, const Collider* b) { return std::less<const Collider*>()(a, b) ? PairKey{a, b} : PairKey{b, a}; }
+PairKey KeyOf(const Collider* a, const Collider* b) {
+  return std::less<const Collider*>()(a, b) ? PairKey{a, b} : PairKey{b, a};
+}
 
 // A joint component known to physics. Box2D joints point here, not at the component, so a
 // joint outliving its component's object is noticed instead of followed.
@@ -394,6 +413,7 @@ struct State {
   std::unique_ptr<b2World> world;
   b2Vec2 gravity{0, kDefaultGravityY};
   std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::vector<Hot> hot;  // same order as bodies
   std::unordered_map<int, BodyRec*> byObject;  // by instance id
   std::vector<std::string> layerNames{"Default"};
   std::vector<std::string> refusedLayers;
@@ -408,6 +428,7 @@ struct State {
   std::vector<b2Fixture*> candidates;
   std::vector<b2Fixture*> nearby;
   std::vector<Piece> pieces;
+  size_t turn = 0;  // steps so far, to take sleeping bodies' field checks in turns
 };
 
 // Set once the state has been torn down at exit: components destroyed after it find nothing.
@@ -476,12 +497,11 @@ b2Filter FilterFor(int layer) {
   return f;
 }
 
+// Versions only grow, so the sum changes whenever any node of the chain changed; the node
+// addresses make a new parent chain count too.
 uint64_t ChainStamp(const SceneObject* n) {
-  uint64_t h = 1469598103934665603ull;
-  for (; n; n = n->Parent()) {
-    h = (h ^ n->TransformVersion()) * 1099511628211ull;
-    h = (h ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n))) * 1099511628211ull;
-  }
+  uint64_t h = 0;
+  for (; n; n = n->Parent()) h += n->TransformVersion() + static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n));
   return h;
 }
 
@@ -570,16 +590,25 @@ struct Physics::Impl {
     if (b->IsFixedRotation() != rb->fixedRotation) b->SetFixedRotation(rb->fixedRotation);
   }
 
+  static Hot& HotOf(const BodyRec& r) { return St().hot[r.index]; }
+
   static void Remember(BodyRec& r, Vec3 pos, float rot) {
     r.nodePos = pos.xy();
     r.nodeZ = pos.z;
     r.nodeRot = rot;
-    r.bodyPos = r.body->GetPosition();
-    r.bodyAngle = r.body->GetAngle();
-    r.stamp = ChainStamp(r.node);
+    Hot& h = HotOf(r);
+    h.bodyPos = r.body->GetPosition();
+    h.bodyAngle = r.body->GetAngle();
+    h.stamp = ChainStamp(r.node);
   }
 
-  static BodyRec& EnsureBody(SceneObject& obj, RigidBody* rb) {
+  static BodyRec& EnsureBody(SceneObject& obj, RigidBody* rb, bool early = false) {
+    BodyRec& r = FindOrMakeBody(obj, rb);
+    if (!early) HotOf(r).early = false;
+    return r;
+  }
+
+  static BodyRec& FindOrMakeBody(SceneObject& obj, RigidBody* rb) {
     State& s = St();
     if (BodyRec* r = Find(obj)) {
       if (rb && !r->rigid) {
@@ -612,6 +641,7 @@ struct Physics::Impl {
     r.index = s.bodies.size();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&r);
     r.body = B2World().CreateBody(&def);
+    s.hot.push_back(Hot{r.body, &obj, &r});
     Remember(r, pos, rot);
     if (rb) {
       rb->body_ = r.body;
@@ -635,9 +665,11 @@ struct Physics::Impl {
     const size_t i = r.index;
     if (i + 1 != s.bodies.size()) {
       std::swap(s.bodies[i], s.bodies.back());
+      std::swap(s.hot[i], s.hot.back());
       s.bodies[i]->index = i;
     }
     s.bodies.pop_back();
+    s.hot.pop_back();
   }
 
   // Wakes the bodies near a static body that appeared or moved: Box2D leaves sleeping bodies
@@ -791,15 +823,19 @@ struct Physics::Impl {
     if (!cr) return;
     DestroyFixtures(*r, *cr);
     r->colliders.erase(r->colliders.begin() + (cr - r->colliders.data()));
-    if (!r->rigid && r->colliders.empty()) DestroyBody(*r);
+    // A RigidBody that never woke gets no OnDestroy: the last collider takes the body along.
+    if ((!r->rigid || !r->rigidAwake) && r->colliders.empty()) DestroyBody(*r);
   }
 
   // Makes the body follow its node if code moved the node (or a parent) since physics last
   // wrote it; a scale change resizes the colliders.
   static void SyncFromNode(BodyRec& r) {
     const uint64_t stamp = ChainStamp(r.node);
-    if (stamp == r.stamp) return;
-    r.stamp = stamp;
+    if (stamp != HotOf(r).stamp) SyncFromNode(r, stamp);
+  }
+
+  static void SyncFromNode(BodyRec& r, uint64_t stamp) {
+    HotOf(r).stamp = stamp;
     const Vec3 pos = r.node->Position();
     const float rot = r.node->Rotation();
     r.nodeZ = pos.z;
@@ -820,16 +856,24 @@ struct Physics::Impl {
 
   static void SyncAll(bool fields) {
     State& s = St();
+    if (fields) ++s.turn;
     PruneJoints();
-    for (size_t i = 0; i < s.bodies.size();) {
-      BodyRec& r = *s.bodies[i];
-      if (!r.ref.Get()) {
+    for (size_t i = 0; i < s.hot.size();) {
+      const Hot& h = s.hot[i];
+      BodyRec& r = *h.rec;
+      if (h.early && !r.ref.Get()) {
         DestroyBody(r, true);  // the last body moved into slot i
         continue;
       }
       ++i;
-      SyncFromNode(r);
+      // The nodes lie all over the heap: ask for the next ones while this one is looked at.
+      if (i + kPrefetchAhead < s.hot.size()) __builtin_prefetch(s.hot[i + kPrefetchAhead].node);
+      const uint64_t stamp = ChainStamp(h.node);
+      const bool settled = h.body->GetType() != b2_staticBody && !h.body->IsAwake();
+      if (stamp != h.stamp) SyncFromNode(r, stamp);
       if (!fields) continue;
+      // Fields written after creation. A sleeping body is looked at in turns, a few each step.
+      if (settled && (i + s.turn) % kSleepingCheckTurns != 0) continue;
       ApplyBodySettings(r);
       for (ColliderRec& cr : r.colliders)
         if (!ShapeSame(cr, cr.scale) || !MaterialSame(cr)) Refresh(r, cr, cr.scale);
@@ -837,22 +881,22 @@ struct Physics::Impl {
   }
 
   static void WriteBack() {
-    for (auto& rec : St().bodies) {
-      BodyRec& r = *rec;
-      b2Body* b = r.body;
+    for (Hot& h : St().hot) {
+      const b2Body* b = h.body;
       if (b->GetType() == b2_staticBody) continue;
       const b2Vec2 p = b->GetPosition();
       const float angle = b->GetAngle();
       // A sleeping body has not moved; the comparison also catches the step it fell asleep in.
-      if (p == r.bodyPos && angle == r.bodyAngle) continue;
+      if (p == h.bodyPos && angle == h.bodyAngle) continue;
+      BodyRec& r = *h.rec;
       const float degrees = angle * kRadToDeg;
-      r.node->SetPosition(Vec3(p.x, p.y, r.nodeZ));
-      r.node->SetRotation(degrees);
-      r.bodyPos = p;
-      r.bodyAngle = angle;
+      h.node->SetPosition(Vec3(p.x, p.y, r.nodeZ));
+      h.node->SetRotation(degrees);
+      h.bodyPos = p;
+      h.bodyAngle = angle;
       r.nodePos = {p.x, p.y};
       r.nodeRot = degrees;
-      r.stamp = ChainStamp(r.node);
+      h.stamp = ChainStamp(h.node);
     }
   }
 
@@ -1064,7 +1108,7 @@ void Listener::SayGoodbye(b2Joint* joint) {
 
 void RigidBody::Awake() {
   if (gStateGone) return;
-  Physics::Impl::EnsureBody(Object(), this);
+  Physics::Impl::EnsureBody(Object(), this).rigidAwake = true;
 }
 
 void RigidBody::OnDestroy() {
@@ -1096,7 +1140,7 @@ namespace {
 // Bodies may be asked for before their Awake (inside a template build): make them at once.
 b2Body* BodyFor(RigidBody& rb) {
   if (gStateGone) return nullptr;
-  if (!rb.NativeBody()) Physics::Impl::EnsureBody(rb.Object(), &rb);
+  if (!rb.NativeBody()) Physics::Impl::EnsureBody(rb.Object(), &rb, true);
   return static_cast<b2Body*>(rb.NativeBody());
 }
 }  // namespace
@@ -1416,9 +1460,11 @@ void Physics::Step(float dt) {
   auto stay = [](Component& comp, Collider& self, Collider& other) { comp.OnTriggerStay(self, other); };
   for (size_t i = 0; i < events.size(); ++i) {
     const Contact c = events[i];
-    if (!Live(c.refA) || !Live(c.refB) || !c.a->Enabled() || !c.b->Enabled()) continue;
+    // A pair switched off by an earlier call no longer overlaps.
+    auto still = [&] { return Live(c.refA) && Live(c.refB) && c.a->Enabled() && c.b->Enabled(); };
+    if (!still()) continue;
     DeliverTo(c.refA, *c.a, c.refB, *c.b, stay);
-    if (!c.a->Enabled() || !c.b->Enabled()) continue;
+    if (!still()) continue;
     DeliverTo(c.refB, *c.b, c.refA, *c.a, stay);
   }
   events.clear();
@@ -1436,6 +1482,7 @@ void Physics::Reset() {
   Impl::ForgetJoints();
   s.world.reset();
   s.bodies.clear();
+  s.hot.clear();
   s.byObject.clear();
   s.joints.clear();
   s.begins.clear();

@@ -180,7 +180,7 @@ struct ListeningComponent : Component {
 TEST(Goal, ListenerOfADestroyedObjectIsSkipped) {
   World::Get().Reset();
   SceneObject& padlock = World::Get().Create("padlock");
-  auto& component = padlock.AddComponent<ListeningComponent>();
+  auto& component = padlock.Add<ListeningComponent>();
   Goal goal(GoalType::Red, 5);
   goal.SetListener(GoalListener::Of(component, "CheckState", &ListeningComponent::CheckState), padlock.Handle());
   goal.UpdateScore(GoalType::Red, 0);

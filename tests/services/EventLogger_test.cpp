@@ -82,7 +82,7 @@ class EventLoggerTest : public ::testing::Test {
     AnalyticsSdk::Install(std::make_unique<RecordingAnalytics>(calls));
     // Each scene brings an event logger of its own, as the real scenes do.
     for (const char* name : {"Splash", "Game"})
-      Scenes::Register(name, [] { World::Get().Create("EventLogger").AddComponent<EventLogger>(); });
+      Scenes::Register(name, [] { World::Get().Create("EventLogger").Add<EventLogger>(); });
   }
   void TearDown() override {
     Log::SetSink(nullptr);
@@ -188,7 +188,7 @@ TEST_F(EventLoggerTest, ALaterDuplicateStaysInertAndTheFirstKeepsServing) {
   Frame();
   EXPECT_EQ(EventLogger::Instance.Get(), first) << "the first logger survives the load and stays published";
   std::vector<EventLogger*> loggers;
-  World::Get().ForEach([&](SceneObject& o) { o.GetComponents(loggers); });
+  World::Get().ForEach([&](SceneObject& o) { o.GetAll(loggers); });
   ASSERT_EQ(loggers.size(), 2u);
   EventLogger* duplicate = loggers[0] == first ? loggers[1] : loggers[0];
   EXPECT_TRUE(duplicate->IsInert());
@@ -196,7 +196,7 @@ TEST_F(EventLoggerTest, ALaterDuplicateStaysInertAndTheFirstKeepsServing) {
   EXPECT_TRUE(calls.empty()) << "the duplicate neither initialises nor reports";
 
   // A resume reaches every component; only the first logger answers it.
-  World::Get().CallOnAll([](Component& c) { c.OnApplicationPause(false); });
+  World::Get().CallOnAll([](Component& c) { c.OnAppPause(false); });
   EXPECT_EQ(calls, Calls{"social init with callback"});
 }
 
@@ -206,17 +206,17 @@ TEST_F(EventLoggerTest, ResumeActivatesOrInitialisesWithAnActivatingCallback) {
   calls.clear();
   EventLogger& logger = *EventLogger::Instance.Get();
 
-  logger.OnApplicationPause(true);
+  logger.OnAppPause(true);
   EXPECT_TRUE(calls.empty()) << "a pause does nothing";
 
   // The first initialisation has not finished: a second one is asked for.
-  logger.OnApplicationPause(false);
+  logger.OnAppPause(false);
   EXPECT_EQ(calls, Calls{"social init with callback"});
   social->FinishInit();
   EXPECT_EQ(calls, (Calls{"social init with callback", "social activate"}));
 
   calls.clear();
-  logger.OnApplicationPause(false);
+  logger.OnAppPause(false);
   EXPECT_EQ(calls, Calls{"social activate"});
 }
 
@@ -232,12 +232,12 @@ TEST(LocalServices, AppendOneJsonLinePerCall) {
   SocialSdk::Install(nullptr);
   AnalyticsSdk::Install(nullptr);
   Log::SetSink([](std::string_view) {});
-  Scenes::Register("Splash", [] { World::Get().Create("EventLogger").AddComponent<EventLogger>(); });
+  Scenes::Register("Splash", [] { World::Get().Create("EventLogger").Add<EventLogger>(); });
   Scenes::Load("Splash");
   World::Get().StartAndUpdate();
   EventLogger::Instance->LogLevelStarted(1);
   EventLogger::Instance->LogLevelMoves(3, 7);
-  EventLogger::Instance->OnApplicationPause(false);
+  EventLogger::Instance->OnAppPause(false);
   Log::SetSink(nullptr);
 
   std::ifstream in(dir + "/analytics.jsonl");

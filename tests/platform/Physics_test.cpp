@@ -1,0 +1,521 @@
+// The physics layer with the real scene objects and Box2D: resting, layers and queries, events
+// after the step, nodes and bodies following each other, resizing, joints, bad shapes.
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Scene.h"
+
+namespace fw {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+void Steps(int n) {
+  for (int i = 0; i < n; ++i) {
+    Physics::Step(kDt);
+    World::Get().FreeDestroyed();
+  }
+}
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    World::Get().Reset();
+    Physics::Reset();
+  }
+
+  static SceneObject& Ball(Vec2 at, float radius = 0.45f, SceneObject* parent = nullptr) {
+    SceneObject& o = World::Get().Create("ball", parent);
+    o.SetPosition(Vec3(at));
+    o.Add<RigidBody>();
+    Collider::Circle(o, radius);
+    return o;
+  }
+
+  static SceneObject& Block(Vec2 at, Vec2 size, SceneObject* parent = nullptr) {
+    SceneObject& o = World::Get().Create("block", parent);
+    o.SetPosition(Vec3(at));
+    Collider::Box(o, size);
+    return o;
+  }
+};
+
+// Records what physics tells the object's components, and may act on it.
+struct Recorder : Component {
+  struct Event {
+    Collider* self;
+    Collider* other;
+  };
+  std::vector<Event> begins, stays;
+  std::function<void(Collider&, Collider&)> onBegin;
+  void OnCollisionBegin(Collider& self, Collider& other) override {
+    begins.push_back({&self, &other});
+    if (onBegin) onBegin(self, other);
+  }
+  void OnTriggerStay(Collider& self, Collider& other) override { stays.push_back({&self, &other}); }
+};
+
+TEST_F(PhysicsTest, DroppedBallComesToRestOnGround) {
+  struct Case {
+    const char* name;
+    std::function<void(SceneObject&)> makeGround;
+  };
+  const Case cases[] = {
+      {"box", [](SceneObject& g) { Collider::Box(g, {10, 1}); }},
+      {"edges", [](SceneObject& g) { Collider::Edges(g, {{-5, 3}, {-5, 0.5f}, {5, 0.5f}, {5, 3}}); }},
+      {"polygon", [](SceneObject& g) { Collider::Polygon(g, {{-5, -0.5f}, {5, -0.5f}, {5, 0.5f}, {-5, 0.5f}}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    SceneObject& ground = World::Get().Create("ground");
+    c.makeGround(ground);
+    SceneObject& ball = Ball({0, 3});
+    Steps(240);
+    EXPECT_NEAR(ball.Position().y, 0.5f + 0.45f, 0.03f);
+    EXPECT_NEAR(ball.Position().x, 0, 0.01f);
+    EXPECT_LT(ball.Get<RigidBody>()->Velocity().Length(), 0.05f);
+    EXPECT_FALSE(ball.Get<RigidBody>()->IsAwake()) << "a settled ball falls asleep";
+    EXPECT_EQ(Physics::AwakeBodyCount(), 0);
+  }
+}
+
+TEST_F(PhysicsTest, QueriesSeeOnlyTheLayersOfTheirMask) {
+  const int bubble = Physics::LayerFromName("Bubble");
+  const int ground = Physics::LayerFromName("Ground");
+  EXPECT_EQ(Physics::LayerFromName("Default"), 0);
+  EXPECT_NE(bubble, ground);
+  EXPECT_EQ(Physics::LayerFromName("Bubble"), bubble) << "a name keeps its index";
+
+  // Three overlapping colliders at the origin, one per layer, made in this order.
+  SceneObject& onDefault = Block({0, 0}, {1, 1});
+  SceneObject& onBubble = World::Get().Create("disc");
+  Collider::Circle(onBubble, 0.45f);
+  onBubble.SetLayer(bubble);
+  SceneObject& onGround = Block({0, 0}, {1, 1});
+  onGround.SetLayer(ground);
+  onGround.Get<Collider>()->isTrigger = true;  // triggers are found too
+  Steps(1);
+
+  struct Case {
+    const char* name;
+    LayerMask mask;
+    std::vector<SceneObject*> expected;
+  };
+  const Case cases[] = {
+      {"nothing", 0, {}},
+      {"bubble", Physics::MaskOf({"Bubble"}), {&onBubble}},
+      {"bubble and ground", Physics::MaskOf({"Ground", "Bubble"}), {&onBubble, &onGround}},
+      {"default", Physics::MaskOf({"Default"}), {&onDefault}},
+      {"all", ~LayerMask{0}, {&onDefault, &onBubble, &onGround}},
+  };
+  std::vector<Collider*> hits;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SceneObject*> circle, box;
+    Physics::OverlapCircle({0.2f, 0.1f}, 0.3f, c.mask, hits);
+    for (Collider* h : hits) circle.push_back(&h->Object());
+    Physics::OverlapBox({-0.2f, 0}, {0.4f, 0.4f}, c.mask, hits);
+    for (Collider* h : hits) box.push_back(&h->Object());
+    EXPECT_EQ(circle, c.expected) << "in creation order";
+    EXPECT_EQ(box, c.expected);
+    Collider* picked = Physics::PointPick({0.1f, 0.1f}, c.mask);
+    EXPECT_EQ(picked ? &picked->Object() : nullptr, c.expected.empty() ? nullptr : c.expected.front());
+  }
+  // Just outside every shape: the fattened boxes Box2D keeps are not mistaken for hits.
+  Physics::OverlapCircle({1.1f, 0}, 0.05f, ~LayerMask{0}, hits);
+  EXPECT_TRUE(hits.empty());
+  EXPECT_EQ(Physics::PointPick({0.6f, 0.6f}, ~LayerMask{0}), nullptr);
+}
+
+TEST_F(PhysicsTest, DisabledColliderAndInactiveObjectAreInvisibleToQueries) {
+  SceneObject& ball = Ball({0, 0}, 0.5f);
+  ball.Get<RigidBody>()->gravityScale = 0;
+  Collider& c = *ball.Get<Collider>();
+  std::vector<Collider*> hits;
+  const LayerMask all = ~LayerMask{0};
+
+  c.SetEnabled(false);
+  Physics::OverlapCircle({0, 0}, 1, all, hits);
+  EXPECT_TRUE(hits.empty());
+  EXPECT_EQ(Physics::PointPick({0, 0}, all), nullptr);
+  EXPECT_NEAR(c.Bounds().Size().x, 1.0f, 1e-4f) << "bounds come from the node, even while disabled";
+
+  c.SetEnabled(true);
+  EXPECT_EQ(Physics::PointPick({0, 0}, all), &c);
+
+  ball.SetActive(false);
+  EXPECT_EQ(Physics::PointPick({0, 0}, all), nullptr);
+  Steps(30);
+  EXPECT_EQ(ball.Position().y, 0) << "an inactive body does not move";
+  ball.SetActive(true);
+  EXPECT_EQ(Physics::PointPick({0, 0}, all), &c);
+}
+
+TEST_F(PhysicsTest, TriggerStayReachesBothObjectsOnEveryStepOfTheOverlap) {
+  SceneObject& zone = Block({0, 0}, {2, 2});
+  Collider& zoneCollider = *zone.Get<Collider>();
+  zoneCollider.isTrigger = true;
+  Recorder& zoneEvents = zone.Add<Recorder>();
+  SceneObject& ball = Ball({5, 0});
+  ball.Get<RigidBody>()->gravityScale = 0;
+  Recorder& ballEvents = ball.Add<Recorder>();
+
+  Steps(3);
+  EXPECT_TRUE(ballEvents.stays.empty());
+
+  ball.SetPosition({0.5f, 0, 0});
+  for (int step = 1; step <= 50; ++step) {  // long enough for the ball to fall asleep inside
+    Steps(1);
+    ASSERT_EQ(ballEvents.stays.size(), static_cast<size_t>(step)) << "once per step";
+    ASSERT_EQ(zoneEvents.stays.size(), static_cast<size_t>(step));
+  }
+  EXPECT_EQ(ballEvents.stays.back().self, ball.Get<Collider>());
+  EXPECT_EQ(ballEvents.stays.back().other, &zoneCollider);
+  EXPECT_EQ(zoneEvents.stays.back().self, &zoneCollider);
+  EXPECT_TRUE(ballEvents.begins.empty()) << "a trigger gives no collision-begin";
+
+  ball.SetPosition({5, 0, 0});
+  Steps(5);
+  EXPECT_EQ(ballEvents.stays.size(), 50u);
+  EXPECT_EQ(zoneEvents.stays.size(), 50u);
+}
+
+TEST_F(PhysicsTest, CollisionBeginIsDeliveredOncePerContactAfterTheStep) {
+  SceneObject& ground = Block({0, 0}, {10, 1});
+  ground.Get<Collider>()->restitution = 0;
+  Recorder& groundEvents = ground.Add<Recorder>();
+  SceneObject& ball = Ball({0, 2});
+  ball.Get<Collider>()->restitution = 0;
+  Recorder& ballEvents = ball.Add<Recorder>();
+  std::vector<Collider*> seen;
+  ballEvents.onBegin = [&](Collider&, Collider&) {
+    // After the step: the node already shows where the body is, and queries work.
+    const b2Vec2 body = static_cast<b2Body*>(ball.Get<RigidBody>()->NativeBody())->GetPosition();
+    EXPECT_EQ(ball.Position().x, body.x);
+    EXPECT_EQ(ball.Position().y, body.y);
+    Physics::OverlapCircle(ball.Position().xy(), 0.5f, ~LayerMask{0}, seen);
+  };
+  Steps(120);
+  ASSERT_EQ(ballEvents.begins.size(), 1u);
+  ASSERT_EQ(groundEvents.begins.size(), 1u);
+  EXPECT_EQ(ballEvents.begins[0].self, ball.Get<Collider>());
+  EXPECT_EQ(ballEvents.begins[0].other, ground.Get<Collider>());
+  EXPECT_EQ(groundEvents.begins[0].self, ground.Get<Collider>());
+  EXPECT_EQ(groundEvents.begins[0].other, ball.Get<Collider>());
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(PhysicsTest, DestroyingAndMakingObjectsWhileEventsAreDeliveredIsSafe) {
+  // Three balls land on the ground in the same step. The ground destroys each ball it meets; a
+  // ball that is told first destroys the ground and drops a new ball far away instead. Whoever
+  // goes first, nobody hears from a destroyed object and every body left has a living object.
+  SceneObject& ground = Block({0, 0}, {10, 1});
+  const ObjRef groundRef = ground.Handle();
+  int groundCalls = 0, ballCalls = 0;
+  ground.Add<Recorder>().onBegin = [&](Collider& self, Collider& other) {
+    EXPECT_TRUE(self.Object().IsAlive() && other.Object().IsAlive());
+    ++groundCalls;
+    World::Get().Destroy(other.Object());
+  };
+  for (float x : {-2.f, 0.f, 2.f}) {
+    Ball({x, 2}).Add<Recorder>().onBegin = [&](Collider& self, Collider& other) {
+      EXPECT_TRUE(self.Object().IsAlive() && other.Object().IsAlive());
+      ++ballCalls;
+      World::Get().Destroy(other.Object());
+      Ball({30, 0});
+    };
+  }
+  Steps(120);
+  EXPECT_EQ(groundCalls + ballCalls, groundRef ? 3 : 1);
+  EXPECT_EQ(Physics::BodyCount(), static_cast<int>(World::Get().LiveCount()));
+}
+
+TEST_F(PhysicsTest, LayersSetNotToCollidePassThroughEachOther) {
+  const int bubble = Physics::LayerFromName("Bubble");
+  const int merging = Physics::LayerFromName("MergingBubble");
+  Physics::SetLayersCollide(bubble, merging, false);
+  EXPECT_FALSE(Physics::LayersCollide(merging, bubble));
+  EXPECT_TRUE(Physics::LayersCollide(bubble, bubble));
+
+  SceneObject& floor = Block({0, 0}, {10, 1});
+  floor.SetLayer(bubble);
+  SceneObject& ghost = Ball({-2, 2});
+  ghost.SetLayer(merging);
+  SceneObject& solid = Ball({2, 2});
+  solid.SetLayer(bubble);
+  Steps(90);
+  EXPECT_LT(ghost.Position().y, -1.f) << "fell through";
+  EXPECT_NEAR(solid.Position().y, 0.95f, 0.03f) << "rests";
+
+  // Changing the layer of a resting body refilters its contacts at once.
+  solid.SetLayer(merging);
+  Steps(60);
+  EXPECT_LT(solid.Position().y, -1.f);
+
+  // And turning the pair back on stops the next one.
+  Physics::SetLayersCollide(bubble, merging, true);
+  SceneObject& late = Ball({0, 2});
+  late.SetLayer(merging);
+  Steps(90);
+  EXPECT_NEAR(late.Position().y, 0.95f, 0.03f);
+}
+
+TEST_F(PhysicsTest, MovingNodesByCodeMovesTheirBodies) {
+  const LayerMask all = ~LayerMask{0};
+  struct Case {
+    const char* name;
+    std::function<void(SceneObject& parent, SceneObject& child)> move;
+    Vec2 expected;  // where the child's collider is afterwards
+  };
+  const Case cases[] = {
+      {"child itself", [](SceneObject&, SceneObject& c) { c.SetPosition({3, 0, 0}); }, {3, 0}},
+      {"parent moved", [](SceneObject& p, SceneObject&) { p.SetPosition({0, 4, 0}); }, {1, 4}},
+      {"parent rotated", [](SceneObject& p, SceneObject&) { p.SetRotation(90); }, {0, 1}},
+      {"re-parented to the root", [](SceneObject& p, SceneObject& c) {
+         p.SetPosition({0, -3, 0});
+         c.SetParent(nullptr);
+       }, {1, -3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    SceneObject& map = World::Get().Create("map");
+    SceneObject& wall = Block({1, 0}, {0.2f, 0.2f}, &map);
+    Collider* wallCollider = wall.Get<Collider>();
+    ASSERT_EQ(Physics::PointPick({1, 0}, all), wallCollider);
+    c.move(map, wall);
+    EXPECT_EQ(Physics::PointPick(c.expected, all), wallCollider) << "queries see the move at once";
+    Steps(1);
+    EXPECT_EQ(Physics::PointPick(c.expected, all), wallCollider);
+    if (!(c.expected == Vec2{1, 0})) {
+      EXPECT_EQ(Physics::PointPick({1, 0}, all), nullptr);
+    }
+  }
+
+  // A dynamic body picked up by code goes where it was put and falls from there.
+  Reset();
+  SceneObject& ball = Ball({0, 0});
+  Steps(10);
+  ball.SetPosition({5, 20, 0});
+  Steps(1);
+  EXPECT_NEAR(ball.Position().x, 5, 1e-4f);
+  EXPECT_GT(ball.Position().y, 19.9f);
+  EXPECT_LT(ball.Position().y, 20.f);
+}
+
+TEST_F(PhysicsTest, DestroyedObjectLeavesQueriesAndTheWorld) {
+  SceneObject& ball = Ball({0, 0});
+  Block({3, 0}, {1, 1});
+  ASSERT_EQ(Physics::BodyCount(), 2);
+  ASSERT_NE(Physics::PointPick({0, 0}, ~LayerMask{0}), nullptr);
+  World::Get().Destroy(ball);
+  EXPECT_EQ(Physics::PointPick({0, 0}, ~LayerMask{0}), nullptr);
+  EXPECT_EQ(Physics::BodyCount(), 1);
+  Steps(2);
+  World::Get().Reset();
+  EXPECT_EQ(Physics::BodyCount(), 0);
+}
+
+TEST_F(PhysicsTest, ScaleChangeResizesTheCollider) {
+  SceneObject& holder = World::Get().Create("holder");
+  SceneObject& ball = Ball({0, 0}, 0.5f, &holder);
+  ball.Get<RigidBody>()->gravityScale = 0;
+  Collider& c = *ball.Get<Collider>();
+  std::vector<Collider*> hits;
+  auto reaches = [&](float x) {
+    Physics::OverlapCircle({x, 0}, 0.01f, ~LayerMask{0}, hits);
+    return !hits.empty();
+  };
+  EXPECT_TRUE(reaches(0.45f));
+  EXPECT_FALSE(reaches(0.8f));
+
+  ball.SetLocalScale({2, 2, 1});
+  EXPECT_TRUE(reaches(0.95f));
+  EXPECT_FALSE(reaches(1.1f));
+  EXPECT_NEAR(c.Bounds().Size().x, 2.0f, 1e-4f);
+
+  holder.SetLocalScale({0.5f, 0.5f, 1});  // the parent's scale counts too
+  Steps(1);
+  EXPECT_TRUE(reaches(0.45f));
+  EXPECT_FALSE(reaches(0.6f));
+
+  ball.SetLocalScale({0, 0, 1});  // a pop animation ends at nothing: no abort, a speck remains
+  Steps(1);
+  EXPECT_FALSE(reaches(0.1f));
+  EXPECT_GT(c.Bounds().Size().x, 0);
+}
+
+TEST_F(PhysicsTest, GrowingBubbleKeepsItsContacts) {
+  SceneObject& ground = Block({0, 0}, {10, 1});
+  Recorder& events = ground.Add<Recorder>();
+  SceneObject& ball = Ball({0, 1.5f});
+  Steps(120);
+  ASSERT_EQ(events.begins.size(), 1u);
+  for (int i = 0; i < 30; ++i) {
+    ball.SetLocalScale({1 + i * 0.01f, 1 + i * 0.01f, 1});
+    Steps(1);
+  }
+  EXPECT_EQ(events.begins.size(), 1u) << "resizing is not a new collision";
+  Steps(30);
+  EXPECT_NEAR(ball.Position().y, 0.5f + 0.45f * 1.29f, 0.03f);
+}
+
+TEST_F(PhysicsTest, HingeKeepsTwoBodiesTogether) {
+  SceneObject& anchor = World::Get().Create("anchor");
+  anchor.SetPosition({0, 5, 0});
+  RigidBody& anchorBody = anchor.Add<RigidBody>(BodyType::Static);
+  SceneObject& piece = World::Get().Create("piece");
+  piece.SetPosition({1, 5, 0});
+  piece.Add<RigidBody>();
+  Collider::Box(piece, {1, 0.2f});
+  HingeJoint& hinge = piece.Add<HingeJoint>();
+  hinge.anchor = {-1, 0};  // at the anchor's centre
+  hinge.SetConnectedBody(&anchorBody);
+
+  float worst = 0;
+  for (int i = 0; i < 180; ++i) {
+    Steps(1);
+    const Vec2 pin = piece.Position().xy() + Rotate({-1, 0}, piece.Rotation());
+    worst = std::max(worst, Distance(pin, {0, 5}));
+  }
+  EXPECT_LT(worst, 0.02f);
+  EXPECT_LT(piece.Position().y, 4.5f) << "it swung down";
+
+  hinge.SetConnectedBody(nullptr);
+  Steps(60);
+  EXPECT_LT(piece.Position().y, 0.f) << "let go, it falls";
+}
+
+TEST_F(PhysicsTest, DistanceJointHoldsAtMostItsLengthAndGoesWithItsBody) {
+  SceneObject& top = World::Get().Create("top");
+  top.SetPosition({0, 5, 0});
+  RigidBody& topBody = top.Add<RigidBody>(BodyType::Kinematic);
+  SceneObject& ball = Ball({0, 3});
+  DistanceJoint& rope = ball.Add<DistanceJoint>();
+  rope.SetConnectedBody(&topBody);  // distance below 0: the 2 units apart right now
+  Steps(120);
+  EXPECT_NEAR(Distance(ball.Position().xy(), {0, 5}), 2.0f, 0.02f);
+
+  ball.SetPosition({0.5f, 4.5f, 0});  // slack: the rope does not push
+  Steps(1);
+  EXPECT_LT(Distance(ball.Position().xy(), {0, 5}), 1.0f);
+
+  World::Get().Destroy(top);  // the joint goes with the body it hung from
+  Steps(60);
+  EXPECT_LT(ball.Position().y, 0.f);
+  EXPECT_EQ(rope.ConnectedBody(), nullptr);
+}
+
+TEST_F(PhysicsTest, FieldsSetAfterCreationAndLateBodiesTakeEffect) {
+  SceneObject& floor = Block({0, 0}, {10, 1});
+  // The collider comes before its body: the body takes the collider over.
+  SceneObject& late = World::Get().Create("late");
+  late.SetPosition({-2, 2, 0});
+  Collider::Circle(late, 0.45f);
+  Steps(5);
+  EXPECT_EQ(late.Position().y, 2) << "static until it has a body";
+  late.Add<RigidBody>();
+  // A collider made a trigger after it was built no longer holds anything up.
+  SceneObject& ghost = Ball({2, 2});
+  ghost.Get<Collider>()->isTrigger = true;
+  Steps(90);
+  EXPECT_NEAR(late.Position().y, 0.95f, 0.03f);
+  EXPECT_LT(ghost.Position().y, -1.f);
+  EXPECT_EQ(Physics::BodyCount(), 3);
+
+  // A sleeping body notices a new radius within a few steps and wakes to it.
+  Steps(60);
+  ASSERT_FALSE(late.Get<RigidBody>()->IsAwake());
+  late.Get<Collider>()->radius = 0.9f;
+  Steps(60);
+  EXPECT_NEAR(late.Position().y, 0.5f + 0.9f, 0.03f);
+  (void)floor;
+}
+
+TEST_F(PhysicsTest, ObjectsDestroyedBeforeTheirComponentsWakeLeaveNoBody) {
+  struct Killer : Component {
+    void Awake() override { World::Get().Destroy(Object()); }
+  };
+  World& w = World::Get();
+  // A velocity given inside a build makes the body before the RigidBody's Awake.
+  w.BeginBuild();
+  SceneObject& early = w.Create("early");
+  early.Add<RigidBody>().SetVelocity({1, 0});
+  w.Destroy(early);
+  w.EndBuild();
+  // The collider wakes and makes the body, then the object dies before its RigidBody wakes.
+  w.BeginBuild();
+  SceneObject& late = w.Create("late");
+  Collider::Circle(late, 0.5f);
+  late.Add<Killer>();
+  late.Add<RigidBody>();
+  w.EndBuild();
+  Steps(3);
+  EXPECT_EQ(w.LiveCount(), 0u);
+  EXPECT_EQ(Physics::BodyCount(), 0);
+}
+
+TEST_F(PhysicsTest, BadShapesNeverAbortAndStillCollide) {
+  std::vector<std::string> warnings;
+  Log::SetDiagnosticSink([&](std::string_view line) { warnings.emplace_back(line); });
+  struct Case {
+    const char* name;
+    std::function<void(SceneObject&)> make;
+    bool warns;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {"zero radius", [](SceneObject& o) { Collider::Circle(o, 0); }, false},
+      {"nan radius", [&](SceneObject& o) { Collider::Circle(o, nan); }, false},
+      {"zero box", [](SceneObject& o) { Collider::Box(o, {0, 0}); }, false},
+      {"polygon on a line", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}, {2, 0}}); }, true},
+      {"polygon of two points", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}}); }, true},
+      {"repeated points",
+       [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}}); }, false},
+      {"edges of one point", [](SceneObject& o) { Collider::Edges(o, {{0, 0}}); }, true},
+      {"edges repeating a point", [](SceneObject& o) { Collider::Edges(o, {{-3, 0}, {-3, 0}, {3, 0}}); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    warnings.clear();
+    SceneObject& o = World::Get().Create("odd");
+    c.make(o);
+    Ball({0, 2});
+    Steps(5);
+    EXPECT_EQ(!warnings.empty(), c.warns);
+  }
+  Log::SetDiagnosticSink(nullptr);
+}
+
+TEST_F(PhysicsTest, LargeAndConcavePolygonsAreSplitIntoPieces) {
+  // A round plate of 16 corners (more than Box2D takes at once) holds a ball up.
+  std::vector<Vec2> plate;
+  for (int i = 0; i < 16; ++i) plate.push_back(Rotate({3, 0}, 11.25f + i * 22.5f) + Vec2{0, -3});
+  SceneObject& base = World::Get().Create("plate");
+  Collider::Polygon(base, plate);
+  // A U: its notch is open space, its arms are solid.
+  SceneObject& u = World::Get().Create("u");
+  u.SetPosition({10, 0, 0});
+  Collider::Polygon(u, {{-2, 0}, {2, 0}, {2, 3}, {1, 3}, {1, 1}, {-1, 1}, {-1, 3}, {-2, 3}});
+  const LayerMask all = ~LayerMask{0};
+  EXPECT_EQ(Physics::PointPick({10, 2}, all), nullptr) << "inside the notch";
+  EXPECT_NE(Physics::PointPick({11.5f, 2}, all), nullptr) << "in an arm";
+  EXPECT_NE(Physics::PointPick({10, 0.5f}, all), nullptr) << "in the base";
+  SceneObject& ball = Ball({0, 2});
+  Steps(120);
+  EXPECT_NEAR(ball.Position().y, 3 * std::sin(78.75f * kDegToRad) - 3 + 0.45f, 0.03f);
+}
+
+}  // namespace
+}  // namespace fw
