@@ -14,6 +14,7 @@
 #include "app/Art.h"
 #include "app/AutoPlayer.h"
 #include "app/GameScene.h"
+#include "app/Playtest.h"
 #include "content/ContentLoader.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
@@ -59,10 +60,6 @@ int RunGame(const Options& options) {
     std::cerr << "fizzwhirl: --content: " << contentDir << ": no such folder\n";
     return 2;
   }
-  if (IoResult r = Files::EnsureWritableDirectory(options.dataDir); !r) {
-    std::cerr << "fizzwhirl: --data-dir: " << r.error << "\n";
-    return 2;
-  }
   ContentLoadResult loaded = ContentLoader::Load(contentDir);
   if (!loaded.Ok()) {
     for (const std::string& e : loaded.errors) std::cerr << e << "\n";
@@ -70,6 +67,11 @@ int RunGame(const Options& options) {
   }
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
+  if (options.playtest > 0) return Playtest::Run(options, content, contentDir, AssetsDirForEngine());
+  if (IoResult r = Files::EnsureWritableDirectory(options.dataDir); !r) {
+    std::cerr << "fizzwhirl: --data-dir: " << r.error << "\n";
+    return 2;
+  }
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
   Random::Seed(seed);
@@ -93,6 +95,7 @@ int RunGame(const Options& options) {
     player.Add<AutoPlayer>(seed);
     player.KeepAcrossLoads();
   }
+  if (!options.playtestSummary.empty()) Playtest::StartRecorder();
   Scenes::Load("Splash");
 
   using Clock = std::chrono::steady_clock;
@@ -137,6 +140,13 @@ int RunGame(const Options& options) {
     std::string shotError;
     if (!Engine::Screenshot(options.screenshot, &shotError)) {
       std::cerr << "fizzwhirl: --screenshot: " << shotError << "\n";
+      status = 2;
+    }
+  }
+  if (!options.playtestSummary.empty()) {
+    std::string summaryError;
+    if (!Playtest::WriteSummary(options.playtestSummary, &summaryError)) {
+      std::cerr << "fizzwhirl: --playtest-summary: " << summaryError << "\n";
       status = 2;
     }
   }
