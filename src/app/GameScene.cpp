@@ -134,12 +134,15 @@ SceneObject& MakeExplosionEffect(World& w) {
 SceneObject& MakeChainPiece(World& w) {
   SceneObject& obj = w.Create("ChainPiece");
   AddSprite(obj, "chain_piece", {kChainPieceWidth, kChainPieceHeight}, 0);
-  auto& col = Collider::Box(obj, {kChainPieceWidth * 0.9f, kChainPieceHeight * 0.8f});
+  // Thicker than drawn and swept against moving bodies: bubbles falling from the spawn point
+  // onto a chain would otherwise pass through it.
+  auto& col = Collider::Box(obj, {kChainPieceWidth * 0.9f, kChainPieceHeight * 1.4f});
   col.density = 6;
   col.friction = 0.4f;
   auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
   rb.angularDamping = 2;
   rb.linearDamping = 0.5f;
+  rb.bullet = true;
   const float step = ChainCreator::kPieceStep * kChainPieceWidth;
   auto& hinge = obj.Add<HingeJoint>();
   hinge.anchor = {step / 2, 0};
