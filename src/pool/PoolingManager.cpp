@@ -76,6 +76,9 @@ void PoolingManager::Awake() {
   World& w = World::Get();
   // The parents belong to the manager's own object, so parked objects survive scene loads.
   availableBubblesParent = &w.Create("AvailableBubbles", &Object());
+  // Not shown: a drop object parked at the end of its flight would otherwise stay on screen
+  // over the HUD and fall back through the board under gravity.
+  availableBubblesParent->SetActive(false);
   availableChainPiecesParent = &w.Create("AvailableChainPieces", &Object());
   availablePadlocksParent = &w.Create("AvailablePadlocks", &Object());
   availableEffectsParent = &w.Create("AvailableEffects", &Object());
