@@ -81,7 +81,8 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
       ExplosiveBubble* b = ref.Get();
       if (!b || b->Generation() != life || !b->Object().ActiveInHierarchy()) return;
       CollectAfterBlink(b, inputDetected);
-      b->bubbleRigidbody->SetKinematic(false);
+      // The blast has normally parked it by now; a parked bubble stays kinematic.
+      if (b->Generation() == life && b->Object().ActiveInHierarchy()) b->bubbleRigidbody->SetKinematic(false);
     });
     return;
   }
