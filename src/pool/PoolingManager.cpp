@@ -76,6 +76,9 @@ void PoolingManager::Awake() {
   World& w = World::Get();
   // The parents belong to the manager's own object, so parked objects survive scene loads.
   availableBubblesParent = &w.Create("AvailableBubbles", &Object());
+  // Not shown: a drop object parked at the end of its flight would otherwise stay on screen
+  // over the HUD and fall back through the board under gravity.
+  availableBubblesParent->SetActive(false);
   availableChainPiecesParent = &w.Create("AvailableChainPieces", &Object());
   availablePadlocksParent = &w.Create("AvailablePadlocks", &Object());
   availableEffectsParent = &w.Create("AvailableEffects", &Object());
@@ -165,6 +168,11 @@ DropObject* PoolingManager::GetDropObjectFromPool() {
   dropObjects.push_back(obj);
   if (BubbleController* bc = Controller(); bc && bc->bubblesParent) obj->Object().SetParent(bc->bubblesParent, true);
   obj->isActive = true;
+  // It comes back from a flight or a board in motion: it must not bring that speed along.
+  if (auto* rb = obj->Object().Get<RigidBody>()) {
+    rb->SetVelocity({0, 0});
+    rb->SetAngularVelocity(0);
+  }
   obj->spriteRenderer->sortingLayer = SortingLayer::Default;
   Tweens::Kill(obj->Object());
   obj->Object().SetLocalScale({1, 1, 0});
