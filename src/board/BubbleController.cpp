@@ -271,7 +271,6 @@ void BubbleController::CheckStuckBoard() {
     Tweens::Scale(board[i]->Object(), rest * 1.2f, 0.15f).WithLoops(2, LoopType::Yoyo);
   }
   ++SessionStats::Get().reshuffles;
-  Log::Warning("no move left on the board: colours reshuffled");
 }
 
 }  // namespace fw
