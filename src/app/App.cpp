@@ -147,9 +147,9 @@ int RunGame(const Options& options) {
     const double n = std::max<double>(1, static_cast<double>(frameMs.size()));
     std::fprintf(stderr,
                  "stats: frames=%zu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
-                 "bubbles_max=%d plays=%d wins=%d losses=%d\n",
+                 "bubbles_max=%d plays=%d wins=%d losses=%d checks=%d\n",
                  frameMs.size(), Time::time, wall, sum / n, Percentile(frameMs, 0.99), physicsMs / n, stats.bubblesMax,
-                 stats.playsEnded, stats.wins, stats.losses);
+                 stats.playsEnded, stats.wins, stats.losses, stats.balanceChecks);
   }
   Engine::Shutdown();
   return status;
