@@ -148,7 +148,9 @@ void Preferences::Open(const std::string& dataDir) {
     }
   }
   if (damaged) {
-    const std::string aside = Files::IsDirectory(path) ? std::string() : Files::MoveAside(path);
+    // A directory in the file's place is moved aside too: left there, it would refuse every
+    // later save of the stored level.
+    const std::string aside = Files::MoveAside(path);
     if (aside.empty()) {
       Log::Warning(path + ": damaged preferences could not be moved aside; starting with no stored values");
     } else {
@@ -186,6 +188,8 @@ void Preferences::Save() {
   auto result = Files::WriteAtomic(PrefPath(), j.dump());
   if (!result) ReportWriteFailure(result);
 }
+
+bool Preferences::WriteFailureReported() { return Prefs().warnedWrite; }
 
 void Preferences::ReportWriteFailure(const IoResult& result) {
   if (Prefs().warnedWrite) return;
