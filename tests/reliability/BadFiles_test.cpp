@@ -150,6 +150,8 @@ std::vector<Row> Rows() {
                   Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":4294967296,"state":2}]})"), aside,
                   "out of range"});
   rows.push_back({Target::kPreferences, "a huge number", text, Fixed(R"({"Level":99999999999})"), aside});
+  rows.push_back({Target::kPreferences, "a number past the signed 64-bit range", text,
+                  Fixed(R"({"Level":18446744073709551615})"), aside, "\"Level\" is not an integer of the int range"});
   rows.push_back({Target::kNotifications, "a huge number", text, Fixed(R"([{"id":1e999}])"), aside});
   rows.push_back({Target::kLevels, "a huge number", text, Swap("\"moves\": 26", "\"moves\": 123456789012345678901234567890"),
                   content, "levels[0].moves"});
@@ -237,6 +239,9 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
   }
 
   const GameRun run = RunToEnd(GameCommand(args, prefix), 120);
+  // For the table in docs/reliability.md (--gtest_output=json keeps these).
+  RecordProperty("exit", run.status);
+  RecordProperty("message", run.err.substr(0, run.err.find('\n')));
   SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
   ASSERT_FALSE(run.timedOut) << "hangs";
   ASSERT_FALSE(run.Crashed()) << "signal " << run.signal;
