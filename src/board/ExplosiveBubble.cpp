@@ -109,9 +109,9 @@ void ExplosiveBubble::CheckNeighbours() {
   } else {
     Physics::OverlapCircle(at, BlastRadius(), bc->bubbleLayer, neighbours);
   }
-  const std::vector<Collider*> found = neighbours;
-  for (Collider* c : found) {
-    Bubble* b = PoolingManager::Instance->GetBubble(c->Object().InstanceId());
+  // Nothing below queries again: the list is read as it is.
+  for (size_t i = 0; i < neighbours.size(); ++i) {
+    Bubble* b = PoolingManager::Instance->GetBubble(neighbours[i]->Object().InstanceId());
     if (!b || b == this) continue;
     if (!b->IsExplosive()) {
       bc->AddBubbleToPopList(b, false);
