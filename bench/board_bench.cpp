@@ -2,69 +2,21 @@
 // once the pools are warm; and the flood fill's cost against the size of the group.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-#include "app/Art.h"
-#include "app/GameScene.h"
+#include "AllocationCounter.h"
+#include "BenchGame.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
-#include "content/ContentLoader.h"
 #include "core/GameManager.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "platform/Physics.h"
-#include "platform/Random.h"
-#include "platform/Storage.h"
 #include "pool/PoolingManager.h"
-#include "ui/GameUIController.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// Counting every allocation of the process: new and delete are replaced as a pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace fw {
 namespace {
 
-Content& TheContent() {
-  static Content c;
-  return c;
-}
-
 // A game scene on the shipped first level, played past its start panel and settled.
 void StartBoard() {
-  static bool registered = false;
-  Engine::ResetAll();
-  Log::SetSink([](std::string_view) {});
-  Log::SetDiagnosticSink([](std::string_view) {});
-  char tmpl[] = "/tmp/fizz-bench-XXXXXX";
-  Preferences::Open(mkdtemp(tmpl));
-  Random::Seed(3);
-  if (!registered) {
-    auto r = ContentLoader::Load(FIZZ_SOURCE_ASSETS);
-    TheContent() = std::move(r.content);
-    EngineConfig config;
-    std::string error;
-    Engine::Init(config, &error);
-    RegisterGameArt();
-    RegisterGame(TheContent());
-    registered = true;
-  }
-  Scenes::Load("Game");
-  Engine::StepFrame();
-  GameManager::Instance->gameUIController->playButton->Click();
+  bench::StartLevel(1);
   for (int i = 0; i < 600; ++i) Engine::StepFrame();
 }
 
@@ -89,9 +41,9 @@ void BM_TapOnFullBoard(benchmark::State& state) {
     Bubble* b = AnyGroup(2);
     state.ResumeTiming();
     if (!b) continue;
-    const long before = gAllocations.load();
+    const long before = bench::AllocationCount();
     GameManager::Instance->bubbleController->CheckBubble(b, false);
-    allocations += gAllocations.load() - before;
+    allocations += bench::AllocationCount() - before;
     ++taps;
     state.PauseTiming();
     for (int f = 0; f < 40; ++f) Engine::StepFrame();

@@ -169,4 +169,3 @@ BENCHMARK(BM_OverlapCircle);
 }  // namespace
 }  // namespace fw
 
-BENCHMARK_MAIN();

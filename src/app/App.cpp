@@ -60,6 +60,13 @@ int RunGame(const Options& options) {
     std::cerr << "fizzwhirl: --content: " << contentDir << ": no such folder\n";
     return 2;
   }
+  // A data directory that exists but takes no writes (read-only media, a locked folder) still
+  // plays: what was saved stays as it was, and the player is told once that progress is not kept.
+  const IoResult writable = Files::EnsureWritableDirectory(options.dataDir);
+  if (!writable && !Files::IsDirectory(options.dataDir)) {
+    std::cerr << "fizzwhirl: --data-dir: " << writable.error << "\n";
+    return 2;
+  }
   ContentLoadResult loaded = ContentLoader::Load(contentDir);
   if (!loaded.Ok()) {
     for (const std::string& e : loaded.errors) std::cerr << e << "\n";
@@ -68,14 +75,11 @@ int RunGame(const Options& options) {
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
   if (options.playtest > 0) return Playtest::Run(options, content, contentDir, AssetsDirForEngine());
-  if (IoResult r = Files::EnsureWritableDirectory(options.dataDir); !r) {
-    std::cerr << "fizzwhirl: --data-dir: " << r.error << "\n";
-    return 2;
-  }
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
   Random::Seed(seed);
   Preferences::Open(options.dataDir);
+  if (!writable) Preferences::ReportWriteFailure(writable);
 
   EngineConfig config;
   config.headless = options.headless;
@@ -157,9 +161,9 @@ int RunGame(const Options& options) {
     const double n = std::max<double>(1, static_cast<double>(frameMs.size()));
     std::fprintf(stderr,
                  "stats: frames=%zu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
-                 "bubbles_max=%d plays=%d wins=%d losses=%d\n",
+                 "bubbles_max=%d plays=%d wins=%d losses=%d checks=%d\n",
                  frameMs.size(), Time::time, wall, sum / n, Percentile(frameMs, 0.99), physicsMs / n, stats.bubblesMax,
-                 stats.playsEnded, stats.wins, stats.losses);
+                 stats.playsEnded, stats.wins, stats.losses, stats.balanceChecks);
   }
   Engine::Shutdown();
   return status;

@@ -26,6 +26,10 @@ void AutoPlayer::Update() {
   GameUIController* hud = gm->gameUIController;
   SceneObject* panel = hud->gamePanel.Get();
   const bool panelOpen = panel && panel->LocalScale().x > 0.99f;
+  if (panelOpen != panelWasOpen) {
+    panelWasOpen = panelOpen;
+    waited = 0;  // a person reads the panel that just opened before pressing its button
+  }
   if (panelOpen) {
     if (waited >= kPanelPause && PressPanelButton()) waited = 0;
     return;

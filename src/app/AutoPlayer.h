@@ -25,6 +25,7 @@ class AutoPlayer : public Component {
   bool TapBestBubble();
   std::mt19937 rng;
   float waited = 0;
+  bool panelWasOpen = false;
   int taps = 0;
 };
 

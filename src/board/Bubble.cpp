@@ -25,6 +25,7 @@ void Bubble::SetType(BubbleType newType) {
   spriteRenderer->sprite = entry.sprite;
   type = entry.type;
   color = entry.color;
+  SceneObject::NoteSceneChange();  // groups on the board are what they were no longer
 }
 
 void PulseTarget(SceneObject& target, Vec3 restScale) {
@@ -77,10 +78,10 @@ void Bubble::CheckNeighbours() {
   if (!bc->checkBubble || type != bc->checkBubble->type) return;
   neighbours.clear();
   Physics::OverlapCircle(Object().Position().xy(), kNeighbourRadius, bc->bubbleLayer, neighbours);
-  // The query's results are copied: the recursion below runs more queries.
-  const std::vector<Collider*> found = neighbours;
-  for (Collider* c : found) {
-    Bubble* n = PoolingManager::Instance->GetBubble(c->Object().InstanceId());
+  // The recursion below fills other bubbles' lists, never this one's: this bubble is on the pop
+  // list already, so no call below comes back to it.
+  for (size_t i = 0; i < neighbours.size(); ++i) {
+    Bubble* n = PoolingManager::Instance->GetBubble(neighbours[i]->Object().InstanceId());
     if (!n || n == this) continue;
     if (n->type == type) bc->AddBubbleToPopList(n, true);
   }

@@ -2,6 +2,8 @@
 // pops (an effect where it was, then a flight into the goal that counts it).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/GameTypes.h"
@@ -32,6 +34,12 @@ class Bubble : public Component {
   void OnCollisionBegin(Collider& self, Collider& other) override;
 
   Color GetColor() const { return color; }
+
+  // Book-keeping of the bubble controller's walks over the board, kept on the bubble so that a
+  // walk needs no set: where the bubble sits in the pop list (true only if the list agrees),
+  // and the last group search that reached it.
+  size_t popListSlot = 0;
+  uint64_t groupSearch = 0;
 
  protected:
   Color color;

@@ -1,7 +1,6 @@
 #include "board/BubbleController.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "board/Bubble.h"
 #include "board/ExplosiveBubble.h"
@@ -19,6 +18,9 @@
 namespace fw {
 namespace {
 constexpr float kRestSpeed = 0.08f;  // metres per second below which a bubble is still
+// Numbers the group searches of every controller: pooled bubbles outlive a scene's controller
+// and keep the mark of their last search.
+uint64_t gGroupSearches = 0;
 }
 
 void BubbleController::FillBubbleStack() {
@@ -81,7 +83,8 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
       ExplosiveBubble* b = ref.Get();
       if (!b || b->Generation() != life || !b->Object().ActiveInHierarchy()) return;
       CollectAfterBlink(b, inputDetected);
-      b->bubbleRigidbody->SetKinematic(false);
+      // The blast has normally parked it by now; a parked bubble stays kinematic.
+      if (b->Generation() == life && b->Object().ActiveInHierarchy()) b->bubbleRigidbody->SetKinematic(false);
     });
     return;
   }
@@ -100,7 +103,11 @@ void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
 }
 
 void BubbleController::AddBubbleToPopList(Bubble* bubble, bool checkOwnNeighbours) {
-  if (std::find(bubblesToPop.begin(), bubblesToPop.end(), bubble) != bubblesToPop.end()) return;
+  // Already on the list: its slot says so, and the list agrees (a list cleared or swapped
+  // since no longer does).
+  const size_t slot = bubble->popListSlot;
+  if (slot < bubblesToPop.size() && bubblesToPop[slot] == bubble) return;
+  bubble->popListSlot = bubblesToPop.size();
   bubblesToPop.push_back(bubble);
   if (checkOwnNeighbours) bubble->CheckNeighbours();
 }
@@ -177,15 +184,29 @@ void BubbleController::FindGroups(std::vector<Group>& out, std::vector<Bubble*>*
   out.clear();
   PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return;
-  std::unordered_set<const Bubble*> seen;
-  std::vector<Bubble*> stack;
-  std::vector<Collider*> found;
+  SearchGroups(&out, false);
+  if (explosives) {
+    explosives->clear();
+    for (const Ref<ExplosiveBubble>& ref : pool->explosiveBubbles)
+      if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive)
+        explosives->push_back(e);
+  }
+}
+
+bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) const {
+  PoolingManager* pool = PoolingManager::Instance;
+  if (!pool) return false;
+  // A bubble is seen in this search once its mark is this search's number.
+  const uint64_t search = ++gGroupSearches;
+  std::vector<Bubble*>& stack = searchStack;
+  std::vector<Collider*>& found = searchFound;
   for (const Ref<Bubble>& ref : pool->bubbles) {
     Bubble* start = ref.Get();
-    if (!start || seen.count(start) || !start->bubbleCollider->Enabled() || !start->Object().ActiveInHierarchy()) continue;
+    if (!start || start->groupSearch == search || !start->bubbleCollider->Enabled() || !start->Object().ActiveInHierarchy())
+      continue;
     Group g{start, 0, start->type};
     stack.assign(1, start);
-    seen.insert(start);
+    start->groupSearch = search;
     while (!stack.empty()) {
       Bubble* b = stack.back();
       stack.pop_back();
@@ -194,19 +215,16 @@ void BubbleController::FindGroups(std::vector<Group>& out, std::vector<Bubble*>*
       Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, bubbleLayer, found);
       for (Collider* c : found) {
         Bubble* n = pool->GetBubble(c->Object().InstanceId());
-        if (!n || n->type != g.type || seen.count(n)) continue;
-        seen.insert(n);
+        if (!n || n->type != g.type || n->groupSearch == search) continue;
+        if (stopAtMove) return true;  // the group has two already
+        n->groupSearch = search;
         stack.push_back(n);
       }
     }
-    out.push_back(g);
+    if (out) out->push_back(g);
+    if (g.size >= 2 && stopAtMove) return true;
   }
-  if (explosives) {
-    explosives->clear();
-    for (const Ref<ExplosiveBubble>& ref : pool->explosiveBubbles)
-      if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive)
-        explosives->push_back(e);
-  }
+  return false;
 }
 
 int BubbleController::BubblesOnBoard() const {
@@ -221,14 +239,14 @@ int BubbleController::BubblesOnBoard() const {
 void BubbleController::Update() {
   PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return;
+  // One pass for both: whether any bubble on the board moves, and how many there are.
   bool moving = false;
+  int onBoard = 0;
   for (const Ref<Bubble>& ref : pool->bubbles) {
     Bubble* b = ref.Get();
     if (!b || !b->bubbleCollider->Enabled()) continue;
-    if (b->bubbleRigidbody->IsAwake() && b->bubbleRigidbody->Velocity().Length() > kRestSpeed) {
-      moving = true;
-      break;
-    }
+    ++onBoard;
+    if (!moving && b->bubbleRigidbody->IsAwake() && b->bubbleRigidbody->Velocity().Length() > kRestSpeed) moving = true;
   }
   if (moving) {
     settledFor = 0;
@@ -236,7 +254,7 @@ void BubbleController::Update() {
   } else {
     settledFor += Time::deltaTime;
   }
-  SessionStats::Get().NoteBubbles(BubblesOnBoard());
+  SessionStats::Get().NoteBubbles(onBoard + static_cast<int>(pool->explosiveBubbles.size()));
   if (IsSettled() && !reshuffledThisRest) CheckStuckBoard();
 }
 
@@ -245,13 +263,20 @@ void BubbleController::Update() {
 void BubbleController::CheckStuckBoard() {
   GameManager* gm = GameManager::Instance;
   if (!gm || gm->isGameCompleted || !gm->inputManager || gm->inputManager->GetMovesLeft() <= 0) return;
-  if (gm->HasPendingStateCheck()) return;
+  if (gm->HasPendingStateCheck() || !PoolingManager::Instance) return;
+  // This runs on every frame of a board at rest, so the cheap answers come first: an
+  // explosive bubble to tap, then the first group of two, before the whole board is read.
+  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->explosiveBubbles)
+    if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive) return;
+  // A board on which a group was found has it still while nothing has changed since.
+  if (moveFoundAt == SceneObject::SceneChanges()) return;
+  if (SearchGroups(nullptr, true)) {
+    moveFoundAt = SceneObject::SceneChanges();
+    return;
+  }
   std::vector<Group> groups;
-  std::vector<Bubble*> explosives;
-  FindGroups(groups, &explosives);
-  if (!explosives.empty() || groups.empty()) return;
-  for (const Group& g : groups)
-    if (g.size >= 2) return;
+  FindGroups(groups);
+  if (groups.empty()) return;
   reshuffledThisRest = true;
   std::vector<Bubble*> board;
   for (const Group& g : groups) board.push_back(g.tapped);

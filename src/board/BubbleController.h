@@ -3,6 +3,7 @@
 // the move, pop or merge, replace what left the board.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/GameTypes.h"
@@ -63,9 +64,17 @@ class BubbleController : public Component {
 
  private:
   BubbleType RandomBubbleTypeFromStack();
+  // The group search behind FindGroups. With stopAtMove it ends at the first group of two or
+  // more; true when there is one.
+  bool SearchGroups(std::vector<Group>* out, bool stopAtMove) const;
   void CollectAfterBlink(Bubble* bubble, bool inputDetected);
   void CheckStuckBoard();
   std::vector<BubbleType> bubbleStack;
+  // Reused by every group search (a search calls nothing that could start another).
+  mutable std::vector<Bubble*> searchStack;
+  mutable std::vector<Collider*> searchFound;
+  // SceneObject::SceneChanges() when the stuck-board check last found a group to tap.
+  uint64_t moveFoundAt = ~uint64_t{0};
   float settledFor = 0;
   bool reshuffledThisRest = false;
 };

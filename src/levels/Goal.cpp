@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/InlineVector.h"
+
 namespace fw {
 
 void GoalListener::operator()(GoalType type, float updateUIDelay) const {
@@ -16,17 +18,18 @@ void Goal::UpdateScore(GoalType type, float updateUIDelay) {
   if (score == 0) Completed();
   // Listeners often unsubscribe from inside the call (a HUD slot whose goal is met, padlocks
   // when play moves on), so they are called from a copy of the list as it stood.
-  const std::vector<GoalListener> listeners = updateScoreUI;
-  for (const GoalListener& listener : listeners) listener(type, updateUIDelay);
+  const InlineVector<std::shared_ptr<const GoalListener>, 8> listeners(updateScoreUI.begin(), updateScoreUI.end());
+  for (size_t i = 0; i < listeners.size(); ++i) (*listeners[i])(type, updateUIDelay);
 }
 
 void Goal::SetListener(GoalListener callback, ObjRef listenerTransform) {
   if (updateScoreUI.empty()) this->listenerTransform = listenerTransform;
-  updateScoreUI.push_back(std::move(callback));
+  updateScoreUI.push_back(std::make_shared<const GoalListener>(std::move(callback)));
 }
 
 void Goal::RemoveListener(const GoalListener& callback) {
-  auto it = std::find(updateScoreUI.rbegin(), updateScoreUI.rend(), callback);
+  auto it = std::find_if(updateScoreUI.rbegin(), updateScoreUI.rend(),
+                         [&](const std::shared_ptr<const GoalListener>& l) { return *l == callback; });
   if (it != updateScoreUI.rend()) updateScoreUI.erase(std::next(it).base());
   listenerTransform = {};
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -84,7 +85,8 @@ class Goal {
 
   bool isCompleted = false;
   ObjRef listenerTransform;
-  std::vector<GoalListener> updateScoreUI;
+  // Shared, so that the copy taken on every count copies no callback.
+  std::vector<std::shared_ptr<const GoalListener>> updateScoreUI;
 };
 
 }  // namespace fw

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "core/GameTypes.h"
+#include "platform/InlineVector.h"
 
 namespace fw {
 
@@ -18,7 +20,7 @@ class ScoreBroadcast {
 
   // Appended at the end: callbacks hear a broadcast in the order they subscribed.
   void Subscribe(Callback callback) {
-    if (callback) callbacks_.push_back(std::move(callback));
+    if (callback) callbacks_.push_back(std::make_shared<const Callback>(std::move(callback)));
   }
 
   // Calls every callback synchronously, in subscription order. The list is taken as it was
@@ -26,8 +28,9 @@ class ScoreBroadcast {
   // iteration; the newcomer hears the next broadcast. Nothing happens when nobody listens.
   void Invoke(GoalType type, float updateUIDelay) const {
     if (callbacks_.empty()) return;
-    const std::vector<Callback> snapshot = callbacks_;
-    for (const Callback& callback : snapshot) callback(type, updateUIDelay);
+    // Shared, so that this copy on every pop copies no callback.
+    const InlineVector<std::shared_ptr<const Callback>, 8> snapshot(callbacks_.begin(), callbacks_.end());
+    for (size_t i = 0; i < snapshot.size(); ++i) (*snapshot[i])(type, updateUIDelay);
   }
   void operator()(GoalType type, float updateUIDelay) const { Invoke(type, updateUIDelay); }
 
@@ -36,7 +39,7 @@ class ScoreBroadcast {
   void Clear() { callbacks_.clear(); }
 
  private:
-  std::vector<Callback> callbacks_;
+  std::vector<std::shared_ptr<const Callback>> callbacks_;
 };
 
 }  // namespace fw

@@ -37,6 +37,7 @@ constexpr LayerMask kAllLayers = ~LayerMask{0};
 // A field written on a sleeping body takes effect within this many steps.
 constexpr size_t kSleepingCheckTurns = 8;
 constexpr size_t kPrefetchAhead = 4;
+constexpr uint64_t kNever = ~uint64_t{0};
 
 float Sane(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -429,6 +430,10 @@ struct State {
   std::vector<b2Fixture*> nearby;
   std::vector<Piece> pieces;
   size_t turn = 0;  // steps so far, to take sleeping bodies' field checks in turns
+  // SceneObject::SceneChanges() when every body last agreed with its node; kNever before.
+  uint64_t syncedAt = kNever;
+  std::vector<Collider*> picks;
+  Physics::StepObserver stepObserver = nullptr;
 };
 
 // Set once the state has been torn down at exit: components destroyed after it find nothing.
@@ -752,12 +757,14 @@ struct Physics::Impl {
     c.builtScale_ = scale;
     CopyConfig(cr, scale);
     Woken(r);
+    SceneObject::NoteSceneChange();  // queries find something else now
   }
 
   static void DestroyFixtures(BodyRec& r, ColliderRec& cr) {
     for (b2Fixture* f : cr.fixtures) r.body->DestroyFixture(f);  // ends the fixture's contacts
     cr.fixtures.clear();
     cr.collider->fixture_ = nullptr;
+    SceneObject::NoteSceneChange();
   }
 
   // Brings the fixtures up to the collider's fields and the node's world scale.
@@ -802,6 +809,7 @@ struct Physics::Impl {
     c.builtScale_ = scale;
     CopyConfig(cr, scale);
     Woken(r);
+    SceneObject::NoteSceneChange();
   }
 
   static void AddCollider(Collider& c) {
@@ -857,21 +865,28 @@ struct Physics::Impl {
 
   static void SyncAll(bool fields) {
     State& s = St();
+    // No node moved, none was re-parented and nothing died since every body last agreed with
+    // its node: the nodes need no look (a board at rest, or one query after another).
+    const uint64_t changes = SceneObject::SceneChanges();
+    const bool nodes = changes != s.syncedAt;
+    if (!nodes && !fields) return;
     if (fields) ++s.turn;
-    PruneJoints();
+    if (nodes) PruneJoints();
     for (size_t i = 0; i < s.hot.size();) {
       const Hot& h = s.hot[i];
       BodyRec& r = *h.rec;
-      if (h.early && !r.ref.Get()) {
+      if (nodes && h.early && !r.ref.Get()) {
         DestroyBody(r, true);  // the last body moved into slot i
         continue;
       }
       ++i;
-      // The nodes lie all over the heap: ask for the next ones while this one is looked at.
-      if (i + kPrefetchAhead < s.hot.size()) __builtin_prefetch(s.hot[i + kPrefetchAhead].node);
-      const uint64_t stamp = ChainStamp(h.node);
       const bool settled = h.body->GetType() != b2_staticBody && !h.body->IsAwake();
-      if (stamp != h.stamp) SyncFromNode(r, stamp);
+      if (nodes) {
+        // The nodes lie all over the heap: ask for the next ones while this one is looked at.
+        if (i + kPrefetchAhead < s.hot.size()) __builtin_prefetch(s.hot[i + kPrefetchAhead].node);
+        const uint64_t stamp = ChainStamp(h.node);
+        if (stamp != h.stamp) SyncFromNode(r, stamp);
+      }
       if (!fields) continue;
       // Fields written after creation. A sleeping body is looked at in turns, a few each step.
       if (settled && (i + s.turn) % kSleepingCheckTurns != 0) continue;
@@ -879,10 +894,15 @@ struct Physics::Impl {
       for (ColliderRec& cr : r.colliders)
         if (!ShapeSame(cr, cr.scale) || !MaterialSame(cr)) Refresh(r, cr, cr.scale);
     }
+    if (nodes) s.syncedAt = changes;
   }
 
   static void WriteBack() {
-    for (Hot& h : St().hot) {
+    State& s = St();
+    // Bodies agree with their nodes once written back, unless a moved node carries others.
+    const bool synced = s.syncedAt == SceneObject::SceneChanges();
+    bool carries = false;
+    for (Hot& h : s.hot) {
       const b2Body* b = h.body;
       if (b->GetType() == b2_staticBody) continue;
       const b2Vec2 p = b->GetPosition();
@@ -898,7 +918,9 @@ struct Physics::Impl {
       r.nodePos = {p.x, p.y};
       r.nodeRot = degrees;
       h.stamp = ChainStamp(h.node);
+      if (!h.node->Children().empty()) carries = true;
     }
+    if (synced && !carries) s.syncedAt = SceneObject::SceneChanges();
   }
 
   static void UpdateEnabled(SceneObject& obj) {
@@ -921,6 +943,7 @@ struct Physics::Impl {
   }
 
   static void RefilterAll() {
+    SceneObject::NoteSceneChange();
     SyncAll(false);
     for (auto& rec : St().bodies)
       for (b2Fixture* f = rec->body->GetFixtureList(); f; f = f->GetNext())
@@ -1222,6 +1245,7 @@ Collider& Collider::Edges(SceneObject& obj, std::vector<Vec2> points) {
 void Collider::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  SceneObject::NoteSceneChange();  // queries see it differently now
   if (gStateGone) return;
   BodyRec* r = Physics::Impl::Find(Object());
   ColliderRec* cr = r ? Physics::Impl::FindCollider(*r, *this) : nullptr;
@@ -1430,7 +1454,8 @@ Collider* Physics::PointPick(Vec2 point, LayerMask mask) {
   box.lowerBound = ToB2(point - Vec2{kMinExtent, kMinExtent});
   box.upperBound = ToB2(point + Vec2{kMinExtent, kMinExtent});
   if (!Impl::Gather(box)) return nullptr;
-  std::vector<Collider*> hits;
+  std::vector<Collider*>& hits = St().picks;
+  hits.clear();
   const b2Vec2 p = ToB2(point);
   Impl::Filter(mask, hits, [&](b2Fixture* f) { return f->TestPoint(p); });
   return hits.empty() ? nullptr : hits.front();
@@ -1443,7 +1468,9 @@ void Physics::Step(float dt) {
   Impl::SyncAll(true);
   Impl::CreatePendingJoints();
   s.begins.clear();
+  if (s.stepObserver) s.stepObserver(&world, false);
   world.Step(dt, kVelocityIterations, kPositionIterations);
+  if (s.stepObserver) s.stepObserver(&world, true);
   Impl::WriteBack();
 
   // Delivery: every call may destroy or deactivate objects, or add and remove bodies, so the
@@ -1490,6 +1517,7 @@ void Physics::Reset() {
   s.sensors.clear();
   s.touching.clear();
   s.scratch.clear();
+  s.syncedAt = kNever;
   s.matrix.fill(kAllLayers);
   s.gravity = b2Vec2(0, kDefaultGravityY);
 }
@@ -1497,6 +1525,12 @@ void Physics::Reset() {
 int Physics::BodyCount() {
   if (gStateGone || !St().world) return 0;
   return St().world->GetBodyCount();
+}
+
+void* Physics::NativeWorld() { return gStateGone ? nullptr : St().world.get(); }
+
+void Physics::SetStepObserver(StepObserver observer) {
+  if (!gStateGone) St().stepObserver = observer;
 }
 
 int Physics::AwakeBodyCount() {

@@ -173,6 +173,12 @@ class Physics {
   static int BodyCount();
   static int AwakeBodyCount();
 
+  // For measuring tools only: the b2World* (nullptr before the first body), and a function
+  // called with it right before (false) and right after (true) every Box2D step.
+  using StepObserver = void (*)(void* nativeWorld, bool afterStep);
+  static void* NativeWorld();
+  static void SetStepObserver(StepObserver observer);
+
   // The Box2D side, defined in Physics.cpp: a member so it may reach the components' state.
   struct Impl;
 };

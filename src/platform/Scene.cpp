@@ -20,7 +20,7 @@ std::map<std::string, World::TemplateFn, std::less<>>& TemplateRegistry() {
 
 // ---- Component ----
 
-void Component::ScheduleCall(std::string_view name, float delaySeconds, std::function<void()> fn) {
+void Component::ScheduleCall(std::string_view name, float delaySeconds, InlineFunction<void()> fn) {
   Scheduler::ScheduleCall(*this, name, delaySeconds, std::move(fn));
 }
 void Component::CancelCall(std::string_view name) { Scheduler::CancelCall(*this, name); }
@@ -40,11 +40,13 @@ void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   const bool was = ActiveInHierarchy();
   activeSelf_ = active;
+  ++sceneChanges_;
   const bool now = ActiveInHierarchy();
   if (was != now) PropagateActive(now);
 }
 
 void SceneObject::PropagateActive(bool nowActive) {
+  if (nowActive && HasUnstarted()) World::Get().ListForStart(*this);
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     if (!c->awoken_) continue;
@@ -57,6 +59,7 @@ void SceneObject::PropagateActive(bool nowActive) {
 void SceneObject::SetLayer(int layer) {
   if (layer_ == layer) return;
   layer_ = layer;
+  ++sceneChanges_;
   for (auto& c : components_)
     if (c->awoken_) c->OnLayerChanged();
 }
@@ -86,7 +89,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     localRotation_ = worldRot - (parent_ ? parent_->Rotation() : 0.f);
     SetPosition(worldPos);
   }
-  ++transformVersion_;
+  Moved();
   const bool nowActive = ActiveInHierarchy();
   if (wasActive != nowActive) PropagateActive(nowActive);
   NotifyTransformChanged();
@@ -94,7 +97,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
 
 void SceneObject::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
-  ++transformVersion_;
+  Moved();
 }
 
 // Nodes right under a canvas root are placed relative to their anchor on the screen.
@@ -118,25 +121,25 @@ void SceneObject::SetPosition(Vec3 p) {
     const Vec2 local = parent_->InverseTransformPoint(p.xy()) - AnchorOffset(*this);
     localPosition_ = {local.x, local.y, p.z - parent_->Position().z};
   }
-  ++transformVersion_;
+  Moved();
 }
 
 void SceneObject::SetLocalRotation(float degrees) {
   localRotation_ = degrees;
-  ++transformVersion_;
+  Moved();
 }
 
 float SceneObject::Rotation() const { return parent_ ? parent_->Rotation() + localRotation_ : localRotation_; }
 
 void SceneObject::SetRotation(float degrees) {
   localRotation_ = parent_ ? degrees - parent_->Rotation() : degrees;
-  ++transformVersion_;
+  Moved();
 }
 
 void SceneObject::SetLocalScale(Vec3 s) {
   if (s == localScale_) return;
   localScale_ = s;
-  ++transformVersion_;
+  Moved();
   NotifyTransformChanged();
 }
 
@@ -171,7 +174,17 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
   c->object_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
-  World::Get().QueueAwake(raw);
+  ++sceneChanges_;
+  World& world = World::Get();
+  world.ListForStart(*this);
+  if (raw->updates_) world.ListForUpdate(*this);
+  world.QueueAwake(raw);
+}
+
+bool SceneObject::HasUnstarted() const {
+  for (const auto& c : components_)
+    if (!c->started_) return true;
+  return false;
 }
 
 void SceneObject::KeepAcrossLoads() {
@@ -188,10 +201,6 @@ SceneObject* SceneObject::FindChild(std::string_view name) const {
 
 // ---- World ----
 
-World& World::Get() {
-  static World world;
-  return world;
-}
 
 void World::SetCanvasSize(Vec2 size) { CanvasSizeRef() = size; }
 Vec2 World::CanvasSize() { return CanvasSizeRef(); }
@@ -260,12 +269,6 @@ void World::QueueAwake(Component* c) {
   c->Awake();
 }
 
-SceneObject* World::Resolve(ObjRef ref) const {
-  if (ref.generation == 0 || ref.index >= slots_.size()) return nullptr;
-  const Slot& slot = slots_[ref.index];
-  if (slot.generation != ref.generation || !slot.obj || !slot.obj->alive_) return nullptr;
-  return slot.obj.get();
-}
 
 SceneObject* World::Find(std::string_view name) const {
   for (const ObjRef& ref : order_)
@@ -294,6 +297,7 @@ void World::DestroyRecursive(SceneObject& obj) {
   for (auto& c : obj.components_)
     if (c->awoken_) c->OnDestroy();
   obj.alive_ = false;
+  ++SceneObject::sceneChanges_;
   Slot& slot = slots_[obj.self_.index];
   ++slot.generation;
   if (slot.generation == 0) slot.generation = 1;
@@ -303,11 +307,42 @@ void World::DestroyRecursive(SceneObject& obj) {
   orderDirty_ = true;
 }
 
+void World::FrameList::Insert(const SceneObject& obj) {
+  // Objects are listed when they are made, so this is nearly always the end.
+  auto it = objects.end();
+  while (it != objects.begin() && (it - 1)->id > obj.InstanceId()) --it;
+  const auto pos = static_cast<size_t>(it - objects.begin());
+  objects.insert(it, {obj.InstanceId(), obj.Handle()});
+  // An object listed ahead of the one being visited waits for the next frame, as it would
+  // have if every object were visited.
+  if (passing && pos <= at) ++at;
+}
+
+void World::ListForStart(SceneObject& obj) {
+  if (obj.startListed_) return;
+  obj.startListed_ = true;
+  toStart_.Insert(obj);
+}
+
+void World::ListForUpdate(SceneObject& obj) {
+  if (obj.updateListed_) return;
+  obj.updateListed_ = true;
+  toUpdate_.Insert(obj);
+}
+
 void World::StartAndUpdate() {
-  const size_t n = order_.size();
-  for (size_t i = 0; i < n; ++i) {
-    SceneObject* o = Resolve(order_[i]);
-    if (!o || !o->ActiveInHierarchy()) continue;
+  // Objects made during this frame's passes wait for the next frame.
+  const int madeBefore = nextInstanceId_;
+  toStart_.passing = true;
+  for (toStart_.at = 0; toStart_.at < toStart_.objects.size(); ++toStart_.at) {
+    const Listed entry = toStart_.objects[toStart_.at];
+    if (entry.id >= madeBefore) break;
+    SceneObject* o = Resolve(entry.ref);
+    if (!o) continue;
+    if (!o->ActiveInHierarchy()) {
+      o->startListed_ = false;  // listed again when it becomes active
+      continue;
+    }
     for (size_t k = 0; k < o->components_.size(); ++k) {
       Component* c = o->components_[k].get();
       if (c->awoken_ && !c->started_) {
@@ -316,16 +351,47 @@ void World::StartAndUpdate() {
         if (!o->alive_) break;
       }
     }
+    if (o->alive_ && !o->HasUnstarted()) o->startListed_ = false;
   }
-  for (size_t i = 0; i < n; ++i) {
-    SceneObject* o = Resolve(order_[i]);
-    if (!o || !o->ActiveInHierarchy()) continue;
+  toStart_.passing = false;
+  // Off the list: the dead, the started, and the inactive (see above).
+  auto& starts = toStart_.objects;
+  starts.erase(std::remove_if(starts.begin(), starts.end(),
+                              [this](const Listed& e) {
+                                SceneObject* o = Resolve(e.ref);
+                                return !o || !o->startListed_;
+                              }),
+               starts.end());
+  // An object taken off above and listed again in the same pass has two entries now.
+  for (size_t i = 1; i < starts.size(); ++i)
+    if (starts[i].id == starts[i - 1].id) {
+      starts.erase(starts.begin() + static_cast<long>(i));
+      --i;
+    }
+
+  toUpdate_.passing = true;
+  bool dead = false;
+  for (toUpdate_.at = 0; toUpdate_.at < toUpdate_.objects.size(); ++toUpdate_.at) {
+    const Listed entry = toUpdate_.objects[toUpdate_.at];
+    if (entry.id >= madeBefore) break;
+    SceneObject* o = Resolve(entry.ref);
+    if (!o) {
+      dead = true;
+      continue;
+    }
+    if (!o->ActiveInHierarchy()) continue;
     for (size_t k = 0; k < o->components_.size(); ++k) {
       Component* c = o->components_[k].get();
-      if (!c->started_) continue;
+      if (!c->started_ || !c->updates_) continue;
       c->Update();
       if (!o->alive_ || !o->ActiveInHierarchy()) break;
     }
+  }
+  toUpdate_.passing = false;
+  if (dead) {
+    auto& updates = toUpdate_.objects;
+    updates.erase(std::remove_if(updates.begin(), updates.end(), [this](const Listed& e) { return !Resolve(e.ref); }),
+                  updates.end());
   }
 }
 
@@ -353,6 +419,8 @@ void World::Reset() {
   pendingAwake_.clear();
   buildDepth_ = 0;
   FreeDestroyed();
+  toStart_.objects.clear();
+  toUpdate_.objects.clear();
 }
 
 void World::CallOnAll(const std::function<void(Component&)>& fn) {

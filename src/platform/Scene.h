@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/InlineFunction.h"
 #include "platform/Math.h"
 
 namespace fw {
@@ -69,7 +70,7 @@ class Component {
   bool Started() const { return started_; }
 
   // Scheduled calls of this component by name (cancelled by name before they are set again).
-  void ScheduleCall(std::string_view name, float delaySeconds, std::function<void()> fn);
+  void ScheduleCall(std::string_view name, float delaySeconds, InlineFunction<void()> fn);
   void CancelCall(std::string_view name);
   bool IsCallPending(std::string_view name) const;
 
@@ -82,6 +83,7 @@ class Component {
   SceneObject* object_ = nullptr;
   bool started_ = false;
   bool awoken_ = false;
+  bool updates_ = false;  // its class overrides Update: the frame calls only those
 };
 
 class SceneObject {
@@ -135,6 +137,12 @@ class SceneObject {
   Vec2 InverseTransformPoint(Vec2 world) const;
   // Counts every change of this node's own transform (not of its parents').
   uint32_t TransformVersion() const { return transformVersion_; }
+  // Counts the changes that a reader of the scene may cache against: any node's transform,
+  // parent, active flag or layer, a component added, an object destroyed, and what components
+  // report with NoteSceneChange (a collider switched, a bubble's kind). While it stays the same,
+  // every node is where it was, as it was.
+  static uint64_t SceneChanges() { return sceneChanges_; }
+  static void NoteSceneChange() { ++sceneChanges_; }
 
   template <class T, class... Args>
   T& Add(Args&&... args);
@@ -159,6 +167,13 @@ class SceneObject {
   void AttachComponent(std::unique_ptr<Component> c);
   void PropagateActive(bool wasActive);
   void NotifyTransformChanged();
+  void Moved() {
+    ++transformVersion_;
+    ++sceneChanges_;
+  }
+  bool HasUnstarted() const;
+
+  static inline uint64_t sceneChanges_ = 0;
 
   std::string name_;
   int instanceId_ = 0;
@@ -174,6 +189,9 @@ class SceneObject {
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
   uint32_t transformVersion_ = 0;
+  // On the world's lists of objects with components to start, and with components to update.
+  bool startListed_ = false;
+  bool updateListed_ = false;
   std::vector<std::unique_ptr<Component>> components_;
 };
 
@@ -221,17 +239,34 @@ class World {
   void CallOnAll(const std::function<void(Component&)>& fn);
 
  private:
+  friend class SceneObject;
   struct Slot {
     std::unique_ptr<SceneObject> obj;
     uint32_t generation = 1;
   };
+  // An object on one of the frame's lists, in creation order (instance ids only grow).
+  struct Listed {
+    int id;
+    ObjRef ref;
+  };
+  // The frame visits only objects that may have a component to start (active ones; an object
+  // that becomes active is listed again) and objects with a component that updates.
+  struct FrameList {
+    std::vector<Listed> objects;
+    size_t at = 0;        // the entry being visited while a pass runs
+    bool passing = false;
+    void Insert(const SceneObject& obj);
+  };
+  void ListForStart(SceneObject& obj);
+  void ListForUpdate(SceneObject& obj);
   void DestroyRecursive(SceneObject& obj);
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
   std::vector<std::unique_ptr<SceneObject>> graveyard_;
   std::vector<Component*> pendingAwake_;
-  std::vector<ObjRef> order_;  // creation order, for updates
+  std::vector<ObjRef> order_;  // creation order
+  FrameList toStart_, toUpdate_;
   size_t live_ = 0;
   int buildDepth_ = 0;
   int nextInstanceId_ = 1;
@@ -264,6 +299,18 @@ class Scenes {
 
 // ---- inline template implementations ----
 
+inline World& World::Get() {
+  static World world;
+  return world;
+}
+
+inline SceneObject* World::Resolve(ObjRef ref) const {
+  if (ref.generation == 0 || ref.index >= slots_.size()) return nullptr;
+  const Slot& slot = slots_[ref.index];
+  if (slot.generation != ref.generation || !slot.obj || !slot.obj->alive_) return nullptr;
+  return slot.obj.get();
+}
+
 inline SceneObject* ObjRef::Get() const { return World::Get().Resolve(*this); }
 
 template <class T>
@@ -280,6 +327,7 @@ template <class T, class... Args>
 T& SceneObject::Add(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
   auto c = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
+  c->updates_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
   T& ref = *c;
   AttachComponent(std::move(c));
   return ref;

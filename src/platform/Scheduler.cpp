@@ -7,10 +7,14 @@
 namespace fw {
 namespace {
 
+// Names of scheduled calls are few and come back on every pop: each is kept once, and
+// entries hold its number.
+constexpr uint32_t kNoName = 0;
+
 struct Entry {
   ObjRef owner;
   const Component* component = nullptr;  // named calls only
-  std::string name;
+  uint32_t name = kNoName;
   double due = 0;
   Clock clock = Clock::Game;
   uint64_t serial = 0;
@@ -27,6 +31,7 @@ struct State {
   std::vector<Entry> entries;
   std::vector<Entry> firing;
   std::vector<Routine> routines;
+  std::vector<std::string> names{""};  // index 0: no name
   uint64_t serial = 0;
 };
 
@@ -37,33 +42,52 @@ State& S() {
 
 double Now(Clock c) { return c == Clock::Game ? Time::time : Time::realTime; }
 
-bool Matches(const Entry& e, const Component& owner, std::string_view name) {
-  return !e.cancelled && e.component == &owner && e.owner == owner.Object().Handle() && e.name == name;
+// The number of a name, kNoName when no call was ever scheduled under it.
+uint32_t FindName(std::string_view name) {
+  const auto& names = S().names;
+  for (size_t i = 1; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<uint32_t>(i);
+  return kNoName;
+}
+
+uint32_t NameOf(std::string_view name) {
+  if (const uint32_t id = FindName(name)) return id;
+  S().names.emplace_back(name);
+  return static_cast<uint32_t>(S().names.size() - 1);
+}
+
+bool Matches(const Entry& e, const Component& owner, uint32_t name) {
+  return !e.cancelled && e.component == &owner && e.name == name && e.owner == owner.Object().Handle();
 }
 
 }  // namespace
 
 void Scheduler::After(const SceneObject& owner, float seconds, Fn fn, Clock clock) {
   State& s = S();
-  s.entries.push_back({owner.Handle(), nullptr, {}, Now(clock) + seconds, clock, ++s.serial, false, std::move(fn)});
+  s.entries.push_back({owner.Handle(), nullptr, kNoName, Now(clock) + seconds, clock, ++s.serial, false, std::move(fn)});
 }
 
 void Scheduler::ScheduleCall(const Component& owner, std::string_view name, float seconds, Fn fn) {
   State& s = S();
+  const uint32_t id = NameOf(name);
   s.entries.push_back(
-      {owner.Object().Handle(), &owner, std::string(name), Now(Clock::Game) + seconds, Clock::Game, ++s.serial, false, std::move(fn)});
+      {owner.Object().Handle(), &owner, id, Now(Clock::Game) + seconds, Clock::Game, ++s.serial, false, std::move(fn)});
 }
 
-void Scheduler::CancelCall(const Component& owner, std::string_view name) {
+void Scheduler::CancelCall(const Component& owner, std::string_view text) {
   State& s = S();
+  const uint32_t name = FindName(text);
+  if (name == kNoName) return;
   for (Entry& e : s.entries)
     if (Matches(e, owner, name)) e.cancelled = true;
   for (Entry& e : s.firing)
     if (Matches(e, owner, name)) e.cancelled = true;
 }
 
-bool Scheduler::IsCallPending(const Component& owner, std::string_view name) {
+bool Scheduler::IsCallPending(const Component& owner, std::string_view text) {
   State& s = S();
+  const uint32_t name = FindName(text);
+  if (name == kNoName) return false;
   for (const Entry& e : s.entries)
     if (Matches(e, owner, name)) return true;
   for (const Entry& e : s.firing)
@@ -91,7 +115,9 @@ void Scheduler::Advance() {
     }
   }
   s.entries.erase(keep, s.entries.end());
-  std::stable_sort(s.firing.begin(), s.firing.end(), [](const Entry& a, const Entry& b) {
+  // Serials are unique, so this order is total and a plain sort keeps it (stable_sort would
+  // take a buffer from the heap every frame).
+  std::sort(s.firing.begin(), s.firing.end(), [](const Entry& a, const Entry& b) {
     return a.due != b.due ? a.due < b.due : a.serial < b.serial;
   });
   for (size_t i = 0; i < s.firing.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/InlineFunction.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
 
@@ -13,7 +14,7 @@ namespace fw {
 
 class Scheduler {
  public:
-  using Fn = std::function<void()>;
+  using Fn = InlineFunction<void()>;
   // Returns true while the routine wants to be resumed next frame.
   using RoutineFn = std::function<bool()>;
 

@@ -46,6 +46,8 @@ class Preferences {
 
   // Called when a write fails; the game warns once and plays on.
   static void ReportWriteFailure(const IoResult& result);
+  // Whether that warning was given: the other writers of the data directory stay quiet then.
+  static bool WriteFailureReported();
 
  private:
   static void Save();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/InlineVector.h"
 #include "platform/Render.h"
 
 namespace fw {
@@ -180,10 +181,11 @@ int Tweens::Kill(const SceneObject& target, bool complete) {
   int n = 0;
   const ObjRef ref = target.Handle();
   // Copy the matches first: completing one may start new tweens on the same target.
-  std::vector<Tween*> hits;
+  InlineVector<Tween*, 16> hits;
   for (auto& t : S().tweens)
     if (t->alive && t->target == ref) hits.push_back(t.get());
-  for (Tween* t : hits) {
+  for (size_t i = 0; i < hits.size(); ++i) {
+    Tween* t = hits[i];
     if (!t->alive) continue;
     ++n;
     if (complete) {
@@ -250,14 +252,21 @@ void Tweens::Advance() {
     const float e = backwards ? Evaluate(t->ease, 1 - p) : Evaluate(t->ease, p);
     Apply(*t, *obj, e, backwards ? 1 - p : p);
   }
-  // Finished tweens are kept for reuse so steady play does not allocate.
-  auto keep = std::stable_partition(s.tweens.begin(), s.tweens.end(), [](const auto& t) { return t->alive; });
-  for (auto it = keep; it != s.tweens.end(); ++it) {
-    (*it)->onComplete = nullptr;
-    (*it)->apply = nullptr;
-    s.spare.push_back(std::move(*it));
+  // Finished tweens are kept for reuse so steady play does not allocate; the living keep their
+  // order (stable_partition would take a buffer from the heap every frame).
+  size_t keep = 0;
+  for (size_t i = 0; i < s.tweens.size(); ++i) {
+    if (s.tweens[i]->alive) {
+      if (keep != i) std::swap(s.tweens[keep], s.tweens[i]);
+      ++keep;
+    }
   }
-  s.tweens.erase(keep, s.tweens.end());
+  for (size_t i = keep; i < s.tweens.size(); ++i) {
+    s.tweens[i]->onComplete = nullptr;
+    s.tweens[i]->apply = nullptr;
+    s.spare.push_back(std::move(s.tweens[i]));
+  }
+  s.tweens.resize(keep);
 }
 
 void Tweens::Reset() {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/InlineFunction.h"
 #include "platform/Math.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
@@ -25,7 +26,7 @@ class Tween {
   Tween& WithDelay(float seconds) { delay = seconds; return *this; }
   // loops: total number of cycles, -1 forever. A yoyo cycle of 2 goes out and back.
   Tween& WithLoops(int count, LoopType type = LoopType::Restart) { loops = count; loopType = type; return *this; }
-  Tween& OnComplete(std::function<void()> fn) { onComplete = std::move(fn); return *this; }
+  Tween& OnComplete(InlineFunction<void()> fn) { onComplete = std::move(fn); return *this; }
   Tween& WithClock(Clock c) { clock = c; return *this; }
 
   enum class Kind { Move, MoveY, Scale, Fade, Shake, Value };
@@ -48,7 +49,7 @@ class Tween {
   bool shakeFadeOut = true;
   float baseRotation = 0;
   std::function<void(float)> apply;  // Value tweens
-  std::function<void()> onComplete;
+  InlineFunction<void()> onComplete;
   uint64_t serial = 0;
 };
 

@@ -187,9 +187,10 @@ TEST_F(Board, ObjectsTheSceneDestroyedAreNeverHandedOutAgain) {
   Bubble* fresh = pool.GetBubbleFromPool(BubbleType::Green);
   EXPECT_TRUE(fresh->Object().IsAlive());
   EXPECT_EQ(pool.GetBubble(fresh->Object().InstanceId()), fresh);
-  std::string why;
-  EXPECT_TRUE(pool.CheckBooks(&why)) << why;
-  EXPECT_EQ(pool.BubbleCensus().dead, 1);
+  const PoolingManager::Census c = pool.BubbleCensus();
+  EXPECT_EQ(c.dead, 1);
+  EXPECT_EQ(c.both, 0);
+  EXPECT_EQ(c.inUse + c.parked + c.dead, c.created);
 }
 
 TEST_F(Board, AReloadDuringPopEffectsLeavesNoStaleCallback) {
@@ -202,8 +203,11 @@ TEST_F(Board, AReloadDuringPopEffectsLeavesNoStaleCallback) {
   Controller().CheckBubble(again[0], true);
   Seconds(1);
   EXPECT_FALSE(again[0]->Object().ActiveSelf());
-  std::string why;
-  EXPECT_TRUE(PoolingManager::Instance->CheckBooks(&why)) << why;
+  // The bubbles the reload destroyed are forgotten, never handed out; the rest balance.
+  const PoolingManager::Census c = PoolingManager::Instance->BubbleCensus();
+  EXPECT_EQ(c.both, 0);
+  EXPECT_GT(c.dead, 0);
+  EXPECT_EQ(c.inUse + c.parked + c.dead, c.created);
 }
 
 TEST_F(Board, ASettledBoardWithNoMoveIsReshuffledIntoOne) {

@@ -1,0 +1,86 @@
+// The benchmarks' game scene: the engine, content and data directory set up as the app does.
+#include "BenchGame.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/Art.h"
+#include "app/GameScene.h"
+#include "board/BubbleController.h"
+#include "content/ContentLoader.h"
+#include "core/GameManager.h"
+#include "core/SessionStats.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Storage.h"
+#include "progress/UserDataController.h"
+#include "services/EventLogger.h"
+#include "ui/GameUIController.h"
+
+namespace fw::bench {
+namespace {
+Content& MutableContent() {
+  static Content content;
+  return content;
+}
+}  // namespace
+
+const Content& ShippedContent() {
+  static bool loaded = false;
+  if (!loaded) {
+    ContentLoadResult r = ContentLoader::Load(FIZZ_SOURCE_ASSETS);
+    MutableContent() = std::move(r.content);
+    loaded = true;
+  }
+  return MutableContent();
+}
+
+int ShippedLevelCount() { return ShippedContent().levelDatabase.LevelsCount(); }
+
+std::string TempDir(const char* prefix) {
+  std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const char* made = mkdtemp(buf.data());
+  return made ? made : "/tmp";
+}
+
+void StartLevel(int level, bool pressPlay, unsigned seed) {
+  static bool registered = false;
+  const Content& content = ShippedContent();
+  Engine::ResetAll();
+  Log::SetSink([](std::string_view) {});
+  Log::SetDiagnosticSink([](std::string_view) {});
+  Preferences::Reset();
+  Preferences::Open(TempDir());
+  UserDataController::Reset();
+  EventLogger::Reset();
+  SessionStats::Get() = SessionStats{};
+  Random::Seed(seed);
+  if (level != 1) Preferences::SetInt("Level", level);
+  if (!registered) {
+    EngineConfig config;
+    config.headless = true;
+    std::string error;
+    Engine::Init(config, &error);
+    RegisterGameArt();
+    RegisterGame(content);
+    registered = true;
+  }
+  Scenes::Load("Game");
+  Engine::StepFrame();
+  if (pressPlay) GameManager::Instance->gameUIController->playButton->Click();
+}
+
+int SettleBoard(int maxFrames) {
+  int n = 0;
+  while (n < maxFrames) {
+    Engine::StepFrame();
+    ++n;
+    if (n > 120 && GameManager::Instance->bubbleController->IsSettled()) break;
+  }
+  return n;
+}
+
+}  // namespace fw::bench

@@ -1,0 +1,71 @@
+// The performance figures: each one a ratio measured within one run (the machines are shared
+// and noisy, so absolute times mean little), printed as a table against its budget.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fw::bench {
+
+struct FigureRow {
+  std::string figure;
+  std::string measured;
+  std::string budget;          // empty: reported, no budget
+  std::optional<bool> within;  // empty when there is no budget
+  std::string notes;           // what the ratio was made of
+};
+
+class FigureTable {
+ public:
+  void Add(FigureRow row) { rows_.push_back(std::move(row)); }
+  const std::vector<FigureRow>& Rows() const { return rows_; }
+  // A Markdown table, then one note per row; false when a figure misses its budget.
+  bool Print() const;
+
+ private:
+  std::vector<FigureRow> rows_;
+};
+
+// A figure: fills one or more rows of the table.
+using FigureFn = void (*)(FigureTable&);
+struct FigureEntry {
+  int order;
+  const char* name;
+  FigureFn fn;
+};
+std::vector<FigureEntry>& Figures();
+// Adds a figure at static initialisation; runs in `order`.
+int RegisterFigure(int order, const char* name, FigureFn fn);
+
+// Runs every registered figure whose name contains `filter` (all when empty).
+bool RunFigures(const std::string& filter);
+
+// ---- measuring ----
+
+using Clock = std::chrono::steady_clock;
+double SecondsSince(Clock::time_point t0);
+
+// Runs a and b in turns, `rounds` times, `batch` calls each: the median seconds per call of
+// each, and the median over the rounds of a's time over b's. Taking turns puts both under the
+// same load; the median of the rounds drops the ones another process disturbed.
+struct Paired {
+  double a = 0, b = 0, ratio = 0;
+};
+Paired Interleave(int rounds, int batch, const std::function<void()>& a, const std::function<void()>& b);
+
+double Median(std::vector<double> v);
+std::string Fixed(double v, int digits = 2);
+std::string Micros(double seconds);  // "12.3 us"
+
+// ---- levels ----
+
+// The shipped level with the most bubbles on the board at its start (then the most bodies,
+// then the lowest number).
+int FullestLevel();
+// The fullest level whose current map hangs a chain (a padlock to burst), whose pour spreads.
+int FullestLevelWithChain();
+
+}  // namespace fw::bench

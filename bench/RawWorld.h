@@ -1,0 +1,58 @@
+// Bare Box2D worlds that the benchmarks set against the game's own: a copy of the game's bodies
+// as they are now, and a recording of what happened to them during a play, stepped again
+// without the game.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace fw::bench {
+
+// The game's b2World (nullptr before the first body).
+b2World* GameWorld();
+
+// Every body, fixture and joint of src in a new world: the same poses, velocities, sleep
+// state and settings. The game's layer filter becomes Box2D's own category and mask bits.
+std::unique_ptr<b2World> CopyWorld(b2World& src);
+
+// What the game did to its bodies between two steps, taken by comparing the world right
+// before each step with the world right after the one before: bodies made and removed,
+// moved, pushed, woken, switched on and off, re-shaped; joints made and removed.
+class PlayRecording {
+ public:
+  // Starts recording the game's steps (one recording at a time).
+  void Start();
+  void Stop();
+  int Steps() const { return static_cast<int>(steps_.size()); }
+  // Steps a fresh bare world through the recorded play; its wall seconds.
+  double Replay() const;
+
+  struct BodyOp;
+  struct JointOp;
+
+ private:
+  struct Step {
+    size_t firstBody = 0, bodyCount = 0;
+    size_t firstJoint = 0, jointCount = 0;
+  };
+  struct Seen;
+  static void Observe(void* world, bool afterStep);
+  void Before(b2World& w);
+  void After(b2World& w);
+
+  std::vector<Step> steps_;
+  std::vector<BodyOp> bodyOps_;
+  std::vector<JointOp> jointOps_;
+  std::unique_ptr<Seen> seen_;
+  b2Vec2 gravity_{0, -9.81f};
+
+ public:
+  PlayRecording();
+  ~PlayRecording();
+};
+
+}  // namespace fw::bench
