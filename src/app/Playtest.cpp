@@ -330,7 +330,7 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
         "every goal (level and padlocks) met, over the plays that were lost; game seconds, the mean "
         "length of a play; reshuffles, the boards without a move that the game reshuffled (counted, "
         "not faults).\n\n"
-     << "| Level | Maps, top first | Goals | Moves | Wins | Moves left | Goal progress | Game s | Stuck | Reshuffles | |\n"
+     << "| Level | Maps, top first | Goals | Moves | Wins | Moves left | Goal progress | Game s | Stuck | Reshuffles | Faults |\n"
      << "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n";
   for (const LevelRow& r : rows) {
     const LevelData* level = content.levelDatabase.GetLevel(r.level);
