@@ -120,10 +120,9 @@ struct Play {
 
 struct LevelRow {
   int level = 0;
-  int plays = 0, wins = 0, stuck = 0, hung = 0, crashed = 0, reshuffles = 0;
+  int plays = 0, wins = 0, losses = 0, stuck = 0, hung = 0, crashed = 0, reshuffles = 0;
   double movesLeftOnWins = 0, progressOnLosses = 0, seconds = 0;
-  int losses = 0;
-  std::string firstCrash;
+  std::string firstCrash;  // the first play that hung or crashed, and why
   bool Failing() const { return wins == 0 || stuck > 0 || hung > 0 || crashed > 0; }
   double WinRate() const { return plays ? static_cast<double>(wins) / plays : 0; }
 };
