@@ -15,7 +15,7 @@ dir=$(mktemp -d "${TMPDIR:-/tmp}/fizz-soak-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 content=()
 if [ "${4:-}" = losing ]; then
-  cp -r "$(dirname "$0")/../assets" "$dir/losing"
+  cp -rL "$(dirname "$0")/../assets" "$dir/losing"
   sed -Ei 's/"moves": [0-9]+/"moves": 2/' "$dir/losing/levels.json"
   content=(--content "$dir/losing")
 elif [ -n "${4:-}" ]; then

@@ -165,6 +165,7 @@ int RunGame(const Options& options) {
                  frameMs.size(), Time::time, wall, sum / n, Percentile(frameMs, 0.99), physicsMs / n, stats.bubblesMax,
                  stats.playsEnded, stats.wins, stats.losses, stats.balanceChecks);
   }
+  Preferences::Flush();  // anything set without a save of the record since
   Engine::Shutdown();
   return status;
 }

@@ -113,6 +113,7 @@ struct PrefState {
   std::string dataDir = ".";
   std::map<std::string, int> values;
   bool warnedWrite = false;
+  bool dirty = false;
 };
 PrefState& Prefs() {
   static PrefState s;
@@ -174,7 +175,18 @@ int Preferences::GetInt(const std::string& key, int defaultValue) {
 }
 
 void Preferences::SetInt(const std::string& key, int value) {
+  SetIntDeferred(key, value);
+  Flush();
+}
+
+void Preferences::SetIntDeferred(const std::string& key, int value) {
   Prefs().values[key] = value;
+  Prefs().dirty = true;
+}
+
+void Preferences::Flush() {
+  if (!Prefs().dirty) return;
+  Prefs().dirty = false;
   Save();
 }
 
@@ -186,6 +198,7 @@ void Preferences::DeleteAll() {
 void Preferences::Reset() {
   Prefs().values.clear();
   Prefs().warnedWrite = false;
+  Prefs().dirty = false;
 }
 
 void Preferences::Save() {

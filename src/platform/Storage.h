@@ -40,6 +40,10 @@ class Preferences {
   static bool HasKey(const std::string& key);
   static int GetInt(const std::string& key, int defaultValue = 0);
   static void SetInt(const std::string& key, int value);
+  // Sets the value now and writes it at the next Flush: a caller that saves another file
+  // first keeps the two from disagreeing after a crash in between.
+  static void SetIntDeferred(const std::string& key, int value);
+  static void Flush();
   static void DeleteAll();
   // Forgets everything in memory (tests); does not touch the file.
   static void Reset();
