@@ -14,6 +14,7 @@
 #include "app/Art.h"
 #include "app/AutoPlayer.h"
 #include "app/GameScene.h"
+#include "app/Playtest.h"
 #include "content/ContentLoader.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
@@ -59,8 +60,11 @@ int RunGame(const Options& options) {
     std::cerr << "fizzwhirl: --content: " << contentDir << ": no such folder\n";
     return 2;
   }
-  if (IoResult r = Files::EnsureWritableDirectory(options.dataDir); !r) {
-    std::cerr << "fizzwhirl: --data-dir: " << r.error << "\n";
+  // A data directory that exists but takes no writes (read-only media, a locked folder) still
+  // plays: what was saved stays as it was, and the player is told once that progress is not kept.
+  const IoResult writable = Files::EnsureWritableDirectory(options.dataDir);
+  if (!writable && !Files::IsDirectory(options.dataDir)) {
+    std::cerr << "fizzwhirl: --data-dir: " << writable.error << "\n";
     return 2;
   }
   ContentLoadResult loaded = ContentLoader::Load(contentDir);
@@ -70,10 +74,12 @@ int RunGame(const Options& options) {
   }
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
+  if (options.playtest > 0) return Playtest::Run(options, content, contentDir, AssetsDirForEngine());
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
   Random::Seed(seed);
   Preferences::Open(options.dataDir);
+  if (!writable) Preferences::ReportWriteFailure(writable);
 
   EngineConfig config;
   config.headless = options.headless;
@@ -93,6 +99,7 @@ int RunGame(const Options& options) {
     player.Add<AutoPlayer>(seed);
     player.KeepAcrossLoads();
   }
+  if (!options.playtestSummary.empty()) Playtest::StartRecorder();
   Scenes::Load("Splash");
 
   using Clock = std::chrono::steady_clock;
@@ -140,6 +147,13 @@ int RunGame(const Options& options) {
       status = 2;
     }
   }
+  if (!options.playtestSummary.empty()) {
+    std::string summaryError;
+    if (!Playtest::WriteSummary(options.playtestSummary, &summaryError)) {
+      std::cerr << "fizzwhirl: --playtest-summary: " << summaryError << "\n";
+      status = 2;
+    }
+  }
   if (options.stats) {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     double sum = 0;
@@ -147,10 +161,11 @@ int RunGame(const Options& options) {
     const double n = std::max<double>(1, static_cast<double>(frameMs.size()));
     std::fprintf(stderr,
                  "stats: frames=%zu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
-                 "bubbles_max=%d plays=%d wins=%d losses=%d\n",
+                 "bubbles_max=%d plays=%d wins=%d losses=%d checks=%d\n",
                  frameMs.size(), Time::time, wall, sum / n, Percentile(frameMs, 0.99), physicsMs / n, stats.bubblesMax,
-                 stats.playsEnded, stats.wins, stats.losses);
+                 stats.playsEnded, stats.wins, stats.losses, stats.balanceChecks);
   }
+  Preferences::Flush();  // anything set without a save of the record since
   Engine::Shutdown();
   return status;
 }

@@ -783,10 +783,10 @@ void RegisterGameArt() {
     PaintExplosive(cv, Rgb(250, 96, 24), Rgb(255, 120, 30), Rgb(255, 230, 120), 0.4f, true, false);
   });
   Add("explosive_cross", 128, 128, [](Canvas& cv) {
-    PaintExplosive(cv, Rgb(232, 40, 60), Rgb(255, 90, 60), Rgb(255, 210, 120), 0.38f, true, true);
+    PaintExplosive(cv, Rgb(232, 40, 60), Rgb(255, 90, 60), Rgb(255, 210, 120), 0.4f, true, true);
   });
   Add("explosive_giant", 160, 160, [](Canvas& cv) {
-    PaintExplosive(cv, Rgb(140, 60, 220), Rgb(190, 110, 255), Rgb(255, 255, 255), 0.33f, false, false);
+    PaintExplosive(cv, Rgb(140, 60, 220), Rgb(190, 110, 255), Rgb(255, 255, 255), 0.4f, false, false);
   });
   Add("arrows_h", 128, 128, [](Canvas& cv) { PaintArrowsH(cv); });
   Add("arrows_v", 128, 128, [](Canvas& cv) {

@@ -1,5 +1,7 @@
 #include "app/AutoPlayer.h"
 
+#include <unordered_set>
+
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "board/ExplosiveBubble.h"
@@ -7,10 +9,12 @@
 #include "core/InputManager.h"
 #include "levels/LevelManager.h"
 #include "platform/Input.h"
+#include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
 #include "ui/GameUIController.h"
 #include "ui/LoadingManager.h"
+#include "pool/PoolingManager.h"
 
 namespace fw {
 
@@ -22,6 +26,10 @@ void AutoPlayer::Update() {
   GameUIController* hud = gm->gameUIController;
   SceneObject* panel = hud->gamePanel.Get();
   const bool panelOpen = panel && panel->LocalScale().x > 0.99f;
+  if (panelOpen != panelWasOpen) {
+    panelWasOpen = panelOpen;
+    waited = 0;  // a person reads the panel that just opened before pressing its button
+  }
   if (panelOpen) {
     if (waited >= kPanelPause && PressPanelButton()) waited = 0;
     return;
@@ -41,6 +49,27 @@ bool AutoPlayer::PressPanelButton() {
   return true;
 }
 
+namespace {
+
+// The bubbles of a same-coloured group, found as the game's own fill finds them.
+std::vector<Bubble*> Members(Bubble* start, LayerMask layer) {
+  std::vector<Bubble*> out{start}, found;
+  std::vector<Collider*> near;
+  std::unordered_set<const Bubble*> seen{start};
+  PoolingManager* pool = PoolingManager::Instance;
+  for (size_t i = 0; i < out.size(); ++i) {
+    near.clear();
+    Physics::OverlapCircle(out[i]->Object().Position().xy(), Bubble::kNeighbourRadius, layer, near);
+    for (Collider* c : near) {
+      Bubble* n = pool ? pool->GetBubble(c->Object().InstanceId()) : nullptr;
+      if (n && n->type == start->type && seen.insert(n).second) out.push_back(n);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 bool AutoPlayer::TapBestBubble() {
   BubbleController* bc = GameManager::Instance->bubbleController;
   LevelManager* lm = LevelManager::Instance;
@@ -58,20 +87,46 @@ bool AutoPlayer::TapBestBubble() {
     return std::abs(p.y - view.y) < halfH * 0.85f;
   };
   std::uniform_real_distribution<float> jitter(0, 0.5f);
+  // A cross or giant goal is met only by explosive bubbles that touch and fuse: keep the ones
+  // that can still grow, and merge new groups right beside them.
+  const bool wantsCross = static_cast<bool>(lm->GetRegisteredGoalListenerTransform(GoalType::CrossExplosive));
+  const bool wantsGiant = static_cast<bool>(lm->GetRegisteredGoalListenerTransform(GoalType::GiantExplosive));
+  auto canGrow = [&](const Bubble* e) {
+    return (wantsCross && e->type == BubbleType::HorizontalExplosive) ||
+           (wantsGiant && (e->type == BubbleType::HorizontalExplosive || e->type == BubbleType::CrossExplosive));
+  };
+  std::vector<const Bubble*> growing;
+  for (const Bubble* e : explosives)
+    if (canGrow(e)) growing.push_back(e);
   for (const auto& g : groups) {
     if (g.size < 2 || !visible(g.tapped)) continue;
     float score = static_cast<float>(g.size);
+    Bubble* tap = g.tapped;
     if (lm->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(g.type))) score += 20 + 3.f * g.size;
-    if (g.size >= BubbleController::kMergeThreshold) score += 6;
+    if (g.size >= BubbleController::kMergeThreshold) {
+      score += 6;
+      if (!growing.empty()) {
+        // The new explosive bubble takes the tapped bubble's place: tap the member nearest an
+        // explosive bubble that can still grow, and the two touch.
+        float nearest = kFuseReach;
+        for (Bubble* m : Members(g.tapped, bc->bubbleLayer))
+          for (const Bubble* e : growing)
+            if (const float d = Distance(m->Object().Position().xy(), e->Object().Position().xy()); d < nearest) {
+              nearest = d;
+              tap = m;
+            }
+        if (nearest < kFuseReach) score += 30;
+      }
+    }
     score += jitter(rng);
     if (score > bestScore) {
       bestScore = score;
-      best = g.tapped;
+      best = tap;
     }
   }
   for (Bubble* e : explosives) {
     if (!visible(e)) continue;
-    float score = 14 + jitter(rng);
+    float score = (canGrow(e) ? 1.f : 14.f) + jitter(rng);
     if (lm->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(e->type))) score += 40;
     if (score > bestScore) {
       bestScore = score;

@@ -14,6 +14,7 @@ class AutoPlayer : public Component {
   static constexpr float kPanelPause = 0.8f;   // a person reads the panel before pressing
   static constexpr float kTapPause = 0.35f;
   static constexpr float kMaxWait = 3.0f;      // taps even if the heap never quite settles
+  static constexpr float kFuseReach = 1.3f;    // a new explosive bubble this close to another touches it
 
   explicit AutoPlayer(uint64_t seed) : rng(static_cast<std::mt19937::result_type>(seed)) {}
   void Update() override;
@@ -24,6 +25,7 @@ class AutoPlayer : public Component {
   bool TapBestBubble();
   std::mt19937 rng;
   float waited = 0;
+  bool panelWasOpen = false;
   int taps = 0;
 };
 

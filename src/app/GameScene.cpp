@@ -31,6 +31,9 @@ namespace fw {
 namespace {
 
 constexpr float kBubbleRadius = 0.5f;  // at local scale 1; the pool hands bubbles out at 0.91
+// The explosive sprites carry their glow around the sphere, which fills this much of the
+// quad; the quad is sized so that the sphere, not the glow, matches the collider.
+constexpr float kExplosiveSphereFraction = 0.8f;
 constexpr float kChainPieceWidth = 0.5f;
 constexpr float kChainPieceHeight = 0.26f;
 constexpr float kWallThickness = 0.28f;
@@ -71,7 +74,8 @@ SceneObject& MakeExplosiveBubble(World& w) {
   auto& glowSprite = AddSprite(glow, "glow", {2.1f, 2.1f}, 4);
   glowSprite.color = Color::Rgb(255, 170, 60, 150);
   SceneObject& spriteNode = w.Create("Sprite", &obj);
-  auto& sr = AddSprite(spriteNode, "explosive_horizontal", {2 * kBubbleRadius, 2 * kBubbleRadius}, 6);
+  const float quad = 2 * kBubbleRadius / kExplosiveSphereFraction;
+  auto& sr = AddSprite(spriteNode, "explosive_horizontal", {quad, quad}, 6);
   SceneObject& directions = w.Create("Directions", &obj);
   SceneObject& h = w.Create("HorizontalArrows", &directions);
   AddSprite(h, "arrows_h", {1.5f, 0.75f}, 7);
@@ -80,7 +84,8 @@ SceneObject& MakeExplosiveBubble(World& w) {
   auto& col = Collider::Circle(obj, kBubbleRadius);
   col.friction = 0.25f;
   auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
-  rb.angularDamping = 0.5f;
+  // The blast area is axis-aligned: a bubble rolling in the heap must not turn its arrows.
+  rb.fixedRotation = true;
   auto& e = obj.Add<ExplosiveBubble>();
   e.spriteRenderer = &sr;
   e.bubbleCollider = &col;
@@ -111,21 +116,38 @@ SceneObject& MakeEffect(World& w, const char* name, int burst, float duration, C
 }
 
 SceneObject& MakeExplosionEffect(World& w) {
-  SceneObject& obj = MakeEffect(w, "ExplosionEffect", 36, 0.9f, Color::Rgb(255, 190, 80), 9, 0.55f, "spark");
+  // Deep orange sparks: pale ones vanish against the light board.
+  SceneObject& obj = MakeEffect(w, "ExplosionEffect", 40, 0.9f, Color::Rgb(255, 128, 30), 13, 0.7f, "spark");
   obj.Get<ParticleEffect>()->spin = true;
   obj.Get<ParticleEffect>()->sortingOrder = 60;
-  // A bright flash under the debris.
+  obj.Get<ParticleEffect>()->endColor = Color::Rgb(255, 210, 80, 0);
+  // Embers: slower, heavier debris that stays in the blast area a little longer.
+  SceneObject& embers = w.Create("Embers", &obj);
+  auto& ember = embers.Add<ParticleEffect>();
+  ember.burst = 24;
+  ember.duration = 0.8f;
+  ember.speedMin = 1.5f;
+  ember.speedMax = 6;
+  ember.lifetimeMin = 0.4f;
+  ember.lifetimeMax = 0.8f;
+  ember.sizeStart = 0.42f;
+  ember.sizeEnd = 0.1f;
+  ember.startColor = Color::Rgb(250, 90, 25);
+  ember.endColor = Color::Rgb(255, 170, 60, 0);
+  ember.sprite = SpriteOf("dot");
+  ember.sortingOrder = 58;
+  // A bright, warm flash under the debris, large enough to show the reach of the blast.
   SceneObject& flash = w.Create("Flash", &obj);
   auto& ps = flash.Add<ParticleEffect>();
   ps.burst = 1;
-  ps.duration = 0.35f;
+  ps.duration = 0.4f;
   ps.speedMin = ps.speedMax = 0;
-  ps.lifetimeMin = ps.lifetimeMax = 0.35f;
-  ps.sizeStart = 5.5f;
-  ps.sizeEnd = 7.0f;
+  ps.lifetimeMin = ps.lifetimeMax = 0.4f;
+  ps.sizeStart = 4.0f;
+  ps.sizeEnd = 8.0f;
   ps.gravity = {0, 0};
-  ps.startColor = Color::Rgb(255, 250, 220, 230);
-  ps.endColor = Color::Rgb(255, 160, 60, 0);
+  ps.startColor = Color::Rgb(255, 200, 90, 255);
+  ps.endColor = Color::Rgb(255, 110, 40, 0);
   ps.sprite = SpriteOf("glow");
   ps.sortingOrder = 55;
   return obj;
@@ -134,12 +156,15 @@ SceneObject& MakeExplosionEffect(World& w) {
 SceneObject& MakeChainPiece(World& w) {
   SceneObject& obj = w.Create("ChainPiece");
   AddSprite(obj, "chain_piece", {kChainPieceWidth, kChainPieceHeight}, 0);
-  auto& col = Collider::Box(obj, {kChainPieceWidth * 0.9f, kChainPieceHeight * 0.8f});
+  // Thicker than drawn and swept against moving bodies: bubbles falling from the spawn point
+  // onto a chain would otherwise pass through it.
+  auto& col = Collider::Box(obj, {kChainPieceWidth * 0.9f, kChainPieceHeight * 1.4f});
   col.density = 6;
   col.friction = 0.4f;
   auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
   rb.angularDamping = 2;
   rb.linearDamping = 0.5f;
+  rb.bullet = true;
   const float step = ChainCreator::kPieceStep * kChainPieceWidth;
   auto& hinge = obj.Add<HingeJoint>();
   hinge.anchor = {step / 2, 0};
@@ -152,12 +177,13 @@ SceneObject& MakeChainPiece(World& w) {
 
 SceneObject& MakePadlock(World& w) {
   SceneObject& obj = w.Create("Padlock");
-  auto& sr = AddSprite(obj, "padlock", {0.95f, 1.1f}, 40);
+  // Large enough that its number reads at a glance from across the board.
+  auto& sr = AddSprite(obj, "padlock", {1.15f, 1.33f}, 40);
   SceneObject& label = w.Create("Count", &obj);
-  label.SetLocalPosition({0, -0.18f, 0});
+  label.SetLocalPosition({0, -0.22f, 0});
   auto& text = label.Add<TextLabel>();
   text.text = "";
-  text.height = 0.42f;
+  text.height = 0.5f;
   text.sortingOrder = 41;
   obj.Add<TargetTransform>();
   auto& p = obj.Add<Padlock>();
@@ -274,7 +300,8 @@ void BuildGameScene(const Content& content) {
 
   SceneObject& background = w.Create("Background", &cameraNode);
   background.SetLocalPosition({0, 0, 10});
-  AddSprite(background, "background", {kCameraSize * 2 * 0.75f, kCameraSize * 2 * 1.3f}, -100);
+  // Large enough for the tallest and widest screens the camera rule allows.
+  AddSprite(background, "background", {kCameraSize * 2 * 1.6f, kCameraSize * 2 * 2.4f}, -100);
 
   SceneObject& gmNode = w.Create("GameManager");
   auto& gm = gmNode.Add<GameManager>();
@@ -339,7 +366,8 @@ void RegisterGame(const Content& content) {
     return MakeEffect(w, "PopEffect", 14, 0.5f, Color(1, 1, 1), 4.5f, 0.32f, "dot");
   });
   World::RegisterTemplate("ChainEffect", [](World& w) -> SceneObject& {
-    return MakeEffect(w, "ChainEffect", 10, 0.6f, Color::Rgb(200, 205, 215), 3.5f, 0.22f, "spark");
+    // Dark steel, so the burst of a link reads against the light board.
+    return MakeEffect(w, "ChainEffect", 12, 0.6f, Color::Rgb(96, 104, 122), 4.0f, 0.32f, "spark");
   });
   World::RegisterTemplate("ExplosionEffect", MakeExplosionEffect);
   for (const auto& [id, tmpl] : content.maps) {

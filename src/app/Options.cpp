@@ -34,6 +34,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   app.add_option("--playtest", out.playtest, "play every level N times headless and write a report")
       ->check(CLI::PositiveNumber);
   app.add_option("--playtest-out", out.playtestOut, "folder for playtest.md and playtest.png");
+  app.add_option("--playtest-levels", out.playtestLevels, "playtest only these levels (e.g. 1,4,7)")
+      ->delimiter(',')
+      ->check(CLI::PositiveNumber);
+  // Set by the playtest on the games it starts; not for people.
+  app.add_option("--playtest-summary", out.playtestSummary)->group("");
   app.add_flag("--version", version, "print the version and exit");
   try {
     app.parse(argc, argv);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fw {
 
@@ -21,6 +22,8 @@ struct Options {
   bool mute = false;
   int playtest = 0;     // plays per level for the playtest report
   std::string playtestOut = "docs";
+  std::vector<int> playtestLevels;  // empty: every level
+  std::string playtestSummary;      // hidden: where a playtest child writes how its play went
 };
 
 // Parses argv. Returns an exit status when the program should stop at once (0 after --help or

@@ -83,7 +83,8 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
       ExplosiveBubble* b = ref.Get();
       if (!b || b->Generation() != life || !b->Object().ActiveInHierarchy()) return;
       CollectAfterBlink(b, inputDetected);
-      b->bubbleRigidbody->SetKinematic(false);
+      // The blast has normally parked it by now; a parked bubble stays kinematic.
+      if (b->Generation() == life && b->Object().ActiveInHierarchy()) b->bubbleRigidbody->SetKinematic(false);
     });
     return;
   }
@@ -303,7 +304,6 @@ void BubbleController::CheckStuckBoard() {
     Tweens::Scale(board[i]->Object(), rest * 1.2f, 0.15f).WithLoops(2, LoopType::Yoyo);
   }
   ++SessionStats::Get().reshuffles;
-  Log::Warning("no move left on the board: colours reshuffled");
 }
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "board/BubbleController.h"
 #include "board/GameBubblesManager.h"
@@ -23,10 +24,17 @@ float SizeFromMerged(int merged) { return 1 + std::clamp(static_cast<float>(merg
 void Show(SceneObject* node, bool visible) {
   if (node) node->SetActive(visible);
 }
+
+void CollectParticleEffects(const SceneObject& node, std::vector<ParticleEffect*>& out) {
+  node.GetAll(out);
+  for (const SceneObject* child : node.Children()) CollectParticleEffects(*child, out);
+}
 }  // namespace
 
 void ExplosiveBubble::SetType(int merged) {
   ++generation;
+  // A blink or a merge slide of an earlier life must not move or resize this one.
+  Tweens::Kill(Object());
   isBlinking = false;
   isCollisionDetectionActive = true;
   Show(horizontalArrows, true);
@@ -131,12 +139,14 @@ void ExplosiveBubble::Pop(bool isAnimationActive) {
   const Vec2 here = Object().Position().xy();
   if (isAnimationActive) {
     SceneObject* effect = PoolingManager::Instance->GetExplosionEffectFromPool(here);
-    float duration = 1.0f;
-    for (auto& c : effect->Components()) {
-      if (auto* ps = dynamic_cast<ParticleEffect*>(c.get())) {
-        ps->Play();
-        duration = std::max(duration, ps->duration);
-      }
+    // The effect is layered (debris, a flash under it): every layer plays, and the effect goes
+    // back to its pool once the longest of them is over.
+    std::vector<ParticleEffect*> layers;
+    CollectParticleEffects(*effect, layers);
+    float duration = 0;
+    for (ParticleEffect* ps : layers) {
+      ps->Play();
+      duration = std::max(duration, ps->duration);
     }
     const ObjRef effectRef = effect->Handle();
     Scheduler::After(*effect, duration, [effectRef] {

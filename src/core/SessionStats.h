@@ -10,6 +10,7 @@ struct SessionStats {
   int bubblesOnBoard = 0;
   int bubblesMax = 0;
   int reshuffles = 0;
+  int balanceChecks = 0;  // audits of the pools' books (debug and sanitizer builds)
   static SessionStats& Get() {
     static SessionStats s;
     return s;

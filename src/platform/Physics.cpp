@@ -668,6 +668,7 @@ struct Physics::Impl {
     if (b->GetLinearDamping() != linear) b->SetLinearDamping(linear);
     if (b->GetAngularDamping() != angular) b->SetAngularDamping(angular);
     if (b->IsFixedRotation() != rb->fixedRotation) b->SetFixedRotation(rb->fixedRotation);
+    if (b->IsBullet() != rb->bullet) b->SetBullet(rb->bullet);
   }
 
   static Hot& HotOf(const BodyRec& r) { return St().hot[r.index]; }

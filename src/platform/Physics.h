@@ -45,6 +45,9 @@ class RigidBody : public Component {
   float linearDamping = 0;
   float angularDamping = 0.05f;
   bool fixedRotation = false;
+  // Swept against moving bodies too, not only against walls: for a thin body that fast ones
+  // must not pass through.
+  bool bullet = false;
 
   void Awake() override;
   void OnDestroy() override;

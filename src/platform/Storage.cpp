@@ -113,6 +113,7 @@ struct PrefState {
   std::string dataDir = ".";
   std::map<std::string, int> values;
   bool warnedWrite = false;
+  bool dirty = false;
 };
 PrefState& Prefs() {
   static PrefState s;
@@ -127,32 +128,40 @@ void Preferences::Open(const std::string& dataDir) {
   s.values.clear();
   const std::string path = PrefPath();
   if (!Files::Exists(path)) return;
-  std::string error;
-  auto text = Files::ReadAll(path, &error);
+  std::string why;
+  auto text = Files::ReadAll(path, &why);
   bool damaged = !text.has_value();
   if (text) {
     auto j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
       damaged = true;
+      why = j.is_discarded() ? "not valid JSON" : "not a JSON object";
     } else {
-      for (auto it = j.begin(); it != j.end(); ++it) {
+      constexpr int64_t kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+      for (auto it = j.begin(); it != j.end() && !damaged; ++it) {
         const auto& v = it.value();
-        if (v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int>::min() &&
-            v.get<int64_t>() <= std::numeric_limits<int>::max()) {
-          s.values[it.key()] = v.get<int>();
+        // Unsigned first: read as signed, a value past the signed range would wrap to a negative one.
+        const bool inRange = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(kMax)
+                                                    : v.is_number_integer() && v.get<int64_t>() >= kMin &&
+                                                          v.get<int64_t>() <= kMax;
+        if (inRange) {
+          s.values[it.key()] = static_cast<int>(v.get<int64_t>());
         } else {
           damaged = true;
+          why = "member \"" + it.key() + "\" is not an integer of the int range";
         }
       }
       if (damaged) s.values.clear();
     }
   }
   if (damaged) {
-    const std::string aside = Files::IsDirectory(path) ? std::string() : Files::MoveAside(path);
+    // A directory in the file's place is moved aside too: left there, it would refuse every
+    // later save of the stored level.
+    const std::string aside = Files::MoveAside(path);
     if (aside.empty()) {
-      Log::Warning(path + ": damaged preferences could not be moved aside; starting with no stored values");
+      Log::Warning(path + ": damaged preferences (" + why + ") could not be moved aside; starting with no stored values");
     } else {
-      Log::Warning(path + ": damaged preferences moved to " + aside + "; starting with no stored values");
+      Log::Warning(path + ": damaged preferences (" + why + ") moved to " + aside + "; starting with no stored values");
     }
   }
 }
@@ -166,7 +175,18 @@ int Preferences::GetInt(const std::string& key, int defaultValue) {
 }
 
 void Preferences::SetInt(const std::string& key, int value) {
+  SetIntDeferred(key, value);
+  Flush();
+}
+
+void Preferences::SetIntDeferred(const std::string& key, int value) {
   Prefs().values[key] = value;
+  Prefs().dirty = true;
+}
+
+void Preferences::Flush() {
+  if (!Prefs().dirty) return;
+  Prefs().dirty = false;
   Save();
 }
 
@@ -178,6 +198,7 @@ void Preferences::DeleteAll() {
 void Preferences::Reset() {
   Prefs().values.clear();
   Prefs().warnedWrite = false;
+  Prefs().dirty = false;
 }
 
 void Preferences::Save() {
@@ -186,6 +207,8 @@ void Preferences::Save() {
   auto result = Files::WriteAtomic(PrefPath(), j.dump());
   if (!result) ReportWriteFailure(result);
 }
+
+bool Preferences::WriteFailureReported() { return Prefs().warnedWrite; }
 
 void Preferences::ReportWriteFailure(const IoResult& result) {
   if (Prefs().warnedWrite) return;

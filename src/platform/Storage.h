@@ -40,12 +40,18 @@ class Preferences {
   static bool HasKey(const std::string& key);
   static int GetInt(const std::string& key, int defaultValue = 0);
   static void SetInt(const std::string& key, int value);
+  // Sets the value now and writes it at the next Flush: a caller that saves another file
+  // first keeps the two from disagreeing after a crash in between.
+  static void SetIntDeferred(const std::string& key, int value);
+  static void Flush();
   static void DeleteAll();
   // Forgets everything in memory (tests); does not touch the file.
   static void Reset();
 
   // Called when a write fails; the game warns once and plays on.
   static void ReportWriteFailure(const IoResult& result);
+  // Whether that warning was given: the other writers of the data directory stay quiet then.
+  static bool WriteFailureReported();
 
  private:
   static void Save();

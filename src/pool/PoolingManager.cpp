@@ -6,7 +6,9 @@
 #include "board/BubbleController.h"
 #include "board/ExplosiveBubble.h"
 #include "board/GameBubblesManager.h"
+#include "core/Checks.h"
 #include "core/GameManager.h"
+#include "core/SessionStats.h"
 #include "obstacles/ChainCreator.h"
 #include "obstacles/DropObject.h"
 #include "obstacles/Padlock.h"
@@ -91,6 +93,9 @@ void PoolingManager::Awake() {
   World& w = World::Get();
   // The parents belong to the manager's own object, so parked objects survive scene loads.
   availableBubblesParent = &w.Create("AvailableBubbles", &Object());
+  // Not shown: a drop object parked at the end of its flight would otherwise stay on screen
+  // over the HUD and fall back through the board under gravity.
+  availableBubblesParent->SetActive(false);
   availableChainPiecesParent = &w.Create("AvailableChainPieces", &Object());
   availablePadlocksParent = &w.Create("AvailablePadlocks", &Object());
   availableEffectsParent = &w.Create("AvailableEffects", &Object());
@@ -184,6 +189,11 @@ DropObject* PoolingManager::GetDropObjectFromPool() {
   dropObjects.push_back(obj);
   if (BubbleController* bc = Controller(); bc && bc->bubblesParent) obj->Object().SetParent(bc->bubblesParent, true);
   obj->isActive = true;
+  // It comes back from a flight or a board in motion: it must not bring that speed along.
+  if (auto* rb = obj->Object().Get<RigidBody>()) {
+    rb->SetVelocity({0, 0});
+    rb->SetAngularVelocity(0);
+  }
   obj->spriteRenderer->sortingLayer = SortingLayer::Default;
   Tweens::Kill(obj->Object());
   obj->Object().SetLocalScale({1, 1, 0});
@@ -321,31 +331,122 @@ PoolingManager::Census PoolingManager::BubbleCensus() const {
       ++c.dead;
       continue;
     }
-    const bool used = b->IsExplosive() ? Contains(explosiveBubbles, Ref<ExplosiveBubble>(static_cast<ExplosiveBubble*>(b)))
-                                       : Contains(bubbles, ref);
-    const bool parked = b->IsExplosive()
-                            ? Contains(explosiveAvailableBubbles, Ref<ExplosiveBubble>(static_cast<ExplosiveBubble*>(b)))
-                            : Contains(availableBubbles, ref);
+    auto* e = dynamic_cast<ExplosiveBubble*>(b);
+    const bool used = e ? Contains(explosiveBubbles, Ref<ExplosiveBubble>(e)) : Contains(bubbles, ref);
+    const bool parked = e ? Contains(explosiveAvailableBubbles, Ref<ExplosiveBubble>(e)) : Contains(availableBubbles, ref);
     if (used && parked) ++c.both;
-    if (used) ++c.inUse;
+    if (used) {
+      ++c.inUse;
+      // A popped bubble has its collider off for the rest of its flight into the goal.
+      if (b->bubbleCollider && b->bubbleCollider->Enabled()) ++c.onBoard;
+      else ++c.inFlight;
+    }
     if (parked) ++c.parked;
+    if (!used && !parked) ++c.lost;
   }
   return c;
 }
 
 bool PoolingManager::CheckBooks(std::string* why) const {
+  const std::vector<std::string> faults = AuditBooks(BooksMoment::DuringPlay);
+  if (faults.empty()) return true;
+  if (why) {
+    why->clear();
+    for (const std::string& f : faults) *why += (why->empty() ? "" : "; ") + f;
+  }
+  return false;
+}
+
+namespace {
+
+// The faults of one pool's pair of lists. Parked objects hang under the manager's own object,
+// which no reload touches, so a destroyed one was destroyed by somebody who had no right to.
+template <class L>
+void AuditPair(std::vector<std::string>& faults, const char* pool, const L& inUse, const L& available,
+               bool inUseMayDie, bool allReturned) {
+  auto say = [&](size_t n, const std::string& what) {
+    if (n) faults.push_back(std::string(pool) + ": " + std::to_string(n) + " " + what);
+  };
+  size_t both = 0, twiceUsed = 0, twiceParked = 0, deadUsed = 0, deadParked = 0;
+  for (size_t i = 0; i < inUse.size(); ++i) {
+    if (!inUse[i]) ++deadUsed;
+    else if (Contains(available, inUse[i])) ++both;
+    if (std::find(inUse.begin() + static_cast<std::ptrdiff_t>(i) + 1, inUse.end(), inUse[i]) != inUse.end()) ++twiceUsed;
+  }
+  for (size_t i = 0; i < available.size(); ++i) {
+    if (!available[i]) ++deadParked;
+    if (std::find(available.begin() + static_cast<std::ptrdiff_t>(i) + 1, available.end(), available[i]) !=
+        available.end())
+      ++twiceParked;
+  }
+  say(both, "objects both in use and parked");
+  say(twiceUsed, "objects listed twice as in use");
+  say(twiceParked, "objects listed twice as parked");
+  say(deadParked, "parked objects were destroyed");
+  if (!inUseMayDie) say(deadUsed, "objects in use were destroyed before they came back");
+  if (allReturned) say(inUse.size(), "objects still in use after everything was taken back");
+}
+
+}  // namespace
+
+std::vector<std::string> PoolingManager::AuditBooks(BooksMoment moment) const {
+  std::vector<std::string> faults;
+  const bool all = moment == BooksMoment::AllReturned;
+  AuditPair(faults, "bubbles", bubbles, availableBubbles, false, all);
+  AuditPair(faults, "explosive bubbles", explosiveBubbles, explosiveAvailableBubbles, false, all);
+  AuditPair(faults, "chain pieces", chainPieces, availableChainPieces, false, all);
+  AuditPair(faults, "padlocks", padlocks, availablePadlocks, false, all);
+  AuditPair(faults, "drop objects", dropObjects, availableDropObjects, false, all);
+  AuditPair(faults, "pop effects", popEffects, availablePopEffects, false, all);
+  AuditPair(faults, "explosion effects", explosionEffects, availableExplosionEffects, false, all);
+  // A chain effect still playing when the scene goes is not taken back; it goes with the scene.
+  AuditPair(faults, "chain effects", chainEffects, availableChainEffects, true, false);
+
   const Census c = BubbleCensus();
-  if (c.both > 0) {
-    if (why) *why = std::to_string(c.both) + " bubbles both in use and parked";
-    return false;
+  if (c.dead) faults.push_back("bubbles: " + std::to_string(c.dead) + " of " + std::to_string(c.created) +
+                               " made by the pool were destroyed");
+  if (c.lost)
+    faults.push_back("bubbles: on the board " + std::to_string(c.onBoard) + " + in flight " +
+                     std::to_string(c.inFlight) + " + parked " + std::to_string(c.parked) + " != " +
+                     std::to_string(c.created - c.dead) + " alive: " + std::to_string(c.lost) +
+                     " in neither list");
+
+  // The scene agrees with the lists.
+  int usedOff = 0, parkedOn = 0, parkedAstray = 0;
+  auto readUsed = [&](Bubble* b) {
+    if (b && !b->Object().ActiveSelf()) ++usedOff;
+  };
+  auto readParked = [&](Bubble* b) {
+    if (!b) return;
+    if (b->Object().ActiveSelf()) ++parkedOn;
+    if (b->Object().Parent() != availableBubblesParent) ++parkedAstray;
+  };
+  for (const Ref<Bubble>& r : bubbles) readUsed(r.Get());
+  for (const Ref<ExplosiveBubble>& r : explosiveBubbles) readUsed(r.Get());
+  for (const Ref<Bubble>& r : availableBubbles) readParked(r.Get());
+  for (const Ref<ExplosiveBubble>& r : explosiveAvailableBubbles) readParked(r.Get());
+  if (usedOff) faults.push_back("bubbles: " + std::to_string(usedOff) + " in use are switched off");
+  if (parkedOn) faults.push_back("bubbles: " + std::to_string(parkedOn) + " parked are still switched on");
+  if (parkedAstray)
+    faults.push_back("bubbles: " + std::to_string(parkedAstray) + " parked are not under the pool's parent");
+  int strays = 0;
+  World::Get().ForEach([&](const SceneObject& obj) {
+    if (obj.Get<Bubble>() && !allBubbles.count(obj.InstanceId())) ++strays;
+  });
+  if (strays) faults.push_back("bubbles: " + std::to_string(strays) + " in the scene were not made by the pool");
+  return faults;
+}
+
+void PoolingManager::CheckBalance(BooksMoment moment) const {
+  if constexpr (kChecksOn) {
+    ++SessionStats::Get().balanceChecks;
+    const std::vector<std::string> faults = AuditBooks(moment);
+    if (faults.empty()) return;
+    std::string detail = moment == BooksMoment::AllReturned ? "after the pools took everything back"
+                                                            : "at the end of a play";
+    for (const std::string& f : faults) detail += "\n  " + f;
+    FIZZ_CHECK(faults.empty(), detail);
   }
-  if (c.inUse + c.parked + c.dead != c.created) {
-    if (why)
-      *why = "bubbles in use " + std::to_string(c.inUse) + " + parked " + std::to_string(c.parked) + " + destroyed " +
-             std::to_string(c.dead) + " != created " + std::to_string(c.created);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace fw

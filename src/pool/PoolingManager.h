@@ -56,11 +56,24 @@ class PoolingManager : public Component {
   // The books: every pooled object is in use or parked, never both, and nothing is lost.
   struct Census {
     int created = 0, inUse = 0, parked = 0, dead = 0, both = 0;
+    int onBoard = 0, inFlight = 0;  // the bubbles in use: still on the board, or popped and flying off
+    int lost = 0;                   // alive but in neither list
   };
   Census BubbleCensus() const;
   int BubblesCreated() const { return static_cast<int>(allBubbles.size()); }
-  // True when the lists are consistent; with a reason otherwise.
+  // True when the books balance during play; with the faults otherwise.
   bool CheckBooks(std::string* why) const;
+
+  // When the books are read: while a play is on (objects in use anywhere), or once
+  // AddAllContentsIntoPool has taken back everything of the seven pools it covers.
+  enum class BooksMoment { DuringPlay, AllReturned };
+  // Every fault in the books, one line each; empty when they balance. Reads the scene as well
+  // as the lists: a bubble in use must be alive and active, a parked one switched off under
+  // the manager's parent, and no bubble may exist that the pool did not make.
+  std::vector<std::string> AuditBooks(BooksMoment moment) const;
+  // In debug and sanitizer builds: audits, counts the check in the session's stats, and on a
+  // fault prints every line and aborts. Compiled away elsewhere.
+  void CheckBalance(BooksMoment moment) const;
 
   std::vector<Ref<Bubble>> bubbles;
   std::vector<Ref<Bubble>> availableBubbles;

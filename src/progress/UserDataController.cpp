@@ -90,6 +90,9 @@ void UserDataController::SaveUserData(const UserData* data) {
   }
   auto result = Files::WriteAtomic(FilePath(), ToJson(*data));
   if (!result) Preferences::ReportWriteFailure(result);
+  // The stored level goes to disk only after the record that holds the win: a crash between
+  // the two then replays a won level instead of skipping past a win the record never got.
+  Preferences::Flush();
 }
 
 void UserDataController::SetUserLevelData(int level, int state) {
@@ -101,7 +104,7 @@ void UserDataController::SetUserLevelData(int level, int state) {
       Record()->levelDatas.emplace_back(level, state);
     }
   }
-  Preferences::SetInt(kLevelKey, level);
+  Preferences::SetIntDeferred(kLevelKey, level);
 }
 
 int UserDataController::GetRecentlyUnlockedLevel() {

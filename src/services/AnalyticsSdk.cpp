@@ -41,7 +41,8 @@ void AppendServiceLine(const std::string& line) {
   out.flush();
   if (!out && !WarnedAppend()) {
     WarnedAppend() = true;
-    Log::Warning(path + ": cannot be written; reports are dropped");
+    // One warning about an unwritable data directory is enough.
+    if (!Preferences::WriteFailureReported()) Log::Warning(path + ": cannot be written; reports are dropped");
   }
 }
 

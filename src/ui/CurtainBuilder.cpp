@@ -1,5 +1,5 @@
 // The curtain's look: rows of large clouds that close from the left and right and overlap in
-// the middle, so that together they cover a screen of any portrait ratio.
+// the middle and from row to row, so that together they cover a screen of any portrait ratio.
 #include "ui/CurtainBuilder.h"
 
 #include <algorithm>
@@ -10,13 +10,18 @@
 namespace fw {
 namespace {
 
-constexpr int kRows = 6;
-constexpr Vec2 kCloudSize{560, 360};
+// Rows from the bottom edge (0) to the top edge (1). The art's cloud is puffy on top and flat
+// underneath, so each row is drawn over the one above it: its puffs hide that row's flat base.
+constexpr int kRows = 8;
+constexpr Vec2 kCloudSize{610, 360};
 // Anchor x of a cloud's centre when the curtain is closed and when it is open.
-constexpr float kLeftInX = 0.3f, kRightInX = 0.7f;
-constexpr float kLeftOutX = -0.62f, kRightOutX = 1.62f;
-// Alternate rows are shifted a little so the edge of the curtain does not look ruled.
-constexpr float kRowStagger = 0.04f;
+constexpr float kLeftInX = 0.23f, kRightInX = 0.77f;
+constexpr float kLeftOutX = -0.68f, kRightOutX = 1.68f;
+// A little irregularity per cloud, so the curtain reads as a heap of clouds and not a wall.
+constexpr float kJitterX[kRows] = {0.03f, -0.04f, 0.05f, -0.02f, 0.04f, -0.05f, 0.02f, -0.03f};
+constexpr float kJitterY[kRows] = {0.f, 0.012f, -0.014f, 0.009f, -0.011f, 0.013f, -0.008f, 0.f};
+constexpr float kGrow[kRows] = {1.f, 1.08f, 0.95f, 1.1f, 1.f, 1.06f, 0.97f, 1.04f};
+constexpr float kShade[kRows] = {1.f, 0.97f, 0.99f, 0.95f, 1.f, 0.96f, 0.98f, 0.97f};
 // Above every other canvas element.
 constexpr int kCurtainOrder = 1000;
 
@@ -39,11 +44,12 @@ LoadingManager& BuildCurtain() {
   const int cloudSprite = SpriteLibrary::Find("cloud");
   int index = 0;
   for (int row = 0; row < kRows; ++row) {
-    const float y = (static_cast<float>(row) + 0.5f) / kRows;
-    const float stagger = (row % 2 == 0) ? kRowStagger : -kRowStagger;
     for (int side = 0; side < 2; ++side, ++index) {
       const bool left = side == 0;
-      const Vec2 in{(left ? kLeftInX : kRightInX) + stagger, y};
+      // The right side takes the table from another row, so the two halves do not mirror.
+      const int k = left ? row : (row + 3) % kRows;
+      const float y = static_cast<float>(row) / (kRows - 1) + kJitterY[k];
+      const Vec2 in{(left ? kLeftInX : kRightInX) + kJitterX[k], y};
       const Vec2 out{left ? kLeftOutX : kRightOutX, y};
       SceneObject& inPose = Pose(w, canvas, "InPose" + std::to_string(index), in);
       SceneObject& outPose = Pose(w, canvas, "OutPose" + std::to_string(index), out);
@@ -52,14 +58,10 @@ LoadingManager& BuildCurtain() {
       cloud.anchor = out;
       UIImage& image = cloud.Add<UIImage>();
       image.sprite = cloudSprite;
-      // Rows further down a little larger and a shade darker: a heap of clouds, not a wall.
-      const float grow = 1.f + 0.03f * static_cast<float>(row % 3);
-      image.size = kCloudSize * grow;
-      const float shade = 1.f - 0.035f * static_cast<float>((row + side) % 3);
-      image.color = Color(shade, shade, std::min(1.f, shade + 0.03f), 1);
+      image.size = kCloudSize * kGrow[k];
+      image.color = Color(kShade[k], kShade[k], std::min(1.f, kShade[k] + 0.03f), 1);
       if (cloudSprite < 0) image.cornerRadius = image.size.y * 0.5f;
-      // Later rows sit over earlier ones, and the two sides interleave.
-      image.order = kCurtainOrder + index;
+      image.order = kCurtainOrder + (kRows - 1 - row) * 2 + side;
 
       manager.clouds.push_back(cloud.Handle());
       manager.inPoses.push_back(inPose.Handle());
@@ -67,8 +69,10 @@ LoadingManager& BuildCurtain() {
     }
   }
   w.EndBuild();
-  // Inside a scene build the manager is not awake yet, so Instance may still be empty.
-  return LoadingManager::Instance ? *LoadingManager::Instance : manager;
+  // Inside a scene's build the new manager has not woken yet and the old one (if any) is
+  // still the one in charge.
+  if (LoadingManager::Instance) return *LoadingManager::Instance;
+  return manager;
 }
 
 }  // namespace fw

@@ -8,7 +8,8 @@ namespace fw {
 
 // Builds the curtain, open (clouds out of view at both sides), and returns the loading manager
 // in charge. Called by a scene that already has one, the new curtain removes itself and the
-// existing manager is returned.
+// existing manager is returned. Within an enclosing build (a scene builder) the new manager
+// takes charge when that build ends.
 LoadingManager& BuildCurtain();
 
 }  // namespace fw

@@ -142,11 +142,14 @@ void GameUIController::Play() {
   if (playRequested_) return;
   playRequested_ = true;
   ++SessionStats::Get().playsEnded;
+  if (PoolingManager::Instance) PoolingManager::Instance->CheckBalance(PoolingManager::BooksMoment::DuringPlay);
   // Owned by the HUD: should the scene go before it fires, it must not empty the next play's pools.
   Scheduler::After(
       Object(), kPoolReturnDelay,
       [] {
-        if (PoolingManager::Instance) PoolingManager::Instance->AddAllContentsIntoPool();
+        if (!PoolingManager::Instance) return;
+        PoolingManager::Instance->AddAllContentsIntoPool();
+        PoolingManager::Instance->CheckBalance(PoolingManager::BooksMoment::AllReturned);
       },
       Clock::Real);
   if (LoadingManager::Instance) {
@@ -155,7 +158,10 @@ void GameUIController::Play() {
   }
   // Without a curtain the reload comes before the delayed call would; return the pools now.
   Log::Error("game over: no loading manager; reloading \"Game\" without the curtain");
-  if (PoolingManager::Instance) PoolingManager::Instance->AddAllContentsIntoPool();
+  if (PoolingManager::Instance) {
+    PoolingManager::Instance->AddAllContentsIntoPool();
+    PoolingManager::Instance->CheckBalance(PoolingManager::BooksMoment::AllReturned);
+  }
   Scenes::LoadAsync("Game");
 }
 

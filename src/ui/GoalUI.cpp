@@ -47,7 +47,11 @@ void GoalUI::SetScore(int score) {
 }
 
 void GoalUI::UpdateImage(int sprite) {
-  if (UIImage* image = goalImage.Get()) image->sprite = sprite;
+  if (UIImage* image = goalImage.Get()) {
+    image->sprite = sprite;
+    // Round corners are for the plain stand-in shape; a goal's own art is drawn whole.
+    if (sprite >= 0) image->cornerRadius = 0;
+  }
 }
 
 int GoalUI::GetSprite() const { return goalImage ? goalImage->sprite : -1; }

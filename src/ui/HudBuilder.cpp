@@ -3,6 +3,7 @@
 #include "ui/HudBuilder.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/Render.h"
 #include "ui/GoalUI.h"
@@ -32,9 +33,32 @@ constexpr Vec2 kBarSize{524, 128};
 constexpr float kBarDrop = 74;  // the bar's centre below the top edge
 constexpr float kSideBlockX = 204;
 constexpr float kHudSlotSpacing = 74;
-constexpr Vec2 kPanelSize{470, 580};
+constexpr Vec2 kPanelSize{470, 500};
 constexpr float kPanelSlotSpacing = 104;
 constexpr Vec2 kButtonSize{270, 100};
+
+// Keeps the shown goal slots of a row centred: a level with one goal shows it in the middle.
+class SlotRow : public Component {
+ public:
+  explicit SlotRow(float spacing) : spacing_(spacing) {}
+  void Update() override {
+    std::vector<SceneObject*> shown;
+    for (SceneObject* child : Object().Children())
+      if (child->ActiveSelf()) shown.push_back(child);
+    if (shown.size() == laidOut_) return;
+    laidOut_ = shown.size();
+    const float middle = (static_cast<float>(shown.size()) - 1) * 0.5f;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      Vec3 p = shown[i]->LocalPosition();
+      p.x = (static_cast<float>(i) - middle) * spacing_;
+      shown[i]->SetLocalPosition(p);
+    }
+  }
+
+ private:
+  float spacing_;
+  size_t laidOut_ = 0;
+};
 
 struct GoalImageRow {
   GoalType type;
@@ -137,10 +161,13 @@ GameUIController& BuildHud() {
   AddText(w, bar, "MovesCaption", {kSideBlockX, 30}, "MOVES", 18, kCaption, kBarOrder + 2);
   hud.moveText = &AddText(w, bar, "MoveText", {kSideBlockX, -12}, "0", 44, kHudNumber, kBarOrder + 2, kTextShadow);
 
-  const SlotLook hudLook{50, 24, -34, kHudNumber, kTextShadow, kBarOrder + 4};
+  const SlotLook hudLook{50, 26, -34, kHudNumber, kTextShadow, kBarOrder + 4};
+  SceneObject& hudRow = w.Create("GoalSlots", &bar);
+  hudRow.SetLocalPosition({0, 6, 0});
+  hudRow.Add<SlotRow>(kHudSlotSpacing);
   for (int i = 0; i < kHudGoalSlots; ++i) {
     const float x = (static_cast<float>(i) - (kHudGoalSlots - 1) * 0.5f) * kHudSlotSpacing;
-    GoalUI& slot = AddGoalSlot(w, bar, "GoalUI" + std::to_string(i), {x, 6}, hudLook, true);
+    GoalUI& slot = AddGoalSlot(w, hudRow, "GoalUI" + std::to_string(i), {x, 0}, hudLook, true);
     hud.goalUIs.emplace_back(&slot);
   }
 
@@ -159,18 +186,21 @@ GameUIController& BuildHud() {
   hud.gamePanel = panel.Handle();
 
   hud.levelTextInGamePanel =
-      &AddText(w, panel, "LevelTextInGamePanel", {0, 228}, "Level 1", 34, kPanelInk.WithAlpha(0.75f), kPanelOrder + 2);
-  hud.messageText = &AddText(w, panel, "MessageText", {0, 156}, "Goals:", 42, kPanelInk, kPanelOrder + 2);
+      &AddText(w, panel, "LevelTextInGamePanel", {0, 190}, "Level 1", 34, kPanelInk.WithAlpha(0.75f), kPanelOrder + 2);
+  hud.messageText = &AddText(w, panel, "MessageText", {0, 124}, "Goals:", 42, kPanelInk, kPanelOrder + 2);
 
   const SlotLook panelLook{76, 32, -52, kSlotInk, {0, 0, 0, 0}, kPanelOrder + 4};
+  SceneObject& panelRow = w.Create("GoalSlots", &panel);
+  panelRow.SetLocalPosition({0, 14, 0});
+  panelRow.Add<SlotRow>(kPanelSlotSpacing);
   for (int i = 0; i < kHudGoalSlots; ++i) {
     const float x = (static_cast<float>(i) - (kHudGoalSlots - 1) * 0.5f) * kPanelSlotSpacing;
-    GoalUI& slot = AddGoalSlot(w, panel, "PanelGoalUI" + std::to_string(i), {x, 40}, panelLook, false);
+    GoalUI& slot = AddGoalSlot(w, panelRow, "PanelGoalUI" + std::to_string(i), {x, 0}, panelLook, false);
     hud.panelGoalUIs.emplace_back(&slot);
   }
 
   SceneObject& button = w.Create("PlayButton", &panel);
-  button.SetLocalPosition({0, -180, 0});
+  button.SetLocalPosition({0, -150, 0});
   AddImage(button, "button", kButtonSize, Color(1, 1, 1, 1), kPanelOrder + 6, kButtonSize.y * 0.5f);
   if (button.Get<UIImage>()->sprite < 0) button.Get<UIImage>()->color = kButtonColor;
   UIButton& play = button.Add<UIButton>();

@@ -11,6 +11,7 @@
 #include "core/InputManager.h"
 #include "levels/LevelManager.h"
 #include "platform/Scene.h"
+#include "core/SessionStats.h"
 #include "pool/PoolingManager.h"
 #include "support/GameFixture.h"
 
@@ -172,6 +173,53 @@ TEST_F(Board, TwoHorizontalExplosivesThatTouchBecomeOneCross) {
   EXPECT_EQ(cross->mergedBubbles, 9);
   EXPECT_NEAR(cross->Object().LocalScale().x, 1.45f, 1e-4);
   EXPECT_NEAR(cross->BlastRadius(), 4.35f, 1e-3);
+}
+
+TEST_F(Board, ObjectsTheSceneDestroyedAreNeverHandedOutAgain) {
+  PoolingManager& pool = *PoolingManager::Instance;
+  while (!pool.availableBubbles.empty()) Place(BubbleType::Blue, {0, -5});
+  Bubble* doomed = Place(BubbleType::Red, {0, 0});
+  Bubble* kept = Place(BubbleType::Red, {2, 0});
+  pool.AddBubbleIntoPool(doomed);
+  pool.AddBubbleIntoPool(kept);
+  World::Get().Destroy(doomed->Object());  // as a reload does to what is left under the scene
+  EXPECT_EQ(pool.GetBubbleFromPool(BubbleType::Green), kept);
+  Bubble* fresh = pool.GetBubbleFromPool(BubbleType::Green);
+  EXPECT_TRUE(fresh->Object().IsAlive());
+  EXPECT_EQ(pool.GetBubble(fresh->Object().InstanceId()), fresh);
+  const PoolingManager::Census c = pool.BubbleCensus();
+  EXPECT_EQ(c.dead, 1);
+  EXPECT_EQ(c.both, 0);
+  EXPECT_EQ(c.inUse + c.parked + c.dead, c.created);
+}
+
+TEST_F(Board, AReloadDuringPopEffectsLeavesNoStaleCallback) {
+  auto row = Row(this, BubbleType::Red, 3, {-1, 0});
+  Controller().CheckBubble(row[0], true);  // effects and flights now playing
+  Scenes::Load("Game");                     // no return to the pools first: the scene takes them
+  Seconds(2);
+  ClearBoard();
+  auto again = Row(this, BubbleType::Blue, 2, {-1, 2});
+  Controller().CheckBubble(again[0], true);
+  Seconds(1);
+  EXPECT_FALSE(again[0]->Object().ActiveSelf());
+  // The bubbles the reload destroyed are forgotten, never handed out; the rest balance.
+  const PoolingManager::Census c = PoolingManager::Instance->BubbleCensus();
+  EXPECT_EQ(c.both, 0);
+  EXPECT_GT(c.dead, 0);
+  EXPECT_EQ(c.inUse + c.parked + c.dead, c.created);
+}
+
+TEST_F(Board, ASettledBoardWithNoMoveIsReshuffledIntoOne) {
+  const BubbleType colours[] = {BubbleType::Red, BubbleType::Blue, BubbleType::Green};
+  for (int i = 0; i < 9; ++i) Place(colours[i % 3], {-3.6f + 0.9f * static_cast<float>(i), -6.0f});
+  std::vector<BubbleController::Group> groups;
+  Controller().FindGroups(groups);
+  ASSERT_TRUE(std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.size == 1; }));
+  Seconds(2);
+  Controller().FindGroups(groups);
+  EXPECT_TRUE(std::any_of(groups.begin(), groups.end(), [](const auto& g) { return g.size >= 2; }));
+  EXPECT_EQ(SessionStats::Get().reshuffles, 1);
 }
 
 TEST_F(Board, TwentyReloadsLeakNoObject) {

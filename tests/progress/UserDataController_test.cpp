@@ -243,3 +243,23 @@ TEST_F(UserDataStore, WithoutARecordNothingIsWrittenOverTheFile) {
 
 }  // namespace
 }  // namespace fw
+
+namespace fw {
+namespace {
+
+// A crash between the two writes of a win must never leave the stored level ahead of the
+// record: the level reaches disk only with or after the record that holds the win.
+TEST_F(UserDataStore, TheStoredLevelReachesDiskOnlyAfterTheRecord) {
+  StartOfPlay();
+  const std::string before = Read(dir + "/preferences.json");
+  UserDataController::SetUserLevelData(1, 2);
+  UserDataController::SetUserLevelData(2, 1);
+  EXPECT_EQ(Preferences::GetInt("Level"), 2) << "the game sees the new level at once";
+  EXPECT_EQ(Read(dir + "/preferences.json"), before) << "but the file waits for the record";
+  UserDataController::SaveUserData();
+  EXPECT_NE(Read(File()).find("{\"level\":2,\"state\":1}"), std::string::npos);
+  EXPECT_EQ(Read(dir + "/preferences.json"), "{\"Level\":2}");
+}
+
+}  // namespace
+}  // namespace fw

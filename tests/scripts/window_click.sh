@@ -22,7 +22,7 @@ done
 [ -n "${win:-}" ] || { echo "no window titled Fizzwhirl"; cat "$dir/err"; exit 1; }
 sleep 6
 # PLAY sits in the lower middle of the start panel.
-DISPLAY=$display xdotool mousemove --window "$win" 270 645 click 1
+DISPLAY=$display xdotool mousemove --window "$win" 270 615 click 1
 wait $game_pid
 status=$?
 [ $status -eq 0 ] || { echo "game exited with $status"; cat "$dir/err"; exit 1; }

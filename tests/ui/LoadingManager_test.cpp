@@ -131,6 +131,17 @@ TEST_F(LoadingManagerTest, ACurtainBuiltByALaterSceneRemovesItself) {
   EXPECT_EQ(&BuildCurtain(), &first);
 }
 
+TEST_F(LoadingManagerTest, RestingCloudsFollowTheirPosesWhenTheWindowIsResized) {
+  LoadingManager& manager = BuildCurtain();
+  manager.SetActiveLoadingPanel(true);
+  Seconds(1.1f);
+  const Vec2 before = World::CanvasSize();
+  World::SetCanvasSize({540, 1200});
+  Frames(1);
+  EXPECT_TRUE(AllClouds(&manager, true)) << "still covering the taller screen";
+  World::SetCanvasSize(before);
+}
+
 TEST_F(LoadingManagerTest, FailedLoadStillOpensTheCurtain) {
   LoadingManager& manager = BuildCurtain();
   manager.LoadScene("NoSuchScene");

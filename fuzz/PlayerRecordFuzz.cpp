@@ -1,0 +1,27 @@
+// Fuzzes the player record loader. Whatever the bytes, the loader returns a record or a reason;
+// and a record it accepts is written back and read again as the same record, so a save never
+// turns a readable record into a damaged one.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "progress/UserDataController.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  fw::UserData record;
+  std::string why;
+  if (!fw::UserDataController::FromJson(text, record, why)) {
+    if (why.empty()) std::abort();  // a refusal always says why
+    return 0;
+  }
+  fw::UserData again;
+  if (!fw::UserDataController::FromJson(fw::UserDataController::ToJson(record), again, why)) std::abort();
+  if (again.lives != record.lives || again.levelDatas.size() != record.levelDatas.size()) std::abort();
+  for (size_t i = 0; i < record.levelDatas.size(); ++i)
+    if (again.levelDatas[i].level != record.levelDatas[i].level ||
+        again.levelDatas[i].state != record.levelDatas[i].state)
+      std::abort();
+  return 0;
+}

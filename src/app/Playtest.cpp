@@ -1,0 +1,578 @@
+#include "app/Playtest.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "core/SessionStats.h"
+#include "levels/LevelManager.h"
+#include "pool/PoolingManager.h"
+#include "obstacles/DropObject.h"
+#include "platform/Engine.h"
+#include "platform/Render.h"
+#include "platform/Storage.h"
+#include "platform/Time.h"
+
+namespace fw {
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// ---------------------------------------------------------------- the child's side
+
+namespace {
+
+PlaySummary recorded;
+
+// Every goal of the play: the level goals, then each map's, bottom map first.
+std::vector<const Goal*> AllGoals(const LevelData& level) {
+  std::vector<const Goal*> out;
+  for (const auto& g : level.GetGoals()) out.push_back(g.get());
+  for (const LevelMapData& m : level.levelMaps)
+    for (const auto& g : m.GetGoals()) out.push_back(g.get());
+  return out;
+}
+
+}  // namespace
+
+const PlaySummary& PlayRecorder::Summary() { return recorded; }
+
+void PlayRecorder::Update() {
+  GameManager* gm = GameManager::Instance;
+  LevelManager* lm = LevelManager::Instance;
+  if (!gm || !lm || !lm->currentLevel || !gm->inputManager) return;
+  const std::vector<const Goal*> goals = AllGoals(*lm->currentLevel);
+  if (gm->Object().InstanceId() != playObject) {
+    // A new play: its goals still hold their authored scores.
+    playObject = gm->Object().InstanceId();
+    startTime = Time::time;
+    targets.clear();
+    for (const Goal* g : goals) targets.push_back(g->score);
+    recorded = {};
+  }
+  if (recorded.finished) return;
+  if (std::getenv("FIZZ_DEBUG_DROPS") && PoolingManager::Instance)
+    for (const auto& d : PoolingManager::Instance->dropObjects)
+      if (DropObject* o = d.Get(); o && (Time::frameCount % 30 == 0))
+        std::fprintf(stderr, "t %.2f drop %d at %.2f %.2f\n", Time::time, o->Object().InstanceId(), o->Object().Position().x, o->Object().Position().y);
+  double share = 0;
+  for (size_t i = 0; i < goals.size() && i < targets.size(); ++i) {
+    // A goal authored with 0 to count is met only once it has counted (it is then completed).
+    const double target = targets[i];
+    share += target > 0 ? std::clamp((target - goals[i]->score) / target, 0.0, 1.0) : (goals[i]->IsCompleted() ? 1 : 0);
+  }
+  recorded.goalProgress = goals.empty() ? 1 : share / static_cast<double>(goals.size());
+  recorded.movesLeft = gm->inputManager->GetMovesLeft();
+  recorded.seconds = Time::time - startTime;
+  recorded.reshuffles = SessionStats::Get().reshuffles;
+  recorded.won = gm->isGameCompleted;
+  recorded.finished = gm->IsFinished();
+}
+
+void Playtest::StartRecorder() {
+  SceneObject& obj = World::Get().Create("PlayRecorder");
+  obj.Add<PlayRecorder>();
+  obj.KeepAcrossLoads();
+}
+
+bool Playtest::WriteSummary(const std::string& path, std::string* error) {
+  const PlaySummary& s = recorded;
+  const Json j = {{"finished", s.finished},     {"won", s.won},         {"movesLeft", s.movesLeft},
+                  {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles}};
+  const IoResult r = Files::WriteAtomic(path, j.dump() + "\n");
+  if (!r && error) *error = r.error;
+  return static_cast<bool>(r);
+}
+
+// ---------------------------------------------------------------- the parent's side
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+enum class Outcome { Won, Lost, Stuck, Hung, Crashed };
+
+struct Play {
+  int level = 0;
+  uint64_t seed = 0;
+  fs::path dir;
+  pid_t pid = -1;
+  SteadyClock::time_point started;
+  bool killed = false;
+  Outcome outcome = Outcome::Crashed;
+  PlaySummary summary;
+  std::string note;  // why a play crashed
+};
+
+struct LevelRow {
+  int level = 0;
+  int plays = 0, wins = 0, losses = 0, stuck = 0, hung = 0, crashed = 0, reshuffles = 0;
+  double movesLeftOnWins = 0, progressOnLosses = 0, seconds = 0;
+  std::string firstCrash;  // the first play that hung or crashed, and why
+  bool Failing() const { return wins == 0 || stuck > 0 || hung > 0 || crashed > 0; }
+  double WinRate() const { return plays ? static_cast<double>(wins) / plays : 0; }
+};
+
+std::string ReadText(const fs::path& p) {
+  auto text = Files::ReadAll(p.string());
+  return text ? *text : std::string();
+}
+
+std::string LastLine(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  return last;
+}
+
+std::string Fixed(double v, int digits = 1) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+  return buf;
+}
+
+std::string Percent(double share) { return std::to_string(static_cast<int>(std::lround(share * 100))) + " %"; }
+
+// Starts one play: a fresh data folder that starts on its level, and the game itself on it.
+bool Start(Play& play, const std::string& exe, const std::string& contentDir, std::string* error) {
+  std::error_code ec;
+  fs::create_directories(play.dir, ec);
+  if (ec) {
+    *error = play.dir.string() + ": " + ec.message();
+    return false;
+  }
+  const Json prefs = {{"Level", play.level}};
+  if (IoResult r = Files::WriteAtomic((play.dir / "preferences.json").string(), prefs.dump()); !r) {
+    *error = r.error;
+    return false;
+  }
+  std::vector<std::string> args = {exe,
+                                   "--headless",
+                                   "--autoplay",
+                                   "--mute",
+                                   "--plays",
+                                   "1",
+                                   "--seconds",
+                                   Fixed(Playtest::kGameSecondsLimit, 0),
+                                   "--seed",
+                                   std::to_string(play.seed),
+                                   "--data-dir",
+                                   play.dir.string(),
+                                   "--content",
+                                   contentDir,
+                                   "--playtest-summary",
+                                   (play.dir / "play.json").string()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out = (play.dir / "stdout.txt").string(), err = (play.dir / "stderr.txt").string();
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    *error = std::string("cannot start a play: ") + std::strerror(errno);
+    return false;
+  }
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0) _exit(126);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  play.pid = pid;
+  play.started = SteadyClock::now();
+  return true;
+}
+
+// Reads what a finished child left: its log lines (the game's own LevelCompleted and
+// LevelFailed) and its summary.
+void Collect(Play& play, int status) {
+  const std::string out = ReadText(play.dir / "stdout.txt");
+  const bool wonLine = out.find("LevelCompleted : Level : ") != std::string::npos;
+  const bool lostLine = out.find("LevelFailed : Level : ") != std::string::npos;
+  bool haveSummary = false;
+  if (auto text = Files::ReadAll((play.dir / "play.json").string())) {
+    try {
+      const Json j = Json::parse(*text);
+      play.summary.finished = j.at("finished").get<bool>();
+      play.summary.won = j.at("won").get<bool>();
+      play.summary.movesLeft = j.at("movesLeft").get<int>();
+      play.summary.goalProgress = j.at("goalProgress").get<double>();
+      play.summary.seconds = j.at("seconds").get<double>();
+      play.summary.reshuffles = j.at("reshuffles").get<int>();
+      haveSummary = true;
+    } catch (const std::exception&) {
+    }
+  }
+  if (play.killed) {
+    play.outcome = Outcome::Hung;
+    play.note = "still running after " + Fixed(Playtest::kWallSecondsLimit, 0) + " s of wall time";
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    play.outcome = Outcome::Crashed;
+    const std::string last = LastLine(ReadText(play.dir / "stderr.txt"));
+    play.note = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                    : "exit status " + std::to_string(WEXITSTATUS(status));
+    if (!last.empty()) play.note += ": " + last;
+  } else if (!haveSummary) {
+    play.outcome = Outcome::Crashed;
+    play.note = "wrote no summary";
+  } else if (wonLine && play.summary.won) {
+    play.outcome = Outcome::Won;
+  } else if (lostLine && play.summary.finished && !play.summary.won) {
+    play.outcome = Outcome::Lost;
+  } else if (!play.summary.finished && !wonLine && !lostLine) {
+    play.outcome = Outcome::Stuck;
+  } else {
+    play.outcome = Outcome::Crashed;
+    play.note = "its log and its summary disagree on the outcome";
+  }
+}
+
+class ProgressBar {
+ public:
+  explicit ProgressBar(size_t total) : total_(total), tty_(isatty(STDERR_FILENO) != 0) {}
+  void Show(size_t done, int wins, int failing) {
+    const int tenth = static_cast<int>(done * 10 / std::max<size_t>(1, total_));
+    if (!tty_ && tenth == lastTenth_ && done != total_) return;  // a log file gets a line per 10 %
+    lastTenth_ = tenth;
+    constexpr int kWidth = 30;
+    const int filled = static_cast<int>(done * kWidth / std::max<size_t>(1, total_));
+    std::string bar(static_cast<size_t>(filled), '#');
+    bar.resize(kWidth, '.');
+    std::fprintf(stderr, "%splaytest [%s] %zu/%zu plays, %d won%s%s", tty_ ? "\r" : "", bar.c_str(), done, total_,
+                 wins, failing ? (", " + std::to_string(failing) + " failed").c_str() : "", tty_ ? "" : "\n");
+    if (tty_ && done == total_) std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+
+ private:
+  size_t total_;
+  bool tty_;
+  int lastTenth_ = -1;
+};
+
+std::string GoalsText(const GoalList& goals) {
+  std::string s;
+  for (const auto& g : goals) {
+    if (!s.empty()) s += ", ";
+    s += std::string(GoalTypeName(g->type)) + " " + std::to_string(g->score);
+  }
+  return s;
+}
+
+// "shelf › basin" and "Blue 12 · shelf: Red 10": what the level asks, for the table.
+std::string MapsText(const LevelData& level) {
+  std::string s;
+  for (size_t i = level.levelMaps.size(); i-- > 0;) s += level.levelMaps[i].map + (i ? " › " : "");
+  return s;
+}
+
+std::string AllGoalsText(const LevelData& level) {
+  std::string s = GoalsText(level.GetGoals());
+  for (size_t i = level.levelMaps.size(); i-- > 0;) {
+    const LevelMapData& m = level.levelMaps[i];
+    if (m.GetGoals().empty()) continue;
+    s += (s.empty() ? "" : " · ") + m.map + ": " + GoalsText(m.GetGoals());
+  }
+  return s;
+}
+
+std::string Report(const std::vector<LevelRow>& rows, const Content& content, int playsPerLevel) {
+  std::ostringstream md;
+  int failing = 0, totalPlays = 0, totalWins = 0, stuck = 0, lostPast10 = 0, past10 = 0;
+  double minEarly = 1;
+  for (const LevelRow& r : rows) {
+    failing += r.Failing();
+    totalPlays += r.plays;
+    totalWins += r.wins;
+    stuck += r.stuck + r.hung;
+    if (r.level <= 5) minEarly = std::min(minEarly, r.WinRate());
+    if (r.level > 10) {
+      ++past10;
+      lostPast10 += r.losses > 0;
+    }
+  }
+  md << "# Playtest\n\n"
+     << playsPerLevel << " plays of each of " << rows.size()
+     << " levels by the autoplay player, each from a fresh player record and with its own seed "
+        "(play i of level L has the seed "
+     << Playtest::kSeedsPerLevel << " × L + i), so the report is the same every time for the same content. "
+     << "A play still going after " << Fixed(Playtest::kGameSecondsLimit, 0)
+     << " s of game time is a stuck board. Made with `fizzwhirl --playtest " << playsPerLevel << "`.\n\n"
+     << "![Win rate per level](playtest.png)\n\n"
+     << "- plays: " << totalPlays << ", won: " << totalWins << " (" << Percent(totalPlays ? 1.0 * totalWins / totalPlays : 0)
+     << ")\n"
+     << "- levels never won, stuck or crashed: " << failing << "\n"
+     << "- stuck boards: " << stuck << "\n";
+  if (rows.front().level <= 5) md << "- lowest win rate of levels 1 to 5: " << Percent(minEarly) << "\n";
+  if (past10) md << "- levels past 10 lost in some plays: " << lostPast10 << " of " << past10 << "\n";
+  md << "\nMoves left are the mean over the plays that were won; goal progress, the mean share of "
+        "every goal (level and padlocks) met, over the plays that were lost; game seconds, the mean "
+        "length of a play; reshuffles, the boards without a move that the game reshuffled (counted, "
+        "not faults).\n\n"
+     << "| Level | Maps, top first | Goals | Moves | Wins | Moves left | Goal progress | Game s | Stuck | Reshuffles | Faults |\n"
+     << "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n";
+  for (const LevelRow& r : rows) {
+    const LevelData* level = content.levelDatabase.GetLevel(r.level);
+    std::string status;
+    if (r.wins == 0) status = "never won";
+    auto add = [&](int n, const char* what) {
+      if (n) status += (status.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+    };
+    add(r.stuck, "stuck");
+    add(r.hung, "hung");
+    add(r.crashed, "crashed");
+    if (!r.firstCrash.empty()) status += " (" + r.firstCrash + ")";
+    md << "| " << r.level << " | " << (level ? MapsText(*level) : "") << " | " << (level ? AllGoalsText(*level) : "")
+       << " | " << (level ? level->moves : 0) << " | " << r.wins << "/" << r.plays << " | "
+       << (r.wins ? Fixed(r.movesLeftOnWins / r.wins) : "–") << " | "
+       << (r.losses ? Percent(r.progressOnLosses / r.losses) : "–") << " | "
+       << Fixed(r.plays ? r.seconds / r.plays : 0) << " | " << (r.stuck + r.hung) << " | " << r.reshuffles << " | "
+       << status << " |\n";
+  }
+  return md.str();
+}
+
+// The chart: one bar per level, drawn as a tiny canvas scene with the game's own renderer.
+bool DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::string& assetsDir,
+               const std::string& path, std::string* error) {
+  constexpr float kCanvasWidth = 540, kTop = 64, kRow = 15, kBottom = 40;
+  constexpr float kLabelX = 34, kBarX = 44, kBarWidth = 420;
+  constexpr int kPixelsPerUnit = 2;
+  const float canvasHeight = kTop + kRow * static_cast<float>(rows.size()) + kBottom;
+  EngineConfig config;
+  config.headless = true;
+  config.width = static_cast<int>(kCanvasWidth) * kPixelsPerUnit;
+  config.height = static_cast<int>(std::ceil(canvasHeight)) * kPixelsPerUnit;
+  config.assetsDir = assetsDir;
+  if (!Engine::Init(config, error)) return false;
+  World& w = World::Get();
+  SceneObject& cameraNode = w.Create("Camera");
+  cameraNode.Add<Camera>().background = Color::Rgb(30, 36, 64);
+  SceneObject& canvas = w.Create("Chart");
+  canvas.SetCanvasRoot(true);
+  // Positions from the top left corner, y growing downwards, as one reads the chart.
+  auto node = [&](const std::string& name, float x, float y) -> SceneObject& {
+    SceneObject& n = w.Create(name, &canvas);
+    n.anchor = {0, 1};
+    n.SetLocalPosition({x, -y, 0});
+    return n;
+  };
+  auto box = [&](const std::string& name, float x0, float y0, float width, float height, Color color, int order) {
+    UIImage& img = node(name, x0 + width * 0.5f, y0 + height * 0.5f).Add<UIImage>();
+    img.size = {width, height};
+    img.color = color;
+    img.order = order;
+    return &img;
+  };
+  auto text = [&](const std::string& s, float x, float y, float size, TextAlign align, Color color, bool bold) {
+    UIText& t = node("Text", x, y).Add<UIText>();
+    t.text = s;
+    t.fontSize = size;
+    t.align = align;
+    t.color = color;
+    t.bold = bold;
+    t.order = 20;
+  };
+  const Color ink = Color::Rgb(235, 238, 250), faint = Color::Rgb(150, 160, 200);
+  text("Win rate per level", kBarX, 20, 20, TextAlign::Left, ink, true);
+  text(std::to_string(playsPerLevel) + " plays each by the autoplay player", kBarX, 42, 11, TextAlign::Left, faint,
+       false);
+  const float chartTop = kTop, chartHeight = kRow * static_cast<float>(rows.size());
+  // Levels 15 to 29 come round again past the end, so they carry the game longest.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].level < 15 || rows[i].level > 29) continue;
+    box("Replayed", 4, chartTop + kRow * static_cast<float>(i), kCanvasWidth - 8, kRow, Color(1, 1, 1, 0.06f), 0);
+  }
+  for (double share : {0.5, 0.9, 1.0}) {
+    const float x = kBarX + kBarWidth * static_cast<float>(share);
+    box("Grid", x - 0.5f, chartTop - 4, 1, chartHeight + 8, Color(1, 1, 1, 0.22f), 1);
+    text(Percent(share), x, chartTop + chartHeight + 14, 9, TextAlign::Center, faint, false);
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const LevelRow& r = rows[i];
+    const float y = chartTop + kRow * static_cast<float>(i);
+    const double rate = r.WinRate();
+    const Color bar = r.Failing() ? Color::Rgb(230, 80, 80)
+                      : rate >= 0.9 ? Color::Rgb(110, 210, 130)
+                      : rate >= 0.5 ? Color::Rgb(240, 200, 90)
+                                    : Color::Rgb(245, 140, 70);
+    text(std::to_string(r.level), kLabelX, y + kRow * 0.5f, 10, TextAlign::Right, r.Failing() ? bar : ink, true);
+    box("Track", kBarX, y + 2, kBarWidth, kRow - 4, Color(1, 1, 1, 0.08f), 2);
+    const float width = std::max(1.5f, kBarWidth * static_cast<float>(rate));
+    box("Bar", kBarX, y + 2, width, kRow - 4, bar, 3);
+    text(std::to_string(r.wins), kBarX + width + 4, y + kRow * 0.5f, 9, TextAlign::Left, faint, false);
+  }
+  text("shaded: levels 15 to 29, replayed past the last level", kBarX, chartTop + chartHeight + 30, 9,
+       TextAlign::Left, faint, false);
+  const bool ok = Engine::Screenshot(path, error);
+  Engine::Shutdown();
+  World::Get().Reset();
+  return ok;
+}
+
+}  // namespace
+
+int Playtest::Run(const Options& options, const Content& content, const std::string& contentDir,
+                  const std::string& assetsDir) {
+  const int count = content.levelDatabase.LevelsCount();
+  std::vector<int> levels = options.playtestLevels;
+  for (int l : levels)
+    if (l > count) {
+      std::cerr << "fizzwhirl: --playtest-levels: there is no level " << l << " (the content has " << count << ")\n";
+      return 2;
+    }
+  if (levels.empty())
+    for (int l = 1; l <= count; ++l) levels.push_back(l);
+  std::sort(levels.begin(), levels.end());
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  if (IoResult r = Files::EnsureWritableDirectory(options.playtestOut); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
+    return 2;
+  }
+  std::error_code ec;
+  const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+  if (ec) {
+    std::cerr << "fizzwhirl: --playtest: cannot find the game's own binary: " << ec.message() << "\n";
+    return 2;
+  }
+  std::string scratchTemplate = (fs::temp_directory_path() / "fizzwhirl-playtest-XXXXXX").string();
+  if (!mkdtemp(scratchTemplate.data())) {
+    std::cerr << "fizzwhirl: --playtest: cannot make a scratch folder: " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  const fs::path scratch = scratchTemplate;
+  const std::string absoluteContent = fs::absolute(contentDir).string();
+
+  std::vector<Play> plays;
+  for (int l : levels)
+    for (int i = 1; i <= options.playtest; ++i) {
+      Play p;
+      p.level = l;
+      p.seed = kSeedsPerLevel * static_cast<uint64_t>(l) + static_cast<uint64_t>(i);
+      p.dir = scratch / (std::to_string(l) + "-" + std::to_string(i));
+      plays.push_back(std::move(p));
+    }
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t jobs = std::min<size_t>(kMaxJobs, cores);
+
+  ProgressBar progress(plays.size());
+  size_t next = 0, done = 0;
+  int wins = 0, failed = 0;
+  std::vector<Play*> running;
+  std::string error;
+  progress.Show(0, 0, 0);
+  while (done < plays.size()) {
+    while (running.size() < jobs && next < plays.size()) {
+      Play& p = plays[next++];
+      if (!Start(p, exe, absoluteContent, &error)) {
+        std::cerr << "\nfizzwhirl: --playtest: " << error << "\n";
+        for (Play* r : running) {
+          kill(r->pid, SIGKILL);
+          waitpid(r->pid, nullptr, 0);
+        }
+        fs::remove_all(scratch, ec);
+        return 2;
+      }
+      running.push_back(&p);
+    }
+    bool any = false;
+    for (size_t k = 0; k < running.size();) {
+      Play& p = *running[k];
+      int status = 0;
+      pid_t got = waitpid(p.pid, &status, WNOHANG);
+      if (got == 0 && std::chrono::duration<double>(SteadyClock::now() - p.started).count() > kWallSecondsLimit) {
+        kill(p.pid, SIGKILL);
+        p.killed = true;
+        got = waitpid(p.pid, &status, 0);
+      }
+      if (got == 0) {
+        ++k;
+        continue;
+      }
+      Collect(p, status);
+      wins += p.outcome == Outcome::Won;
+      failed += p.outcome != Outcome::Won && p.outcome != Outcome::Lost;
+      ++done;
+      any = true;
+      running.erase(running.begin() + static_cast<long>(k));
+    }
+    if (any) progress.Show(done, wins, failed);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  std::vector<LevelRow> rows;
+  for (int l : levels) {
+    LevelRow r;
+    r.level = l;
+    for (const Play& p : plays) {
+      if (p.level != l) continue;
+      ++r.plays;
+      r.seconds += p.summary.seconds;
+      r.reshuffles += p.summary.reshuffles;
+      switch (p.outcome) {
+        case Outcome::Won:
+          ++r.wins;
+          r.movesLeftOnWins += p.summary.movesLeft;
+          break;
+        case Outcome::Lost:
+          ++r.losses;
+          r.progressOnLosses += p.summary.goalProgress;
+          break;
+        case Outcome::Stuck: ++r.stuck; break;
+        case Outcome::Hung: ++r.hung; break;
+        case Outcome::Crashed: ++r.crashed; break;
+      }
+      if (!p.note.empty() && r.firstCrash.empty()) r.firstCrash = "seed " + std::to_string(p.seed) + ": " + p.note;
+    }
+    rows.push_back(r);
+  }
+  fs::remove_all(scratch, ec);
+
+  const fs::path out = options.playtestOut;
+  const std::string md = Report(rows, content, options.playtest);
+  int status = 0;
+  if (IoResult r = Files::WriteAtomic((out / "playtest.md").string(), md); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
+    status = 2;
+  }
+  if (!DrawChart(rows, options.playtest, assetsDir, (out / "playtest.png").string(), &error)) {
+    std::cerr << "fizzwhirl: --playtest-out: " << error << "\n";
+    status = 2;
+  }
+  int failing = 0;
+  for (const LevelRow& r : rows) {
+    if (!r.Failing()) continue;
+    ++failing;
+    std::cerr << "playtest: level " << r.level << ": " << r.wins << " of " << r.plays << " won";
+    if (r.stuck + r.hung) std::cerr << ", " << (r.stuck + r.hung) << " stuck";
+    if (r.crashed) std::cerr << ", " << r.crashed << " crashed";
+    if (!r.firstCrash.empty()) std::cerr << " (" << r.firstCrash << ")";
+    std::cerr << "\n";
+  }
+  std::cerr << "playtest: " << wins << " of " << plays.size() << " plays won; " << failing << " of " << rows.size()
+            << " levels failing; report in " << (out / "playtest.md").string() << "\n";
+  if (status) return status;
+  return failing ? 1 : 0;
+}
+
+}  // namespace fw

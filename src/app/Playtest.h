@@ -1,0 +1,58 @@
+// The playtest: every level played many times by the autoplay player, each play a child
+// process of this very binary on a fresh data folder (the engine is one global state per
+// process, so plays run side by side only as processes), and a report of how each level fares:
+// playtest.md with a table per level, playtest.png with the win rate per level.
+// The child's side lives here too: a recorder that notes how its one play went.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "content/ContentLoader.h"
+#include "platform/Scene.h"
+
+namespace fw {
+
+// How one play went, as a child writes it to its --playtest-summary file.
+struct PlaySummary {
+  bool finished = false;    // the game-over panel opened
+  bool won = false;
+  int movesLeft = 0;
+  double goalProgress = 0;  // mean over all goals (level and map) of the share met, 0..1
+  double seconds = 0;       // game time from the start of the game scene to the panel (or to exit)
+  int reshuffles = 0;       // boards without a move that the game reshuffled
+};
+
+// Kept across scene loads in a playtest child: watches the game manager and notes the play's
+// start, its end and its goals.
+class PlayRecorder : public Component {
+ public:
+  void Update() override;
+  static const PlaySummary& Summary();
+
+ private:
+  int playObject = 0;        // instance id of the game manager of the play being watched
+  double startTime = 0;
+  std::vector<int> targets;  // each goal's authored score, in the order Progress() walks them
+};
+
+class Playtest {
+ public:
+  static constexpr int kMaxJobs = 8;
+  static constexpr double kGameSecondsLimit = 300;  // a play still going then is a stuck board
+  static constexpr double kWallSecondsLimit = 120;  // a child still running then has hung
+  static constexpr uint64_t kSeedsPerLevel = 1000;  // play i of level L has the seed 1000 * L + i
+
+  // Plays every level (or options.playtestLevels) options.playtest times and writes the report
+  // into options.playtestOut. 0 when every level was won at least once and no play got stuck,
+  // 1 otherwise, 2 on bad arguments.
+  static int Run(const Options& options, const Content& content, const std::string& contentDir,
+                 const std::string& assetsDir);
+
+  // The child's side: adds the recorder, and writes what it noted as JSON at exit.
+  static void StartRecorder();
+  static bool WriteSummary(const std::string& path, std::string* error);
+};
+
+}  // namespace fw

@@ -1,0 +1,292 @@
+// Damaged files through the real binary: every damaged form of the player's files and of the
+// authored content gives its documented outcome, never a crash or a hang. Content: one
+// "content error: <file>: ..." line per fault and exit 2. The player's files: the damaged
+// file is kept aside as <file>.damaged, untouched, and the game starts afresh and plays on.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "reliability/GameProcess.h"
+#include "support/GameFixture.h"
+
+namespace fw::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Outcome {
+  kContentError,  // exit 2, a content error naming the file
+  kKeptAside,     // exit 0, the file moved aside untouched, a fresh start
+  kReadAsIs,      // exit 0, the file is read as it stands (values no part of the game trusts blindly)
+};
+
+enum class Target { kUserData, kPreferences, kNotifications, kLevels, kMap };
+
+const char* FileName(Target t) {
+  switch (t) {
+    case Target::kUserData: return "UserData.json";
+    case Target::kPreferences: return "preferences.json";
+    case Target::kNotifications: return "notifications.json";
+    case Target::kLevels: return "levels.json";
+    case Target::kMap: return "maps/basin.json";
+  }
+  return "";
+}
+
+bool IsContent(Target t) { return t == Target::kLevels || t == Target::kMap; }
+
+// What a damaged file holds; a directory or an unreadable file are set up instead of written.
+enum class Form { kText, kDirectory, kUnreadable };
+
+struct Row {
+  Target target;
+  const char* damage;
+  Form form;
+  std::function<std::string(const std::string& valid)> text;  // from the file's valid text
+  Outcome outcome;
+  const char* message = "";  // part of standard error, besides the file's name
+};
+
+std::string Valid(Target t) {
+  switch (t) {
+    case Target::kUserData:
+      return R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})";
+    case Target::kPreferences: return R"({"Level":2})";
+    case Target::kNotifications:
+      return R"([{"id":0,"due":"2030-01-01T00:00:00Z","title":"Fizzwhirl","message":"m","ticker":"Ticker",)"
+             R"("sound":true,"vibrate":true,"light":true,"smallIcon":"heart","smallIconColor":[0,0.5,0,1],)"
+             R"("largeIcon":"app_icon"}])";
+    case Target::kLevels: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/levels.json");
+    case Target::kMap: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/maps/basin.json");
+  }
+  return "";
+}
+
+auto Fixed(std::string text) {
+  return [text](const std::string&) { return text; };
+}
+auto Cut(double fraction) {
+  return [fraction](const std::string& v) { return v.substr(0, static_cast<size_t>(static_cast<double>(v.size()) * fraction)); };
+}
+// Cuts the last byte that matters (a final line break would leave the text whole).
+auto CutLast() {
+  return [](const std::string& v) { return v.substr(0, v.find_last_not_of(" \n\r\t")); };
+}
+// Replaces the first occurrence of `from` in the valid text.
+auto Swap(std::string from, std::string to) {
+  return [from, to](const std::string& v) {
+    std::string s = v;
+    const size_t at = s.find(from);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "the shipped content no longer holds " << from << "; the row damages nothing";
+      return s;
+    }
+    s.replace(at, from.size(), to);
+    return s;
+  };
+}
+// Nested 100000 deep where the file's main member is (the whole file for the notifications).
+std::string Deep(Target t) {
+  const std::string nest = std::string(100000, '[') + std::string(100000, ']');
+  switch (t) {
+    case Target::kUserData: return "{\"version\":\"1.0\",\"lives\":5,\"levelDatas\":" + nest + "}";
+    case Target::kPreferences: return "{\"Level\":" + nest + "}";
+    case Target::kNotifications: return nest;
+    case Target::kLevels: return "{\"levels\":" + nest + "}";
+    case Target::kMap: return "{\"id\":\"basin\",\"walls\":" + nest + "}";
+  }
+  return nest;
+}
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  const Target all[] = {Target::kUserData, Target::kPreferences, Target::kNotifications, Target::kLevels, Target::kMap};
+  for (Target t : all) {
+    const Outcome bad = IsContent(t) ? Outcome::kContentError : Outcome::kKeptAside;
+    rows.push_back({t, "empty", Form::kText, Fixed(""), bad});
+    rows.push_back({t, "truncated after one byte", Form::kText, [](const std::string& v) { return v.substr(0, 1); }, bad});
+    rows.push_back({t, "truncated at a third", Form::kText, Cut(1.0 / 3), bad});
+    rows.push_back({t, "truncated at two thirds", Form::kText, Cut(2.0 / 3), bad});
+    rows.push_back({t, "truncated before the last byte", Form::kText, CutLast(), bad});
+    rows.push_back({t, "not JSON", Form::kText, Fixed("this is not JSON\n"), bad});
+    rows.push_back({t, "deeply nested", Form::kText, Fixed(Deep(t)), bad});
+    rows.push_back({t, "a directory in its place", Form::kDirectory, nullptr, bad});
+    rows.push_back({t, "no read permission", Form::kUnreadable, nullptr, bad});
+  }
+
+  const Outcome aside = Outcome::kKeptAside, content = Outcome::kContentError, asIs = Outcome::kReadAsIs;
+  const Form text = Form::kText;
+  // The shape: an array where an object belongs (an object for the notifications' array).
+  rows.push_back({Target::kUserData, "an array, not an object", text, Fixed("[1,2,3]"), aside, "not a JSON object"});
+  rows.push_back({Target::kPreferences, "an array, not an object", text, Fixed("[1,2,3]"), aside});
+  rows.push_back({Target::kNotifications, "an object, not an array", text, Fixed(R"({"id":1})"), aside, "not a JSON array"});
+  rows.push_back({Target::kLevels, "an array, not an object", text, Fixed("[1,2,3]"), content, "must be an object"});
+  rows.push_back({Target::kMap, "an array, not an object", text, Fixed("[1,2,3]"), content, "must be an object"});
+  // Members of the wrong type.
+  rows.push_back({Target::kUserData, "members of the wrong type", text,
+                  Fixed(R"({"version":1,"lives":"five","levelDatas":{"level":1}})"), aside, "is not a string"});
+  rows.push_back({Target::kUserData, "an entry of the wrong type", text,
+                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":"1","state":2}]})"), aside,
+                  "\"level\" is not an integer"});
+  rows.push_back({Target::kPreferences, "members of the wrong type", text, Fixed(R"({"Level":"3"})"), aside});
+  rows.push_back({Target::kNotifications, "members of the wrong type", text, Fixed(R"([{"id":"1"}])"), aside,
+                  "not a notification record"});
+  rows.push_back({Target::kLevels, "members of the wrong type", text, Swap("\"moves\": 26", "\"moves\": \"26\""), content,
+                  "levels[0].moves"});
+  rows.push_back({Target::kMap, "members of the wrong type", text, Swap("\"width\": 9", "\"width\": \"9\""), content,
+                  "width"});
+  // Huge numbers.
+  rows.push_back({Target::kUserData, "a huge number", text,
+                  Fixed(R"({"version":"1.0","lives":123456789012345678901234567890,"levelDatas":[]})"), aside});
+  rows.push_back({Target::kUserData, "a number past the double range", text,
+                  Fixed(R"({"version":"1.0","lives":1e999,"levelDatas":[]})"), aside});
+  rows.push_back({Target::kUserData, "a level past the int range", text,
+                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":4294967296,"state":2}]})"), aside,
+                  "out of range"});
+  rows.push_back({Target::kPreferences, "a huge number", text, Fixed(R"({"Level":99999999999})"), aside});
+  rows.push_back({Target::kPreferences, "a number past the signed 64-bit range", text,
+                  Fixed(R"({"Level":18446744073709551615})"), aside, "\"Level\" is not an integer of the int range"});
+  rows.push_back({Target::kNotifications, "a huge number", text, Fixed(R"([{"id":1e999}])"), aside});
+  rows.push_back({Target::kLevels, "a huge number", text, Swap("\"moves\": 26", "\"moves\": 123456789012345678901234567890"),
+                  content, "levels[0].moves"});
+  rows.push_back({Target::kMap, "a huge number", text, Swap("\"width\": 9", "\"width\": 1e300"), content, "width"});
+  // Negative counts.
+  rows.push_back({Target::kUserData, "negative counts", text,
+                  Fixed(R"({"version":"1.0","lives":-5,"levelDatas":[{"level":-3,"state":-1}]})"), asIs});
+  rows.push_back({Target::kPreferences, "a negative level", text, Fixed(R"({"Level":-4})"), asIs,
+                  "stored level -4 is below 1; playing level 1"});
+  rows.push_back({Target::kNotifications, "a negative id", text, Fixed(R"([{"id":-1}])"), asIs});
+  rows.push_back({Target::kLevels, "negative counts", text, Swap("\"count\": 19", "\"count\": -19"), content,
+                  "bubbleStack[0].count"});
+  rows.push_back({Target::kLevels, "negative moves", text, Swap("\"moves\": 26", "\"moves\": -1"), content,
+                  "levels[0].moves"});
+  rows.push_back({Target::kMap, "a negative size", text, Swap("\"width\": 9", "\"width\": -9"), content, "width"});
+  // Text that is not UTF-8.
+  rows.push_back({Target::kUserData, "invalid UTF-8", text,
+                  Fixed("{\"version\":\"1.\xff\xfe\",\"lives\":5,\"levelDatas\":[]}"), aside});
+  rows.push_back({Target::kPreferences, "invalid UTF-8", text, Fixed("{\"Le\xc3vel\":3}"), aside});
+  rows.push_back({Target::kNotifications, "invalid UTF-8", text, Fixed("[{\"id\":1,\"title\":\"\xed\xa0\x80\"}]"), aside});
+  rows.push_back({Target::kLevels, "invalid UTF-8", text, Swap("\"basin\"", "\"bas\xffin\""), content, "not valid JSON"});
+  rows.push_back({Target::kMap, "invalid UTF-8", text, Swap("\"basin\"", "\"bas\xffin\""), content, "not valid JSON"});
+  return rows;
+}
+
+void PrintTo(const Row& row, std::ostream* os) { *os << FileName(row.target) << ": " << row.damage; }
+
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  std::string name = std::string(FileName(info.param.target)) + "_" + info.param.damage;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name + "_" + std::to_string(info.index);
+}
+
+class BadFile : public testing::TestWithParam<Row> {
+ protected:
+  void TearDown() override {
+    std::error_code ec;
+    if (!root.empty()) fs::remove_all(root, ec);
+  }
+  std::string root;
+};
+
+TEST_P(BadFile, GivesItsDocumentedOutcome) {
+  const Row& row = GetParam();
+  root = MakeTempDir("fizz-badfile");
+  const std::string data = root + "/data", contentDir = root + "/content";
+  fs::create_directories(data);
+  std::vector<std::string> args = {"--headless", "--data-dir", data};
+  const std::string dir = IsContent(row.target) ? contentDir : data;
+  if (IsContent(row.target)) {
+    CopyTree(FIZZ_SOURCE_ASSETS, contentDir);
+    args.insert(args.end(), {"--content", contentDir});
+  }
+  // The player record is read when the game scene starts, about 3.5 s into a run; the rest
+  // is read within the first second.
+  const bool needsGameScene = row.target == Target::kUserData || row.target == Target::kPreferences;
+  args.insert(args.end(), {"--seconds", needsGameScene ? "5" : "1"});
+
+  const std::string path = dir + "/" + FileName(row.target);
+  std::string damaged;
+  std::vector<std::string> prefix;
+  switch (row.form) {
+    case Form::kText:
+      damaged = row.text(Valid(row.target));
+      WriteText(path, damaged);
+      break;
+    case Form::kDirectory:
+      fs::remove(path);
+      fs::create_directories(path + "/inside");
+      break;
+    case Form::kUnreadable:
+      // Root reads every file whatever its mode, so the game runs as an ordinary user then.
+      if (IsRoot()) {
+        if (!CanRunAsNobody()) GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
+        const GameRun probe = RunToEnd(GameCommand({"--version"}, AsNobody()), 30);
+        if (probe.status != 0) GTEST_SKIP() << "the user nobody cannot run this build's binary";
+        prefix = AsNobody();
+      }
+      damaged = Valid(row.target);
+      WriteText(path, damaged);
+      GiveToNobody(root);
+      chmod(path.c_str(), 0);
+      break;
+  }
+
+  const GameRun run = RunToEnd(GameCommand(args, prefix), 120);
+  // For the table in docs/reliability.md (--gtest_output=json keeps these).
+  RecordProperty("exit", run.status);
+  RecordProperty("message", run.err.substr(0, run.err.find('\n')));
+  SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
+  ASSERT_FALSE(run.timedOut) << "hangs";
+  ASSERT_FALSE(run.Crashed()) << "signal " << run.signal;
+  if (row.outcome != Outcome::kReadAsIs || *row.message) {
+    EXPECT_NE(run.err.find(path), std::string::npos) << "the message names the file";
+  }
+  EXPECT_NE(run.err.find(row.message), std::string::npos) << "expected: " << row.message;
+  const std::string aside = path + ".damaged";
+  switch (row.outcome) {
+    case Outcome::kContentError:
+      EXPECT_EQ(run.status, 2);
+      EXPECT_NE(run.err.find("content error: " + path + ": "), std::string::npos);
+      break;
+    case Outcome::kKeptAside: {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_NE(run.err.find("moved to " + aside), std::string::npos);
+      if (row.form == Form::kDirectory) {
+        EXPECT_TRUE(fs::is_directory(aside + "/inside"));
+      } else {
+        EXPECT_TRUE(ReadText(aside) == damaged) << "kept aside untouched";
+      }
+      // A fresh start.
+      if (row.target == Target::kUserData) {
+        const std::string fresh = ReadText(path);
+        EXPECT_TRUE(fresh == R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":1}]})")
+            << "a starter record, not " << fresh.substr(0, 200);
+      }
+      if (row.target == Target::kPreferences) {
+        EXPECT_NE(run.out.find("LevelStarted : Level : Level1\n"), std::string::npos) << "plays level 1";
+      }
+      if (row.target == Target::kNotifications) {
+        const auto j = nlohmann::json::parse(ReadText(path), nullptr, false);
+        EXPECT_TRUE(j.is_array() && j.size() == 3) << "the reminders are scheduled again";
+      }
+      break;
+    }
+    case Outcome::kReadAsIs:
+      EXPECT_EQ(run.status, 0);
+      EXPECT_FALSE(fs::exists(aside));
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadFile, testing::ValuesIn(Rows()), RowName);
+
+}  // namespace
+}  // namespace fw::reliability
