@@ -32,18 +32,18 @@ void Note() {
   if (!gTracing || gInTrace) return;
   gInTrace = true;
   void* frames[kDepth + 2];
-  const int n = backtrace(frames, kDepth + 2) - 2;
+  const int n = backtrace(frames, kDepth + 1) - 1;
   if (n > 0) {
     int i = 0;
     for (; i < gSiteCount; ++i) {
       if (gSites[i].depth != n) continue;
       bool same = true;
-      for (int k = 0; k < n && same; ++k) same = gSites[i].frames[k] == frames[k + 2];
+      for (int k = 0; k < n && same; ++k) same = gSites[i].frames[k] == frames[k + 1];
       if (same) break;
     }
     if (i == gSiteCount && gSiteCount < kMaxSites) {
       gSites[i].depth = n;
-      for (int k = 0; k < n; ++k) gSites[i].frames[k] = frames[k + 2];
+      for (int k = 0; k < n; ++k) gSites[i].frames[k] = frames[k + 1];
       gSites[i].count = 0;
       ++gSiteCount;
     }

@@ -123,10 +123,12 @@ void AllocationsPerTap(FigureTable& table) {
     Bubble* b = NextTap();
     if (!b) return false;
     Pointer::QueueTap(Camera::Main()->WorldToScreen(b->Object().Position().xy()));
+    TraceAllocations(inTap != nullptr);
     const long t0 = AllocationCount();
     Engine::StepFrame();
     const long t1 = AllocationCount();
     for (int f = 0; f < kFramesAfter; ++f) Engine::StepFrame();
+    TraceAllocations(false);
     if (inTap) *inTap += t1 - t0;
     if (after) *after += AllocationCount() - t1;
     return true;
@@ -143,7 +145,6 @@ void AllocationsPerTap(FigureTable& table) {
   constexpr int kTaps = 60;
   std::vector<double> allocations, objects;
   long inTap = 0, after = 0;
-  TraceAllocations(true);
   for (int i = 0; i < kTaps; ++i) {
     const int before = NextInstanceId();
     long tap = 0, rest = 0;
@@ -153,7 +154,6 @@ void AllocationsPerTap(FigureTable& table) {
     allocations.push_back(static_cast<double>(tap + rest));
     objects.push_back(static_cast<double>(NextInstanceId() - before - 1));
   }
-  TraceAllocations(false);
   ReportAllocationSites();
   const double taps = static_cast<double>(allocations.size());
   double made = 0, total = 0;

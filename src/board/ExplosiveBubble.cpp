@@ -140,8 +140,10 @@ void ExplosiveBubble::Pop(bool isAnimationActive) {
   if (isAnimationActive) {
     SceneObject* effect = PoolingManager::Instance->GetExplosionEffectFromPool(here);
     // The effect is layered (debris, a flash under it): every layer plays, and the effect goes
-    // back to its pool once the longest of them is over.
-    std::vector<ParticleEffect*> layers;
+    // back to its pool once the longest of them is over. The list is kept from blast to blast
+    // (playing a layer sets nothing else off).
+    static std::vector<ParticleEffect*> layers;
+    layers.clear();
     CollectParticleEffects(*effect, layers);
     float duration = 0;
     for (ParticleEffect* ps : layers) {

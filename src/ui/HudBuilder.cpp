@@ -41,17 +41,21 @@ constexpr Vec2 kButtonSize{270, 100};
 class SlotRow : public Component {
  public:
   explicit SlotRow(float spacing) : spacing_(spacing) {}
+  // Counted first, laid out only when the count changed: this runs every frame, so it keeps
+  // no list of its own.
   void Update() override {
-    std::vector<SceneObject*> shown;
+    size_t shown = 0;
     for (SceneObject* child : Object().Children())
-      if (child->ActiveSelf()) shown.push_back(child);
-    if (shown.size() == laidOut_) return;
-    laidOut_ = shown.size();
-    const float middle = (static_cast<float>(shown.size()) - 1) * 0.5f;
-    for (size_t i = 0; i < shown.size(); ++i) {
-      Vec3 p = shown[i]->LocalPosition();
-      p.x = (static_cast<float>(i) - middle) * spacing_;
-      shown[i]->SetLocalPosition(p);
+      if (child->ActiveSelf()) ++shown;
+    if (shown == laidOut_) return;
+    laidOut_ = shown;
+    const float middle = (static_cast<float>(shown) - 1) * 0.5f;
+    size_t i = 0;
+    for (SceneObject* child : Object().Children()) {
+      if (!child->ActiveSelf()) continue;
+      Vec3 p = child->LocalPosition();
+      p.x = (static_cast<float>(i++) - middle) * spacing_;
+      child->SetLocalPosition(p);
     }
   }
 
