@@ -1,4 +1,4 @@
-# Sourced by ./play, ./test and ./bench: installs the Debian packages the build needs, once.
+# Sourced by ./play, ./test and ./run-benchmarks: installs the Debian packages the build needs, once.
 # Usage: fizz_ensure_deps [extra packages...]
 fizz_ensure_deps() {
   local pkgs=(libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev nlohmann-json3-dev
