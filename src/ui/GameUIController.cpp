@@ -78,15 +78,21 @@ void GameUIController::SetActiveStartPanel(bool isActive) {
     TweenPanelScale(0);
     return;
   }
+  OpenPanel(&GameUIController::OnPlayPressed, "Goals:", "PLAY");
+}
+
+// Both panels open the same way; only the button's new listener and the two texts differ.
+// Listeners are only ever added, so at game over the button runs the PLAY handler and then Play.
+void GameUIController::OpenPanel(void (GameUIController::*onClick)(), const char* headline, const char* caption) {
   TweenPanelScale(1);
   if (UIButton* button = playButton.Get()) {
     Ref<GameUIController> self = this;
-    button->AddListener([self] {
-      if (GameUIController* c = self.Get()) c->OnPlayPressed();
+    button->AddListener([self, onClick] {
+      if (GameUIController* c = self.Get()) (c->*onClick)();
     });
   }
-  if (UIText* text = messageText.Get()) text->text = "Goals:";
-  if (UIText* text = playButtonText.Get()) text->text = "PLAY";
+  if (UIText* text = messageText.Get()) text->text = headline;
+  if (UIText* text = playButtonText.Get()) text->text = caption;
   FillPanelGoals();
 }
 
@@ -106,16 +112,8 @@ void GameUIController::SetActiveGameOverPanel(bool isActive, bool isSucceeded) {
     TweenPanelScale(0);
     return;
   }
-  TweenPanelScale(1);
-  if (UIButton* button = playButton.Get()) {
-    Ref<GameUIController> self = this;
-    button->AddListener([self] {
-      if (GameUIController* c = self.Get()) c->Play();
-    });
-  }
-  if (UIText* text = messageText.Get()) text->text = isSucceeded ? "Level Completed!" : "Out of Moves!";
-  if (UIText* text = playButtonText.Get()) text->text = isSucceeded ? "NEXT" : "RETRY";
-  FillPanelGoals();
+  OpenPanel(&GameUIController::Play, isSucceeded ? "Level Completed!" : "Out of Moves!",
+            isSucceeded ? "NEXT" : "RETRY");
   Audio::Play(isSucceeded ? Sound::Win : Sound::Lose);
 }
 

@@ -22,10 +22,7 @@ class Board : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    StartGame();
-    PressPlay();
-    Seconds(1);
-    ClearBoard();
+    StartOnClearBoard();
   }
   BubbleController& Controller() { return *GameManager::Instance->bubbleController; }
   int OnBoard() { return Controller().BubblesOnBoard(); }

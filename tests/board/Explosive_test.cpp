@@ -35,10 +35,7 @@ class Explosive : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    StartGame();
-    PressPlay();
-    Seconds(1);
-    ClearBoard();
+    StartOnClearBoard();
     LevelManager::Instance->UpdateScores.Subscribe([this](GoalType type, float delay) {
       if (IsExplosiveType(GameManager::GetBubbleTypeFromGoalType(type))) reports.push_back({type, delay});
     });

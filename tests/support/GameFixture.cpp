@@ -86,6 +86,13 @@ void GameFixture::ClearBoard() {
   Frames(1);
 }
 
+void GameFixture::StartOnClearBoard() {
+  StartGame();
+  PressPlay();
+  Seconds(1);
+  ClearBoard();
+}
+
 Bubble* GameFixture::Place(BubbleType type, Vec2 pos) {
   BubbleController* bc = GameManager::Instance->bubbleController;
   Bubble* b = PoolingManager::Instance->GetBubbleFromPool(type);

@@ -29,6 +29,8 @@ class GameFixture : public ::testing::Test {
   void PressPlay();
   // Returns every bubble to the pool and switches gravity off, for hand-made boards.
   void ClearBoard();
+  // Level 1 started, PLAY pressed, the pour settled a second, then the board cleared.
+  void StartOnClearBoard();
   Bubble* Place(BubbleType type, Vec2 pos);
   int MovesLeft() const;
   std::vector<std::string> log;
