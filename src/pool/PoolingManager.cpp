@@ -57,9 +57,21 @@ BubbleController* Controller() {
   return GameManager::Instance ? GameManager::Instance->bubbleController : nullptr;
 }
 
-Vec3 SpawnPoint() {
+// Bubbles poured one after another enter side by side around the spawn point: Box2D never
+// pushes apart two circles whose centres coincide, so a pour started on one point could stay
+// one stack (on the twin map it balanced on the middle wall until the first tap). The offsets
+// follow a fixed cycle, so play stays the same for a seed, and no two of 64 in a row share one.
+constexpr int kSpawnColumns = 8;
+constexpr float kSpawnStepX = 0.08f;
+constexpr float kSpawnStepY = 0.06f;
+
+Vec3 SpawnPoint(int slot) {
   BubbleController* bc = Controller();
-  return bc && bc->bubbleInstantiatePosition ? bc->bubbleInstantiatePosition->Position() : Vec3{};
+  Vec3 p = bc && bc->bubbleInstantiatePosition ? bc->bubbleInstantiatePosition->Position() : Vec3{};
+  const int column = slot % kSpawnColumns, row = (slot / kSpawnColumns) % kSpawnColumns;
+  p.x += kSpawnStepX * (static_cast<float>(column) - 0.5f * static_cast<float>(kSpawnColumns - 1));
+  p.y -= kSpawnStepY * static_cast<float>(row);
+  return p;
 }
 
 }  // namespace
@@ -96,7 +108,7 @@ void PoolingManager::OnDestroy() {
 Bubble* PoolingManager::GetBubbleFromPool(BubbleType type) {
   Ref<Bubble> ref = TakeFirstAlive(availableBubbles);
   Bubble* bubble = ref.Get();
-  const Vec3 spawn = SpawnPoint();
+  const Vec3 spawn = SpawnPoint(spawned_++);
   if (!bubble) {
     const GameBubble& entry = GameBubblesManager::Instance->GetBubble(type);
     SceneObject& obj = World::Get().Instantiate(entry.templateName, spawn);
@@ -168,7 +180,7 @@ Bubble* PoolingManager::GetBubble(int instanceID) const {
 DropObject* PoolingManager::GetDropObjectFromPool() {
   Ref<DropObject> ref = TakeFirstAlive(availableDropObjects);
   DropObject* obj = ref.Get();
-  const Vec3 spawn = SpawnPoint();
+  const Vec3 spawn = SpawnPoint(spawned_++);
   if (!obj) {
     obj = World::Get().Instantiate(dropObjectTemplate, spawn).Get<DropObject>();
   } else {
