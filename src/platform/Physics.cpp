@@ -771,10 +771,11 @@ struct Physics::Impl {
 
   static void Woken(BodyRec& r) {
     MayWake();
-    if (r.body->GetType() == b2_staticBody)
-      WakeOverlapping(r);
-    else
-      r.body->SetAwake(true);
+    if (r.body->GetType() != b2_staticBody) return r.body->SetAwake(true);
+    // Those that rested on it where it was: a floor moved away leaves nothing floating.
+    for (b2ContactEdge* e = r.body->GetContactList(); e; e = e->next)
+      if (e->other->GetType() != b2_staticBody) e->other->SetAwake(true);
+    WakeOverlapping(r);
   }
 
   static void CopyConfig(ColliderRec& cr, Vec2 scale) {
@@ -1589,10 +1590,13 @@ void Physics::Step(float dt) {
   Impl::SyncAll(true);
   Impl::CreatePendingJoints();
   s.begins.clear();
-  // With no body awake, Box2D's step moves nothing and wakes nothing: nothing to write back.
+  // Every body slept through the last step and nothing has touched the world since (each
+  // change that could wake a body, make or end a contact, or re-filter one says so through
+  // MayWake): Box2D's step would look at every contact and body and change none of them, so a
+  // board at rest costs no physics at all.
   const bool moving = Impl::AnyMayBeAwake();
   if (s.stepObserver) s.stepObserver(&world, false);
-  world.Step(dt, kVelocityIterations, kPositionIterations);
+  if (moving) world.Step(dt, kVelocityIterations, kPositionIterations);
   if (s.stepObserver) s.stepObserver(&world, true);
   if (moving) Impl::WriteBack();
 

@@ -303,6 +303,58 @@ TEST_F(PhysicsTest, LayersSetNotToCollidePassThroughEachOther) {
   EXPECT_NEAR(late.Position().y, 0.95f, 0.03f);
 }
 
+// Once every body sleeps, steps leave Box2D alone; whatever is done to the world after that
+// must still be answered on the next step.
+TEST_F(PhysicsTest, AWorldAtRestAnswersEveryChange) {
+  const int bubble = Physics::LayerFromName("Bubble");
+  const int merging = Physics::LayerFromName("MergingBubble");
+  struct Case {
+    const char* name;
+    std::function<void(SceneObject& floor, SceneObject& ball)> change;
+    std::function<bool(const SceneObject& ball)> answered;
+  };
+  auto fell = [](const SceneObject& b) { return b.Position().y < -1.f; };
+  auto pushedRight = [](const SceneObject& b) { return b.Position().x > 1.f; };
+  const Case cases[] = {
+      {"floor destroyed", [](SceneObject& f, SceneObject&) { World::Get().Destroy(f); }, fell},
+      {"floor switched off", [](SceneObject& f, SceneObject&) { f.SetActive(false); }, fell},
+      {"floor collider disabled", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetEnabled(false); }, fell},
+      {"floor moved down", [](SceneObject& f, SceneObject&) { f.SetPosition({0, -3, 0}); },
+       [](const SceneObject& b) { return std::fabs(b.Position().y - (-3 + 0.5f + 0.45f)) < 0.05f; }},
+      {"ball put on a layer the floor ignores", [=](SceneObject&, SceneObject& b) {
+         Physics::SetLayersCollide(bubble, merging, false);
+         b.SetLayer(merging);
+       }, fell},
+      {"the layers stop colliding", [=](SceneObject&, SceneObject&) { Physics::SetLayersCollide(bubble, bubble, false); },
+       fell},
+      {"gravity turned upwards", [](SceneObject&, SceneObject&) { Physics::SetGravity({0, 9.81f}); },
+       [](const SceneObject& b) { return b.Position().y > 3.f; }},
+      {"velocity set", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetVelocity({4, 0}); }, pushedRight},
+      {"impulse", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->ApplyImpulse({3, 0}); }, pushedRight},
+      {"ball shrunk", [](SceneObject&, SceneObject& b) { b.SetLocalScale({0.5f, 0.5f, 1}); },
+       [](const SceneObject& b) { return std::fabs(b.Position().y - (0.5f + 0.225f)) < 0.03f; }},
+      {"ball teleported", [](SceneObject&, SceneObject& b) { b.SetPosition({2, 3, 0}); },
+       [](const SceneObject& b) { return std::fabs(b.Position().x - 2) < 0.01f && std::fabs(b.Position().y - 0.95f) < 0.03f; }},
+      {"a ball dropped on it", [](SceneObject&, SceneObject&) { Ball({0.1f, 0.95f}); },
+       [](const SceneObject& b) { return std::fabs(b.Position().x) > 0.2f; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    SceneObject& floor = Block({0, 0}, {10, 1});
+    floor.SetLayer(bubble);
+    SceneObject& ball = Ball({0, 2});
+    ball.SetLayer(bubble);
+    Steps(240);
+    ASSERT_EQ(Physics::AwakeBodyCount(), 0);
+    Steps(30);
+    ASSERT_NEAR(ball.Position().y, 0.95f, 0.03f);
+    c.change(floor, ball);
+    Steps(120);
+    EXPECT_TRUE(c.answered(ball)) << "ball at (" << ball.Position().x << ", " << ball.Position().y << ")";
+  }
+}
+
 TEST_F(PhysicsTest, MovingNodesByCodeMovesTheirBodies) {
   const LayerMask all = ~LayerMask{0};
   struct Case {
