@@ -69,14 +69,38 @@ void FrameAgainstRawStep(FigureTable& table) {
   const std::string board = "level " + std::to_string(FullestLevel()) + ", " + std::to_string(ours.GetBodyCount()) +
                             " bodies (" + std::to_string(AwakeBodies(ours)) + " awake), " +
                             std::to_string(ours.GetContactCount()) + " contacts";
+  const std::string copied = std::to_string(copy->GetContactCount()) + " contacts, " +
+                             std::to_string(AwakeBodies(*copy)) + " awake";
+  // At rest the layer leaves Box2D alone, so the figures above are mostly the game's own
+  // frame. With every body kept awake the step cannot be left out, and the difference is what
+  // the layer and the game add to a step Box2D must take.
+  auto keepAwake = [](b2World& w, bool awake) {
+    for (b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
+      if (b->GetType() == b2_staticBody) continue;
+      b->SetSleepingAllowed(!awake);
+      b->SetAwake(true);
+    }
+  };
+  keepAwake(ours, true);
+  keepAwake(*copy, true);
+  for (const Ref<Bubble>& ref : PoolingManager::Instance->bubbles)
+    if (Bubble* b = ref.Get()) b->bubbleRigidbody->WakeUp();  // tells the layer, which did not see the native calls
+  const Paired awake = Interleave(41, 60, frame, bare(*copy));
+  const int awakeBodies = AwakeBodies(ours);
+  keepAwake(ours, false);
+  keepAwake(*copy, false);
   table.Add({"1. frame / bare step of the game's own world (settled board)", Fixed(own.ratio), "<= " + Fixed(kBudget, 1),
              own.ratio <= kBudget, board + "; frame " + Micros(own.a) + ", bare step " + Micros(own.b)});
   table.Add({"1. frame / step of a fresh copy of the bodies", Fixed(fresh.ratio), "<= " + Fixed(kBudget, 1),
              fresh.ratio <= kBudget,
-             "frame " + Micros(fresh.a) + ", copy " + Micros(fresh.b) + " (" + std::to_string(copy->GetContactCount()) +
-                 " contacts, " + std::to_string(AwakeBodies(*copy)) + " awake). A bare world replayed through the same " +
+             "frame " + Micros(fresh.a) + ", copy " + Micros(fresh.b) + " (" + copied + "). A bare world replayed through the same " +
                  "level start steps at " + Fixed(played.ratio) + " times the copy (" + Micros(played.a) +
                  "): the contacts of a world that has been played in lie scattered in memory, a new copy's in order"});
+  table.Add({"1. frame / step of the copy, every body kept awake", Fixed(awake.ratio), "<= " + Fixed(kBudget, 1),
+             awake.ratio <= kBudget,
+             std::to_string(awakeBodies) + " bodies awake; frame " + Micros(awake.a) + ", copy " + Micros(awake.b) +
+                 ". At rest the layer leaves Box2D's step out (nothing in it can move), which is why the frame " +
+                 "above costs less than a bare step"});
 }
 
 // ---- 2. the worst moment against a quiet frame ----
