@@ -61,14 +61,14 @@ BubbleController* Controller() {
 // pushes apart two circles whose centres coincide, so a pour started on one point could stay
 // one stack (on the twin map it balanced on the middle wall until the first tap). The offsets
 // follow a fixed cycle, so play stays the same for a seed, and no two of 64 in a row share one.
-constexpr int kSpawnColumns = 8;
+constexpr unsigned kSpawnColumns = 8;
 constexpr float kSpawnStepX = 0.08f;
 constexpr float kSpawnStepY = 0.06f;
 
-Vec3 SpawnPoint(int slot) {
+Vec3 SpawnPoint(unsigned slot) {
   BubbleController* bc = Controller();
   Vec3 p = bc && bc->bubbleInstantiatePosition ? bc->bubbleInstantiatePosition->Position() : Vec3{};
-  const int column = slot % kSpawnColumns, row = (slot / kSpawnColumns) % kSpawnColumns;
+  const unsigned column = slot % kSpawnColumns, row = (slot / kSpawnColumns) % kSpawnColumns;
   p.x += kSpawnStepX * (static_cast<float>(column) - 0.5f * static_cast<float>(kSpawnColumns - 1));
   p.y -= kSpawnStepY * static_cast<float>(row);
   return p;

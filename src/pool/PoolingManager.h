@@ -107,7 +107,7 @@ class PoolingManager : public Component {
                          Vec2 position);
   void AddEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available, SceneObject* effect);
   bool serving_ = false;
-  int spawned_ = 0;  // objects handed out at the spawn point, for their place beside the last
+  unsigned spawned_ = 0;  // objects handed out at the spawn point (wraps, as the cycle does), for their place
 };
 
 }  // namespace fw
