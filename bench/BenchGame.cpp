@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/Art.h"
+#include "app/GameContent.h"
 #include "app/GameScene.h"
 #include "board/BubbleController.h"
-#include "content/ContentLoader.h"
 #include "core/GameManager.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
@@ -29,7 +29,7 @@ Content& MutableContent() {
 const Content& ShippedContent() {
   static bool loaded = false;
   if (!loaded) {
-    ContentLoadResult r = ContentLoader::Load(FIZZ_SOURCE_ASSETS);
+    GameContentLoad r = LoadGameContent(FIZZ_SOURCE_ASSETS);
     MutableContent() = std::move(r.content);
     loaded = true;
   }

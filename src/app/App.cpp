@@ -13,9 +13,9 @@
 
 #include "app/Art.h"
 #include "app/AutoPlayer.h"
+#include "app/GameContent.h"
 #include "app/GameScene.h"
 #include "app/Playtest.h"
-#include "content/ContentLoader.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -67,7 +67,7 @@ int RunGame(const Options& options) {
     std::cerr << "fizzwhirl: --data-dir: " << writable.error << "\n";
     return 2;
   }
-  ContentLoadResult loaded = ContentLoader::Load(contentDir);
+  GameContentLoad loaded = LoadGameContent(contentDir);
   if (!loaded.Ok()) {
     for (const std::string& e : loaded.errors) std::cerr << e << "\n";
     return 2;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/Options.h"
-#include "content/ContentLoader.h"
+#include "app/GameContent.h"
 #include "platform/Scene.h"
 
 namespace fw {

@@ -317,8 +317,8 @@ struct ColourUse {
   std::string where;
 };
 
-GoalList ReadGoals(Checker& c, const Json& owner, const std::string& where, bool& ok) {
-  GoalList goals;
+std::vector<AuthoredGoal> ReadGoals(Checker& c, const Json& owner, const std::string& where, bool& ok) {
+  std::vector<AuthoredGoal> goals;
   const Json* list = c.Array(owner, "goals", where, false);
   if (!list) {
     ok = ok && (owner.find("goals") == owner.end());
@@ -357,7 +357,7 @@ GoalList ReadGoals(Checker& c, const Json& owner, const std::string& where, bool
       ok = false;
       continue;
     }
-    goals.push_back(std::make_shared<Goal>(*kind, *value));
+    goals.push_back({*kind, *value});
   }
   return goals;
 }
@@ -415,7 +415,7 @@ bool RecipeHas(const BubbleRecipe& recipe, GoalType goal) {
 
 bool IsColourGoal(GoalType type) { return static_cast<int32_t>(type) >= 0 && static_cast<int32_t>(type) <= 4; }
 
-std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string& where, const Content& content,
+std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::string& where, const AuthoredContent& content,
                                    const std::set<std::string>& mapFiles, std::vector<ColourUse>& uses) {
   if (!c.Object(j, where, {"level", "moves", "goals", "levelMaps"})) return std::nullopt;
   bool ok = true;
@@ -424,7 +424,7 @@ std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string&
   if (const Json* v = c.Member(j, "moves", where, true)) moves = c.Int(*v, Key(where, "moves"), 0, ContentLoader::kMaxMoves);
   ok = ok && level && moves;
 
-  GoalList goals = ReadGoals(c, j, where, ok);
+  std::vector<AuthoredGoal> goals = ReadGoals(c, j, where, ok);
   if (goals.size() > static_cast<size_t>(ContentLoader::kMaxLevelGoals)) {
     c.Error(Key(where, "goals"), "has " + Plural(goals.size(), "goal") + "; the HUD shows at most " +
                                      std::to_string(ContentLoader::kMaxLevelGoals));
@@ -432,14 +432,14 @@ std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string&
   }
   for (size_t a = 0; a < goals.size(); ++a)
     for (size_t b = 0; b < a; ++b)
-      if (goals[a]->type == goals[b]->type) {
-        c.Error(At(Key(where, "goals"), a), "repeats the goal type " + std::string(GoalTypeName(goals[a]->type)) +
+      if (goals[a].type == goals[b].type) {
+        c.Error(At(Key(where, "goals"), a), "repeats the goal type " + std::string(GoalTypeName(goals[a].type)) +
                                                 " of goals[" + std::to_string(b) + "]");
         ok = false;
       }
-  const bool levelDropGoal = std::any_of(goals.begin(), goals.end(), [](const auto& g) { return g->type == GoalType::DropObject; });
+  const bool levelDropGoal = std::any_of(goals.begin(), goals.end(), [](const AuthoredGoal& g) { return g.type == GoalType::DropObject; });
 
-  std::vector<LevelMapData> levelMaps;
+  std::vector<AuthoredLevelMap> levelMaps;
   bool recipesOk = true;
   const Json* maps = c.Array(j, "levelMaps", where, true);
   if (!maps) ok = false;
@@ -466,7 +466,7 @@ std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string&
       }
     }
     if (!tpl) ok = false;
-    GoalList mapGoals = ReadGoals(c, entry, at, ok);
+    std::vector<AuthoredGoal> mapGoals = ReadGoals(c, entry, at, ok);
     std::vector<ColourUse> entryUses;
     bool recipeOk = true;
     auto recipe = ReadRecipe(c, entry, at, recipeOk, entryUses);
@@ -475,7 +475,7 @@ std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string&
     uses.insert(uses.end(), entryUses.begin(), entryUses.end());
 
     for (size_t g = 0; g < mapGoals.size(); ++g) {
-      const GoalType type = mapGoals[g]->type;
+      const GoalType type = mapGoals[g].type;
       const std::string goalWhere = At(Key(at, "goals"), g);
       if (type == GoalType::DropObject && !levelDropGoal) {
         c.Error(goalWhere, "drop objects are released only for a level with a DropObject level goal");
@@ -506,7 +506,7 @@ std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string&
     } else if (!templateKnown) {
       ok = false;
     }
-    levelMaps.emplace_back(mapId, tpl, std::move(mapGoals), std::move(recipe));
+    levelMaps.push_back({mapId, tpl, std::move(mapGoals), std::move(recipe)});
   }
 
   // Counted from the text, so that a goal with a fault of its own is not reported twice.
@@ -523,10 +523,10 @@ std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string&
   }
 
   for (size_t g = 0; recipesOk && !levelMaps.empty() && g < goals.size(); ++g) {
-    const GoalType type = goals[g]->type;
+    const GoalType type = goals[g].type;
     if (!IsColourGoal(type)) continue;
     const bool anywhere = std::any_of(levelMaps.begin(), levelMaps.end(),
-                                      [&](const LevelMapData& m) { return RecipeHas(m.GetBubbleStack(), type); });
+                                      [&](const AuthoredLevelMap& m) { return RecipeHas(*m.bubbleStack, type); });
     if (!anywhere) {
       c.Error(At(Key(where, "goals"), g), "counts " + std::string(GoalTypeName(type)) +
                                               " bubbles, but no map of the level has them in its bubbleStack");
@@ -535,14 +535,14 @@ std::optional<LevelData> ReadLevel(Checker& c, const Json& j, const std::string&
   }
 
   if (!ok) return std::nullopt;
-  return LevelData(*level, *moves, std::move(goals), std::move(levelMaps));
+  return AuthoredLevel{*level, *moves, std::move(goals), std::move(levelMaps)};
 }
 
 }  // namespace
 
 ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
   ContentLoadResult result;
-  Content& content = result.content;
+  AuthoredContent& content = result.content;
   std::vector<std::string>& errors = result.errors;
 
   // Maps first: levels refer to them by id.
@@ -560,16 +560,14 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
     if (ec) Checker(mapsDir, errors).Error("(file)", "cannot be listed");
     std::sort(mapPaths.begin(), mapPaths.end());
   }
-  MapDatabase::TemplateList continuous, limited;
   for (const auto& [id, path] : mapPaths) {
     mapFiles.insert(id);
     Checker c(path, errors);
     if (auto map = ReadMap(c, id)) {
       content.maps[id] = map;
-      (map->type == MapType::Continuous ? continuous : limited).push_back(map);
+      (map->type == MapType::Continuous ? content.continuousMaps : content.limitedMaps).push_back(map);
     }
   }
-  content.mapDatabase = MapDatabase(std::move(continuous), std::move(limited));
 
   // Levels.
   std::vector<ColourUse> uses;
@@ -579,14 +577,12 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
       const Json& j = *parsed;
       if (c.Object(j, "", {"levels"})) {
         if (const Json* levels = c.Array(j, "levels", "", true)) {
-          std::vector<LevelData> read;
           for (size_t i = 0; i < levels->size(); ++i)
             if (auto level = ReadLevel(c, (*levels)[i], At("levels", i), content, mapFiles, uses))
-              read.push_back(std::move(*level));
+              content.levels.push_back(std::move(*level));
           if (levels->size() < static_cast<size_t>(kMinLevels))
             c.Error("levels", "has " + Plural(levels->size(), "level") + "; at least " + std::to_string(kMinLevels) +
                                   " are needed, because levels past the end replay positions 15 to 29");
-          content.levelDatabase = LevelDatabase(std::move(read));
         }
       }
     }

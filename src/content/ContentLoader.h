@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "content/AuthoredLevel.h"
 #include "content/MapTemplate.h"
 #include "core/GameTypes.h"
-#include "levels/LevelDatabase.h"
-#include "levels/MapDatabase.h"
 #include "platform/Math.h"
 
 namespace fw {
@@ -24,16 +23,18 @@ struct BubbleCatalogueEntry {
   Color color;
 };
 
-struct Content {
-  LevelDatabase levelDatabase;
+// Everything the content folder holds, checked; the game makes its own level data from it.
+struct AuthoredContent {
+  std::vector<AuthoredLevel> levels;  // in play order
   // Continuous templates in one list, Ground ones in the other, each in file-name order.
-  MapDatabase mapDatabase;
+  MapTemplateList continuousMaps;
+  MapTemplateList limitedMaps;
   std::map<std::string, std::shared_ptr<const MapTemplate>> maps;  // by id
   std::vector<BubbleCatalogueEntry> bubbles;                       // in authored order
 };
 
 struct ContentLoadResult {
-  Content content;                  // complete only when there are no errors
+  AuthoredContent content;          // complete only when there are no errors
   std::vector<std::string> errors;  // one line per fault
   bool Ok() const { return errors.empty(); }
 };

@@ -3,6 +3,7 @@
 // to the map's node, which sits at the centre of the bounds.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,7 @@ struct MapTemplate {
   float Top() const { return height * 0.5f; }
   float Bottom() const { return -height * 0.5f; }
 };
+
+using MapTemplateList = std::vector<std::shared_ptr<const MapTemplate>>;
 
 }  // namespace fw

@@ -25,6 +25,13 @@ std::shared_ptr<Goal> FindGoal(const GoalList& goals, GoalType type) {
   return nullptr;
 }
 
+GoalList MakeGoals(const std::vector<AuthoredGoal>& authored) {
+  GoalList goals;
+  goals.reserve(authored.size());
+  for (const AuthoredGoal& g : authored) goals.push_back(std::make_shared<Goal>(g.type, g.score));
+  return goals;
+}
+
 bool AllCompleted(const GoalList& goals) {
   return std::all_of(goals.begin(), goals.end(), [](const auto& g) { return g->IsCompleted(); });
 }
@@ -37,6 +44,9 @@ LevelMapData::LevelMapData(std::string map, std::shared_ptr<const MapTemplate> m
       mapTemplate(std::move(mapTemplate)),
       goals(std::move(goals)),
       bubbleStack(std::move(bubbleStack)) {}
+
+LevelMapData::LevelMapData(const AuthoredLevelMap& authored)
+    : LevelMapData(authored.map, authored.mapTemplate, MakeGoals(authored.goals), authored.bubbleStack) {}
 
 LevelMapData::LevelMapData(const LevelMapData& data, ScoreBroadcast& updateScores)
     : map(data.map),
@@ -55,6 +65,12 @@ const BubbleRecipe& LevelMapData::GetBubbleStack() const {
 
 LevelData::LevelData(int level, int moves, GoalList goals, std::vector<LevelMapData> levelMaps)
     : level(level), moves(moves), levelMaps(std::move(levelMaps)), goals(std::move(goals)) {}
+
+LevelData::LevelData(const AuthoredLevel& authored)
+    : level(authored.level), moves(authored.moves), goals(MakeGoals(authored.goals)) {
+  levelMaps.reserve(authored.levelMaps.size());
+  for (const AuthoredLevelMap& m : authored.levelMaps) levelMaps.emplace_back(m);
+}
 
 LevelData::LevelData(const LevelData& data, ScoreBroadcast& updateScores) : level(data.level), moves(data.moves) {
   levelMaps.reserve(data.levelMaps.size());

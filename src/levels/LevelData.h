@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/AuthoredLevel.h"
 #include "content/MapTemplate.h"
 #include "core/GameTypes.h"
 #include "levels/Goal.h"
@@ -14,14 +15,6 @@
 
 namespace fw {
 
-// One record of a bubble recipe: so many bubbles of a kind each time the stack is filled.
-struct LevelBubbleData {
-  BubbleType type = BubbleType::Blue;
-  int count = 0;
-  bool operator==(const LevelBubbleData&) const = default;
-};
-
-using BubbleRecipe = std::vector<LevelBubbleData>;
 using GoalList = std::vector<std::shared_ptr<Goal>>;
 
 // One map of a level: which template, its goals (goal i goes to chain i's padlock) and its
@@ -35,6 +28,8 @@ class LevelMapData {
   // An authored entry, as the content loader makes it.
   LevelMapData(std::string map, std::shared_ptr<const MapTemplate> mapTemplate, GoalList goals,
                std::shared_ptr<const BubbleRecipe> bubbleStack);
+  // An entry of the checked content, with goals of its own made from the authored ones.
+  explicit LevelMapData(const AuthoredLevelMap& authored);
   // The run-time copy: fresh goals, each subscribed to `updateScores` in order; the template
   // and the recipe are shared with `data`.
   LevelMapData(const LevelMapData& data, ScoreBroadcast& updateScores);
@@ -67,6 +62,7 @@ class LevelData {
 
   LevelData() = default;
   LevelData(int level, int moves, GoalList goals, std::vector<LevelMapData> levelMaps);
+  explicit LevelData(const AuthoredLevel& authored);
   // The run-time copy of a level. Subscribes, in this order, the goals of map entry 0, then
   // of entry 1 and so on, then the level goals; every broadcast reaches them in that order.
   LevelData(const LevelData& data, ScoreBroadcast& updateScores);

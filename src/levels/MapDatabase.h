@@ -12,7 +12,7 @@ namespace fw {
 
 class MapDatabase {
  public:
-  using TemplateList = std::vector<std::shared_ptr<const MapTemplate>>;
+  using TemplateList = MapTemplateList;
 
   MapDatabase() = default;
   MapDatabase(TemplateList continuousMaps, TemplateList limitedMaps)

@@ -27,15 +27,14 @@ std::string Dump(const std::vector<std::string>& lines) {
 TEST(ContentLoader, ShippedAssetsLoad) {
   const ContentLoadResult result = ContentLoader::Load(FIZZ_SOURCE_ASSETS);
   ASSERT_TRUE(result.Ok()) << Dump(result.errors);
-  const Content& c = result.content;
-  EXPECT_GE(c.levelDatabase.LevelsCount(), 30);
-  const LevelData* first = c.levelDatabase.GetLevel(1);
-  ASSERT_NE(first, nullptr);
-  ASSERT_EQ(first->levelMaps.size(), 1u);
-  ASSERT_NE(first->levelMaps[0].mapTemplate, nullptr);
-  EXPECT_EQ(first->levelMaps[0].mapTemplate->id, first->levelMaps[0].map);
+  const AuthoredContent& c = result.content;
+  ASSERT_GE(c.levels.size(), 30u);
+  const AuthoredLevel& first = c.levels[0];
+  ASSERT_EQ(first.levelMaps.size(), 1u);
+  ASSERT_NE(first.levelMaps[0].mapTemplate, nullptr);
+  EXPECT_EQ(first.levelMaps[0].mapTemplate->id, first.levelMaps[0].map);
   EXPECT_TRUE(c.maps.count("basin"));
-  EXPECT_FALSE(c.mapDatabase.ContinuousMaps().empty());
+  EXPECT_FALSE(c.continuousMaps.empty());
   EXPECT_EQ(c.bubbles.size(), 9u);
 }
 
@@ -116,17 +115,20 @@ TEST(ContentLoader, GoodFixtureLoadsAndKeepsWhatItSays) {
   const std::string dir = f.Write();
   const ContentLoadResult r = ContentLoader::Load(dir);
   ASSERT_TRUE(r.Ok()) << Dump(r.errors);
-  const LevelData* level4 = r.content.levelDatabase.GetLevel(4);
-  ASSERT_NE(level4, nullptr);
-  ASSERT_EQ(level4->levelMaps.size(), 3u);
-  EXPECT_EQ(level4->levelMaps[1].map, "twochains");
-  EXPECT_EQ(level4->levelMaps[1].mapTemplate->chains.size(), 2u);
-  EXPECT_EQ(level4->levelMaps[1].GetGoals()[1]->type, GoalType::Red);
-  EXPECT_EQ(level4->levelMaps[0].GetBubbleStack(), (BubbleRecipe{{BubbleType::Red, 30}}));
-  EXPECT_TRUE(r.content.levelDatabase.GetLevel(5)->HasDropObjectGoal());
-  EXPECT_EQ(r.content.levelDatabase.GetLevel(1)->levelMaps[0].GetBubbleStack()[1].type, BubbleType::Blue);
-  EXPECT_EQ(r.content.mapDatabase.LimitedMaps().size(), 1u);
-  EXPECT_EQ(r.content.mapDatabase.ContinuousMaps().size(), 2u);
+  ASSERT_EQ(r.content.levels.size(), 29u);
+  const AuthoredLevel& level4 = r.content.levels[3];
+  ASSERT_EQ(level4.levelMaps.size(), 3u);
+  EXPECT_EQ(level4.levelMaps[1].map, "twochains");
+  EXPECT_EQ(level4.levelMaps[1].mapTemplate->chains.size(), 2u);
+  ASSERT_EQ(level4.levelMaps[1].goals.size(), 2u);
+  EXPECT_EQ(level4.levelMaps[1].goals[1].type, GoalType::Red);
+  EXPECT_EQ(level4.levelMaps[1].goals[1].score, 6);
+  EXPECT_EQ(*level4.levelMaps[0].bubbleStack, (BubbleRecipe{{BubbleType::Red, 30}}));
+  EXPECT_EQ(r.content.levels[4].goals.back().type, GoalType::DropObject);
+  EXPECT_EQ(r.content.levels[4].goals.back().score, 3);
+  EXPECT_EQ((*r.content.levels[0].levelMaps[0].bubbleStack)[1].type, BubbleType::Blue);
+  EXPECT_EQ(r.content.limitedMaps.size(), 1u);
+  EXPECT_EQ(r.content.continuousMaps.size(), 2u);
   EXPECT_EQ(r.content.bubbles[1].sprite, "s_Red");
   EXPECT_FLOAT_EQ(r.content.bubbles[1].color.g, 0.5f);
   fs::remove_all(dir);

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "content/ContentLoader.h"
+#include "app/GameContent.h"
 #include "support/GameFixture.h"
 
 namespace fw {
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 const Content& Shipped() {
-  static const ContentLoadResult result = ContentLoader::Load(FIZZ_SOURCE_ASSETS);
+  static const GameContentLoad result = LoadGameContent(FIZZ_SOURCE_ASSETS);
   return result.content;
 }
 

@@ -144,5 +144,35 @@ TEST(LevelDatabase, GetLevelCountsFromOneWithoutWrapping) {
   EXPECT_EQ(LevelDatabase().GetLevel(1), nullptr);
 }
 
+// What the content folder said becomes level data in the same order, with goal objects of its
+// own that start at the authored scores; the template and the recipe stay shared.
+TEST(LevelDatabase, MadeFromCheckedContentKeepsOrderAndScores) {
+  auto tpl = std::make_shared<MapTemplate>();
+  tpl->id = "basin";
+  auto recipe = std::make_shared<const BubbleRecipe>(BubbleRecipe{{BubbleType::Red, 6}});
+  std::vector<AuthoredLevel> authored(2);
+  authored[0] = {1, 12, {{GoalType::Red, 5}, {GoalType::DropObject, 2}}, {{"basin", tpl, {{GoalType::Red, 3}}, recipe}}};
+  authored[1] = {2, 9, {{GoalType::Blue, 4}}, {{"basin", tpl, {}, recipe}, {"basin", tpl, {}, recipe}}};
+  const LevelDatabase db = LevelDatabase::FromAuthored(authored);
+  ASSERT_EQ(db.LevelsCount(), 2);
+  const LevelData& first = *db.GetLevel(1);
+  EXPECT_EQ(first.moves, 12);
+  ASSERT_EQ(first.GetGoals().size(), 2u);
+  EXPECT_EQ(first.GetGoals()[0]->type, GoalType::Red);
+  EXPECT_EQ(first.GetGoals()[0]->score, 5);
+  EXPECT_TRUE(first.HasDropObjectGoal());
+  ASSERT_EQ(first.levelMaps.size(), 1u);
+  EXPECT_EQ(first.levelMaps[0].GetGoals()[0]->score, 3);
+  EXPECT_EQ(first.levelMaps[0].mapTemplate, tpl);
+  EXPECT_EQ(first.levelMaps[0].SharedBubbleStack(), recipe);
+  const LevelData& second = *db.GetLevel(2);
+  EXPECT_EQ(second.level, 2);
+  EXPECT_FALSE(second.HasDropObjectGoal());
+  EXPECT_EQ(second.levelMaps.size(), 2u);
+  // Made twice, the goals are two sets: one play's progress never shows in another database.
+  const LevelDatabase again = LevelDatabase::FromAuthored(authored);
+  EXPECT_NE(again.GetLevel(1)->GetGoals()[0], first.GetGoals()[0]);
+}
+
 }  // namespace
 }  // namespace fw

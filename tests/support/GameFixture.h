@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "content/ContentLoader.h"
+#include "app/GameContent.h"
 #include "core/GameTypes.h"
 #include "platform/Math.h"
 

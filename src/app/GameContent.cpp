@@ -1,0 +1,23 @@
+// Making the game's level data from what the content folder holds.
+#include "app/GameContent.h"
+
+namespace fw {
+
+Content Content::From(AuthoredContent authored) {
+  Content content;
+  content.levelDatabase = LevelDatabase::FromAuthored(authored.levels);
+  content.mapDatabase = MapDatabase(std::move(authored.continuousMaps), std::move(authored.limitedMaps));
+  content.maps = std::move(authored.maps);
+  content.bubbles = std::move(authored.bubbles);
+  return content;
+}
+
+GameContentLoad LoadGameContent(const std::string& contentDir) {
+  ContentLoadResult loaded = ContentLoader::Load(contentDir);
+  GameContentLoad result;
+  result.errors = std::move(loaded.errors);
+  if (result.Ok()) result.content = Content::From(std::move(loaded.content));
+  return result;
+}
+
+}  // namespace fw

@@ -1,0 +1,35 @@
+// The game's content for a run: the checked content folder made into the level database, the
+// map lists and the bubble catalogue that the scenes and templates are built from.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/ContentLoader.h"
+#include "levels/LevelDatabase.h"
+#include "levels/MapDatabase.h"
+
+namespace fw {
+
+struct Content {
+  LevelDatabase levelDatabase;
+  MapDatabase mapDatabase;
+  std::map<std::string, std::shared_ptr<const MapTemplate>> maps;  // by id
+  std::vector<BubbleCatalogueEntry> bubbles;                       // in authored order
+
+  static Content From(AuthoredContent authored);
+};
+
+struct GameContentLoad {
+  Content content;                  // complete only when there are no errors
+  std::vector<std::string> errors;  // the content loader's lines, one per fault
+  bool Ok() const { return errors.empty(); }
+};
+
+// Reads and checks the folder (ContentLoader::Load) and, when it has no faults, makes the
+// game's content of it.
+GameContentLoad LoadGameContent(const std::string& contentDir);
+
+}  // namespace fw
