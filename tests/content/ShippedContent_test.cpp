@@ -15,6 +15,7 @@
 
 #include "app/GameContent.h"
 #include "support/GameFixture.h"
+#include "support/TestContent.h"
 
 namespace fw {
 namespace {
@@ -140,14 +141,24 @@ TEST(ShippedContent, ShortPlaytestPlaysAndWins) {
 TEST(ShippedContent, PlaytestFailsOnALevelNeverWonAndOnAStuckBoard) {
   const std::string dir = MakeTempDir("fizz-playtest");
   const std::string content = dir + "/content";
-  fs::copy(FIZZ_SOURCE_ASSETS, content, fs::copy_options::recursive);
+  // The test content, whose levels stay put whatever happens to the shipped ones.
+  fs::copy(kTestContentDir, content, fs::copy_options::recursive);
   Json levels = Json::parse(ReadFile(content + "/levels.json"));
   // Level 2: one move for far more bubbles than one move can pop. Level 3: a map without a
   // floor, so its two bubbles fall away, nothing is left to tap and the play never ends.
-  levels["levels"][1]["moves"] = 1;
-  levels["levels"][1]["goals"] = Json::array({{{"type", "Pink"}, {"score", 400}}});
-  levels["levels"][2]["levelMaps"][0]["map"] = "sieve";
-  levels["levels"][2]["levelMaps"][0]["bubbleStack"] = Json::array({{{"type", "Yellow"}, {"count", 2}}});
+  const Json pinkYellowRed = {{{"type", "Pink"}, {"count", 18}}, {{"type", "Yellow"}, {"count", 18}},
+                              {{"type", "Red"}, {"count", 18}}};
+  levels["levels"][1] = {{"level", 2},
+                         {"moves", 1},
+                         {"goals", {{{"type", "Pink"}, {"score", 400}}}},
+                         {"levelMaps", {{{"map", "basin"}, {"goals", Json::array()}, {"bubbleStack", pinkYellowRed}}}}};
+  levels["levels"][2] = {{"level", 3},
+                         {"moves", 17},
+                         {"goals", {{{"type", "Yellow"}, {"score", 18}}}},
+                         {"levelMaps",
+                          {{{"map", "sieve"},
+                            {"goals", Json::array()},
+                            {"bubbleStack", {{{"type", "Yellow"}, {"count", 2}}}}}}}};
   std::ofstream(content + "/levels.json") << levels.dump(1);
   const Json sieve = {{"id", "sieve"},     {"type", "Ground"},          {"width", 9},
                       {"height", 16},      {"walls", {{{-4.3, 8}, {-4.3, -7}}, {{4.3, 8}, {4.3, -7}}}},

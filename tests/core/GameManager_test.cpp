@@ -59,7 +59,7 @@ TEST_F(GameManagerTest, FirstStartSavesTheStarterRecordAndPlaysLevelOne) {
 }
 
 TEST_F(GameManagerTest, ALevelPastTheEndPlaysAPositionFromFifteenToTwentyNine) {
-  constexpr int kStored = 1000;  // far past the end of any shipped database
+  constexpr int kStored = 1000;  // far past the end of the test content
   StartGame(kStored);
   EXPECT_EQ(Gm().level, kStored);
   const int position = kStored % 15 + 15;

@@ -35,11 +35,11 @@ class LevelManagerTest : public GameFixture {
     GameFixture::TearDown();
     if (!contentDir.empty()) fs::remove_all(contentDir);
   }
-  // The shipped content with level 1 replaced: a shelf on top (Green 2) over the twin map at
-  // the bottom (Red 2), whose second chain carries the final padlock; the level asks for Blue 3.
+  // The test content with level 1 replaced: a shelf on top (Green 2) over the twin map at the
+  // bottom (Red 2), whose second chain carries the final padlock; the level asks for Blue 3.
   std::string FinalPadlockContent() {
     const std::string dir = contentDir = MakeTempDir("fizz-final");
-    fs::copy(FIZZ_SOURCE_ASSETS, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(kTestContentDir, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     Json levels = Json::parse(std::ifstream(dir + "/levels.json"));
     const Json recipe = {{{"type", "Red"}, {"count", 18}}, {{"type", "Blue"}, {"count", 18}},
                          {{"type", "Green"}, {"count", 18}}};
@@ -55,9 +55,9 @@ class LevelManagerTest : public GameFixture {
   std::string contentDir;
 };
 
-// Level 12: basin, shelf and twin, all 16 high.
+// Basin, shelf and twin, all 16 high.
 TEST_F(LevelManagerTest, MapsStackFromTheBottomAndPlayStartsOnTop) {
-  StartGame(12);
+  StartGame(kThreeMapLevel);
   ASSERT_EQ(Levels().GetLevelMapsLength(), 3);
   for (int i = 0; i < 3; ++i) {
     ASSERT_NE(Levels().GetMap(i), nullptr);
@@ -73,7 +73,7 @@ TEST_F(LevelManagerTest, MapsStackFromTheBottomAndPlayStartsOnTop) {
 }
 
 TEST_F(LevelManagerTest, ALevelWithDropObjectsSwitchesTheGroundOnAboveTheBottom) {
-  StartGame(7);
+  StartGame(kDropObjectLevel);
   SceneObject* ground = Levels().dropObjectTrigger;
   ASSERT_TRUE(ground->ActiveSelf());
   const Vec2 bottom = Levels().GetMap(0)->GetMinPosition();
@@ -82,7 +82,7 @@ TEST_F(LevelManagerTest, ALevelWithDropObjectsSwitchesTheGroundOnAboveTheBottom)
 }
 
 TEST_F(LevelManagerTest, OnlyTheBottomEntryItselfIsTheLastMap) {
-  StartGame(12);
+  StartGame(kThreeMapLevel);
   const LevelMapData* bottom = Levels().GetLevelMapData(0);
   EXPECT_TRUE(Levels().IsLastMapOfLevel(bottom));
   EXPECT_FALSE(Levels().IsLastMapOfLevel(Levels().GetLevelMapData(1)));
@@ -90,9 +90,9 @@ TEST_F(LevelManagerTest, OnlyTheBottomEntryItselfIsTheLastMap) {
   EXPECT_FALSE(Levels().IsLastMapOfLevel(&lookalike));
 }
 
-// Level 4: a Red pop flies to the shelf's padlock, a Blue one to the HUD slot of the level goal.
+// A Red pop flies to the shelf's padlock, a Blue one to the HUD slot of the level goal.
 TEST_F(LevelManagerTest, PopsFlyToThePadlockOfTheCurrentMapOrElseToTheHud) {
-  StartGame(4);
+  StartGame(kPadlockLevel);
   EXPECT_EQ(Levels().GetRegisteredGoalListenerTransform(GoalType::Red), PadlockOf(1, 0)->Object().Handle());
   const ObjRef blue = Levels().GetRegisteredGoalListenerTransform(GoalType::Blue);
   ASSERT_NE(blue.Get(), nullptr);
@@ -100,10 +100,10 @@ TEST_F(LevelManagerTest, PopsFlyToThePadlockOfTheCurrentMapOrElseToTheHud) {
   EXPECT_EQ(Levels().GetRegisteredGoalListenerTransform(GoalType::Pink).Get(), nullptr);
 }
 
-// Level 12 from the twin map down to the shelf: at once the index, the recipe and the camera
-// target change; the shelf's padlock listens only 3 s later, and the twin map switches off.
+// From the twin map down to the shelf: at once the index, the recipe and the camera target
+// change; the shelf's padlock listens only 3 s later, and the twin map switches off.
 TEST_F(LevelManagerTest, NextMapMovesDownAtOnceAndTheNewPadlockListensThreeSecondsLater) {
-  StartGame(12);
+  StartGame(kThreeMapLevel);
   Map* twin = Levels().GetMap(2);
   Pop(GoalType::Red, 8);
   Pop(GoalType::Yellow, 8);

@@ -1,4 +1,4 @@
-// Drop objects on level 7 (two to bring down), with gravity off so that each one stays where
+// Drop objects on the drop-object level (two to bring down), with gravity off so that each one stays where
 // it is put: landing on the ground once, ignoring every other collider, the flight to the HUD
 // slot and the pulse there, and landing again after the pool hands it out anew.
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ class DropObjectTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    StartGame(7);
+    StartGame(kDropObjectLevel);
     PressPlay();
     Seconds(4);  // past the release of the level's own drop objects and the camera's opening move
     ClearBoard();

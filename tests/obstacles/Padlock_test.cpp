@@ -32,9 +32,9 @@ class PadlockTest : public GameFixture {
   int Logged(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
 };
 
-// Level 4: the shelf on top carries one padlock with the map's Red goal of 10.
+// The shelf on top carries one padlock with the map's Red goal of 10.
 TEST_F(PadlockTest, ASingleGoalPadlockShowsItsCountWhenTheBubbleArrives) {
-  StartGame(4);
+  StartGame(kPadlockLevel);
   Padlock* padlock = PadlockOf(1, 0);
   ASSERT_NE(padlock, nullptr);
   ASSERT_EQ(padlock->GetGoals().size(), 1u);
@@ -110,7 +110,7 @@ TEST_F(PadlockTest, TheGoalsItCarriesChooseItsLookAndNumber) {
 }
 
 TEST_F(PadlockTest, OpeningThePadlockThatCompletesAMapMovesPlayOnOnce) {
-  StartGame(4);
+  StartGame(kPadlockLevel);
   Padlock* padlock = PadlockOf(1, 0);
   ASSERT_NE(padlock, nullptr);
   Chain* chain = padlock->linkedChain;
@@ -131,9 +131,9 @@ TEST_F(PadlockTest, OpeningThePadlockThatCompletesAMapMovesPlayOnOnce) {
       << "the chain has burst";
 }
 
-// Level 12: the twin map on top has two padlocks, Red 8 and Yellow 8.
+// The twin map on top has two padlocks, Red 8 and Yellow 8.
 TEST_F(PadlockTest, WithTwoPadlocksPlayMovesOnWhenTheSecondOpens) {
-  StartGame(12);
+  StartGame(kThreeMapLevel);
   Padlock* red = PadlockOf(2, 0);
   Padlock* yellow = PadlockOf(2, 1);
   ASSERT_NE(red, nullptr);

@@ -42,7 +42,7 @@ TEST_F(Pool, BubblesHandedOutTogetherEnterSideBySideAtTheSpawnPoint) {
 // The twin map's middle wall ends right under the spawn point: a pour on one centre balanced
 // there as a single stack until the first tap.
 TEST_F(Pool, APourOverTheTwinMapsMiddleWallSpreads) {
-  StartGame(12);
+  StartGame(kThreeMapLevel);
   PressPlay();
   Seconds(8);
   const std::vector<Vec2> at = Centres();

@@ -11,12 +11,15 @@
 
 #include "reliability/GameProcess.h"
 #include "support/GameFixture.h"
+#include "support/TestContent.h"
 
 namespace fw::reliability {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The saved progress starts the plays on the first of the test content's two quick wins.
+static_assert(kQuickWinLevel == 2);
 constexpr const char* kSavedRecord = R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})";
 constexpr const char* kSavedPreferences = R"({"Level":2})";
 
@@ -54,7 +57,7 @@ class DataDir : public testing::Test {
   }
   // Two plays from the stored level 2: both are won, neither can be saved.
   std::vector<std::string> PlayArgs() const {
-    return {"--headless", "--autoplay", "--plays", "2", "--seed", "3", "--data-dir", data};
+    return {"--headless", "--autoplay", "--plays", "2", "--seed", "3", "--data-dir", data, "--content", kTestContentDir};
   }
   void ExpectPlayedOnAndKeptEverything(const GameRun& run, bool onlyWarning = true) {
     SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));

@@ -59,7 +59,7 @@ void GameFixture::TearDown() {
 }
 
 void GameFixture::StartGame(int level, const std::string& contentDir) {
-  GameContentLoad r = LoadGameContent(contentDir.empty() ? std::string(FIZZ_SOURCE_ASSETS) : contentDir);
+  GameContentLoad r = LoadGameContent(contentDir);
   ASSERT_TRUE(r.Ok()) << (r.errors.empty() ? "" : r.errors.front());
   SharedContent() = std::move(r.content);
   if (level != 1) Preferences::SetInt("Level", level);

@@ -1,5 +1,5 @@
-// A headless game scene on the shipped content, stepped frame by frame, with a fresh data
-// directory per test. Bubbles can be laid out by hand on a board without gravity.
+// A headless game scene on the test content (see TestContent.h), stepped frame by frame, with a
+// fresh data directory per test. Bubbles can be laid out by hand on a board without gravity.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "app/GameContent.h"
 #include "core/GameTypes.h"
 #include "platform/Math.h"
+#include "support/TestContent.h"
 
 namespace fw {
 
@@ -21,15 +22,15 @@ class GameFixture : public ::testing::Test {
   void TearDown() override;
 
  public:
-  // Loads content (the shipped assets unless dir is given), registers the game, and starts
+  // Loads content (the test content unless a folder is given), registers the game, and starts
   // the "Game" scene directly (no splash), with the stored level set to `level`.
-  void StartGame(int level = 1, const std::string& contentDir = "");
+  void StartGame(int level = kPlainLevel, const std::string& contentDir = kTestContentDir);
   void Frames(int n);
   void Seconds(float s) { Frames(static_cast<int>(s * 60.f + 0.5f)); }
   void PressPlay();
   // Returns every bubble to the pool and switches gravity off, for hand-made boards.
   void ClearBoard();
-  // Level 1 started, PLAY pressed, the pour settled a second, then the board cleared.
+  // The plain level started, PLAY pressed, the pour settled a second, then the board cleared.
   void StartOnClearBoard();
   Bubble* Place(BubbleType type, Vec2 pos);
   int MovesLeft() const;
