@@ -29,10 +29,12 @@ TEST(ContentLoader, ShippedAssetsLoad) {
   ASSERT_TRUE(result.Ok()) << Dump(result.errors);
   const AuthoredContent& c = result.content;
   ASSERT_GE(c.levels.size(), 30u);
-  const AuthoredLevel& first = c.levels[0];
-  ASSERT_EQ(first.levelMaps.size(), 1u);
-  ASSERT_NE(first.levelMaps[0].mapTemplate, nullptr);
-  EXPECT_EQ(first.levelMaps[0].mapTemplate->id, first.levelMaps[0].map);
+  // Every entry is linked to its template, whatever maps the designers give each level.
+  for (const AuthoredLevel& level : c.levels)
+    for (const auto& entry : level.levelMaps) {
+      ASSERT_NE(entry.mapTemplate, nullptr) << "level " << level.level;
+      EXPECT_EQ(entry.mapTemplate->id, entry.map) << "level " << level.level;
+    }
   EXPECT_TRUE(c.maps.count("basin"));
   EXPECT_FALSE(c.continuousMaps.empty());
   EXPECT_EQ(c.bubbles.size(), 9u);

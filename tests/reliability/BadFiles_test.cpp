@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,21 @@ auto Swap(std::string from, std::string to) {
     return s;
   };
 }
+// Replaces the first number given to `member`, so that the row damages the shipped file whatever
+// value the designers give that member.
+auto SwapNumber(std::string member, std::function<std::string(const std::string& number)> to) {
+  return [member, to](const std::string& v) {
+    std::smatch m;
+    if (!std::regex_search(v, m, std::regex("\"" + member + "\":\\s*(-?[0-9][0-9.eE+-]*)"))) {
+      ADD_FAILURE() << "the shipped content no longer gives " << member << " a number; the row damages nothing";
+      return v;
+    }
+    std::string s = v;
+    s.replace(static_cast<size_t>(m.position(1)), static_cast<size_t>(m.length(1)), to(m[1].str()));
+    return s;
+  };
+}
+std::string Quoted(const std::string& number) { return "\"" + number + "\""; }
 // Nested 100000 deep where the file's main member is (the whole file for the notifications).
 std::string Deep(Target t) {
   const std::string nest = std::string(100000, '[') + std::string(100000, ']');
@@ -138,9 +154,9 @@ std::vector<Row> Rows() {
   rows.push_back({Target::kPreferences, "members of the wrong type", text, Fixed(R"({"Level":"3"})"), aside});
   rows.push_back({Target::kNotifications, "members of the wrong type", text, Fixed(R"([{"id":"1"}])"), aside,
                   "not a notification record"});
-  rows.push_back({Target::kLevels, "members of the wrong type", text, Swap("\"moves\": 26", "\"moves\": \"26\""), content,
+  rows.push_back({Target::kLevels, "members of the wrong type", text, SwapNumber("moves", Quoted), content,
                   "levels[0].moves"});
-  rows.push_back({Target::kMap, "members of the wrong type", text, Swap("\"width\": 9", "\"width\": \"9\""), content,
+  rows.push_back({Target::kMap, "members of the wrong type", text, SwapNumber("width", Quoted), content,
                   "width"});
   // Huge numbers.
   rows.push_back({Target::kUserData, "a huge number", text,
@@ -154,26 +170,26 @@ std::vector<Row> Rows() {
   rows.push_back({Target::kPreferences, "a number past the signed 64-bit range", text,
                   Fixed(R"({"Level":18446744073709551615})"), aside, "\"Level\" is not an integer of the int range"});
   rows.push_back({Target::kNotifications, "a huge number", text, Fixed(R"([{"id":1e999}])"), aside});
-  rows.push_back({Target::kLevels, "a huge number", text, Swap("\"moves\": 26", "\"moves\": 123456789012345678901234567890"),
+  rows.push_back({Target::kLevels, "a huge number", text, SwapNumber("moves", Fixed("123456789012345678901234567890")),
                   content, "levels[0].moves"});
-  rows.push_back({Target::kMap, "a huge number", text, Swap("\"width\": 9", "\"width\": 1e300"), content, "width"});
+  rows.push_back({Target::kMap, "a huge number", text, SwapNumber("width", Fixed("1e300")), content, "width"});
   // Negative counts.
   rows.push_back({Target::kUserData, "negative counts", text,
                   Fixed(R"({"version":"1.0","lives":-5,"levelDatas":[{"level":-3,"state":-1}]})"), asIs});
   rows.push_back({Target::kPreferences, "a negative level", text, Fixed(R"({"Level":-4})"), asIs,
                   "stored level -4 is below 1; playing level 1"});
   rows.push_back({Target::kNotifications, "a negative id", text, Fixed(R"([{"id":-1}])"), asIs});
-  rows.push_back({Target::kLevels, "negative counts", text, Swap("\"count\": 19", "\"count\": -19"), content,
+  rows.push_back({Target::kLevels, "negative counts", text, SwapNumber("count", Fixed("-19")), content,
                   "bubbleStack[0].count"});
-  rows.push_back({Target::kLevels, "negative moves", text, Swap("\"moves\": 26", "\"moves\": -1"), content,
+  rows.push_back({Target::kLevels, "negative moves", text, SwapNumber("moves", Fixed("-1")), content,
                   "levels[0].moves"});
-  rows.push_back({Target::kMap, "a negative size", text, Swap("\"width\": 9", "\"width\": -9"), content, "width"});
+  rows.push_back({Target::kMap, "a negative size", text, SwapNumber("width", Fixed("-9")), content, "width"});
   // Text that is not UTF-8.
   rows.push_back({Target::kUserData, "invalid UTF-8", text,
                   Fixed("{\"version\":\"1.\xff\xfe\",\"lives\":5,\"levelDatas\":[]}"), aside});
   rows.push_back({Target::kPreferences, "invalid UTF-8", text, Fixed("{\"Le\xc3vel\":3}"), aside});
   rows.push_back({Target::kNotifications, "invalid UTF-8", text, Fixed("[{\"id\":1,\"title\":\"\xed\xa0\x80\"}]"), aside});
-  rows.push_back({Target::kLevels, "invalid UTF-8", text, Swap("\"basin\"", "\"bas\xffin\""), content, "not valid JSON"});
+  rows.push_back({Target::kLevels, "invalid UTF-8", text, Swap("\"levelMaps\"", "\"level\xffMaps\""), content, "not valid JSON"});
   rows.push_back({Target::kMap, "invalid UTF-8", text, Swap("\"basin\"", "\"bas\xffin\""), content, "not valid JSON"});
   return rows;
 }
