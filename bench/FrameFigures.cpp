@@ -270,7 +270,8 @@ void DrawingAgainstFrame(FigureTable& table) {
   }
   table.Add({"5. software drawing of a 540x960 frame / frame", Fixed(p.ratio, 0), "", std::nullopt,
              "drawing " + Fixed(p.a * 1e3) + " ms, the settled frame of figure 1 " + Micros(p.b) +
-                 " (the game draws only for a screenshot when headless)"});
+                 " (taken right after a drawing, so with its caches cold; the game draws only for a " +
+                 "screenshot when headless)"});
   table.Add({"5. screenshot (draw and write the PNG)", Fixed(Median(shots) * 1e3, 1) + " ms", "", std::nullopt, ""});
 }
 
