@@ -25,7 +25,7 @@ class LevelMapData {
   std::shared_ptr<const MapTemplate> mapTemplate;  // the loaded template of that id
 
   LevelMapData() = default;
-  // An authored entry, as the content loader makes it.
+  // An entry from its parts; the game makes its entries from the checked content (below).
   LevelMapData(std::string map, std::shared_ptr<const MapTemplate> mapTemplate, GoalList goals,
                std::shared_ptr<const BubbleRecipe> bubbleStack);
   // An entry of the checked content, with goals of its own made from the authored ones.
