@@ -83,7 +83,7 @@ void GameManager::CheckGameState() {
         EventLogger::Instance->LogLevelMoves(level, inputManager->movesLeft);
     }
     UserDataController::SetUserLevelData(level, 2);
-    UserDataController::SetUserLevelData(level + 1, 1);
+    UserDataController::SetUserLevelData(UserDataController::NextLevel(level), 1);
     UserDataController::SaveUserData(nullptr);
     FinishGame(true);
   } else if (inputManager->movesLeft <= 0) {

@@ -9,13 +9,14 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "reliability/GameProcess.h"
-#include "support/GameFixture.h"
+#include "support/TempDir.h"
 
 namespace fw::reliability {
 namespace {
@@ -205,16 +206,14 @@ std::string RowName(const testing::TestParamInfo<Row>& info) {
 
 class BadFile : public testing::TestWithParam<Row> {
  protected:
-  void TearDown() override {
-    std::error_code ec;
-    if (!root.empty()) fs::remove_all(root, ec);
-  }
+  void TearDown() override { folder.reset(); }
+  std::optional<TempDir> folder;
   std::string root;
 };
 
 TEST_P(BadFile, GivesItsDocumentedOutcome) {
   const Row& row = GetParam();
-  root = MakeTempDir("fizz-badfile");
+  root = folder.emplace("fizz-badfile").Path();
   const std::string data = root + "/data", contentDir = root + "/content";
   fs::create_directories(data);
   std::vector<std::string> args = {"--headless", "--data-dir", data};
