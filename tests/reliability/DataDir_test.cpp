@@ -136,6 +136,24 @@ TEST_F(DataDir, AFailedRecordSaveKeepsTheStoredLevelWithTheRecord) {
   EXPECT_NE(ReadText(data + "/analytics.jsonl"), "") << "the small writes did go through";
 }
 
+// A player file that is a link (to keep the record on another disk, say) stays a link: the
+// saves replace the file it leads to, so that file never goes stale.
+TEST_F(DataDir, ALinkedPlayerFileIsSavedWhereItLeads) {
+  const std::string elsewhere = root + "/elsewhere";
+  fs::create_directories(elsewhere);
+  for (const char* name : {"UserData.json", "preferences.json"}) {
+    fs::rename(data + "/" + name, elsewhere + "/" + name);
+    fs::create_symlink(elsewhere + "/" + name, data + "/" + name);
+  }
+  const GameRun run = RunToEnd(GameCommand(PlayArgs()));
+  ASSERT_FALSE(run.Crashed()) << run.err;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(fs::is_symlink(data + "/UserData.json") && fs::is_symlink(data + "/preferences.json"));
+  EXPECT_NE(ReadText(elsewhere + "/UserData.json").find(R"({"level":3,"state":2})"), std::string::npos);
+  EXPECT_EQ(ReadText(elsewhere + "/preferences.json"), R"({"Level":4})");
+}
+
 // Two games on one data directory: the second says so and stops before it reads or writes a
 // file there (the first one plays on, writing as it goes, so the files are not compared).
 TEST_F(DataDir, ASecondGameOnTheDirectoryStops) {
