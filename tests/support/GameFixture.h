@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameContent.h"
+#include "levels/GameContent.h"
 #include "core/GameTypes.h"
 #include "platform/Math.h"
 #include "support/TempDir.h"
