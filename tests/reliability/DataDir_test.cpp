@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -152,6 +153,40 @@ TEST_F(DataDir, ALinkedPlayerFileIsSavedWhereItLeads) {
   EXPECT_TRUE(fs::is_symlink(data + "/UserData.json") && fs::is_symlink(data + "/preferences.json"));
   EXPECT_NE(ReadText(elsewhere + "/UserData.json").find(R"({"level":3,"state":2})"), std::string::npos);
   EXPECT_EQ(ReadText(elsewhere + "/preferences.json"), R"({"Level":4})");
+}
+
+// A thousand damaged copies already there: the next one is numbered on, and none is replaced.
+TEST_F(DataDir, DamagedCopiesAreNumberedOnAndNeverReplaced) {
+  const std::string prefs = data + "/preferences.json";
+  WriteText(prefs + ".damaged", "copy 0");
+  for (int i = 1; i < 1000; ++i) WriteText(prefs + ".damaged." + std::to_string(i), "copy " + std::to_string(i));
+  WriteText(prefs, "{\"Level\":");
+  const GameRun run = RunToEnd(GameCommand(PlayArgs()));
+  ASSERT_FALSE(run.Crashed()) << run.err;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("moved to " + prefs + ".damaged.1000;"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadText(prefs + ".damaged.1000"), "{\"Level\":");
+  EXPECT_EQ(ReadText(prefs + ".damaged"), "copy 0");
+  EXPECT_EQ(ReadText(prefs + ".damaged.999"), "copy 999");
+}
+
+// A preferences file of many keys is saved whole at each win (and, in linear time, quickly:
+// bench/storage_bench.cpp measures it).
+TEST_F(DataDir, APreferencesFileOfManyKeysKeepsThemAll) {
+  std::map<std::string, int> many;
+  for (int i = 0; i < 100000; ++i) many["key" + std::to_string(i)] = i;
+  many["Level"] = 2;
+  std::string text = "{";
+  for (const auto& [key, value] : many) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
+  WriteText(data + "/preferences.json", text + "}");
+  const GameRun run = RunToEnd(GameCommand(PlayArgs()));
+  ASSERT_FALSE(run.Crashed()) << run.err;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  many["Level"] = 4;
+  text = "{";
+  for (const auto& [key, value] : many) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
+  EXPECT_TRUE(ReadText(data + "/preferences.json") == text + "}") << "every key kept, the level moved on";
 }
 
 // Two games on one data directory: the second says so and stops before it reads or writes a
