@@ -756,6 +756,63 @@ void PaintBackground(Canvas& cv) {
   cv.ClearClip();
 }
 
+// A five-pointed star, gold and lit like the bubbles, or an empty socket for one not earned.
+void PaintStar(Canvas& cv, bool earned) {
+  const float w = cv.Wf();
+  const Vec2 c{w / 2, w * 0.53f};
+  const auto pts = StarPoints(c, 5, w * 0.47f, w * 0.21f, 0.f);
+  auto star = [&](Vec2 p) { return SdPolygon(p, pts) - w * 0.02f; };
+  if (!earned) {
+    cv.FillColor(star, Rgb(70, 56, 120, 150), 1.2f);
+    cv.FillColor([&](Vec2 p) { return star(p) + w * 0.05f; }, Rgb(150, 140, 190, 160), 1.2f);
+    return;
+  }
+  cv.Soft(star, Rgb(60, 30, 0, 110), w * 0.04f, {w * 0.02f, w * 0.04f});
+  cv.FillColor(star, Rgb(160, 84, 0), 1.2f);
+  cv.Fill([&](Vec2 p) { return star(p) + w * 0.035f; },
+          [&](Vec2 p, float) {
+            const V3 n = BevelNormal([&](Vec2 q) { return star(q) + w * 0.035f; }, p, w * 0.12f, 0.7f);
+            return Lit(n, Rgb(255, 196, 30), 0.7f, 0.5f);
+          });
+}
+
+// A level's stone on the map: a lit disc with a rim, in the colour of its state.
+void PaintLevelNode(Canvas& cv, Color base, Color rim) {
+  const float w = cv.Wf();
+  const Vec2 c{w / 2, w / 2};
+  const float r = w * 0.44f;
+  cv.Soft([&](Vec2 p) { return SdCircle(p, c, r); }, Rgb(10, 10, 40, 120), w * 0.05f, {0, w * 0.04f});
+  cv.FillColor([&](Vec2 p) { return SdCircle(p, c, r); }, rim, 1.2f);
+  cv.Fill([&](Vec2 p) { return SdCircle(p, c, r * 0.84f); },
+          [&](Vec2 p, float) {
+            const V3 n = BevelNormal([&](Vec2 q) { return SdCircle(q, c, r * 0.84f); }, p, r * 0.5f, 0.6f);
+            return Lit(n, base, 0.62f, 0.4f);
+          });
+}
+
+// A strip of paper, white so that each burst tints it its own colour.
+void PaintConfetti(Canvas& cv) {
+  const float w = cv.Wf(), h = cv.Hf();
+  cv.FillColor([&](Vec2 p) { return SdBox(p, {w / 2, h / 2}, {w * 0.42f, h * 0.22f}, h * 0.06f); }, kWhite, 1.2f);
+  cv.FillColor([&](Vec2 p) { return SdBox(p, {w / 2, h * 0.42f}, {w * 0.38f, h * 0.05f}, h * 0.04f); },
+               Rgb(255, 255, 255, 255), 1.f);
+}
+
+// Two bars on a round button: pause.
+void PaintPauseIcon(Canvas& cv) {
+  const float w = cv.Wf();
+  const Vec2 c{w / 2, w / 2};
+  cv.Soft([&](Vec2 p) { return SdCircle(p, c, w * 0.44f); }, Rgb(10, 10, 40, 120), w * 0.05f, {0, w * 0.04f});
+  cv.Fill([&](Vec2 p) { return SdCircle(p, c, w * 0.44f); },
+          [&](Vec2 p, float) {
+            const V3 n = BevelNormal([&](Vec2 q) { return SdCircle(q, c, w * 0.44f); }, p, w * 0.16f, 0.6f);
+            return Lit(n, Rgb(104, 86, 206), 0.65f, 0.35f);
+          });
+  for (float dx : {-1.f, 1.f})
+    cv.FillColor([&](Vec2 p) { return SdBox(p, {c.x + dx * w * 0.1f, c.y}, {w * 0.055f, w * 0.17f}, w * 0.03f); },
+                 kWhite, 1.2f);
+}
+
 template <class Paint>
 void Add(const char* name, int w, int h, Paint paint) {
   SpriteLibrary::Register(name, w, h, [w, h, paint](uint32_t* out, int, int) {
@@ -809,6 +866,13 @@ void RegisterGameArt() {
   Add("button", 256, 112, [](Canvas& cv) { PaintButton(cv); });
   Add("hud_bar", 256, 128, [](Canvas& cv) { PaintHudBar(cv); });
   Add("wall", 128, 128, [](Canvas& cv) { PaintWall(cv); });
+  Add("star", 128, 128, [](Canvas& cv) { PaintStar(cv, true); });
+  Add("star_empty", 128, 128, [](Canvas& cv) { PaintStar(cv, false); });
+  Add("node_open", 128, 128, [](Canvas& cv) { PaintLevelNode(cv, Rgb(84, 170, 250), Rgb(255, 255, 255)); });
+  Add("node_done", 128, 128, [](Canvas& cv) { PaintLevelNode(cv, Rgb(96, 200, 90), Rgb(255, 226, 120)); });
+  Add("node_locked", 128, 128, [](Canvas& cv) { PaintLevelNode(cv, Rgb(130, 126, 150), Rgb(90, 86, 110)); });
+  Add("confetti", 64, 64, [](Canvas& cv) { PaintConfetti(cv); });
+  Add("pause", 128, 128, [](Canvas& cv) { PaintPauseIcon(cv); });
   Add("background", 144, 256, [](Canvas& cv) { PaintBackground(cv); });
 }
 

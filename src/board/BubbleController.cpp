@@ -94,7 +94,11 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
 void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
   checkBubble = bubble;
   AddBubbleToPopList(bubble, true);
-  if (inputDetected && bubblesToPop.size() >= 2) {
+  // Once every goal is met the level is won: an explosive bubble tapped just before, whose
+  // blink ends after, pops for free instead of taking a move the win no longer needs.
+  const LevelManager* lm = LevelManager::Instance;
+  const bool won = lm && lm->currentLevel && lm->currentLevel->IsCompleted();
+  if (inputDetected && bubblesToPop.size() >= 2 && !won) {
     InputManager* input = GameManager::Instance->inputManager;
     input->SetMovesLeft(input->GetMovesLeft() - 1);
     if (GameManager::Instance->gameUIController) GameManager::Instance->gameUIController->UpdateMoves();

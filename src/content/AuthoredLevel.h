@@ -32,11 +32,20 @@ struct AuthoredLevelMap {
   std::shared_ptr<const BubbleRecipe> bubbleStack;  // shared by every play of the level
 };
 
+// The shares of the move limit still left at a win that earn two and three stars (one star
+// for any win). levels.json gives a default for every level and may give a level its own.
+struct StarThresholds {
+  float two = 0.2f;
+  float three = 0.4f;
+  bool operator==(const StarThresholds&) const = default;
+};
+
 struct AuthoredLevel {
   int level = 0;
   int moves = 0;
   std::vector<AuthoredGoal> goals;
   std::vector<AuthoredLevelMap> levelMaps;  // index 0 is the bottom map
+  StarThresholds stars;
 };
 
 }  // namespace fw

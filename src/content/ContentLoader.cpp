@@ -211,12 +211,13 @@ class Checker {
     return kind;
   }
 
- private:
   static std::string Limit(float v) {
     std::ostringstream out;
     out << v;
     return out.str();
   }
+
+ private:
   // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." ->
   // "syntax error ...".
   static std::string ParseReason(std::string what) {
@@ -415,12 +416,41 @@ bool RecipeHas(const BubbleRecipe& recipe, GoalType goal) {
   });
 }
 
+// "stars": {"two": share, "three": share}, shares of the move limit in (0, 1], two below
+// three; a member left out keeps the value of `base`.
+std::optional<StarThresholds> ReadStars(Checker& c, const Json& j, const std::string& where, StarThresholds base) {
+  if (!c.Object(j, where, {"two", "three"})) return std::nullopt;
+  bool ok = true;
+  for (auto [key, field] : {std::pair{"two", &base.two}, std::pair{"three", &base.three}}) {
+    const Json* v = c.Member(j, key, where, false);
+    if (!v) continue;
+    if (auto share = c.Number(*v, Key(where, key), 0, 1); share && *share > 0)
+      *field = *share;
+    else {
+      if (share) c.Error(Key(where, key), "must be a share of the moves above 0, not 0");
+      ok = false;
+    }
+  }
+  if (ok && !(base.two < base.three)) {
+    c.Error(where, "two stars must take a smaller share of the moves left than three (" + c.Limit(base.two) +
+                       " is not below " + c.Limit(base.three) + ")");
+    ok = false;
+  }
+  if (!ok) return std::nullopt;
+  return base;
+}
+
 bool IsColourGoal(GoalType type) { return static_cast<int32_t>(type) >= 0 && static_cast<int32_t>(type) <= 4; }
 
 std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::string& where, const AuthoredContent& content,
                                    const std::set<std::string>& mapFiles, std::vector<ColourUse>& uses) {
-  if (!c.Object(j, where, {"level", "moves", "goals", "levelMaps"})) return std::nullopt;
+  if (!c.Object(j, where, {"level", "moves", "goals", "levelMaps", "stars"})) return std::nullopt;
   bool ok = true;
+  StarThresholds stars = content.stars;
+  if (const Json* v = c.Member(j, "stars", where, false)) {
+    if (auto own = ReadStars(c, *v, Key(where, "stars"), content.stars)) stars = *own;
+    else ok = false;
+  }
   std::optional<int> level, moves;
   if (const Json* v = c.Member(j, "level", where, true)) level = c.Int(*v, Key(where, "level"), 1, ContentLoader::kMaxLevelNumber);
   if (const Json* v = c.Member(j, "moves", where, true)) moves = c.Int(*v, Key(where, "moves"), 0, ContentLoader::kMaxMoves);
@@ -537,7 +567,7 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
   }
 
   if (!ok) return std::nullopt;
-  return AuthoredLevel{*level, *moves, std::move(goals), std::move(levelMaps)};
+  return AuthoredLevel{*level, *moves, std::move(goals), std::move(levelMaps), stars};
 }
 
 }  // namespace
@@ -577,7 +607,9 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
     Checker c(Join(contentDir, "levels.json"), errors);
     if (auto parsed = c.Parse()) {
       const Json& j = *parsed;
-      if (c.Object(j, "", {"levels"})) {
+      if (c.Object(j, "", {"levels", "stars"})) {
+        if (const Json* stars = c.Member(j, "stars", "", false))
+          if (auto read = ReadStars(c, *stars, "stars", StarThresholds{})) content.stars = *read;
         if (const Json* levels = c.Array(j, "levels", "", true)) {
           for (size_t i = 0; i < levels->size(); ++i)
             if (auto level = ReadLevel(c, (*levels)[i], At("levels", i), content, mapFiles, uses))

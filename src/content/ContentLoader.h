@@ -26,6 +26,7 @@ struct BubbleCatalogueEntry {
 // Everything the content folder holds, checked; the game makes its own level data from it.
 struct AuthoredContent {
   std::vector<AuthoredLevel> levels;  // in play order
+  StarThresholds stars;               // the default of levels.json, which levels without their own use
   // Continuous templates in one list, Ground ones in the other, each in file-name order.
   MapTemplateList continuousMaps;
   MapTemplateList limitedMaps;

@@ -7,6 +7,10 @@
 #include "core/SessionStats.h"
 #include "levels/LevelManager.h"
 #include "platform/Log.h"
+#include "platform/Audio.h"
+#include "progress/LevelChoice.h"
+#include "progress/Settings.h"
+#include "progress/StarsStore.h"
 #include "progress/UserDataController.h"
 #include "services/EventLogger.h"
 #include "ui/GameUIController.h"
@@ -35,6 +39,10 @@ void GameManager::Start() {
     UserDataController::UpdateVersion(kAppVersion);
     UserDataController::SaveUserData(nullptr);
   }
+  // The player's files of our own, beside the record: read at every start like the record.
+  StarsStore::Load();
+  Settings::Load();
+  Audio::SetMuted(!Settings::SoundOn());
   SetLevel();
   bubbleController->CreateBubbles();
   if (EventLogger::Instance) {
@@ -44,7 +52,8 @@ void GameManager::Start() {
 }
 
 void GameManager::SetLevel() {
-  const int stored = UserDataController::GetRecentlyUnlockedLevel();
+  // The frontier, or the level picked on the level map.
+  const int stored = LevelChoice::LevelToPlay();
   LevelManager* lm = LevelManager::Instance;
   const LevelData* asset = lm->GetLevel(stored);
   if (asset) {
@@ -53,13 +62,21 @@ void GameManager::SetLevel() {
     level = stored;
     asset = lm->GetLevel((stored % kFallbackCycle) + kFallbackCycle);
   }
+  pastTheLastLevel = !lm->GetLevel(stored);
   auto levelData = std::make_unique<LevelData>(*asset, lm->UpdateScores);
+  moveLimit = levelData->moves;
+  starThresholds = levelData->stars;
   Log::Line(std::to_string(levelData->level));
   if (levelData->moves == 0) inputManager->active = false;
   inputManager->movesLeft = levelData->moves;
   gameUIController->SetLevelIdentities(*levelData, level);
   gameUIController->SetActiveStartPanel(true);
   lm->CreateMap(std::move(levelData));
+  // Once, the first time the player goes past the last level: say so before the replays.
+  if (pastTheLastLevel && !Settings::AllLevelsCardShown()) {
+    Settings::SetAllLevelsCardShown();
+    gameUIController->ShowAllLevelsCard(lm->GetLevelsCount());
+  }
 }
 
 void GameManager::CheckGameStateWithDelay(float delay) {
@@ -82,9 +99,14 @@ void GameManager::CheckGameState() {
       if (level <= LevelManager::Instance->GetLevelsCount())
         EventLogger::Instance->LogLevelMoves(level, inputManager->movesLeft);
     }
+    const int frontierBefore = UserDataController::GetRecentlyUnlockedLevel();
     UserDataController::SetUserLevelData(level, UserDataController::kStateCompleted);
     UserDataController::SetUserLevelData(UserDataController::NextLevel(level), UserDataController::kStateUnlocked);
+    // A replayed level records its win like any other, but the frontier stays where it was.
+    LevelChoice::AfterWin(level, frontierBefore);
     UserDataController::SaveUserData(nullptr);
+    starsEarned = StarsForWin(inputManager->movesLeft, moveLimit, starThresholds);
+    StarsStore::Record(level, starsEarned);
     FinishGame(true);
   } else if (inputManager->movesLeft <= 0) {
     if (EventLogger::Instance) EventLogger::Instance->LogLevelFailed(level);

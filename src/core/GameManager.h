@@ -2,6 +2,7 @@
 // debounced state check that decides won or lost.
 #pragma once
 
+#include "content/AuthoredLevel.h"
 #include "core/GameTypes.h"
 #include "platform/Scene.h"
 
@@ -25,6 +26,12 @@ class GameManager : public Component {
   bool isGameCompleted = false;
   SceneObject* effectsParent = nullptr;
   int level = 0;
+  // Set by the pause panel: time stands still and no tap reaches the board.
+  bool isPaused = false;
+  // The stars of this play's win (0 until won), and whether the level is played past the end
+  // of the levels (the replay cycle).
+  int starsEarned = 0;
+  bool pastTheLastLevel = false;
 
   void Awake() override;
   void Start() override;
@@ -42,6 +49,8 @@ class GameManager : public Component {
   void FinishGame(bool isSucceeded);
   float checkGameStateDelay = 0;
   bool finished = false;
+  int moveLimit = 0;
+  StarThresholds starThresholds;
 };
 
 }  // namespace fw

@@ -15,8 +15,11 @@ void InputManager::SetMovesLeft(int moves) {
 
 void InputManager::Update() {
   if ((GameManager::Instance && GameManager::Instance->isGameCompleted) || !active) return;
+  // While paused, or on a button (the pause button sits over the board), the press is the
+  // panel's or the button's, never the board's.
+  if (GameManager::Instance && GameManager::Instance->isPaused) return;
   if (!inputDetected) {
-    if (Pointer::WentDown()) {
+    if (Pointer::WentDown() && !UISystem::PressTakenByButton()) {
       inputDetected = true;
       CastRay();
     }

@@ -67,12 +67,13 @@ LevelData::LevelData(int level, int moves, GoalList goals, std::vector<LevelMapD
     : level(level), moves(moves), levelMaps(std::move(levelMaps)), goals(std::move(goals)) {}
 
 LevelData::LevelData(const AuthoredLevel& authored)
-    : level(authored.level), moves(authored.moves), goals(MakeGoals(authored.goals)) {
+    : level(authored.level), moves(authored.moves), stars(authored.stars), goals(MakeGoals(authored.goals)) {
   levelMaps.reserve(authored.levelMaps.size());
   for (const AuthoredLevelMap& m : authored.levelMaps) levelMaps.emplace_back(m);
 }
 
-LevelData::LevelData(const LevelData& data, ScoreBroadcast& updateScores) : level(data.level), moves(data.moves) {
+LevelData::LevelData(const LevelData& data, ScoreBroadcast& updateScores)
+    : level(data.level), moves(data.moves), stars(data.stars) {
   levelMaps.reserve(data.levelMaps.size());
   for (const LevelMapData& entry : data.levelMaps) levelMaps.emplace_back(entry, updateScores);
   goals = CopyAndSubscribe(data.goals, updateScores);

@@ -57,6 +57,7 @@ class LevelData {
  public:
   int level = 0;  // the number the player sees when the level is played at its own position
   int moves = 0;  // the moves the player starts with
+  StarThresholds stars;  // the shares of the moves left that earn two and three stars
   // Index 0 is the bottom map, played last; the highest index is played first.
   std::vector<LevelMapData> levelMaps;
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -22,6 +23,7 @@ struct Voice {
 
 struct AudioState {
   SDL_AudioDeviceID device = 0;
+  bool muted = false;
   std::array<Voice, kVoices> voices{};
 };
 AudioState& A() {
@@ -88,9 +90,24 @@ void Audio::Close() {
 
 bool Audio::IsOpen() { return A().device != 0; }
 
+void Audio::SetMuted(bool muted) { A().muted = muted; }
+bool Audio::Muted() { return A().muted; }
+
+void Audio::PlayStar(int n) {
+  AudioState& a = A();
+  if (!a.device || a.muted) return;
+  // A major triad upwards, one note a star, with a bell's quick shimmer above it.
+  static constexpr double kNotes[] = {659.3, 784.0, 1046.5};
+  const double f = kNotes[std::clamp(n, 0, 2)];
+  SDL_LockAudioDevice(a.device);
+  Start(0.45, f, f, 6, 0, 0.9f);
+  Start(0.25, f * 2, f * 2.02, 12, 0, 0.35f);
+  SDL_UnlockAudioDevice(a.device);
+}
+
 void Audio::Play(Sound sound, float volume) {
   AudioState& a = A();
-  if (!a.device) return;
+  if (!a.device || a.muted) return;
   SDL_LockAudioDevice(a.device);
   switch (sound) {
     case Sound::Pop: Start(0.12, 700, 1300, 30, 0.05, volume); break;
@@ -104,6 +121,15 @@ void Audio::Play(Sound sound, float volume) {
       break;
     case Sound::Lose: Start(0.7, 400, 180, 4, 0.05, volume); break;
     case Sound::Click: Start(0.05, 1200, 1000, 40, 0.2, volume); break;
+    case Sound::Star: Start(0.45, 784, 784, 6, 0, volume); break;
+    case Sound::Pause: Start(0.18, 520, 330, 14, 0.02, volume * 0.8f); break;
+    case Sound::Resume: Start(0.18, 330, 520, 14, 0.02, volume * 0.8f); break;
+    case Sound::Confetti: Start(0.5, 2400, 1800, 7, 0.85, volume * 0.5f); break;
+    case Sound::Fanfare:
+      Start(0.35, 523, 523, 6, 0, volume);
+      Start(0.5, 784, 784, 4, 0, volume * 0.8f);
+      Start(0.9, 1046, 1046, 3, 0, volume * 0.7f);
+      break;
   }
   SDL_UnlockAudioDevice(a.device);
 }

@@ -4,7 +4,10 @@
 
 namespace fw {
 
-enum class Sound { Pop, Merge, Blast, Unlock, Win, Lose, Click };
+// Star: a star landing on the win panel (PlayStar gives each star its own note). Pause and
+// Resume: the soft pair of the pause panel.
+// Confetti: the rustle of the burst. Fanfare: the card after the last level.
+enum class Sound { Pop, Merge, Blast, Unlock, Win, Lose, Click, Star, Pause, Resume, Confetti, Fanfare };
 
 class Audio {
  public:
@@ -12,6 +15,11 @@ class Audio {
   static void Close();
   static bool IsOpen();
   static void Play(Sound sound, float volume = 1.0f);
+  // The star sound of the n-th star (0, 1, 2): each a step higher than the one before.
+  static void PlayStar(int n);
+  // The player's sound setting: muted, Play makes no sound (the device stays open).
+  static void SetMuted(bool muted);
+  static bool Muted();
 };
 
 }  // namespace fw

@@ -78,6 +78,7 @@ bool Engine::QuitRequested() { return E().quit; }
 void Engine::StepFrame() {
   Time::Advance(Time::kStep);
   Pointer::BeginFrame();
+  Keyboard::BeginFrame();
   UISystem::ProcessPointer();
   Scenes::Advance();
   World& world = World::Get();
@@ -110,6 +111,10 @@ bool Engine::PumpEvents() {
         break;
       case SDL_MOUSEBUTTONUP:
         if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueueRelease({float(ev.button.x), float(ev.button.y)});
+        break;
+      case SDL_MOUSEWHEEL: Pointer::QueueWheel(static_cast<float>(ev.wheel.y)); break;
+      case SDL_KEYDOWN:
+        if (ev.key.keysym.sym == SDLK_ESCAPE && !ev.key.repeat) Keyboard::QueueKeyDown(Key::Escape);
         break;
       case SDL_MOUSEMOTION: Pointer::QueueMove({float(ev.motion.x), float(ev.motion.y)}); break;
       case SDL_WINDOWEVENT:
@@ -152,6 +157,7 @@ void Engine::ResetAll() {
   Tweens::Reset();
   Physics::Reset();
   Pointer::Reset();
+  Keyboard::Reset();
   UISystem::Reset();
   Scenes::Reset();
   Time::Reset();

@@ -27,6 +27,10 @@ struct State {
   Queue queue;
   bool down = false, up = false, held = false;
   Vec2 pos;
+  float wheelPending = 0, wheel = 0;
+  std::vector<Key> keys;
+  bool keyDown = false;
+  Key key = Key::Escape;
 };
 State& S() {
   static State s;
@@ -44,9 +48,28 @@ void Pointer::QueueRelease(Vec2 screen) { S().queue.push_back({Kind::Release, sc
 void Pointer::QueueMove(Vec2 screen) { S().queue.push_back({Kind::Move, screen}); }
 bool Pointer::QueueEmpty() { return S().queue.empty(); }
 
+float Pointer::Wheel() { return S().wheel; }
+void Pointer::QueueWheel(float notches) { S().wheelPending += notches; }
+
+bool Keyboard::WentDown(Key key) { return S().keyDown && S().key == key; }
+void Keyboard::QueueKeyDown(Key key) { S().keys.push_back(key); }
+void Keyboard::BeginFrame() {
+  State& s = S();
+  s.keyDown = !s.keys.empty();
+  if (!s.keyDown) return;
+  s.key = s.keys.front();
+  s.keys.erase(s.keys.begin());
+}
+void Keyboard::Reset() {
+  S().keys.clear();
+  S().keyDown = false;
+}
+
 void Pointer::BeginFrame() {
   State& s = S();
   s.down = s.up = false;
+  s.wheel = s.wheelPending;
+  s.wheelPending = 0;
   while (!s.queue.empty()) {
     const Event e = s.queue.front();
     s.queue.pop_front();
@@ -70,6 +93,7 @@ void Pointer::Reset() {
   s.queue.head = 0;
   s.down = s.up = s.held = false;
   s.pos = {};
+  s.wheel = s.wheelPending = 0;
 }
 
 }  // namespace fw

@@ -20,8 +20,23 @@ class Pointer {
   // A whole tap: press now, release in a later frame.
   static void QueueTap(Vec2 screen) { QueuePress(screen); QueueRelease(screen); }
 
+  // Wheel notches since the last frame (positive: away from the player, which scrolls up).
+  static float Wheel();
+  static void QueueWheel(float notches);
+
   static void BeginFrame();  // engine: take at most one transition off the queue
   static bool QueueEmpty();
+  static void Reset();
+};
+
+// The few keys the game answers to, pressed in this frame.
+enum class Key { Escape };
+
+class Keyboard {
+ public:
+  static bool WentDown(Key key);
+  static void QueueKeyDown(Key key);
+  static void BeginFrame();  // engine: hand out one key press a frame
   static void Reset();
 };
 

@@ -182,6 +182,9 @@ namespace fw {
 class UISystem {
  public:
   static void ProcessPointer();
+  // Whether the press of this frame landed on a button: the game leaves such a press alone,
+  // so a tap on a button over the board never reaches the bubbles under it.
+  static bool PressTakenByButton();
   static void Reset();
 };
 }  // namespace fw

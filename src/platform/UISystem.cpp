@@ -14,6 +14,7 @@ namespace fw {
 namespace {
 struct UIState {
   Ref<UIButton> pressed;
+  bool pressTaken = false;
 };
 UIState& State() {
   static UIState s;
@@ -53,9 +54,11 @@ UIButton* TopmostAt(Vec2 canvasPoint) {
 void UISystem::ProcessPointer() {
   UIState& s = State();
   const Vec2 at = Screen::ScreenToCanvas(Pointer::ScreenPosition());
+  s.pressTaken = false;
   if (Pointer::WentDown()) {
     if (UIButton* old = s.pressed.Get()) old->pressedFrames = 0;
     s.pressed = TopmostAt(at);
+    s.pressTaken = s.pressed.Get() != nullptr;
     if (UIButton* b = s.pressed.Get()) b->pressedFrames = 1;
     return;
   }
@@ -83,6 +86,8 @@ void UISystem::ProcessPointer() {
   // Held: the press look shows only while the pointer stays over the button.
   b->pressedFrames = b->Contains(at) ? b->pressedFrames + 1 : 0;
 }
+
+bool UISystem::PressTakenByButton() { return State().pressTaken; }
 
 void UISystem::Reset() {
   if (UIButton* b = State().pressed.Get()) b->pressedFrames = 0;

@@ -1,6 +1,7 @@
 // Filling the HUD, opening and closing the panel, and the press that ends a play.
 #include "ui/GameUIController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/GameManager.h"
@@ -17,9 +18,23 @@
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
 #include "ui/GoalUI.h"
+#include "ui/LevelMap.h"
 #include "ui/LoadingManager.h"
 
 namespace fw {
+namespace {
+// How a goal is named where the player reads it.
+std::string GoalDisplayName(GoalType type) {
+  switch (type) {
+    case GoalType::HorizontalExplosive:
+    case GoalType::VerticalExplosive: return "explosive";
+    case GoalType::CrossExplosive: return "cross";
+    case GoalType::GiantExplosive: return "giant";
+    case GoalType::DropObject: return "treasure";
+    default: return std::string(GoalTypeName(type));
+  }
+}
+}  // namespace
 
 void GameUIController::SetLevelIdentities(const LevelData& data, int level) {
   // The player's level number, which differs from the asset's past the end of the levels.
@@ -93,6 +108,13 @@ void GameUIController::OpenPanel(void (GameUIController::*onClick)(), const char
   }
   if (UIText* text = messageText.Get()) text->text = headline;
   if (UIText* text = playButtonText.Get()) text->text = caption;
+  if (UIButton* button = mapButton.Get()) {
+    Ref<GameUIController> self = this;
+    button->RemoveAllListeners();
+    button->AddListener([self] {
+      if (GameUIController* c = self.Get()) c->OpenLevelMap();
+    });
+  }
   FillPanelGoals();
 }
 
@@ -115,6 +137,108 @@ void GameUIController::SetActiveGameOverPanel(bool isActive, bool isSucceeded) {
   OpenPanel(&GameUIController::Play, isSucceeded ? "Level Completed!" : "Out of Moves!",
             isSucceeded ? "NEXT" : "RETRY");
   Audio::Play(isSucceeded ? Sound::Win : Sound::Lose);
+  gameOverShown_ = true;
+  GuardButtons();
+  ShowResult(isSucceeded);
+}
+
+void GameUIController::GuardButtons() {
+  guarded_ = true;
+  for (UIButton* b : {playButton.Get(), mapButton.Get()})
+    if (b) b->interactable = false;
+  Ref<GameUIController> self = this;
+  Scheduler::After(
+      Object(), kButtonGuardSeconds,
+      [self] {
+        GameUIController* c = self.Get();
+        if (!c) return;
+        c->guarded_ = false;
+        for (UIButton* b : {c->playButton.Get(), c->mapButton.Get()})
+          if (b) b->interactable = true;
+      },
+      Clock::Real);
+}
+
+void GameUIController::ShowResult(bool isSucceeded) {
+  GameManager* gm = GameManager::Instance;
+  const int movesLeft = gm && gm->inputManager ? std::max(0, gm->inputManager->GetMovesLeft()) : 0;
+  if (UIText* text = resultText.Get()) {
+    if (isSucceeded) {
+      text->text = "Moves left: " + std::to_string(movesLeft);
+    } else {
+      // What the level still wanted, so a loss says how close it was.
+      std::string missing;
+      for (Ref<GoalUI>& ref : goalUIs) {
+        GoalUI* slot = ref.Get();
+        if (!slot || !slot->inUse || !slot->goal || slot->GetScore() <= 0) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += std::to_string(slot->GetScore()) + " " + GoalDisplayName(slot->goal->type);
+      }
+      text->text = missing.empty() ? "So close!" : "Still needed: " + missing;
+    }
+    text->Object().SetActive(true);
+  }
+  const int stars = isSucceeded && gm ? gm->starsEarned : 0;
+  if (SceneObject* row = starRow.Get()) row->SetActive(isSucceeded);
+  for (size_t i = 0; i < starImages.size(); ++i) {
+    UIImage* star = starImages[i].Get();
+    if (!star) continue;
+    SceneObject& node = star->Object();
+    node.SetActive(static_cast<int>(i) < stars);
+    if (static_cast<int>(i) >= stars) continue;
+    // Each star drops in with a bounce, one after the other, once the panel has grown.
+    node.SetLocalScale({0, 0, 0});
+    const float delay = GameUIController::kPanelSeconds + kStarInterval * static_cast<float>(i + 1);
+    Tweens::Scale(node, 1.0f, 0.35f).WithDelay(delay).WithEase(Ease::OutBack).WithClock(Clock::Real);
+    const int n = static_cast<int>(i);
+    Scheduler::After(node, delay, [n] { Audio::PlayStar(n); }, Clock::Real);
+  }
+  if (isSucceeded && gm) LevelMapController::BurstConfetti(gamePanel.Get());
+}
+
+void GameUIController::ShowAllLevelsCard(int levelsCount) {
+  SceneObject* card = allLevelsCard.Get();
+  if (!card) return;
+  if (UIText* text = allLevelsCardText.Get())
+    text->text = "You have completed all " + std::to_string(levelsCount) + " levels.";
+  card->SetActive(true);
+  card->SetLocalScale({0, 0, 0});
+  Tweens::Scale(*card, 1.0f, 0.4f).WithEase(Ease::OutBack).WithClock(Clock::Real);
+  Audio::Play(Sound::Fanfare);
+  LevelMapController::BurstConfetti(card);
+  if (UIButton* button = card->Get<UIButton>()) {
+    Ref<GameUIController> self = this;
+    button->RemoveAllListeners();
+    button->AddListener([self] {
+      if (GameUIController* c = self.Get()) c->CloseAllLevelsCard();
+    });
+  }
+}
+
+void GameUIController::CloseAllLevelsCard() {
+  SceneObject* card = allLevelsCard.Get();
+  if (!card) return;
+  Audio::Play(Sound::Click);
+  const ObjRef ref = card->Handle();
+  Tweens::Kill(*card);
+  Tweens::Scale(*card, 0.0f, 0.2f).WithClock(Clock::Real).OnComplete([ref] {
+    if (SceneObject* o = ref.Get()) o->SetActive(false);
+  });
+}
+
+bool GameUIController::IsAllLevelsCardOpen() const {
+  const SceneObject* card = allLevelsCard.Get();
+  return card && card->ActiveSelf();
+}
+
+bool GameUIController::IsPanelOpen() const {
+  const SceneObject* panel = gamePanel.Get();
+  return panel && panel->LocalScale().x > 0.99f;
+}
+
+void GameUIController::OpenLevelMap() {
+  Audio::Play(Sound::Click);
+  if (LevelMapController::Instance) LevelMapController::Instance->Open();
 }
 
 void GameUIController::SetActiveInputDisabler(bool isActive) {
@@ -135,11 +259,13 @@ void GameUIController::SetActiveInputDisabler(bool isActive) {
   });
 }
 
-void GameUIController::Play() {
+void GameUIController::Play() { Reload(true); }
+
+void GameUIController::Reload(bool countAsPlayEnded) {
   // A second press while the curtain closes would end the same play twice.
   if (playRequested_) return;
   playRequested_ = true;
-  ++SessionStats::Get().playsEnded;
+  if (countAsPlayEnded) ++SessionStats::Get().playsEnded;
   if (PoolingManager::Instance) PoolingManager::Instance->CheckBalance(PoolingManager::BooksMoment::DuringPlay);
   // Owned by the HUD: should the scene go before it fires, it must not empty the next play's pools.
   Scheduler::After(

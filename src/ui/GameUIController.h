@@ -43,6 +43,20 @@ class GameUIController : public Component {
   Ref<UIText> playButtonText;
   Ref<UIImage> inputDisabler;
 
+  // Beyond the panel of one button: the level map button beside it, the three stars over the
+  // panel at a win, the line under the goals (moves left, or what was missing), the card after
+  // the last level.
+  Ref<UIButton> mapButton;
+  std::vector<Ref<UIImage>> starImages;  // earned stars, drawn over their empty sockets
+  ObjRef starRow;
+  Ref<UIText> resultText;
+  ObjRef allLevelsCard;
+  Ref<UIText> allLevelsCardText;
+  // The game-over panel's buttons take no tap for this long after it starts to open: a tap
+  // meant for the bubbles must not press NEXT.
+  static constexpr float kButtonGuardSeconds = 0.5f;
+  static constexpr float kStarInterval = 0.35f;
+
   void SetLevelIdentities(const LevelData& data, int level);
   void UpdateMoves();
   void AddGoal(std::shared_ptr<Goal> goal);
@@ -54,6 +68,16 @@ class GameUIController : public Component {
   void Play();
   int GetGoalSprite(GoalType type) const;  // -1 when no row matches
 
+  // Reloads the game scene through the curtain with the pools returned, as Play does; a
+  // restart or a level picked on the map is no ended play and is not counted as one.
+  void Reload(bool countAsPlayEnded);
+  // The card past the last level; the first tap anywhere takes it away.
+  void ShowAllLevelsCard(int levelsCount);
+  bool IsAllLevelsCardOpen() const;
+  bool IsPanelOpen() const;  // fully grown, as a player sees it
+  bool IsGameOverShown() const { return gameOverShown_; }
+  bool ButtonsGuarded() const { return guarded_; }
+
  private:
   // What a press on the panel's button does first, at the start and at game over alike.
   void OnPlayPressed();
@@ -61,7 +85,14 @@ class GameUIController : public Component {
   void TweenPanelScale(float to);
   void FillPanelGoals();
 
+  void ShowResult(bool isSucceeded);
+  void GuardButtons();
+  void OpenLevelMap();
+  void CloseAllLevelsCard();
+
   bool playRequested_ = false;
+  bool gameOverShown_ = false;
+  bool guarded_ = false;
 };
 
 }  // namespace fw

@@ -7,6 +7,8 @@
 
 #include "platform/Render.h"
 #include "ui/GoalUI.h"
+#include "ui/LevelMap.h"
+#include "ui/PauseController.h"
 #include "ui/TargetTransform.h"
 
 namespace fw {
@@ -16,6 +18,9 @@ namespace {
 constexpr int kBarOrder = 20;
 constexpr int kDisablerOrder = 100;
 constexpr int kPanelOrder = 110;
+constexpr int kPauseOrder = 150;
+constexpr int kMapOrder = 200;  // the level map's stones draw from 220 up, its header over them
+constexpr int kCardOrder = 300;
 
 constexpr Color kBarColor = Color::Rgb(34, 40, 84, 235);
 constexpr Color kCaption = Color::Rgb(176, 196, 255);
@@ -35,7 +40,15 @@ constexpr float kSideBlockX = 204;
 constexpr float kHudSlotSpacing = 74;
 constexpr Vec2 kPanelSize{470, 500};
 constexpr float kPanelSlotSpacing = 104;
-constexpr Vec2 kButtonSize{270, 100};
+constexpr Vec2 kButtonSize{250, 100};
+constexpr Vec2 kMapButtonSize{150, 88};
+constexpr Vec2 kPauseButtonSize{66, 66};
+constexpr Vec2 kPausePanelSize{420, 640};
+constexpr Vec2 kPauseRowSize{300, 86};
+constexpr float kPauseRowSpacing = 104;
+constexpr Vec2 kWholeScreen{700, 2600};  // larger than any canvas the window can have
+constexpr Color kBlueButton = Color::Rgb(80, 150, 240);
+constexpr Color kQuitButton = Color::Rgb(232, 90, 90);
 
 // Keeps the shown goal slots of a row centred: a level with one goal shows it in the middle.
 class SlotRow : public Component {
@@ -104,6 +117,105 @@ UIText& AddText(World& w, SceneObject& parent, const std::string& name, Vec2 at,
   label.shadow = shadow;
   label.order = order;
   return label;
+}
+
+// A button with the painted art, tinted, and its caption.
+UIButton& AddButton(World& w, SceneObject& parent, const std::string& name, Vec2 at, Vec2 size, const std::string& caption,
+                    float fontSize, Color tint, int order, UIText** text = nullptr) {
+  SceneObject& obj = w.Create(name, &parent);
+  obj.SetLocalPosition({at.x, at.y, 0});
+  AddImage(obj, "button", size, tint, order, size.y * 0.5f);
+  UIButton& b = obj.Add<UIButton>();
+  b.size = size;
+  UIText& t = AddText(w, obj, name + "Text", {0, 2}, caption, fontSize, kButtonInk, order + 2, kButtonShadow);
+  if (text) *text = &t;
+  return b;
+}
+
+// A full-screen button without listeners under an overlay: it takes every press that lands on
+// no other button of the overlay, so nothing under the overlay is pressed through it.
+UIButton& AddBlocker(World& w, SceneObject& parent, Color dim, int order) {
+  SceneObject& obj = w.Create("Blocker", &parent);
+  AddImage(obj, nullptr, kWholeScreen, dim, order, 0);
+  UIButton& b = obj.Add<UIButton>();
+  b.size = kWholeScreen;
+  return b;
+}
+
+void BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
+  PauseController& pause = canvas.Add<PauseController>();
+  // Round, under the right end of the top bar, where the heap rarely reaches.
+  SceneObject& button = w.Create("PauseButton", &bar);
+  button.SetLocalPosition({kBarSize.x * 0.5f - 38, -kBarSize.y * 0.5f - 44, 0});
+  AddImage(button, "pause", kPauseButtonSize, Color(1, 1, 1, 1), kBarOrder + 6, kPauseButtonSize.x * 0.5f);
+  button.Add<UIButton>().size = kPauseButtonSize;
+  pause.pauseButton = button.Handle();
+
+  SceneObject& panel = w.Create("PausePanel", &canvas);
+  AddBlocker(w, panel, Color(0.02f, 0.02f, 0.1f, 0.55f), kPauseOrder);
+  SceneObject& face = w.Create("PauseFace", &panel);
+  AddImage(face, "panel", kPausePanelSize, Color(1, 1, 1, 1), kPauseOrder + 2, 36);
+  if (face.Get<UIImage>()->sprite < 0) face.Get<UIImage>()->color = kPanelColor;
+  AddText(w, face, "PausedText", {0, kPausePanelSize.y * 0.5f - 70}, "Paused", 46, kPanelInk, kPauseOrder + 4);
+  float y = kPausePanelSize.y * 0.5f - 170;
+  auto row = [&](const char* name, const char* caption, Color tint, UIText** text = nullptr) -> UIButton& {
+    UIButton& b = AddButton(w, face, name, {0, y}, kPauseRowSize, caption, 34, tint, kPauseOrder + 6, text);
+    y -= kPauseRowSpacing;
+    return b;
+  };
+  pause.resumeButton = &row("ResumeButton", "RESUME", Color(1, 1, 1, 1));
+  pause.restartButton = &row("RestartButton", "RESTART", kBlueButton);
+  pause.mapButton = &row("LevelsButton", "LEVELS", kBlueButton);
+  UIText* soundText = nullptr;
+  pause.soundButton = &row("SoundButton", "SOUND: ON", kBlueButton, &soundText);
+  pause.soundText = soundText;
+  pause.quitButton = &row("QuitButton", "QUIT", kQuitButton);
+  panel.SetActive(false);
+  pause.panel = panel.Handle();
+}
+
+void BuildLevelMap(World& w, SceneObject& canvas) {
+  SceneObject& root = w.Create("LevelMap", &canvas);
+  LevelMapController& map = root.Add<LevelMapController>();
+  SceneObject& sky = w.Create("Sky", &root);
+  AddImage(sky, "background", kWholeScreen, Color(1, 1, 1, 1), kMapOrder, 0);
+  map.backdrop = &sky.Add<UIButton>();
+  map.backdrop->size = kWholeScreen;
+  SceneObject& path = w.Create("Path", &root);
+  map.content = path.Handle();
+
+  SceneObject& header = w.Create("Header", &root);
+  header.anchor = {0.5f, 1.0f};
+  header.SetLocalPosition({0, -74, 0});
+  AddImage(header, "hud_bar", kBarSize, Color(1, 1, 1, 1), kMapOrder + 40, 28);
+  if (header.Get<UIImage>()->sprite < 0) header.Get<UIImage>()->color = kBarColor;
+  AddText(w, header, "Title", {-60, 2}, "Levels", 44, kHudNumber, kMapOrder + 42, kTextShadow);
+  SceneObject& star = w.Create("StarIcon", &header);
+  star.SetLocalPosition({95, 4, 0});
+  AddImage(star, "star", {46, 46}, Color(1, 1, 1, 1), kMapOrder + 42, 23);
+  map.starsText = &AddText(w, header, "StarsText", {170, 2}, "0 / 0", 30, kHudNumber, kMapOrder + 42, kTextShadow);
+  map.closeButton = &AddButton(w, header, "CloseButton", {-200, 0}, {96, 76}, "BACK", 24, kBlueButton, kMapOrder + 44);
+  root.SetActive(false);
+}
+
+// The card after the last level: the first tap anywhere takes it away.
+void BuildAllLevelsCard(World& w, SceneObject& canvas, GameUIController& hud) {
+  SceneObject& card = w.Create("AllLevelsCard", &canvas);
+  AddImage(card, nullptr, kWholeScreen, Color(0.02f, 0.02f, 0.1f, 0.6f), kCardOrder, 0);
+  card.Add<UIButton>().size = kWholeScreen;
+  SceneObject& face = w.Create("CardFace", &card);
+  AddImage(face, "panel", {460, 420}, Color(1, 1, 1, 1), kCardOrder + 2, 36);
+  for (int i = 0; i < 3; ++i) {
+    SceneObject& star = w.Create("CardStar", &face);
+    star.SetLocalPosition({static_cast<float>(i - 1) * 96.f, 150 + (i == 1 ? 18.f : 0.f), 0});
+    AddImage(star, "star", {i == 1 ? 110.f : 88.f, i == 1 ? 110.f : 88.f}, Color(1, 1, 1, 1), kCardOrder + 4, 40);
+  }
+  AddText(w, face, "CardTitle", {0, 50}, "Every level completed!", 36, kPanelInk, kCardOrder + 4);
+  hud.allLevelsCardText = &AddText(w, face, "CardText", {0, -10}, "", 24, kSlotInk, kCardOrder + 4);
+  AddText(w, face, "CardText2", {0, -46}, "Earlier levels now come round again.", 24, kSlotInk, kCardOrder + 4);
+  AddText(w, face, "CardHint", {0, -150}, "Tap to play on", 28, kPanelInk.WithAlpha(0.7f), kCardOrder + 4);
+  card.SetActive(false);
+  hud.allLevelsCard = card.Handle();
 }
 
 struct SlotLook {
@@ -203,14 +315,38 @@ GameUIController& BuildHud() {
     hud.panelGoalUIs.emplace_back(&slot);
   }
 
+  // Three stars over the top edge of the panel at a win; the middle one larger and higher.
+  SceneObject& stars = w.Create("Stars", &panel);
+  stars.SetLocalPosition({0, kPanelSize.y * 0.5f + 6, 0});
+  for (int i = 0; i < 3; ++i) {
+    const float size = i == 1 ? 120.f : 96.f;
+    SceneObject& socket = w.Create("StarSocket", &stars);
+    socket.SetLocalPosition({static_cast<float>(i - 1) * 118.f, i == 1 ? 22.f : 0.f, 0});
+    AddImage(socket, "star_empty", {size, size}, Color(1, 1, 1, 1), kPanelOrder + 10, size * 0.5f);
+    SceneObject& star = w.Create("Star", &socket);
+    hud.starImages.emplace_back(&AddImage(star, "star", {size, size}, Color(1, 1, 1, 1), kPanelOrder + 11, size * 0.5f));
+    star.SetActive(false);
+  }
+  stars.SetActive(false);
+  hud.starRow = stars.Handle();
+  hud.resultText = &AddText(w, panel, "ResultText", {0, -92}, "", 26, kPanelInk, kPanelOrder + 2);
+  hud.resultText->Object().SetActive(false);
+
+  hud.mapButton = &AddButton(w, panel, "MapButton", {-140, -172}, kMapButtonSize, "LEVELS", 28, kBlueButton,
+                             kPanelOrder + 6);
+
   SceneObject& button = w.Create("PlayButton", &panel);
-  button.SetLocalPosition({0, -150, 0});
+  button.SetLocalPosition({70, -172, 0});
   AddImage(button, "button", kButtonSize, Color(1, 1, 1, 1), kPanelOrder + 6, kButtonSize.y * 0.5f);
   if (button.Get<UIImage>()->sprite < 0) button.Get<UIImage>()->color = kButtonColor;
   UIButton& play = button.Add<UIButton>();
   play.size = kButtonSize;
   hud.playButton = &play;
   hud.playButtonText = &AddText(w, button, "PlayButtonText", {0, 2}, "PLAY", 42, kButtonInk, kPanelOrder + 8, kButtonShadow);
+
+  BuildPause(w, canvas, bar);
+  BuildLevelMap(w, canvas);
+  BuildAllLevelsCard(w, canvas, hud);
 
   w.EndBuild();
   return hud;

@@ -151,8 +151,8 @@ TEST(LevelDatabase, MadeFromCheckedContentKeepsOrderAndScores) {
   tpl->id = "basin";
   auto recipe = std::make_shared<const BubbleRecipe>(BubbleRecipe{{BubbleType::Red, 6}});
   std::vector<AuthoredLevel> authored(2);
-  authored[0] = {1, 12, {{GoalType::Red, 5}, {GoalType::DropObject, 2}}, {{"basin", tpl, {{GoalType::Red, 3}}, recipe}}};
-  authored[1] = {2, 9, {{GoalType::Blue, 4}}, {{"basin", tpl, {}, recipe}, {"basin", tpl, {}, recipe}}};
+  authored[0] = {1, 12, {{GoalType::Red, 5}, {GoalType::DropObject, 2}}, {{"basin", tpl, {{GoalType::Red, 3}}, recipe}}, {}};
+  authored[1] = {2, 9, {{GoalType::Blue, 4}}, {{"basin", tpl, {}, recipe}, {"basin", tpl, {}, recipe}}, {}};
   const LevelDatabase db = LevelDatabase::FromAuthored(authored);
   ASSERT_EQ(db.LevelsCount(), 2);
   const LevelData& first = *db.GetLevel(1);

@@ -1,0 +1,35 @@
+#include "progress/PlayerFile.h"
+
+#include "platform/Log.h"
+#include "platform/Storage.h"
+#include "platform/StrictJson.h"
+
+namespace fw {
+
+std::optional<nlohmann::json> ReadPlayerFile(const std::string& path, const std::string& what,
+                                             const std::function<std::string(const nlohmann::json&)>& read) {
+  if (!Files::Exists(path)) return std::nullopt;
+  std::string fault;
+  std::optional<nlohmann::json> parsed;
+  if (auto text = Files::ReadAll(path); !text) {
+    fault = text.Error();
+  } else if (auto j = ParseStrictJson(*text); !j) {
+    fault = text->empty() ? "empty file" : j.Error();
+  } else {
+    parsed = std::move(*j);
+    fault = read(*parsed);
+  }
+  if (fault.empty()) return parsed;
+  const std::string next = parsed ? "keeping what could be read" : "starting afresh";
+  if (auto aside = Files::MoveAside(path); aside)
+    Log::Warning(path + ": damaged " + what + " (" + fault + ") moved to " + *aside + "; " + next);
+  else
+    Log::Warning(path + ": damaged " + what + " (" + fault + ") could not be moved aside; " + next);
+  return parsed;
+}
+
+void WritePlayerFile(const std::string& path, const std::string& text) {
+  if (auto written = Files::WriteAtomic(path, text); !written) Preferences::ReportWriteFailure(written.Error());
+}
+
+}  // namespace fw

@@ -1,0 +1,245 @@
+#include "ui/LevelMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/GameManager.h"
+#include "levels/LevelManager.h"
+#include "platform/Audio.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
+#include "platform/Scheduler.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+#include "progress/LevelChoice.h"
+#include "progress/StarsStore.h"
+#include "progress/UserDataController.h"
+#include "ui/GameUIController.h"
+
+namespace fw {
+
+LevelMapController* LevelMapController::Instance = nullptr;
+
+namespace {
+constexpr int kStoneOrder = 220;
+constexpr float kStoneSize = 100;
+constexpr float kBottomMargin = 150;  // level 1's stone above the bottom edge
+constexpr float kTopMargin = 230;     // the last stone below the header
+constexpr Color kInk = Color::Rgb(255, 255, 255);
+constexpr Color kInkShadow = Color::Rgb(20, 16, 60, 190);
+constexpr Color kLockedInk = Color::Rgb(225, 222, 235);
+
+float PathX(int level) { return std::sin(static_cast<float>(level - 1) * 0.85f) * LevelMapController::kPathSwing; }
+
+UIImage& Image(SceneObject& obj, const char* sprite, Vec2 size, int order, Color color = {1, 1, 1, 1}) {
+  UIImage& img = obj.Add<UIImage>();
+  img.sprite = SpriteLibrary::Find(sprite);
+  img.size = size;
+  img.order = order;
+  img.color = color;
+  if (img.sprite < 0) img.cornerRadius = std::min(size.x, size.y) * 0.5f;
+  return img;
+}
+
+UIText& Text(World& w, SceneObject& parent, const char* name, Vec2 at, const std::string& text, float size, Color color,
+             int order) {
+  SceneObject& obj = w.Create(name, &parent);
+  obj.SetLocalPosition({at.x, at.y, 0});
+  UIText& t = obj.Add<UIText>();
+  t.text = text;
+  t.fontSize = size;
+  t.color = color;
+  t.shadow = kInkShadow;
+  t.order = order;
+  return t;
+}
+}  // namespace
+
+LevelState LevelStateOf(int level, int frontier) {
+  const UserLevelData* entry = UserDataController::GetUserLevelData(level);
+  if (entry && entry->state >= UserDataController::kStateCompleted) return LevelState::Completed;
+  if ((entry && entry->state == UserDataController::kStateUnlocked) || level == frontier) return LevelState::Unlocked;
+  return LevelState::Locked;
+}
+
+void LevelMapController::Awake() { Instance = this; }
+void LevelMapController::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+bool LevelMapController::IsOpen() const { return Object().ActiveSelf(); }
+
+float LevelMapController::StoneY(int level, float scroll) const {
+  const float bottom = -Screen::CanvasSize().y * 0.5f + kBottomMargin;
+  return bottom + static_cast<float>(level - 1) * kNodeSpacing - scroll;
+}
+
+float LevelMapController::MaxScroll() const {
+  const float canvasH = Screen::CanvasSize().y;
+  const float top = StoneY(levels_, 0) + kTopMargin;
+  return std::max(0.f, top - canvasH * 0.5f);
+}
+
+void LevelMapController::Build(int levels, int frontier) {
+  SceneObject* root = content.Get();
+  if (!root) return;
+  World& w = World::Get();
+  const std::vector<SceneObject*> old = root->Children();
+  for (SceneObject* child : old) w.Destroy(*child);
+  levels_ = levels;
+  const int current = GameManager::Instance ? GameManager::Instance->level : frontier;
+  for (int level = 1; level <= levels; ++level) {
+    // The trail to the next stone: a few dots, brighter where the player has been.
+    if (level < levels) {
+      for (int k = 1; k <= 3; ++k) {
+        const float t = static_cast<float>(k) / 4.f;
+        SceneObject& dot = w.Create("Trail", root);
+        const float x = PathX(level) + (PathX(level + 1) - PathX(level)) * t;
+        dot.SetLocalPosition({x, StoneY(level, 0) + kNodeSpacing * t + Screen::CanvasSize().y * 0.5f, 0});
+        const bool walked = level < frontier;
+        Image(dot, "dot", {18, 18}, kStoneOrder - 2, walked ? Color::Rgb(255, 236, 150) : Color(1, 1, 1, 0.55f));
+      }
+    }
+    const LevelState state = LevelStateOf(level, frontier);
+    SceneObject& stone = w.Create("LevelNode" + std::to_string(level), root);
+    stone.SetLocalPosition({PathX(level), StoneY(level, 0) + Screen::CanvasSize().y * 0.5f, 0});
+    if (level == current) {
+      SceneObject& ring = w.Create("Current", &stone);
+      Image(ring, "glow", {kStoneSize * 1.9f, kStoneSize * 1.9f}, kStoneOrder - 1, Color::Rgb(255, 230, 120, 230));
+      Tweens::Scale(ring, 1.12f, 0.7f).WithLoops(-1, LoopType::Yoyo).WithEase(Ease::InOutSine).WithClock(Clock::Real);
+    }
+    const char* sprite = state == LevelState::Completed ? "node_done" : state == LevelState::Unlocked ? "node_open" : "node_locked";
+    Image(stone, sprite, {kStoneSize, kStoneSize}, kStoneOrder);
+    UIButton& button = stone.Add<UIButton>();
+    button.size = {kStoneSize, kStoneSize};
+    Ref<LevelMapController> self = this;
+    button.AddListener([self, level] {
+      if (LevelMapController* m = self.Get()) m->Pick(level);
+    });
+    if (state == LevelState::Locked) {
+      SceneObject& lock = w.Create("Lock", &stone);
+      lock.SetLocalPosition({0, 4, 0});
+      Image(lock, "padlock", {40, 46}, kStoneOrder + 2);
+      Text(w, stone, "Number", {0, -kStoneSize * 0.62f}, std::to_string(level), 24, kLockedInk, kStoneOrder + 2);
+      continue;
+    }
+    Text(w, stone, "Number", {0, 2}, std::to_string(level), 40, kInk, kStoneOrder + 2);
+    if (state != LevelState::Completed) continue;
+    const int stars = StarsStore::Get(level);
+    for (int s = 0; s < StarsStore::kMaxStars; ++s) {
+      SceneObject& star = w.Create("Star", &stone);
+      const float x = static_cast<float>(s - 1) * 30.f;
+      star.SetLocalPosition({x, -kStoneSize * 0.52f - (s == 1 ? 6.f : 0.f), 0});
+      Image(star, s < stars ? "star" : "star_empty", {34, 34}, kStoneOrder + 3);
+    }
+  }
+  if (UIText* text = starsText.Get())
+    text->text = std::to_string(StarsStore::Total(levels)) + " / " + std::to_string(levels * StarsStore::kMaxStars);
+  // The current level in view, a little below the middle.
+  scroll_ = std::clamp(StoneY(std::min(current, levels), 0) + Screen::CanvasSize().y * 0.12f, 0.f, MaxScroll());
+}
+
+void LevelMapController::Open() {
+  if (!LevelManager::Instance) return;
+  SceneObject& obj = Object();
+  obj.SetActive(true);
+  picked_ = false;
+  dragging_ = dragged_ = false;
+  Build(LevelManager::Instance->GetLevelsCount(), UserDataController::GetRecentlyUnlockedLevel());
+  ApplyScroll();
+  if (UIButton* b = closeButton.Get()) {
+    Ref<LevelMapController> self = this;
+    b->RemoveAllListeners();
+    b->AddListener([self] {
+      if (LevelMapController* m = self.Get()) m->Close();
+    });
+  }
+  Audio::Play(Sound::Pause);
+}
+
+void LevelMapController::Close() {
+  Audio::Play(Sound::Resume);
+  Object().SetActive(false);
+}
+
+bool LevelMapController::Pick(int level) {
+  if (dragged_ || picked_) return false;  // the end of a drag is no tap
+  const int frontier = UserDataController::GetRecentlyUnlockedLevel();
+  SceneObject* root = content.Get();
+  if (LevelStateOf(level, frontier) == LevelState::Locked) {
+    Audio::Play(Sound::Lose, 0.4f);
+    if (root)
+      for (SceneObject* child : root->Children())
+        if (child->Name() == "LevelNode" + std::to_string(level))
+          Tweens::ShakeRotation(*child, 0.3f, 14).WithClock(Clock::Real);
+    return false;
+  }
+  picked_ = true;
+  Audio::Play(Sound::Click);
+  LevelChoice::Choose(level);
+  GameManager* gm = GameManager::Instance;
+  if (gm && gm->gameUIController) gm->gameUIController->Reload(false);
+  return true;
+}
+
+void LevelMapController::ApplyScroll() {
+  if (SceneObject* root = content.Get()) root->SetLocalPosition({0, -scroll_, 0});
+}
+
+void LevelMapController::Update() {
+  // Scrolling follows the pointer, so a drag moves the path under the finger.
+  const float wheel = Pointer::Wheel();
+  if (wheel != 0) scroll_ += wheel * kWheelStep;
+  const float y = Screen::ScreenToCanvas(Pointer::ScreenPosition()).y;
+  if (Pointer::WentDown()) {
+    dragging_ = true;
+    dragged_ = false;
+    dragStartY_ = y;
+    dragStartScroll_ = scroll_;
+  } else if (dragging_ && Pointer::Held()) {
+    if (std::abs(y - dragStartY_) > kDragSlop) dragged_ = true;
+    if (dragged_) scroll_ = dragStartScroll_ - (y - dragStartY_);
+  } else if (!Pointer::Held()) {
+    dragging_ = false;
+  }
+  scroll_ = std::clamp(scroll_, 0.f, MaxScroll());
+  ApplyScroll();
+}
+
+void LevelMapController::BurstConfetti(const SceneObject* over) {
+  if (!over) return;
+  World& w = World::Get();
+  const Vec2 at = WorldPointOf(*over);
+  static constexpr Color kColours[] = {Color::Rgb(255, 210, 30), Color::Rgb(232, 60, 70), Color::Rgb(50, 140, 250),
+                                       Color::Rgb(70, 200, 80), Color::Rgb(245, 110, 215)};
+  SceneObject& burst = w.Create("Confetti");
+  burst.SetPosition({at.x, at.y + 2.5f, 0});
+  for (const Color& c : kColours) {
+    SceneObject& one = w.Create("ConfettiColour", &burst);
+    auto& ps = one.Add<ParticleEffect>();
+    ps.burst = 22;
+    ps.duration = 2.4f;
+    ps.speedMin = 4;
+    ps.speedMax = 11;
+    ps.lifetimeMin = 1.4f;
+    ps.lifetimeMax = 2.4f;
+    ps.sizeStart = 0.36f;
+    ps.sizeEnd = 0.3f;
+    ps.gravity = {0, -7};
+    ps.startColor = c;
+    ps.endColor = c.WithAlpha(0);
+    ps.sprite = SpriteLibrary::Find("confetti");
+    ps.spin = true;
+    ps.sortingLayer = SortingLayer::UI;
+    ps.sortingOrder = 90;
+    ps.Play();
+  }
+  Audio::Play(Sound::Confetti);
+  const ObjRef ref = burst.Handle();
+  Scheduler::After(burst, 2.6f, [ref] {
+    if (SceneObject* o = ref.Get()) World::Get().Destroy(*o);
+  }, Clock::Real);
+}
+
+}  // namespace fw

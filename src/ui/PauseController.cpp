@@ -1,0 +1,128 @@
+#include "ui/PauseController.h"
+
+#include "core/GameManager.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+#include "progress/LevelChoice.h"
+#include "progress/Settings.h"
+#include "ui/GameUIController.h"
+#include "ui/LevelMap.h"
+#include "ui/LoadingManager.h"
+
+namespace fw {
+
+PauseController* PauseController::Instance = nullptr;
+
+void PauseController::Awake() { Instance = this; }
+
+void PauseController::OnDestroy() {
+  // A scene left while paused must not leave the next one frozen.
+  if (paused_) Time::timeScale = scaleBefore_;
+  if (Instance == this) Instance = nullptr;
+}
+
+void PauseController::Start() {
+  Ref<PauseController> self = this;
+  auto bind = [&](Ref<UIButton>& button, void (PauseController::*fn)()) {
+    if (UIButton* b = button.Get())
+      b->AddListener([self, fn] {
+        if (PauseController* p = self.Get()) (p->*fn)();
+      });
+  };
+  bind(resumeButton, &PauseController::Resume);
+  bind(restartButton, &PauseController::Restart);
+  bind(mapButton, &PauseController::OpenLevelMap);
+  bind(soundButton, &PauseController::ToggleSound);
+  bind(quitButton, &PauseController::Quit);
+  if (SceneObject* b = pauseButton.Get())
+    if (UIButton* button = b->Get<UIButton>())
+      button->AddListener([self] {
+        if (PauseController* p = self.Get()) p->Pause();
+      });
+  ShowSoundCaption();
+}
+
+bool PauseController::CanPause() const {
+  const GameManager* gm = GameManager::Instance;
+  if (!gm || gm->IsFinished()) return false;
+  if (LoadingManager::Instance && LoadingManager::Instance->IsLoading()) return false;
+  return !(LevelMapController::Instance && LevelMapController::Instance->IsOpen());
+}
+
+void PauseController::Update() {
+  if (!Keyboard::WentDown(Key::Escape)) return;
+  // Esc closes what is on top: the level map, then the pause panel; else it pauses.
+  if (LevelMapController::Instance && LevelMapController::Instance->IsOpen()) {
+    LevelMapController::Instance->Close();
+  } else if (paused_) {
+    Resume();
+  } else if (CanPause()) {
+    Pause();
+  }
+}
+
+void PauseController::Pause() {
+  if (paused_ || !CanPause()) return;
+  paused_ = true;
+  scaleBefore_ = Time::timeScale;
+  Time::timeScale = 0;
+  if (GameManager::Instance) GameManager::Instance->isPaused = true;
+  if (SceneObject* p = panel.Get()) {
+    p->SetActive(true);
+    p->SetLocalScale({0.6f, 0.6f, 1});
+    Tweens::Kill(*p);
+    Tweens::Scale(*p, 1.0f, 0.2f).WithEase(Ease::OutBack).WithClock(Clock::Real);
+  }
+  ShowSoundCaption();
+  Audio::Play(Sound::Pause);
+}
+
+void PauseController::Resume() {
+  if (!paused_) return;
+  paused_ = false;
+  Time::timeScale = scaleBefore_;
+  if (GameManager::Instance) GameManager::Instance->isPaused = false;
+  if (SceneObject* p = panel.Get()) {
+    Tweens::Kill(*p);
+    p->SetActive(false);
+  }
+  Audio::Play(Sound::Resume);
+}
+
+void PauseController::Restart() {
+  GameManager* gm = GameManager::Instance;
+  if (!gm || !gm->gameUIController) return;
+  // The level in play again, whether it is the frontier or a replay.
+  LevelChoice::Choose(gm->level);
+  Audio::Play(Sound::Click);
+  Resume();
+  if (GameManager* again = GameManager::Instance) again->isPaused = true;  // no tap while the curtain closes
+  gm->gameUIController->Reload(false);
+}
+
+void PauseController::OpenLevelMap() {
+  Audio::Play(Sound::Click);
+  if (LevelMapController::Instance) LevelMapController::Instance->Open();
+}
+
+void PauseController::ToggleSound() {
+  Settings::SetSoundOn(!Settings::SoundOn());
+  Audio::SetMuted(!Settings::SoundOn());
+  ShowSoundCaption();
+  Audio::Play(Sound::Click);
+}
+
+void PauseController::ShowSoundCaption() {
+  if (UIText* t = soundText.Get()) t->text = Settings::SoundOn() ? "SOUND: ON" : "SOUND: OFF";
+}
+
+void PauseController::Quit() {
+  Audio::Play(Sound::Click);
+  Engine::RequestQuit();
+}
+
+}  // namespace fw
