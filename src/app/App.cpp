@@ -15,6 +15,7 @@
 #include "app/AutoPlayer.h"
 #include "levels/GameContent.h"
 #include "app/GameScene.h"
+#include "app/ShellTrace.h"
 #include "playtest/Playtest.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
@@ -105,8 +106,18 @@ int RunGame(const Options& options) {
   RegisterGame(content);
   if (options.autoplay) {
     SceneObject& player = World::Get().Create("AutoPlayer");
-    player.Add<AutoPlayer>(seed);
+    player.Add<AutoPlayer>(seed).pressGameOver = options.showcase != "win";
     player.KeepAcrossLoads();
+  }
+  if (options.traceState) {
+    SceneObject& tracer = World::Get().Create("ShellTracer");
+    tracer.Add<ShellTracer>();
+    tracer.KeepAcrossLoads();
+  }
+  if (!options.showcase.empty()) {
+    SceneObject& show = World::Get().Create("Showcase");
+    show.Add<Showcase>(options.showcase);
+    show.KeepAcrossLoads();
   }
   if (!options.playtestSummary.empty()) Playtest::StartRecorder();
   Scenes::Load("Splash");

@@ -31,6 +31,7 @@ void AutoPlayer::Update() {
     waited = 0;  // a person reads the panel that just opened before pressing its button
   }
   if (panelOpen) {
+    if (!pressGameOver && gm->IsFinished()) return;
     if (waited >= kPanelPause && PressPanelButton()) waited = 0;
     return;
   }
@@ -82,9 +83,10 @@ bool AutoPlayer::TapBestBubble() {
   const float halfH = camera->orthographicSize;
   Bubble* best = nullptr;
   float bestScore = 0;
+  // A person does not tap a bubble through a button (the pause button lies over the board).
   auto visible = [&](Bubble* b) {
     const Vec2 p = b->Object().Position().xy();
-    return std::abs(p.y - view.y) < halfH * 0.85f;
+    return std::abs(p.y - view.y) < halfH * 0.85f && !UISystem::IsOverButton(camera->WorldToScreen(p));
   };
   std::uniform_real_distribution<float> jitter(0, 0.5f);
   // A cross or giant goal is met only by explosive bubbles that touch and fuse: keep the ones

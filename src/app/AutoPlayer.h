@@ -19,6 +19,8 @@ class AutoPlayer : public Component {
   explicit AutoPlayer(uint64_t seed) : rng(static_cast<std::mt19937::result_type>(seed)) {}
   void Update() override;
   int Taps() const { return taps; }
+  // False: the game-over panel is left open (for a picture of it).
+  bool pressGameOver = true;
 
  private:
   bool PressPanelButton();

@@ -31,6 +31,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   app.add_option("--window", window, "window or screenshot size WxH (default 540x960)");
   app.add_flag("--stats", out.stats, "print frame statistics on standard error at exit");
   app.add_flag("--mute", out.mute, "no sound");
+  app.add_flag("--trace-state", out.traceState,
+               "print a line on standard error whenever the screen, level or moves change");
+  app.add_option("--showcase", out.showcase, "open the level map, pause, or win, then quit (with --screenshot)")
+      ->check(CLI::IsMember({"map", "pause", "win"}));
   app.add_option("--playtest", out.playtest, "play every level N times headless and write a report")
       ->check(CLI::PositiveNumber);
   app.add_option("--playtest-out", out.playtestOut, "folder for playtest.md and playtest.png");

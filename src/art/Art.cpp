@@ -669,18 +669,30 @@ void PaintPanel(Canvas& cv) {
   cv.FillColor([&](Vec2 p) { return std::abs(inner(p)) - 1.f; }, Rgb(60, 50, 120, 200));
 }
 
-void PaintButton(Canvas& cv) {
+// The glossy button in one of three hues: green for going on, blue for the shell's own
+// choices, red for leaving.
+struct ButtonHues {
+  Color rim, lip, top, bottom;
+};
+constexpr ButtonHues kGreenButton{Color::Rgb(24, 90, 26), Color::Rgb(44, 130, 36), Color::Rgb(150, 235, 90),
+                                  Color::Rgb(60, 175, 45)};
+constexpr ButtonHues kBlueButton{Color::Rgb(20, 50, 120), Color::Rgb(36, 86, 180), Color::Rgb(120, 200, 255),
+                                 Color::Rgb(40, 120, 230)};
+constexpr ButtonHues kRedButton{Color::Rgb(110, 20, 24), Color::Rgb(170, 40, 44), Color::Rgb(255, 150, 130),
+                                Color::Rgb(220, 60, 60)};
+
+void PaintButton(Canvas& cv, const ButtonHues& hues = kGreenButton) {
   const float w = cv.Wf(), h = cv.Hf();
   const float lip = h * 0.1f;
   const float radius = h * 0.36f;
   auto base = [&](Vec2 p) { return SdBox(p, {w / 2, h / 2}, {w / 2 - 2, h / 2 - 2}, radius); };
   auto face = [&](Vec2 p) { return SdBox(p, {w / 2, h / 2 - lip / 2}, {w / 2 - 5, h / 2 - 5 - lip / 2}, radius - 3); };
-  cv.FillColor(base, Rgb(24, 90, 26));
-  cv.FillColor([&](Vec2 p) { return base(p) + 2.f; }, Rgb(44, 130, 36));
+  cv.FillColor(base, hues.rim);
+  cv.FillColor([&](Vec2 p) { return base(p) + 2.f; }, hues.lip);
   cv.Fill(face, [&](Vec2 p, float) {
     const float t = Clamp01((p.y - 5) / (h - lip - 10));
     const V3 n = BevelNormal(face, p, h * 0.12f, 0.6f);
-    return Lit(n, Mix(Rgb(150, 235, 90), Rgb(60, 175, 45), t), 0.7f, 0.3f);
+    return Lit(n, Mix(hues.top, hues.bottom, t), 0.7f, 0.3f);
   });
   // Gloss on the upper half.
   cv.Fill([&](Vec2 p) { return std::max(face(p) + 5.f, p.y - h * 0.42f); },
@@ -864,6 +876,8 @@ void RegisterGameArt() {
   Add("check", 128, 128, [](Canvas& cv) { PaintCheck(cv); });
   Add("panel", 256, 256, [](Canvas& cv) { PaintPanel(cv); });
   Add("button", 256, 112, [](Canvas& cv) { PaintButton(cv); });
+  Add("button_blue", 256, 112, [](Canvas& cv) { PaintButton(cv, kBlueButton); });
+  Add("button_red", 256, 112, [](Canvas& cv) { PaintButton(cv, kRedButton); });
   Add("hud_bar", 256, 128, [](Canvas& cv) { PaintHudBar(cv); });
   Add("wall", 128, 128, [](Canvas& cv) { PaintWall(cv); });
   Add("star", 128, 128, [](Canvas& cv) { PaintStar(cv, true); });

@@ -185,6 +185,8 @@ class UISystem {
   // Whether the press of this frame landed on a button: the game leaves such a press alone,
   // so a tap on a button over the board never reaches the bubbles under it.
   static bool PressTakenByButton();
+  // Whether a press at this screen position would land on a button.
+  static bool IsOverButton(Vec2 screen);
   static void Reset();
 };
 }  // namespace fw

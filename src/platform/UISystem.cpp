@@ -88,6 +88,7 @@ void UISystem::ProcessPointer() {
 }
 
 bool UISystem::PressTakenByButton() { return State().pressTaken; }
+bool UISystem::IsOverButton(Vec2 screen) { return TopmostAt(Screen::ScreenToCanvas(screen)) != nullptr; }
 
 void UISystem::Reset() {
   if (UIButton* b = State().pressed.Get()) b->pressedFrames = 0;

@@ -43,12 +43,12 @@ constexpr float kPanelSlotSpacing = 104;
 constexpr Vec2 kButtonSize{250, 100};
 constexpr Vec2 kMapButtonSize{150, 88};
 constexpr Vec2 kPauseButtonSize{66, 66};
-constexpr Vec2 kPausePanelSize{420, 640};
+constexpr Vec2 kPausePanelSize{420, 680};
 constexpr Vec2 kPauseRowSize{300, 86};
 constexpr float kPauseRowSpacing = 104;
 constexpr Vec2 kWholeScreen{700, 2600};  // larger than any canvas the window can have
-constexpr Color kBlueButton = Color::Rgb(80, 150, 240);
-constexpr Color kQuitButton = Color::Rgb(232, 90, 90);
+constexpr const char* kBlueButton = "button_blue";
+constexpr const char* kQuitButton = "button_red";
 
 // Keeps the shown goal slots of a row centred: a level with one goal shows it in the middle.
 class SlotRow : public Component {
@@ -121,10 +121,11 @@ UIText& AddText(World& w, SceneObject& parent, const std::string& name, Vec2 at,
 
 // A button with the painted art, tinted, and its caption.
 UIButton& AddButton(World& w, SceneObject& parent, const std::string& name, Vec2 at, Vec2 size, const std::string& caption,
-                    float fontSize, Color tint, int order, UIText** text = nullptr) {
+                    float fontSize, const char* sprite, int order, UIText** text = nullptr) {
   SceneObject& obj = w.Create(name, &parent);
   obj.SetLocalPosition({at.x, at.y, 0});
-  AddImage(obj, "button", size, tint, order, size.y * 0.5f);
+  AddImage(obj, sprite, size, Color(1, 1, 1, 1), order, size.y * 0.5f);
+  if (obj.Get<UIImage>()->sprite < 0) obj.Get<UIImage>()->color = kButtonColor;
   UIButton& b = obj.Add<UIButton>();
   b.size = size;
   UIText& t = AddText(w, obj, name + "Text", {0, 2}, caption, fontSize, kButtonInk, order + 2, kButtonShadow);
@@ -156,14 +157,14 @@ void BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
   SceneObject& face = w.Create("PauseFace", &panel);
   AddImage(face, "panel", kPausePanelSize, Color(1, 1, 1, 1), kPauseOrder + 2, 36);
   if (face.Get<UIImage>()->sprite < 0) face.Get<UIImage>()->color = kPanelColor;
-  AddText(w, face, "PausedText", {0, kPausePanelSize.y * 0.5f - 70}, "Paused", 46, kPanelInk, kPauseOrder + 4);
-  float y = kPausePanelSize.y * 0.5f - 170;
-  auto row = [&](const char* name, const char* caption, Color tint, UIText** text = nullptr) -> UIButton& {
+  AddText(w, face, "PausedText", {0, kPausePanelSize.y * 0.5f - 66}, "Paused", 46, kPanelInk, kPauseOrder + 4);
+  float y = kPausePanelSize.y * 0.5f - 160;
+  auto row = [&](const char* name, const char* caption, const char* tint, UIText** text = nullptr) -> UIButton& {
     UIButton& b = AddButton(w, face, name, {0, y}, kPauseRowSize, caption, 34, tint, kPauseOrder + 6, text);
     y -= kPauseRowSpacing;
     return b;
   };
-  pause.resumeButton = &row("ResumeButton", "RESUME", Color(1, 1, 1, 1));
+  pause.resumeButton = &row("ResumeButton", "RESUME", "button");
   pause.restartButton = &row("RestartButton", "RESTART", kBlueButton);
   pause.mapButton = &row("LevelsButton", "LEVELS", kBlueButton);
   UIText* soundText = nullptr;
@@ -185,15 +186,14 @@ void BuildLevelMap(World& w, SceneObject& canvas) {
   map.content = path.Handle();
 
   SceneObject& header = w.Create("Header", &root);
-  header.anchor = {0.5f, 1.0f};
-  header.SetLocalPosition({0, -74, 0});
+  map.header = header.Handle();
   AddImage(header, "hud_bar", kBarSize, Color(1, 1, 1, 1), kMapOrder + 40, 28);
   if (header.Get<UIImage>()->sprite < 0) header.Get<UIImage>()->color = kBarColor;
   AddText(w, header, "Title", {-60, 2}, "Levels", 44, kHudNumber, kMapOrder + 42, kTextShadow);
   SceneObject& star = w.Create("StarIcon", &header);
-  star.SetLocalPosition({95, 4, 0});
+  star.SetLocalPosition({70, 4, 0});
   AddImage(star, "star", {46, 46}, Color(1, 1, 1, 1), kMapOrder + 42, 23);
-  map.starsText = &AddText(w, header, "StarsText", {170, 2}, "0 / 0", 30, kHudNumber, kMapOrder + 42, kTextShadow);
+  map.starsText = &AddText(w, header, "StarsText", {172, 2}, "0 / 0", 30, kHudNumber, kMapOrder + 42, kTextShadow);
   map.closeButton = &AddButton(w, header, "CloseButton", {-200, 0}, {96, 76}, "BACK", 24, kBlueButton, kMapOrder + 44);
   root.SetActive(false);
 }

@@ -26,6 +26,7 @@ constexpr int kStoneOrder = 220;
 constexpr float kStoneSize = 100;
 constexpr float kBottomMargin = 150;  // level 1's stone above the bottom edge
 constexpr float kTopMargin = 230;     // the last stone below the header
+constexpr float kHeaderDrop = 74;     // the header's centre below the top edge, as the HUD's bar
 constexpr Color kInk = Color::Rgb(255, 255, 255);
 constexpr Color kInkShadow = Color::Rgb(20, 16, 60, 190);
 constexpr Color kLockedInk = Color::Rgb(225, 222, 235);
@@ -96,14 +97,14 @@ void LevelMapController::Build(int levels, int frontier) {
         const float t = static_cast<float>(k) / 4.f;
         SceneObject& dot = w.Create("Trail", root);
         const float x = PathX(level) + (PathX(level + 1) - PathX(level)) * t;
-        dot.SetLocalPosition({x, StoneY(level, 0) + kNodeSpacing * t + Screen::CanvasSize().y * 0.5f, 0});
+        dot.SetLocalPosition({x, StoneY(level, 0) + kNodeSpacing * t, 0});
         const bool walked = level < frontier;
         Image(dot, "dot", {18, 18}, kStoneOrder - 2, walked ? Color::Rgb(255, 236, 150) : Color(1, 1, 1, 0.55f));
       }
     }
     const LevelState state = LevelStateOf(level, frontier);
     SceneObject& stone = w.Create("LevelNode" + std::to_string(level), root);
-    stone.SetLocalPosition({PathX(level), StoneY(level, 0) + Screen::CanvasSize().y * 0.5f, 0});
+    stone.SetLocalPosition({PathX(level), StoneY(level, 0), 0});
     if (level == current) {
       SceneObject& ring = w.Create("Current", &stone);
       Image(ring, "glow", {kStoneSize * 1.9f, kStoneSize * 1.9f}, kStoneOrder - 1, Color::Rgb(255, 230, 120, 230));
@@ -185,6 +186,7 @@ bool LevelMapController::Pick(int level) {
 
 void LevelMapController::ApplyScroll() {
   if (SceneObject* root = content.Get()) root->SetLocalPosition({0, -scroll_, 0});
+  if (SceneObject* top = header.Get()) top->SetLocalPosition({0, Screen::CanvasSize().y * 0.5f - kHeaderDrop, 0});
 }
 
 void LevelMapController::Update() {
@@ -218,15 +220,15 @@ void LevelMapController::BurstConfetti(const SceneObject* over) {
   for (const Color& c : kColours) {
     SceneObject& one = w.Create("ConfettiColour", &burst);
     auto& ps = one.Add<ParticleEffect>();
-    ps.burst = 22;
-    ps.duration = 2.4f;
-    ps.speedMin = 4;
-    ps.speedMax = 11;
-    ps.lifetimeMin = 1.4f;
-    ps.lifetimeMax = 2.4f;
-    ps.sizeStart = 0.36f;
-    ps.sizeEnd = 0.3f;
-    ps.gravity = {0, -7};
+    ps.burst = 30;
+    ps.duration = 3.2f;
+    ps.speedMin = 3;
+    ps.speedMax = 9;
+    ps.lifetimeMin = 2.2f;
+    ps.lifetimeMax = 3.2f;
+    ps.sizeStart = 0.5f;
+    ps.sizeEnd = 0.42f;
+    ps.gravity = {0, -2.5f};  // paper drifts down
     ps.startColor = c;
     ps.endColor = c.WithAlpha(0);
     ps.sprite = SpriteLibrary::Find("confetti");
@@ -237,7 +239,7 @@ void LevelMapController::BurstConfetti(const SceneObject* over) {
   }
   Audio::Play(Sound::Confetti);
   const ObjRef ref = burst.Handle();
-  Scheduler::After(burst, 2.6f, [ref] {
+  Scheduler::After(burst, 3.4f, [ref] {
     if (SceneObject* o = ref.Get()) World::Get().Destroy(*o);
   }, Clock::Real);
 }

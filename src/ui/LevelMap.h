@@ -29,6 +29,7 @@ class LevelMapController : public Component {
   static constexpr float kWheelStep = 90;
 
   ObjRef content;      // the scrolled path; its children are the stones
+  ObjRef header;       // kept at the top edge, whatever the window's height
   Ref<UIText> starsText;
   Ref<UIButton> closeButton;
   Ref<UIButton> backdrop;

@@ -1,0 +1,129 @@
+#include "app/ShellTrace.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "board/Bubble.h"
+#include "board/BubbleController.h"
+#include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "platform/Engine.h"
+#include "platform/Render.h"
+#include "platform/Time.h"
+#include "progress/UserDataController.h"
+#include "ui/GameUIController.h"
+#include "ui/LevelMap.h"
+#include "ui/LoadingManager.h"
+#include "ui/PauseController.h"
+
+namespace fw {
+namespace {
+
+std::string Pixel(Vec2 p) { return std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y)); }
+
+bool OnScreen(Vec2 p) { return p.x >= 0 && p.y >= 0 && p.x < Screen::Width() && p.y < Screen::Height(); }
+
+std::string Buttons() {
+  std::string out;
+  std::vector<UIButton*> buttons;
+  World::Get().ForEach([&](const SceneObject& o) {
+    buttons.clear();
+    o.GetAll(buttons);
+    for (UIButton* b : buttons) {
+      if (!b->interactable || !b->Object().ActiveInHierarchy() || b->size.x >= 600) continue;  // not the blockers
+      if (b->Object().WorldScale().x < 0.5f) continue;  // a panel shrunk away
+      const Vec2 at = Screen::CanvasToScreen(CanvasPointOf(b->Object()));
+      if (!OnScreen(at)) continue;
+      if (!out.empty()) out += ";";
+      out += b->Object().Name() + "@" + Pixel(at);
+    }
+  });
+  return out;
+}
+
+std::string Group() {
+  GameManager* gm = GameManager::Instance;
+  Camera* camera = Camera::Main();
+  if (!gm || !gm->bubbleController || !camera) return "";
+  std::vector<BubbleController::Group> groups;
+  gm->bubbleController->FindGroups(groups);
+  // The biggest group well inside the view and clear of the buttons.
+  const BubbleController::Group* best = nullptr;
+  for (const auto& g : groups) {
+    if (g.size < 2 || !g.tapped) continue;
+    const Vec2 at = camera->WorldToScreen(g.tapped->Object().Position().xy());
+    if (at.y < Screen::Height() * 0.25f || at.y > Screen::Height() * 0.95f || UISystem::IsOverButton(at)) continue;
+    if (!best || g.size > best->size) best = &g;
+  }
+  return best ? Pixel(camera->WorldToScreen(best->tapped->Object().Position().xy())) : "";
+}
+
+}  // namespace
+
+std::string CurrentScreen() {
+  if (LoadingManager::Instance && LoadingManager::Instance->IsLoading()) return "loading";
+  GameManager* gm = GameManager::Instance;
+  if (!gm || !gm->gameUIController) return "none";
+  GameUIController* hud = gm->gameUIController;
+  if (hud->IsAllLevelsCardOpen()) return "card";
+  if (LevelMapController::Instance && LevelMapController::Instance->IsOpen()) return "map";
+  if (PauseController::Instance && PauseController::Instance->IsPaused()) return "paused";
+  if (gm->IsFinished()) return hud->IsPanelOpen() ? (gm->starsEarned > 0 ? "won" : "lost") : "loading";
+  if (hud->IsPanelOpen()) return "start";
+  if (gm->inputManager && gm->inputManager->IsActive()) return "playing";
+  return "loading";
+}
+
+std::string StateLine() {
+  const std::string screen = CurrentScreen();
+  GameManager* gm = GameManager::Instance;
+  std::string line = "state: screen=" + screen;
+  if (gm) {
+    line += " level=" + std::to_string(gm->level);
+    line += " frontier=" + std::to_string(UserDataController::GetRecentlyUnlockedLevel());
+    if (gm->inputManager) line += " moves=" + std::to_string(gm->inputManager->GetMovesLeft());
+    if (gm->bubbleController) line += std::string(" settled=") + (gm->bubbleController->IsSettled() ? "1" : "0");
+    if (gm->starsEarned > 0) line += " stars=" + std::to_string(gm->starsEarned);
+  }
+  char t[32];
+  std::snprintf(t, sizeof t, " t=%.3f", Time::time);
+  line += t;
+  line += " buttons=" + Buttons();
+  if (screen == "playing") line += " group=" + Group();
+  return line;
+}
+
+void ShellTracer::Update() {
+  std::string line = StateLine();
+  // Printed when something other than the clock and the positions changed.
+  const std::string key = line.substr(0, line.find(" t="));
+  if (key == lastKey_) return;
+  lastKey_ = key;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void Showcase::Update() {
+  const std::string screen = CurrentScreen();
+  GameManager* gm = GameManager::Instance;
+  if (since_ < 0) {
+    if (what_ == "map" && screen == "start" && gm && gm->gameUIController && !opened_) {
+      opened_ = true;
+      LevelMapController::Instance->Open();
+    }
+    // Some moves into the level (with --autoplay), on a settled heap.
+    if (what_ == "pause" && screen == "playing" && playingSince_ < 0) playingSince_ = Time::time;
+    if (what_ == "pause" && screen == "playing" && Time::time - playingSince_ > kPlayBeforePause &&
+        gm->bubbleController->IsSettled() && PauseController::Instance)
+      PauseController::Instance->Pause();
+    const std::string goal = what_ == "map" ? "map" : what_ == "pause" ? "paused" : "won";
+    if (screen == goal) since_ = Time::realTime;
+    return;
+  }
+  // Long enough for the panel's tweens, the stars and the confetti to be seen.
+  const double hold = what_ == "win" ? 1.75 : 1.0;
+  if (Time::realTime - since_ >= hold) Engine::RequestQuit();
+}
+
+}  // namespace fw
