@@ -149,6 +149,24 @@ struct Broken {
   const char* rawText = nullptr;
 };
 
+// The default of the file serves every level without shares of its own; a level's own share
+// replaces only the one it names.
+TEST(ContentLoader, StarSharesComeFromTheLevelElseTheFileElseTheGame) {
+  Fixture f = Fixture::Good();
+  Level(f, 2)["stars"] = {{"three", 0.7}};
+  {
+    const ContentLoadResult r = ContentLoader::Load(f.Write());
+    ASSERT_TRUE(r.Ok()) << Dump(r.errors);
+    EXPECT_EQ(r.content.levels[0].stars, (StarThresholds{0.2f, 0.4f}));
+    EXPECT_EQ(r.content.levels[2].stars, (StarThresholds{0.2f, 0.7f}));
+  }
+  f.levels["stars"] = {{"two", 0.1}, {"three", 0.5}};
+  const ContentLoadResult r = ContentLoader::Load(f.Write());
+  ASSERT_TRUE(r.Ok()) << Dump(r.errors);
+  EXPECT_EQ(r.content.levels[0].stars, (StarThresholds{0.1f, 0.5f}));
+  EXPECT_EQ(r.content.levels[2].stars, (StarThresholds{0.1f, 0.7f}));
+}
+
 TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
   const std::vector<Broken> cases = {
       {"no map in a level", [](Fixture& f) { Level(f, 3)["levelMaps"] = Json::array(); },
@@ -288,6 +306,18 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
        "bubbles[8].type", "repeats Yellow"},
       {"catalogue sprite empty", [](Fixture& f) { f.bubbles["bubbles"][3]["sprite"] = ""; }, "bubbles.json",
        "bubbles[3].sprite", "non-empty string"},
+      {"star share above the whole", [](Fixture& f) { f.levels["stars"] = {{"two", 0.3}, {"three", 1.5}}; },
+       "levels.json", "stars.three", "from 0 to 1"},
+      {"star share of nothing", [](Fixture& f) { f.levels["stars"] = {{"two", 0}}; }, "levels.json", "stars.two",
+       "above 0"},
+      {"two stars asking more than three", [](Fixture& f) { Level(f, 4)["stars"] = {{"two", 0.5}, {"three", 0.3}}; },
+       "levels.json", "levels[4].stars", "0.5 is not below 0.3"},
+      {"a level's two stars above the default three", [](Fixture& f) { Level(f, 4)["stars"] = {{"two", 0.45}}; },
+       "levels.json", "levels[4].stars", "0.45 is not below 0.4"},
+      {"stars as a list", [](Fixture& f) { Level(f, 4)["stars"] = {0.2, 0.4}; }, "levels.json", "levels[4].stars",
+       "must be an object"},
+      {"misspelt star share", [](Fixture& f) { f.levels["stars"] = {{"tree", 0.5}}; }, "levels.json", "stars.tree",
+       "unknown member"},
   };
   const std::string deep = "{\"levels\":" + std::string(200, '[') + std::string(200, ']') + "}";
   for (const Broken& c : cases) {

@@ -16,6 +16,9 @@
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "pool/PoolingManager.h"
+#include "progress/LevelChoice.h"
+#include "progress/Settings.h"
+#include "progress/StarsStore.h"
 #include "progress/UserDataController.h"
 #include "services/EventLogger.h"
 #include "ui/GameUIController.h"
@@ -34,6 +37,9 @@ void GameFixture::SetUp() {
   Preferences::Reset();
   Preferences::Open(dataDir);
   UserDataController::Reset();
+  LevelChoice::Clear();
+  StarsStore::Reset();
+  Settings::Reset();
   EventLogger::Reset();
   SessionStats::Get() = SessionStats{};
   Random::Seed(7);

@@ -1,0 +1,271 @@
+// The shell around a play: the frontier that a replay never moves back, the pause that stops
+// the clock and keeps every tap off the board, the game-over panel's guarded buttons, and the
+// move that a won level no longer takes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "board/Bubble.h"
+#include "board/BubbleController.h"
+#include "board/ExplosiveBubble.h"
+#include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "core/SessionStats.h"
+#include "levels/LevelManager.h"
+#include "platform/Input.h"
+#include "platform/Render.h"
+#include "platform/Storage.h"
+#include "platform/Time.h"
+#include "pool/PoolingManager.h"
+#include "progress/LevelChoice.h"
+#include "progress/StarsStore.h"
+#include "progress/UserDataController.h"
+#include "support/GameFixture.h"
+#include "ui/GameUIController.h"
+#include "ui/LevelMap.h"
+#include "ui/PauseController.h"
+
+namespace fw {
+namespace {
+
+class ShellTest : public GameFixture {
+ protected:
+  GameManager& Gm() { return *GameManager::Instance; }
+  bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+  void CompleteLevel() {
+    LevelManager* lm = LevelManager::Instance;
+    for (int guard = 0; guard < 500 && !lm->currentLevel->IsCompleted(); ++guard) {
+      for (const auto& g : lm->currentLevel->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
+      for (const auto& m : lm->currentLevel->levelMaps)
+        for (const auto& g : m.GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
+      Frames(1);
+    }
+  }
+  void Win() {
+    CompleteLevel();
+    Gm().CheckGameStateWithDelay(3);
+    Seconds(3.2f);
+  }
+  // A player who has won levels 1 to frontier - 1.
+  void RecordUpTo(int frontier) {
+    std::string entries;
+    for (int l = 1; l <= frontier; ++l)
+      entries += (l > 1 ? "," : "") + std::string("{\"level\":") + std::to_string(l) +
+                 ",\"state\":" + (l < frontier ? "2" : "1") + "}";
+    std::ofstream(dataDir + "/UserData.json") << "{\"version\":\"1.0\",\"lives\":5,\"levelDatas\":[" << entries << "]}";
+  }
+  Vec2 ScreenOf(const SceneObject& obj) { return Camera::Main()->WorldToScreen(obj.Position().xy()); }
+  Vec2 ScreenOfButton(const UIButton& b) { return Screen::CanvasToScreen(CanvasPointOf(b.Object())); }
+};
+
+// A level picked on the map records its win like any other, but the stored level, which the app
+// opens on, stays at the frontier; the next play after a replay is the next level below it.
+TEST_F(ShellTest, AReplayNeverMovesTheFrontierBack) {
+  struct Case {
+    int frontier, chosen;
+    std::optional<int> nextChoice;
+  } cases[] = {{4, 2, 3}, {4, 3, std::nullopt}, {5, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("frontier " + std::to_string(c.frontier) + ", replaying " + std::to_string(c.chosen));
+    TearDown();
+    SetUp();
+    RecordUpTo(c.frontier);
+    Preferences::SetInt("Level", c.frontier);
+    LevelChoice::Choose(c.chosen);
+    StartGame(c.frontier);
+    ASSERT_EQ(Gm().level, c.chosen);
+    PressPlay();
+    Win();
+    // The lines of a win are those of any win.
+    EXPECT_TRUE(Logged("Level: " + std::to_string(c.chosen) + " |\u00A0State: 2"));
+    EXPECT_TRUE(Logged("Level: " + std::to_string(c.chosen + 1) + " |\u00A0State: 1"));
+    EXPECT_EQ(Files::ReadAll(dataDir + "/preferences.json").ValueOr(""),
+              "{\"Level\":" + std::to_string(c.frontier) + "}");
+    EXPECT_EQ(UserDataController::GetUserLevelData(c.chosen)->state, UserDataController::kStateCompleted);
+    EXPECT_EQ(LevelChoice::Chosen(), c.nextChoice);
+    EXPECT_GE(StarsStore::Get(c.chosen), 1);
+  }
+}
+
+TEST_F(ShellTest, TheFrontierItselfIsNoChoice) {
+  Preferences::SetInt("Level", 3);
+  LevelChoice::Choose(3);
+  EXPECT_FALSE(LevelChoice::Chosen());
+  LevelChoice::Choose(0);
+  EXPECT_FALSE(LevelChoice::Chosen());
+  LevelChoice::Choose(2);
+  EXPECT_EQ(LevelChoice::LevelToPlay(), 2);
+}
+
+TEST_F(ShellTest, AWinEarnsStarsKeptInTheirOwnFileAndTheRecordKeepsItsForm) {
+  StartGame(3);
+  PressPlay();
+  Win();
+  EXPECT_EQ(Gm().starsEarned, 3) << "every move left";
+  EXPECT_EQ(Files::ReadAll(dataDir + "/stars.json").ValueOr(""), "{\"levels\":[{\"level\":3,\"stars\":3}]}");
+  EXPECT_EQ(Files::ReadAll(dataDir + "/UserData.json").ValueOr(""),
+            "{\"version\":\"1.0\",\"lives\":5,\"levelDatas\":[{\"level\":1,\"state\":1},{\"level\":3,\"state\":2},"
+            "{\"level\":4,\"state\":1}]}");
+}
+
+TEST_F(ShellTest, WhilePausedTimeStandsStillAndNoTapReachesTheBoard) {
+  StartOnClearBoard();
+  Bubble* a = Place(BubbleType::Red, {0, -2});
+  Place(BubbleType::Red, {0.9f, -2});
+  Bubble* rolling = Place(BubbleType::Yellow, {-3, 0});
+  rolling->bubbleRigidbody->SetVelocity({2, 0});
+  Frames(2);
+  const int moves = MovesLeft();
+  PauseController::Instance->Pause();
+  ASSERT_TRUE(Gm().isPaused);
+  const double t0 = Time::time;
+  const Vec2 rollingAt = rolling->Object().Position().xy();
+  const Vec2 tap = ScreenOf(a->Object());
+  // Straight onto the bubble, through the dimmed panel.
+  Pointer::QueueTap(tap);
+  Seconds(2);
+  EXPECT_EQ(MovesLeft(), moves);
+  EXPECT_TRUE(a->Object().ActiveInHierarchy()) << "the bubble under the panel was not popped";
+  EXPECT_EQ(Time::time, t0);
+  EXPECT_EQ(rolling->Object().Position().xy(), rollingAt) << "no physics step ran";
+  PauseController::Instance->Resume();
+  Frames(2);
+  EXPECT_GT(Time::time, t0);
+  Pointer::QueueTap(ScreenOf(a->Object()));
+  Frames(3);
+  EXPECT_EQ(MovesLeft(), moves - 1) << "after resuming, the same tap plays";
+}
+
+TEST_F(ShellTest, EscAndThePauseButtonPauseAndAPressOnTheButtonPopsNothingUnderIt) {
+  StartOnClearBoard();
+  Keyboard::QueueKeyDown(Key::Escape);
+  Frames(1);
+  EXPECT_TRUE(PauseController::Instance->IsPaused());
+  Keyboard::QueueKeyDown(Key::Escape);
+  Frames(1);
+  EXPECT_FALSE(PauseController::Instance->IsPaused());
+  EXPECT_EQ(Time::timeScale, 1.0f);
+
+  // Two bubbles right under the pause button.
+  UIButton* pause = PauseController::Instance->pauseButton.Get()->Get<UIButton>();
+  const Vec2 at = Camera::Main()->ScreenToWorld(ScreenOfButton(*pause));
+  Bubble* under = Place(BubbleType::Red, at);
+  Place(BubbleType::Red, at + Vec2{0.9f, 0});
+  Frames(1);
+  const int moves = MovesLeft();
+  Pointer::QueueTap(ScreenOfButton(*pause));
+  Frames(3);
+  EXPECT_TRUE(PauseController::Instance->IsPaused());
+  EXPECT_EQ(MovesLeft(), moves);
+  EXPECT_TRUE(under->Object().ActiveInHierarchy());
+}
+
+TEST_F(ShellTest, TheGameOverButtonsTakeNoTapForHalfASecondNorOneThatBeganOnTheBoard) {
+  StartGame();
+  PressPlay();
+  Seconds(1);
+  GameUIController& hud = *Gm().gameUIController;
+  const Vec2 next = ScreenOfButton(*hud.playButton.Get()) * 1.0f;
+  // The panel is closed: this press lands on the board, and is held while the panel opens.
+  Gm().inputManager->SetMovesLeft(0);
+  Gm().CheckGameStateWithDelay(3);
+  Seconds(2.9f);
+  Pointer::QueuePress(next);
+  Seconds(1.5f);
+  ASSERT_TRUE(hud.IsPanelOpen());
+  Pointer::QueueRelease(next);
+  Frames(2);
+  EXPECT_EQ(SessionStats::Get().playsEnded, 0) << "a press that began on the board";
+  // A reload would follow a press that counts; a fresh panel shows the guard.
+  TearDown();
+  SetUp();
+  StartGame();
+  PressPlay();
+  Seconds(1);
+  GameUIController& hud2 = *Gm().gameUIController;
+  Gm().inputManager->SetMovesLeft(0);
+  Gm().CheckGameStateWithDelay(3);
+  Seconds(3.35f);  // the panel has grown and is open to the eye
+  ASSERT_TRUE(hud2.IsPanelOpen());
+  ASSERT_TRUE(hud2.ButtonsGuarded());
+  Pointer::QueueTap(ScreenOfButton(*hud2.playButton.Get()));
+  Frames(3);
+  EXPECT_EQ(SessionStats::Get().playsEnded, 0) << "within the first half second";
+  Seconds(0.5f);
+  EXPECT_FALSE(hud2.ButtonsGuarded());
+  Pointer::QueueTap(ScreenOfButton(*hud2.playButton.Get()));
+  Frames(3);
+  EXPECT_EQ(SessionStats::Get().playsEnded, 1);
+}
+
+TEST_F(ShellTest, ALossSaysWhatWasMissingAndAWinTheMovesLeft) {
+  StartGame();
+  PressPlay();
+  Gm().inputManager->SetMovesLeft(0);
+  Gm().CheckGameStateWithDelay(3);
+  Seconds(3.5f);
+  EXPECT_EQ(Gm().gameUIController->resultText->text, "Still needed: 22 Blue");
+  TearDown();
+  SetUp();
+  StartGame(3);
+  PressPlay();
+  Gm().inputManager->SetMovesLeft(9);
+  Win();
+  EXPECT_EQ(Gm().gameUIController->resultText->text, "Moves left: 9");
+  EXPECT_EQ(Gm().starsEarned, 2) << "9 of 30 moves";
+}
+
+// An explosive bubble tapped just before the last goal is met blinks for a moment; its move would
+// come after the win and is not taken.
+TEST_F(ShellTest, OnceEveryGoalIsMetATapCostsNoMove) {
+  for (bool completeFirst : {false, true}) {
+    SCOPED_TRACE(completeFirst ? "goals met during the blink" : "goals open");
+    TearDown();
+    SetUp();
+    StartOnClearBoard();
+    BubbleController& bc = *Gm().bubbleController;
+    bc.explosiveBubblePosiiton = {0, -2};
+    bc.CreateExplosiveBubble(4);
+    Bubble* bomb = PoolingManager::Instance->explosiveBubbles.back().Get();
+    Place(BubbleType::Red, {1.2f, -2});
+    Frames(2);
+    const int moves = MovesLeft();
+    Gm().bubbleController->CheckBubble(bomb, true);
+    if (completeFirst) {
+      LevelManager* lm = LevelManager::Instance;
+      for (const auto& g : lm->currentLevel->GetGoals())
+        while (g->score > 0) lm->UpdateScores.Invoke(g->type, 0);
+      ASSERT_TRUE(lm->currentLevel->IsCompleted());
+    }
+    Seconds(0.6f);
+    EXPECT_EQ(MovesLeft(), completeFirst ? moves : moves - 1);
+  }
+}
+
+TEST_F(ShellTest, TheMapShowsEachLevelsStateAndAPickStartsIt) {
+  RecordUpTo(3);
+  Preferences::SetInt("Level", 3);
+  StartGame(3);
+  StarsStore::Record(1, 2);
+  EXPECT_EQ(LevelStateOf(1, 3), LevelState::Completed);
+  EXPECT_EQ(LevelStateOf(3, 3), LevelState::Unlocked);
+  EXPECT_EQ(LevelStateOf(4, 3), LevelState::Locked);
+  LevelMapController& map = *LevelMapController::Instance;
+  map.Open();
+  Frames(2);
+  EXPECT_TRUE(map.IsOpen());
+  EXPECT_EQ(map.starsText->text, "2 / " + std::to_string(3 * LevelManager::Instance->GetLevelsCount()));
+  EXPECT_FALSE(map.Pick(4)) << "locked";
+  EXPECT_FALSE(LevelChoice::Chosen());
+  EXPECT_TRUE(map.Pick(1));
+  EXPECT_EQ(LevelChoice::Chosen(), 1);
+  Seconds(4);
+  EXPECT_EQ(Gm().level, 1) << "the scene reloaded on the picked level";
+  EXPECT_EQ(Preferences::GetInt("Level"), 3);
+  EXPECT_EQ(SessionStats::Get().playsEnded, 0) << "a pick ends no play";
+}
+
+}  // namespace
+}  // namespace fw
