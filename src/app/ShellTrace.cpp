@@ -96,8 +96,10 @@ std::string StateLine() {
 
 void ShellTracer::Update() {
   std::string line = StateLine();
-  // Printed when something other than the clock and the positions changed.
-  const std::string key = line.substr(0, line.find(" t="));
+  // Printed when something other than the clock and the group changed: a button that moves
+  // (a panel growing, the map scrolling) prints its new place, so a click can trust the last line.
+  const size_t t = line.find(" t="), buttons = line.find(" buttons="), group = line.find(" group=");
+  const std::string key = line.substr(0, t) + line.substr(buttons, group == std::string::npos ? group : group - buttons);
   if (key == lastKey_) return;
   lastKey_ = key;
   std::fprintf(stderr, "%s\n", line.c_str());
