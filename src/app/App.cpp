@@ -3,22 +3,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <thread>
-#include <vector>
 
 #include "app/Art.h"
 #include "app/AutoPlayer.h"
+#include "app/FrameTimes.h"
 #include "app/GameContent.h"
 #include "app/GameScene.h"
 #include "app/Playtest.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/OutputFile.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "platform/Time.h"
@@ -45,20 +48,49 @@ std::string AssetsDirForEngine() {
   return FIZZ_BUILD_ASSETS;
 }
 
-double Percentile(std::vector<float> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
-  return v[i];
+// The folders a run needs, looked at before anything is read or written. Every call takes an
+// error code: a name longer than the file system allows, or a parent that may not be searched,
+// is a message naming the path, not an exception.
+Result<void> CheckContentFolder(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return Fail(path + ": " + ec.message());
+  if (!fs::exists(st)) return Fail(path + ": no such folder");
+  if (!fs::is_directory(st)) return Fail(path + ": not a folder");
+  if (::access(path.c_str(), R_OK | X_OK) != 0) return Fail(path + ": cannot be read: " + std::strerror(errno));
+  return {};
+}
+
+// A data folder that is missing is made; one that exists is only looked at here (whether it
+// takes writes is for the storage to find out and say).
+Result<void> MakeDataFolder(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (!ec && fs::is_directory(st)) return {};
+  if (!ec && fs::exists(st)) return Fail(path + ": not a folder");
+  fs::create_directories(path, ec);
+  if (ec) return Fail(path + ": cannot create the directory: " + ec.message());
+  return {};
 }
 
 }  // namespace
 
 int RunGame(const Options& options) {
   const std::string contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
-  if (!fs::is_directory(contentDir)) {
-    std::cerr << "fizzwhirl: --content: " << contentDir << ": no such folder\n";
+  if (const Result<void> r = CheckContentFolder(contentDir); !r) {
+    std::cerr << "fizzwhirl: --content: " << r.Error() << "\n";
     return 2;
+  }
+  if (const Result<void> r = MakeDataFolder(options.dataDir); !r) {
+    std::cerr << "fizzwhirl: --data-dir: " << r.Error() << "\n";
+    return 2;
+  }
+  // Refused now rather than after a long run.
+  if (!options.screenshot.empty()) {
+    if (const Result<void> r = CheckOutputFile(options.screenshot); !r) {
+      std::cerr << "fizzwhirl: --screenshot: " << r.Error() << "\n";
+      return 2;
+    }
   }
   // A data directory that exists but takes no writes (read-only media, a locked folder) still
   // plays: what was saved stays as it was, and the player is told once that progress is not kept.
@@ -141,9 +173,8 @@ int RunGame(const Options& options) {
   }
   int status = 0;
   if (!options.screenshot.empty()) {
-    std::string shotError;
-    if (!Engine::Screenshot(options.screenshot, &shotError)) {
-      std::cerr << "fizzwhirl: --screenshot: " << shotError << "\n";
+    if (const Result<void> shot = Engine::Screenshot(options.screenshot); !shot) {
+      std::cerr << "fizzwhirl: --screenshot: " << shot.Error() << "\n";
       status = 2;
     }
   }
