@@ -136,8 +136,7 @@ int RunGame(const Options& options) {
 
   using Clock = std::chrono::steady_clock;
   const auto wallStart = Clock::now();
-  std::vector<float> frameMs;
-  frameMs.reserve(1 << 16);
+  FrameTimes frameTimes;
   double physicsMs = 0;
   SessionStats& stats = SessionStats::Get();
   auto done = [&] {
@@ -149,7 +148,7 @@ int RunGame(const Options& options) {
   auto frame = [&] {
     const auto t0 = Clock::now();
     Engine::StepFrame();
-    frameMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - t0).count());
+    frameTimes.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     physicsMs += Engine::Stats().physicsSeconds * 1000;
   };
   if (options.headless) {
@@ -187,14 +186,13 @@ int RunGame(const Options& options) {
   }
   if (options.stats) {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
-    double sum = 0;
-    for (float f : frameMs) sum += f;
-    const double n = std::max<double>(1, static_cast<double>(frameMs.size()));
+    const double n = std::max<double>(1, static_cast<double>(frameTimes.Count()));
     std::fprintf(stderr,
-                 "stats: frames=%zu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
+                 "stats: frames=%llu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
                  "bubbles_max=%d plays=%d wins=%d losses=%d checks=%d\n",
-                 frameMs.size(), Time::time, wall, sum / n, Percentile(frameMs, 0.99), physicsMs / n, stats.bubblesMax,
-                 stats.playsEnded, stats.wins, stats.losses, stats.balanceChecks);
+                 static_cast<unsigned long long>(frameTimes.Count()), Time::time, wall, frameTimes.MeanMs(),
+                 frameTimes.PercentileMs(0.99), physicsMs / n, stats.bubblesMax, stats.playsEnded, stats.wins,
+                 stats.losses, stats.balanceChecks);
   }
   Preferences::Flush();  // anything set without a save of the record since
   Engine::Shutdown();
