@@ -61,17 +61,6 @@ Result<void> CheckContentFolder(const std::string& path) {
   return {};
 }
 
-// A data folder that is missing is made; one that exists is only looked at here (whether it
-// takes writes is for the storage to find out and say).
-Result<void> MakeDataFolder(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (!ec && fs::is_directory(st)) return {};
-  if (!ec && fs::exists(st)) return Fail(path + ": not a folder");
-  fs::create_directories(path, ec);
-  if (ec) return Fail(path + ": cannot create the directory: " + ec.message());
-  return {};
-}
 
 }  // namespace
 
@@ -81,7 +70,8 @@ int RunGame(const Options& options) {
     std::cerr << "fizzwhirl: --content: " << r.Error() << "\n";
     return 2;
   }
-  if (const Result<void> r = MakeDataFolder(options.dataDir); !r) {
+  // Whether the folder takes writes is for the storage to find out and say.
+  if (const Result<void> r = MakeFolder(options.dataDir); !r) {
     std::cerr << "fizzwhirl: --data-dir: " << r.Error() << "\n";
     return 2;
   }

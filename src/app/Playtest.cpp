@@ -446,6 +446,10 @@ int Playtest::Run(const Options& options, const Content& content, const std::str
     for (int l = 1; l <= count; ++l) levels.push_back(l);
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  if (const Result<void> r = MakeFolder(options.playtestOut); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
+    return 2;
+  }
   if (IoResult r = Files::EnsureWritableDirectory(options.playtestOut); !r) {
     std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
     return 2;

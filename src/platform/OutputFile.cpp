@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace fw {
 
@@ -61,6 +62,16 @@ Result<void> CheckOutputFile(const std::string& path) {
   if (!S_ISDIR(st.st_mode)) return Fail(path + ": " + folder + ": not a folder");
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
     return Fail(path + ": " + folder + ": cannot make a file there: " + std::strerror(errno));
+  return {};
+}
+
+Result<void> MakeFolder(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::is_directory(st)) return {};
+  if (!ec && std::filesystem::exists(st)) return Fail(path + ": not a folder");
+  std::filesystem::create_directories(path, ec);
+  if (ec) return Fail(path + ": cannot create the directory: " + ec.message());
   return {};
 }
 

@@ -15,6 +15,11 @@ namespace fw {
 // Otherwise the message names the path and what it is (a folder, a device, a FIFO, a link...).
 Result<void> CheckOutputFile(const std::string& path);
 
+// A folder the player names (the data folder, the report's folder): made with its parents when
+// missing. Ok when it is a folder now; the message names the path and the system's reason.
+// Whether it takes writes is left to the writes.
+Result<void> MakeFolder(const std::string& path);
+
 // Checks the path as above, hands `write` a stream to a fresh file beside it (a new, unique
 // name, so that nothing already there is written through) and renames that over the path.
 // A failure leaves the path as it was and no temporary file behind.
