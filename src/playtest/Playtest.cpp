@@ -1,4 +1,4 @@
-#include "app/Playtest.h"
+#include "playtest/Playtest.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -433,10 +433,10 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
 
 }  // namespace
 
-int Playtest::Run(const Options& options, const Content& content, const std::string& contentDir,
+int Playtest::Run(const PlaytestRequest& request, const Content& content, const std::string& contentDir,
                   const std::string& assetsDir) {
   const int count = content.levelDatabase.LevelsCount();
-  std::vector<int> levels = options.playtestLevels;
+  std::vector<int> levels = request.levels;
   for (int l : levels)
     if (l > count) {
       std::cerr << "fizzwhirl: --playtest-levels: there is no level " << l << " (the content has " << count << ")\n";
@@ -446,15 +446,15 @@ int Playtest::Run(const Options& options, const Content& content, const std::str
     for (int l = 1; l <= count; ++l) levels.push_back(l);
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-  if (const Result<void> r = MakeFolder(options.playtestOut); !r) {
+  if (const Result<void> r = MakeFolder(request.outDir); !r) {
     std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     return 2;
   }
-  if (IoResult r = Files::EnsureWritableDirectory(options.playtestOut); !r) {
+  if (IoResult r = Files::EnsureWritableDirectory(request.outDir); !r) {
     std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
     return 2;
   }
-  const fs::path out = options.playtestOut;
+  const fs::path out = request.outDir;
   // Refused before the plays, which take minutes, rather than after them.
   for (const char* name : {"playtest.md", "playtest.png"})
     if (const Result<void> r = CheckOutputFile((out / name).string()); !r) {
@@ -487,7 +487,7 @@ int Playtest::Run(const Options& options, const Content& content, const std::str
 
   std::vector<Play> plays;
   for (int l : levels)
-    for (int i = 1; i <= options.playtest; ++i) {
+    for (int i = 1; i <= request.playsPerLevel; ++i) {
       Play p;
       p.level = l;
       p.seed = kSeedsPerLevel * static_cast<uint64_t>(l) + static_cast<uint64_t>(i);
@@ -570,7 +570,7 @@ int Playtest::Run(const Options& options, const Content& content, const std::str
   }
   fs::remove_all(scratch, ec);
 
-  const std::string md = Report(rows, content, options.playtest);
+  const std::string md = Report(rows, content, request.playsPerLevel);
   int status = 0;
   const std::string reportPath = (out / "playtest.md").string();
   const Result<void> report = WriteOutputFile(reportPath, [&](std::FILE* f) -> Result<void> {
@@ -581,7 +581,7 @@ int Playtest::Run(const Options& options, const Content& content, const std::str
     std::cerr << "fizzwhirl: --playtest-out: " << report.Error() << "\n";
     status = 2;
   }
-  if (const Result<void> chart = DrawChart(rows, options.playtest, assetsDir, (out / "playtest.png").string());
+  if (const Result<void> chart = DrawChart(rows, request.playsPerLevel, assetsDir, (out / "playtest.png").string());
       !chart) {
     std::cerr << "fizzwhirl: --playtest-out: " << chart.Error() << "\n";
     status = 2;
