@@ -94,9 +94,9 @@ bool Playtest::WriteSummary(const std::string& path, std::string* error) {
   const PlaySummary& s = recorded;
   const Json j = {{"finished", s.finished},     {"won", s.won},         {"movesLeft", s.movesLeft},
                   {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles}};
-  const IoResult r = Files::WriteAtomic(path, j.dump() + "\n");
-  if (!r && error) *error = r.error;
-  return static_cast<bool>(r);
+  const Result<void> r = Files::WriteAtomic(path, j.dump() + "\n");
+  if (!r && error) *error = r.Error();
+  return r.Ok();
 }
 
 // ---------------------------------------------------------------- the parent's side
@@ -129,8 +129,7 @@ struct LevelRow {
 };
 
 std::string ReadText(const fs::path& p) {
-  auto text = Files::ReadAll(p.string());
-  return text ? *text : std::string();
+  return Files::ReadAll(p.string()).ValueOr(std::string());
 }
 
 std::string LastLine(const std::string& text) {
@@ -158,8 +157,8 @@ bool Start(Play& play, const std::string& exe, const std::string& contentDir, st
     return false;
   }
   const Json prefs = {{"Level", play.level}};
-  if (IoResult r = Files::WriteAtomic((play.dir / "preferences.json").string(), prefs.dump()); !r) {
-    *error = r.error;
+  if (Result<void> r = Files::WriteAtomic((play.dir / "preferences.json").string(), prefs.dump()); !r) {
+    *error = r.Error();
     return false;
   }
   std::vector<std::string> args = {exe,
@@ -450,8 +449,8 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
     std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     return 2;
   }
-  if (IoResult r = Files::EnsureWritableDirectory(request.outDir); !r) {
-    std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
+  if (Result<void> r = Files::EnsureWritableDirectory(request.outDir); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     return 2;
   }
   const fs::path out = request.outDir;

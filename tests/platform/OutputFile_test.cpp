@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/GameFixture.h"
+#include "support/TempDir.h"
 
 namespace fw {
 namespace {
@@ -34,17 +34,14 @@ Result<void> Put(std::FILE* f, const std::string& text) {
 
 class OutputFileTest : public testing::Test {
  protected:
-  void SetUp() override { dir = MakeTempDir("fizz-output"); }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  void SetUp() override { dir = folder; }
   // Only the named entries are in the folder: no temporary file was left behind.
   void ExpectOnly(std::initializer_list<const char*> names) {
     std::set<std::string> want(names.begin(), names.end()), have;
     for (const auto& e : fs::directory_iterator(dir)) have.insert(e.path().filename().string());
     EXPECT_EQ(have, want);
   }
+  const TempDir folder{"fizz-output"};
   std::string dir;
 };
 

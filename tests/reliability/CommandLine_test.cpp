@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "reliability/GameProcess.h"
-#include "support/GameFixture.h"
+#include "support/TempDir.h"
 #include "support/TestContent.h"
 
 namespace fw::reliability {
@@ -75,18 +75,12 @@ const ArgumentRow kArgumentRows[] = {
     {"smallest window", {"--window", "64x64", "--seconds", "0.5"}, 0, ""},
 };
 
-class Argument : public testing::TestWithParam<ArgumentRow> {
- protected:
-  void TearDown() override {
-    std::error_code ec;
-    if (!root.empty()) fs::remove_all(root, ec);
-  }
-  std::string root;
-};
+class Argument : public testing::TestWithParam<ArgumentRow> {};
 
 TEST_P(Argument, IsCheckedBeforeTheRun) {
   const ArgumentRow& row = GetParam();
-  root = MakeTempDir("fizz-args");
+  const TempDir folder("fizz-args");
+  const std::string root = folder;
   std::vector<std::string> args = {"--headless"};
   // A data folder of the test's own and the test content, unless the row gives them.
   auto given = [&](const char* option) { return std::find(row.args.begin(), row.args.end(), option) != row.args.end(); };
@@ -163,21 +157,13 @@ const char* ThingName(Thing t) {
 
 bool IsReport(const std::string& option) { return option.rfind("playtest.", 0) == 0; }
 
-class BadPath : public testing::TestWithParam<PathRow> {
- protected:
-  void TearDown() override {
-    std::error_code ec;
-    if (!root.empty()) {
-      fs::permissions(root + "/locked", fs::perms::owner_all, fs::perm_options::add, ec);
-      fs::remove_all(root, ec);
-    }
-  }
-  std::string root;
-};
+class BadPath : public testing::TestWithParam<PathRow> {};
 
 TEST_P(BadPath, IsReportedNamingThePath) {
   const PathRow& row = GetParam();
-  root = MakeTempDir("fizz-path");
+  // Removed with all it holds, the locked folder too, also when the test fails.
+  const TempDir folder("fizz-path");
+  const std::string root = folder;
   const std::string option = row.option;
   std::optional<ReadableCopy> asNobody;
   std::string content = kTestContentDir;

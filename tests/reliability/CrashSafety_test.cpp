@@ -21,7 +21,7 @@
 
 #include "progress/UserDataController.h"
 #include "reliability/GameProcess.h"
-#include "support/GameFixture.h"
+#include "support/TempDir.h"
 
 namespace fw::reliability {
 namespace {
@@ -78,14 +78,8 @@ bool Completed(const std::string& text, std::set<int>& out) {
 }
 
 TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
-  const std::string root = MakeTempDir("fizz-kill");
-  struct Cleanup {
-    std::string dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{root};
+  const TempDir folder("fizz-kill");
+  const std::string root = folder;
   const std::string content = root + "/content", data = root + "/data";
   WriteFastWins(content);
   fs::create_directories(data);
