@@ -37,6 +37,9 @@ double FrameTimes::PercentileMs(double share) const {
       break;
     }
   }
+  // The end bins also hold every time beyond them: the extreme seen stands for those.
+  if (bin == 0) return minMs_;
+  if (bin == kBins - 1) return maxMs_;
   // The middle of the bin on the logarithmic scale, where its error is smallest both ways.
   const double middle = kLowestMs * std::pow(kGrowth, bin + 0.5);
   return std::clamp(middle, minMs_, maxMs_);

@@ -10,7 +10,8 @@ namespace fw {
 class FrameTimes {
  public:
   // Bins grow by 1 % from kLowestMs to kHighestMs: a percentile is read to within 1 % of the
-  // frame it stands for, in some 16 KB. Times outside fall into the end bins.
+  // frame it stands for, in some 16 KB. Times outside fall into the end bins, which are read
+  // as the shortest or the longest frame seen.
   static constexpr double kLowestMs = 1e-4, kHighestMs = 1e5, kGrowth = 1.01;
   static constexpr int kBins = 2083;  // ceil(log(kHighestMs / kLowestMs) / log(kGrowth))
 
