@@ -147,7 +147,11 @@ struct State {
 
 // Set once the state has been torn down at exit: components destroyed after it find nothing.
 extern bool gStateGone;
-State& St();
+// Inline: Box2D's callbacks and every MayWake reach the state, many times a step.
+inline State& St() {
+  static State state;
+  return state;
+}
 
 inline Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 

@@ -27,11 +27,6 @@ State::~State() {
   world.reset();
 }
 
-State& St() {
-  static State state;
-  return state;
-}
-
 b2Filter FilterFor(PhysicsLayer layer) {
   const int index = SafeLayer(layer.index);
   b2Filter f;
@@ -130,6 +125,16 @@ void Physics::Impl::SyncAll() {
   list.clear();
 }
 
+namespace {
+
+// A root node that leaves its children's coordinates as they are.
+bool IsPlainRoot(const SceneObject& n) {
+  const Vec3 p = n.LocalPosition(), s = n.LocalScale();
+  return !n.Parent() && !n.IsCanvas() && p.x == 0 && p.y == 0 && n.LocalRotation() == 0 && s.x == 1 && s.y == 1;
+}
+
+}  // namespace
+
 void Physics::Impl::WriteBack() {
   State& s = St();
   int awake = 0;
@@ -145,8 +150,16 @@ void Physics::Impl::WriteBack() {
     const float degrees = angle * kRadToDeg;
     // The node's own move is no news to its body; the bodies of its children hear of it.
     s.writing = h.node;
-    h.node->SetPosition(Vec3(p.x, p.y, r.nodeZ));
-    h.node->SetRotation(degrees);
+    if (const SceneObject* parent = h.node->Parent(); !parent || IsPlainRoot(*parent)) {
+      // World and local space are one (the bubbles' parent): no need to map the pose into
+      // the parent's space, which is most of the write-back's cost.
+      const float parentZ = parent ? parent->LocalPosition().z : 0.f;
+      h.node->SetLocalPosition(Vec3(p.x, p.y, r.nodeZ - parentZ));
+      h.node->SetLocalRotation(degrees);
+    } else {
+      h.node->SetPosition(Vec3(p.x, p.y, r.nodeZ));
+      h.node->SetRotation(degrees);
+    }
     s.writing = nullptr;
     h.bodyPos = p;
     h.bodyAngle = angle;
