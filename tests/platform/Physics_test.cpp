@@ -366,6 +366,8 @@ TEST_F(PhysicsTest, AWorldAtRestAnswersEveryChange) {
       // Scene objects.
       {"floor destroyed", [](SceneObject& f, SceneObject&) { World::Get().Destroy(f); }, fell},
       {"floor switched off", [](SceneObject& f, SceneObject&) { f.SetActive(false); }, fell},
+      {"ball switched on", [](SceneObject&, SceneObject& b) { b.SetActive(true); }, near({0, 0.95f}),
+       [](SceneObject&, SceneObject& b) { b.SetActive(false); }},
       {"floor moved down", [](SceneObject& f, SceneObject&) { f.SetPosition({0, -3, 0}); }, near({0, -3 + 0.95f})},
       {"floor moved by its local position", [](SceneObject& f, SceneObject&) { f.SetLocalPosition({0, -3, 0}); },
        near({0, -3 + 0.95f})},
