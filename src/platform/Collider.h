@@ -3,6 +3,7 @@
 // the node's local units and follows the node's world scale.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
