@@ -258,7 +258,6 @@ GoalUI& AddGoalSlot(World& w, SceneObject& parent, const std::string& name, Vec2
 
 GameUIController& BuildHud() {
   World& w = World::Get();
-  w.BeginBuild();
   SceneObject& canvas = w.Create("HUD");
   canvas.SetCanvasRoot(true);
   GameUIController& hud = canvas.Add<GameUIController>();
@@ -348,7 +347,6 @@ GameUIController& BuildHud() {
   BuildLevelMap(w, canvas);
   BuildAllLevelsCard(w, canvas, hud);
 
-  w.EndBuild();
   return hud;
 }
 

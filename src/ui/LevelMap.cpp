@@ -219,7 +219,7 @@ void LevelMapController::BurstConfetti(const SceneObject* over) {
   burst.SetPosition({at.x, at.y + 2.5f, 0});
   for (const Color& c : kColours) {
     SceneObject& one = w.Create("ConfettiColour", &burst);
-    auto& ps = one.Add<ParticleEffect>();
+    ParticleEffectDef ps;
     ps.burst = 30;
     ps.duration = 3.2f;
     ps.speedMin = 3;
@@ -235,7 +235,7 @@ void LevelMapController::BurstConfetti(const SceneObject* over) {
     ps.spin = true;
     ps.sortingLayer = SortingLayer::UI;
     ps.sortingOrder = 90;
-    ps.Play();
+    one.Add<ParticleEffect>(ps).Play();
   }
   Audio::Play(Sound::Confetti);
   const ObjRef ref = burst.Handle();
