@@ -14,6 +14,7 @@
 #include "core/InputManager.h"
 #include "core/SessionStats.h"
 #include "levels/LevelManager.h"
+#include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Render.h"
 #include "platform/Storage.h"
@@ -265,6 +266,58 @@ TEST_F(ShellTest, TheMapShowsEachLevelsStateAndAPickStartsIt) {
   EXPECT_EQ(Gm().level, 1) << "the scene reloaded on the picked level";
   EXPECT_EQ(Preferences::GetInt("Level"), 3);
   EXPECT_EQ(SessionStats::Get().playsEnded, 0) << "a pick ends no play";
+}
+
+TEST_F(ShellTest, TheMapScrollsByWheelAndDragAndADragPicksNothing) {
+  RecordUpTo(3);
+  StartGame(3);
+  LevelMapController& map = *LevelMapController::Instance;
+  map.Open();
+  Frames(1);
+  const float start = map.Scroll();
+  Pointer::QueueWheel(2);
+  Frames(1);
+  EXPECT_FLOAT_EQ(map.Scroll(), start + 2 * LevelMapController::kWheelStep) << "the wheel away from the player scrolls up";
+  // A drag that starts on level 1's stone moves the path and does not start level 1.
+  const float y1 = map.StoneY(1, map.Scroll());
+  const Vec2 stone = Screen::CanvasToScreen({Screen::CanvasSize().x * 0.5f, y1 + Screen::CanvasSize().y * 0.5f});
+  const float before = map.Scroll();
+  Pointer::QueuePress(stone);
+  for (int i = 1; i <= 10; ++i) Pointer::QueueMove(stone + Vec2{0, -8.f * static_cast<float>(i)});
+  Frames(12);
+  Pointer::QueueRelease(stone + Vec2{0, -80});
+  Frames(2);
+  EXPECT_NE(map.Scroll(), before);
+  EXPECT_FALSE(LevelChoice::Chosen());
+  EXPECT_TRUE(map.IsOpen());
+}
+
+TEST_F(ShellTest, PastTheLastLevelACardShowsOnceAndTheFirstTapTakesItAway) {
+  StartGame(1000);
+  GameUIController& hud = *Gm().gameUIController;
+  EXPECT_TRUE(hud.IsAllLevelsCardOpen());
+  EXPECT_NE(Files::ReadAll(dataDir + "/settings.json").ValueOr("").find("\"allLevelsCardShown\":true"), std::string::npos);
+  Seconds(1);
+  Pointer::QueueTap(Screen::CanvasToScreen(Screen::CanvasSize() * 0.5f));
+  Seconds(1);
+  EXPECT_FALSE(hud.IsAllLevelsCardOpen());
+  EXPECT_TRUE(hud.IsPanelOpen()) << "the tap only took the card away: the start panel waits";
+  EXPECT_EQ(Gm().level, 1000) << "the replay cycle of levels past the end goes on";
+  // The next start past the end shows no card.
+  hud.Reload(false);
+  Seconds(4);
+  EXPECT_FALSE(Gm().gameUIController->IsAllLevelsCardOpen());
+}
+
+TEST_F(ShellTest, TheSoundSwitchIsKeptAndMutes) {
+  StartOnClearBoard();
+  PauseController::Instance->Pause();
+  PauseController::Instance->ToggleSound();
+  EXPECT_TRUE(Audio::Muted());
+  EXPECT_EQ(PauseController::Instance->soundText->text, "SOUND: OFF");
+  EXPECT_EQ(Files::ReadAll(dataDir + "/settings.json").ValueOr(""), "{\"sound\":false,\"allLevelsCardShown\":false}");
+  PauseController::Instance->ToggleSound();
+  EXPECT_FALSE(Audio::Muted());
 }
 
 }  // namespace
