@@ -49,6 +49,8 @@ void PauseController::Start() {
 bool PauseController::CanPause() const {
   const GameManager* gm = GameManager::Instance;
   if (!gm || gm->IsFinished()) return false;
+  // The card past the last level waits for its tap first.
+  if (gm->gameUIController && gm->gameUIController->IsAllLevelsCardOpen()) return false;
   if (LoadingManager::Instance && LoadingManager::Instance->IsLoading()) return false;
   return !(LevelMapController::Instance && LevelMapController::Instance->IsOpen());
 }
