@@ -100,7 +100,7 @@ kill -0 $game_pid 2>/dev/null && fail "QUIT did not end the game"
 wait $game_pid
 status=$?
 game_pid=
-[ $status -eq 0 ] || fail "game exited with $status"
+[ $status -eq 0 ] || { tail -40 "$dir/err" | grep -v "^state:"; fail "game exited with $status"; }
 grep -q "LevelStarted : Level : Level2" "$dir/out" || fail "level 2 was not started"
 [ "$(cat "$dir/preferences.json")" = '{"Level":3}' ] || fail "the frontier moved: $(cat "$dir/preferences.json")"
 echo "quit from the pause panel; the frontier stayed at level 3"
