@@ -64,8 +64,9 @@ void Bubble::Pop(bool isAnimationActive) {
   spriteRenderer->sortingLayer = SortingLayer::UI;
   const Vec2 targetPos = WorldPointOf(*t);
   const float duration = Distance(targetPos, here) * kFlightSecondsPerUnit;
-  Tweens::Move(Object(), Vec3(targetPos, 0), duration).WithEase(Ease::InBack).OnComplete([this, target, restScale] {
-    PoolingManager::Instance->AddBubbleIntoPool(this);
+  const Ref<Bubble> self(this);
+  Tweens::Move(Object(), Vec3(targetPos, 0), duration).WithEase(Ease::InBack).OnComplete([self, target, restScale] {
+    PoolingManager::Instance->AddBubbleIntoPool(self.Get());
     // The target may be gone by now (a padlock bursts with its chain).
     if (SceneObject* node = target.Get()) PulseTarget(*node, restScale);
   });

@@ -78,13 +78,13 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
     bubble->bubbleRigidbody->SetKinematic(true);
     const Vec3 half = bubble->Object().LocalScale() * 0.5f;
     const Ref<ExplosiveBubble> ref(explosive);
-    const uint32_t life = explosive->Generation();
-    Tweens::Scale(bubble->Object(), half, kBlinkSeconds).WithLoops(2, LoopType::Yoyo).OnComplete([this, ref, life, inputDetected] {
+    Tweens::Scale(bubble->Object(), half, kBlinkSeconds).WithLoops(2, LoopType::Yoyo).OnComplete([this, ref, inputDetected] {
       ExplosiveBubble* b = ref.Get();
-      if (!b || b->Generation() != life || !b->Object().ActiveInHierarchy()) return;
+      // Taken off the board while it blinked (a reload parks everything): it has no blast.
+      if (!b || !b->Object().ActiveInHierarchy()) return;
       CollectAfterBlink(b, inputDetected);
       // The blast has normally parked it by now; a parked bubble stays kinematic.
-      if (b->Generation() == life && b->Object().ActiveInHierarchy()) b->bubbleRigidbody->SetKinematic(false);
+      if (b->Object().ActiveInHierarchy()) b->bubbleRigidbody->SetKinematic(false);
     });
     return;
   }
@@ -157,14 +157,14 @@ void BubbleController::MergeExplosiveBubbles(ExplosiveBubble* bubble0, Explosive
   bubble1->Object().SetLayer(merging);
   bubble1->isCollisionDetectionActive = false;
   const Ref<ExplosiveBubble> r0(bubble0), r1(bubble1);
-  const uint32_t life0 = bubble0->Generation(), life1 = bubble1->Generation();
   Tweens::Move(bubble1->Object(), Vec3(mid, 0), ExplosiveBubble::kMergeSeconds);
-  Tweens::Move(bubble0->Object(), Vec3(mid, 0), ExplosiveBubble::kMergeSeconds).OnComplete([r0, r1, life0, life1] {
+  Tweens::Move(bubble0->Object(), Vec3(mid, 0), ExplosiveBubble::kMergeSeconds).OnComplete([r0, r1] {
     ExplosiveBubble* b0 = r0.Get();
     ExplosiveBubble* b1 = r1.Get();
     const int bubbleLayer = Physics::LayerFromName("Bubble");
-    const bool alive0 = b0 && b0->Generation() == life0 && b0->Object().ActiveInHierarchy();
-    const bool alive1 = b1 && b1->Generation() == life1 && b1->Object().ActiveInHierarchy();
+    // Either may have been parked meanwhile (a blast, a reload), or handed out again.
+    const bool alive0 = b0 && b0->Object().ActiveInHierarchy();
+    const bool alive1 = b1 && b1->Object().ActiveInHierarchy();
     if (!alive0 || !alive1) {
       // One of them went meanwhile; the other simply stays what it was.
       if (alive0) { b0->Object().SetLayer(bubbleLayer); b0->isCollisionDetectionActive = true; }

@@ -32,9 +32,6 @@ void CollectParticleEffects(const SceneObject& node, std::vector<ParticleEffect*
 }  // namespace
 
 void ExplosiveBubble::SetType(int merged) {
-  ++generation;
-  // A blink or a merge slide of an earlier life must not move or resize this one.
-  Tweens::Kill(Object());
   isBlinking = false;
   isCollisionDetectionActive = true;
   Show(horizontalArrows, true);
@@ -124,14 +121,11 @@ void ExplosiveBubble::CheckNeighbours() {
 void ExplosiveBubble::TriggerOtherExplosiveBubble(ExplosiveBubble* triggeredBubble, float delay) {
   if (GameManager::Instance->isGameCompleted) return;
   const Ref<ExplosiveBubble> ref(triggeredBubble);
-  const uint32_t life = triggeredBubble->generation;
-  Scheduler::After(triggeredBubble->Object(), delay, [ref, life] {
-    ExplosiveBubble* b = ref.Get();
-    // A trigger belongs to the life it was aimed at: a bubble parked and handed out again
-    // for a new merge is a different bubble now.
-    if (!b || !b->Object().ActiveInHierarchy() || b->generation != life) return;
+  // The trigger belongs to the bubble it sets off: parking that bubble drops it, so it never
+  // reaches a bubble handed out again for a new merge.
+  Scheduler::After(triggeredBubble->Object(), delay, [ref] {
     if (GameManager::Instance && GameManager::Instance->bubbleController)
-      GameManager::Instance->bubbleController->CheckBubble(b, false);
+      GameManager::Instance->bubbleController->CheckBubble(ref.Get(), false);
   }, Clock::Real);
 }
 

@@ -599,6 +599,9 @@ bool Before(const Collider* a, const Collider* b) {
   return ComponentIndex(a) < ComponentIndex(b);
 }
 
+// Whether the object behind a record is still there, in whichever life a pool gave it since.
+bool Exists(ObjRef ref) { return World::Get().ResolveAnyLife(ref) != nullptr; }
+
 bool Live(ObjRef ref) {
   SceneObject* o = ref.Get();
   return o && o->ActiveInHierarchy();
@@ -956,7 +959,7 @@ struct Physics::Impl {
     for (size_t i = 0; i < s.hot.size();) {
       const Hot& h = s.hot[i];
       BodyRec& r = *h.rec;
-      if (nodes && h.early && !r.ref.Get()) {
+      if (nodes && h.early && !Exists(r.ref)) {
         DestroyBody(r, true);  // the last body moved into slot i
         continue;
       }
@@ -1064,7 +1067,7 @@ struct Physics::Impl {
 
   static void JointGone(JointEntry& e) {
     e.joint = nullptr;
-    if (e.owner.Get()) SetHandle(e, nullptr);
+    if (Exists(e.owner)) SetHandle(e, nullptr);
   }
 
   static void DestroyJoint(Component& j) {
@@ -1095,7 +1098,7 @@ struct Physics::Impl {
   static void PruneJoints() {
     auto& list = St().joints;
     for (size_t i = 0; i < list.size();) {
-      if (list[i]->owner.Get()) {
+      if (Exists(list[i]->owner)) {
         ++i;
         continue;
       }
@@ -1168,12 +1171,12 @@ struct Physics::Impl {
   static void CreatePendingJoints() {
     auto& list = St().joints;
     for (size_t i = 0; i < list.size(); ++i)
-      if (!list[i]->joint && list[i]->owner.Get()) TryCreate(*list[i]);
+      if (!list[i]->joint && Exists(list[i]->owner)) TryCreate(*list[i]);
   }
 
   static void ForgetJoints() {
     for (auto& e : St().joints)
-      if (e->owner.Get()) SetHandle(*e, nullptr);
+      if (Exists(e->owner)) SetHandle(*e, nullptr);
   }
 
   // ---- queries ----
@@ -1630,7 +1633,7 @@ void Physics::Reset() {
   State& s = St();
   // Components that outlive the world keep no pointers into it.
   for (auto& r : s.bodies) {
-    if (!r->ref.Get()) continue;
+    if (!Exists(r->ref)) continue;
     if (r->rigid) r->rigid->body_ = nullptr;
     for (ColliderRec& cr : r->colliders) cr.collider->fixture_ = nullptr;
   }

@@ -276,8 +276,9 @@ void Tweens::Reset() {
 
 size_t Tweens::ActiveCount() {
   size_t n = 0;
+  // A tween of a target's earlier life waits to be dropped by the next Advance.
   for (auto& t : S().tweens)
-    if (t->alive) ++n;
+    if (t->alive && t->target.Get()) ++n;
   return n;
 }
 

@@ -14,7 +14,7 @@
 #include "obstacles/Padlock.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
-#include "platform/Tween.h"
+#include "platform/Scheduler.h"
 
 namespace fw {
 
@@ -115,13 +115,13 @@ Bubble* PoolingManager::GetBubbleFromPool(BubbleType type) {
     bubble = obj.Get<Bubble>();
     allBubbles[obj.InstanceId()] = bubble;
   } else {
+    // A flight or shrink left over from the bubble's last pop must never finish on it now.
+    Renew(*bubble);
     bubble->Object().SetPosition(spawn);
   }
   bubble->SetType(type);
   bubble->bubbleCollider->SetEnabled(true);
   bubble->bubbleRigidbody->SetKinematic(false);
-  // A flight or shrink left over from the bubble's last pop must never finish on it now.
-  Tweens::Kill(bubble->Object());
   bubble->Object().SetLocalScale(defaultBubbleScale);
   bubble->spriteRenderer->sortingLayer = SortingLayer::Default;
   bubbles.push_back(bubble);
@@ -132,6 +132,7 @@ Bubble* PoolingManager::GetBubbleFromPool(BubbleType type) {
 
 void PoolingManager::AddBubbleIntoPool(Bubble* bubble) {
   if (!bubble) return;
+  Scheduler::CancelAll(bubble->Object());
   bubble->Object().SetActive(false);
   bubble->bubbleRigidbody->SetKinematic(true);
   Remove(bubbles, Ref<Bubble>(bubble));
@@ -151,6 +152,8 @@ ExplosiveBubble* PoolingManager::GetExplosiveBubbleFromPool(int mergedBubbles) {
     bubble = obj.Get<ExplosiveBubble>();
     allBubbles[obj.InstanceId()] = bubble;
   } else {
+    // A blink, a trigger or a merge slide of an earlier life must not reach this one.
+    Renew(*bubble);
     bubble->Object().SetPosition(at);
   }
   bubble->SetType(mergedBubbles);
@@ -164,12 +167,18 @@ ExplosiveBubble* PoolingManager::GetExplosiveBubbleFromPool(int mergedBubbles) {
 
 void PoolingManager::AddExplosiveBubbleIntoPool(ExplosiveBubble* bubble) {
   if (!bubble) return;
+  Scheduler::CancelAll(bubble->Object());
   bubble->Object().SetActive(false);
   bubble->bubbleRigidbody->SetKinematic(true);
   Remove(explosiveBubbles, Ref<ExplosiveBubble>(bubble));
   InPlayChanged();
   if (!Contains(explosiveAvailableBubbles, Ref<ExplosiveBubble>(bubble))) explosiveAvailableBubbles.push_back(bubble);
   bubble->Object().SetParent(availableBubblesParent, true);
+}
+
+void PoolingManager::Renew(Bubble& bubble) {
+  bubble.Object().NewLife();
+  allBubbles[bubble.Object().InstanceId()] = &bubble;  // the registry names the new life
 }
 
 Bubble* PoolingManager::GetBubble(int instanceID) const {
@@ -184,6 +193,7 @@ DropObject* PoolingManager::GetDropObjectFromPool() {
   if (!obj) {
     obj = World::Get().Instantiate(dropObjectTemplate, spawn).Get<DropObject>();
   } else {
+    obj->Object().NewLife();
     obj->Object().SetPosition(spawn);
   }
   dropObjects.push_back(obj);
@@ -195,13 +205,13 @@ DropObject* PoolingManager::GetDropObjectFromPool() {
     rb->SetAngularVelocity(0);
   }
   obj->spriteRenderer->sortingLayer = SortingLayer::Default;
-  Tweens::Kill(obj->Object());
   obj->Object().SetLocalScale({1, 1, 0});
   return obj;
 }
 
 void PoolingManager::AddDropObjectIntoPool(DropObject* obj) {
   if (!obj) return;
+  Scheduler::CancelAll(obj->Object());
   Remove(dropObjects, Ref<DropObject>(obj));
   if (!Contains(availableDropObjects, Ref<DropObject>(obj))) availableDropObjects.push_back(obj);
   obj->Object().SetParent(availableBubblesParent, true);
@@ -213,6 +223,7 @@ SceneObject* PoolingManager::GetEffect(std::vector<ObjRef>& inUse, std::vector<O
   if (!effect) {
     effect = &World::Get().Instantiate(tmpl, Vec3(position, 0));
   } else {
+    effect->NewLife();
     effect->SetPosition(Vec3(position, 0));
   }
   inUse.push_back(effect->Handle());
@@ -223,6 +234,7 @@ SceneObject* PoolingManager::GetEffect(std::vector<ObjRef>& inUse, std::vector<O
 
 void PoolingManager::AddEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available, SceneObject* effect) {
   if (!effect) return;
+  Scheduler::CancelAll(*effect);
   Remove(inUse, effect->Handle());
   if (!Contains(available, effect->Handle())) available.push_back(effect->Handle());
   effect->SetParent(availableEffectsParent, true);
@@ -245,6 +257,7 @@ SceneObject* PoolingManager::GetChainPieceFromPool(Vec2 position) {
                                  : std::string("ChainPiece");
     piece = &World::Get().Instantiate(tmpl, Vec3(position, 0));
   } else {
+    piece->NewLife();
     piece->SetPosition(Vec3(position, 0));
     piece->SetActive(true);
   }
@@ -254,6 +267,7 @@ SceneObject* PoolingManager::GetChainPieceFromPool(Vec2 position) {
 
 void PoolingManager::AddChainPieceIntoPool(SceneObject* piece) {
   if (!piece) return;
+  Scheduler::CancelAll(*piece);
   if (auto* rb = piece->Get<RigidBody>()) rb->Sleep();
   Remove(chainPieces, piece->Handle());
   if (!Contains(availableChainPieces, piece->Handle())) availableChainPieces.push_back(piece->Handle());
@@ -280,6 +294,7 @@ Padlock* PoolingManager::GetPadlockFromPool() {
                                  : std::string("Padlock");
     padlock = World::Get().Instantiate(tmpl).Get<Padlock>();
   } else {
+    padlock->Object().NewLife();
     padlock->Object().SetRotation(0);
     padlock->Object().SetActive(true);
   }
@@ -289,6 +304,7 @@ Padlock* PoolingManager::GetPadlockFromPool() {
 
 void PoolingManager::AddPadlockIntoPool(Padlock* padlock) {
   if (!padlock) return;
+  Scheduler::CancelAll(padlock->Object());
   Remove(padlocks, Ref<Padlock>(padlock));
   if (!Contains(availablePadlocks, Ref<Padlock>(padlock))) availablePadlocks.push_back(padlock);
   padlock->Object().SetActive(false);

@@ -1,7 +1,9 @@
 // Object pools for everything that comes and goes during play: bubbles, explosive bubbles,
 // drop objects, effects, and (for completeness) chain pieces and padlocks. Kept across scene
 // loads, so parked objects are handed out again after a reload. The available lists are
-// queues: the object parked longest ago goes out first.
+// queues: the object parked longest ago goes out first. Parking an object drops the calls it
+// owns; handing it out again gives it a new life (SceneObject::NewLife), so nothing of its
+// last use (a handle, a tween, a call, a routine) can reach the next.
 #pragma once
 
 #include <string>
@@ -106,6 +108,7 @@ class PoolingManager : public Component {
   SceneObject* GetEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available, const std::string& tmpl,
                          Vec2 position);
   void AddEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available, SceneObject* effect);
+  void Renew(Bubble& bubble);
   bool serving_ = false;
   unsigned spawned_ = 0;  // objects handed out at the spawn point (wraps, as the cycle does), for their place
 };
