@@ -8,6 +8,7 @@
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/ObjectStore.h"
 #include "platform/Physics.h"
 #include "platform/Scheduler.h"
 #include "platform/SdlRenderer.h"
@@ -86,6 +87,18 @@ void Engine::StepFrame() {
   Physics::Step(Time::deltaTime);
   E().stats.physicsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   world.FreeDestroyed();
+  // A scene just loaded has had its first frame (its pour, its first effects): the moment to
+  // set memory aside, so that play after it takes nothing from the heap even when a pool
+  // makes one more object than ever.
+  static int roomMadeAt = -1;
+  if (Scenes::LoadsCompleted() != roomMadeAt) {
+    roomMadeAt = Scenes::LoadsCompleted();
+    constexpr size_t kRoom = ObjectStore::kSpareBlocks;
+    ObjectStore::TopUp();
+    world.KeepRoom(kRoom);
+    Tweens::KeepRoom(kRoom);
+    Physics::KeepRoom(kRoom);
+  }
 }
 
 bool Engine::PumpEvents() {

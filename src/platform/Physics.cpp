@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/ObjectStore.h"
 
 namespace fw {
 namespace {
@@ -328,7 +329,7 @@ void UpdateInPlace(b2Fixture* f, const Piece& p) {
 // What a collider's fixtures were last built from, to notice fields changed after creation.
 struct ColliderRec {
   Collider* collider = nullptr;
-  std::vector<b2Fixture*> fixtures;
+  std::vector<b2Fixture*, StoreAllocator<b2Fixture*>> fixtures;
   ShapeKind shape = ShapeKind::Circle;
   float radius = 0;
   Vec2 size, offset, scale;
@@ -339,14 +340,14 @@ struct ColliderRec {
 
 // One Box2D body per scene object: the object's RigidBody, or a static body that its colliders
 // share when it has none.
-struct BodyRec {
+struct BodyRec : StoreAllocated {
   b2Body* body = nullptr;
   SceneObject* node = nullptr;
   RigidBody* rigid = nullptr;
   ObjRef ref;
   int instanceId = 0;
   bool rigidAwake = false;  // the RigidBody's own Awake has run
-  std::vector<ColliderRec> colliders;
+  std::vector<ColliderRec, StoreAllocator<ColliderRec>> colliders;
   size_t index = 0;  // in State::bodies and State::hot
   // Where the node was when it last agreed with the body.
   Vec2 nodePos;
@@ -482,7 +483,9 @@ struct State {
   b2Vec2 gravity{0, kDefaultGravityY};
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<Hot> hot;  // same order as bodies
-  std::unordered_map<int, BodyRec*> byObject;  // by instance id
+  std::unordered_map<int, BodyRec*, std::hash<int>, std::equal_to<int>,
+                     StoreAllocator<std::pair<const int, BodyRec*>>>
+      byObject;  // by instance id
   std::vector<std::string> layerNames{"Default"};
   std::vector<std::string> refusedLayers;
   std::array<LayerMask, Physics::kMaxLayers> matrix{};
@@ -1626,6 +1629,14 @@ void Physics::Step(float dt) {
     DeliverTo(c.refB, *c.b, c.refA, *c.a, stay);
   }
   events.clear();
+}
+
+void Physics::KeepRoom(size_t count) {
+  if (gStateGone) return;
+  State& s = St();
+  if (s.bodies.capacity() < s.bodies.size() + count) s.bodies.reserve(s.bodies.size() + 2 * count);
+  if (s.hot.capacity() < s.hot.size() + count) s.hot.reserve(s.hot.size() + 2 * count);
+  s.byObject.reserve(s.byObject.size() + 2 * count);
 }
 
 void Physics::Reset() {

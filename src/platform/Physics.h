@@ -169,6 +169,8 @@ class Physics {
   // their nodes, then delivers collision-begin and trigger-stay to the components.
   static void Step(float dt);
   static void Reset();  // a fresh world (tests)
+  // Engine: room for `count` more bodies than there are, set aside where play cannot feel it.
+  static void KeepRoom(size_t count);
 
   static int BodyCount();
   static int AwakeBodyCount();

@@ -434,6 +434,19 @@ void World::Reset() {
   toUpdate_.objects.clear();
 }
 
+void World::KeepRoom(size_t count) {
+  auto room = [count](auto& list) {
+    if (list.capacity() < list.size() + count) list.reserve(list.size() + 2 * count);
+  };
+  room(slots_);
+  room(freeSlots_);
+  room(order_);
+  room(graveyard_);
+  room(pendingAwake_);
+  room(toStart_.objects);
+  room(toUpdate_.objects);
+}
+
 void World::CallOnAll(const std::function<void(Component&)>& fn) {
   const size_t n = order_.size();
   for (size_t i = 0; i < n; ++i) {

@@ -21,6 +21,7 @@
 
 #include "platform/InlineFunction.h"
 #include "platform/Math.h"
+#include "platform/ObjectStore.h"
 
 namespace fw {
 
@@ -55,7 +56,7 @@ class Ref {
 };
 
 // Base of every behaviour attached to a scene object.
-class Component {
+class Component : public StoreAllocated {
  public:
   virtual ~Component() = default;
   Component(const Component&) = delete;
@@ -93,7 +94,9 @@ class Component {
   bool updates_ = false;  // its class overrides Update: the frame calls only those
 };
 
-class SceneObject {
+using ComponentList = std::vector<std::unique_ptr<Component>, StoreAllocator<std::unique_ptr<Component>>>;
+
+class SceneObject : public StoreAllocated {
  public:
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
@@ -159,7 +162,7 @@ class SceneObject {
   T* GetInChildren() const;  // this object first, then its children depth-first
   template <class T>
   void GetAll(std::vector<T*>& out) const;
-  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  const ComponentList& Components() const { return components_; }
 
   // Starts a new life for this object and its children: every handle to them taken so far
   // turns empty, and every call, tween and routine they own is dropped without running.
@@ -205,7 +208,7 @@ class SceneObject {
   // On the world's lists of objects with components to start, and with components to update.
   bool startListed_ = false;
   bool updateListed_ = false;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
 };
 
 // Owner of all scene objects, and the registry of object templates and scenes.
@@ -246,6 +249,8 @@ class World {
   void DestroySceneObjects();
   // Destroys everything and forgets templates' instances (tests call this between cases).
   void Reset();
+  // Engine: room in the world's own lists for `count` more objects than live now.
+  void KeepRoom(size_t count);
 
   // While > 0, Awake of new components waits until the outermost build has finished.
   void BeginBuild() { ++buildDepth_; }

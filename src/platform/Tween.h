@@ -72,6 +72,8 @@ class Tweens {
   static int CountFor(const SceneObject& target);
 
   static void Advance();  // engine
+  // Engine: keeps spare tweens and list room for `count` more at once than run now.
+  static void KeepRoom(size_t count);
   static void Reset();
   static size_t ActiveCount();
 };

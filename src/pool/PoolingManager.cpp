@@ -99,6 +99,17 @@ void PoolingManager::Awake() {
   availableChainPiecesParent = &w.Create("AvailableChainPieces", &Object());
   availablePadlocksParent = &w.Create("AvailablePadlocks", &Object());
   availableEffectsParent = &w.Create("AvailableEffects", &Object());
+  // Room for more objects than a play ever has out at once, so that a pool growing in play
+  // takes nothing from the heap (the objects' own memory is set aside by the engine).
+  constexpr size_t kRoom = 256;
+  allBubbles.reserve(kRoom);
+  for (auto* list : {&bubbles, &availableBubbles}) list->reserve(kRoom);
+  for (auto* list : {&explosiveBubbles, &explosiveAvailableBubbles}) list->reserve(kRoom);
+  for (auto* list : {&padlocks, &availablePadlocks}) list->reserve(kRoom);
+  for (auto* list : {&dropObjects, &availableDropObjects}) list->reserve(kRoom);
+  for (auto* list : {&chainPieces, &availableChainPieces, &popEffects, &availablePopEffects, &chainEffects,
+                     &availableChainEffects, &explosionEffects, &availableExplosionEffects})
+    list->reserve(kRoom);
 }
 
 void PoolingManager::OnDestroy() {

@@ -81,7 +81,8 @@ class PoolingManager : public Component {
   std::vector<Ref<Bubble>> availableBubbles;
   std::vector<Ref<ExplosiveBubble>> explosiveBubbles;
   std::vector<Ref<ExplosiveBubble>> explosiveAvailableBubbles;
-  std::unordered_map<int, Ref<Bubble>> allBubbles;
+  std::unordered_map<int, Ref<Bubble>, std::hash<int>, std::equal_to<int>, StoreAllocator<std::pair<const int, Ref<Bubble>>>>
+      allBubbles;
   SceneObject* availableBubblesParent = nullptr;
   SceneObject* availableChainPiecesParent = nullptr;
   SceneObject* availablePadlocksParent = nullptr;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Input.h"
+#include "platform/ObjectStore.h"
 #include "platform/Scene.h"
 #include "platform/Scheduler.h"
 #include "platform/Time.h"
@@ -217,6 +218,20 @@ TEST_F(EngineCore, CancellingAllOfAnObjectsCallsTakesItsChildrensToo) {
   EXPECT_EQ(ran, 0);
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(kept, 1);
+}
+
+// The memory of a record freed is the memory of the next record of its size, and a top-up sets
+// blocks aside for every size in use. (Sanitizer builds hand every block to the heap instead.)
+TEST_F(EngineCore, TheObjectStoreReusesFreedBlocksAndSetsSpareOnesAside) {
+  constexpr std::size_t kSize = 200;
+  void* a = ObjectStore::Take(kSize);
+  ObjectStore::Give(a, kSize);
+  if (ObjectStore::FreeBlocks(kSize) == 0) GTEST_SKIP() << "the store hands every block to the heap here";
+  void* b = ObjectStore::Take(kSize - 5);  // the same step of sizes
+  EXPECT_EQ(b, a);
+  ObjectStore::TopUp();
+  EXPECT_GE(ObjectStore::FreeBlocks(kSize), ObjectStore::kSpareBlocks);
+  ObjectStore::Give(b, kSize);
 }
 
 struct EaseCase {
