@@ -66,7 +66,7 @@ void PlayRecorder::Update() {
   }
   if (recorded.finished) return;
   if (std::getenv("FIZZ_DEBUG_DROPS") && PoolingManager::Instance)
-    for (const auto& d : PoolingManager::Instance->dropObjects)
+    for (const auto& d : PoolingManager::Instance->DropObjects())
       if (DropObject* o = d.Get(); o && (Time::frameCount % 30 == 0))
         std::fprintf(stderr, "t %.2f drop %d at %.2f %.2f\n", Time::time, o->Object().InstanceId(), o->Object().Position().x, o->Object().Position().y);
   double share = 0;

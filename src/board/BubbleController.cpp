@@ -187,7 +187,7 @@ void BubbleController::FindGroups(std::vector<Group>& out, std::vector<Bubble*>*
   SearchGroups(&out, false);
   if (explosives) {
     explosives->clear();
-    for (const Ref<ExplosiveBubble>& ref : pool->explosiveBubbles)
+    for (const Ref<ExplosiveBubble>& ref : pool->ExplosiveBubbles())
       if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive)
         explosives->push_back(e);
   }
@@ -200,7 +200,7 @@ bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) co
   const uint64_t search = ++gGroupSearches;
   std::vector<Bubble*>& stack = searchStack;
   std::vector<Collider*>& found = searchFound;
-  for (const Ref<Bubble>& ref : pool->bubbles) {
+  for (const Ref<Bubble>& ref : pool->Bubbles()) {
     Bubble* start = ref.Get();
     if (!start || start->groupSearch == search || !start->bubbleCollider->Enabled() || !start->Object().ActiveInHierarchy())
       continue;
@@ -231,9 +231,9 @@ int BubbleController::BubblesOnBoard() const {
   PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return 0;
   int n = 0;
-  for (const Ref<Bubble>& ref : pool->bubbles)
+  for (const Ref<Bubble>& ref : pool->Bubbles())
     if (Bubble* b = ref.Get(); b && b->bubbleCollider->Enabled()) ++n;
-  return n + static_cast<int>(pool->explosiveBubbles.size());
+  return n + static_cast<int>(pool->ExplosiveBubbles().size());
 }
 
 void BubbleController::Update() {
@@ -246,7 +246,7 @@ void BubbleController::Update() {
   const bool anyAwake = Physics::AnyBodyMayBeAwake();
   if (anyAwake || countedAt != SceneObject::SceneChanges()) {
     int onBoard = 0;
-    for (const Ref<Bubble>& ref : pool->bubbles) {
+    for (const Ref<Bubble>& ref : pool->Bubbles()) {
       Bubble* b = ref.Get();
       if (!b || !b->bubbleCollider->Enabled()) continue;
       ++onBoard;
@@ -263,7 +263,7 @@ void BubbleController::Update() {
   } else {
     settledFor += Time::deltaTime;
   }
-  SessionStats::Get().NoteBubbles(onBoard + static_cast<int>(pool->explosiveBubbles.size()));
+  SessionStats::Get().NoteBubbles(onBoard + static_cast<int>(pool->ExplosiveBubbles().size()));
   if (IsSettled() && !reshuffledThisRest) CheckStuckBoard();
 }
 
@@ -275,7 +275,7 @@ void BubbleController::CheckStuckBoard() {
   if (gm->HasPendingStateCheck() || !PoolingManager::Instance) return;
   // This runs on every frame of a board at rest, so the cheap answers come first: an
   // explosive bubble to tap, then the first group of two, before the whole board is read.
-  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->explosiveBubbles)
+  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
     if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive) return;
   // A board on which a group was found has it still while nothing has changed since.
   if (moveFoundAt == SceneObject::SceneChanges()) return;

@@ -18,7 +18,7 @@ namespace {
 
 std::vector<Vec2> Centres() {
   std::vector<Vec2> at;
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->bubbles)
+  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
     if (Bubble* b = ref.Get()) at.push_back(b->Object().Position().xy());
   return at;
 }
