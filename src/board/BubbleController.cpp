@@ -198,29 +198,20 @@ bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) co
   if (!pool) return false;
   // A bubble is seen in this search once its mark is this search's number.
   const uint64_t search = ++gGroupSearches;
-  std::vector<Bubble*>& stack = searchStack;
-  std::vector<Collider*>& found = searchFound;
   for (const Ref<Bubble>& ref : pool->Bubbles()) {
     Bubble* start = ref.Get();
     if (!start || start->groupSearch == search || !start->bubbleCollider->Enabled() || !start->Object().ActiveInHierarchy())
       continue;
-    Group g{start, 0, start->type};
-    stack.assign(1, start);
+    Group g{start, 1, start->type};
     start->groupSearch = search;
-    while (!stack.empty()) {
-      Bubble* b = stack.back();
-      stack.pop_back();
+    const bool whole = groupWalk.Walk(*start, bubbleLayer, *pool, [&](Bubble& n) {
+      if (n.groupSearch == search) return GroupWalk::Enter::Skip;
+      if (stopAtMove) return GroupWalk::Enter::Stop;  // the group has two already
+      n.groupSearch = search;
       ++g.size;
-      found.clear();
-      Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, bubbleLayer, found);
-      for (Collider* c : found) {
-        Bubble* n = pool->GetBubble(c->Object().InstanceId());
-        if (!n || n->type != g.type || n->groupSearch == search) continue;
-        if (stopAtMove) return true;  // the group has two already
-        n->groupSearch = search;
-        stack.push_back(n);
-      }
-    }
+      return GroupWalk::Enter::Go;
+    });
+    if (!whole) return true;
     if (out) out->push_back(g);
     if (g.size >= 2 && stopAtMove) return true;
   }

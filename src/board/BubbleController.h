@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/GroupWalk.h"
 #include "core/GameTypes.h"
 #include "platform/Math.h"
 #include "platform/Physics.h"
@@ -32,11 +33,10 @@ class BubbleController : public Component {
   SceneObject* bubblesParent = nullptr;
   SceneObject* blocker = nullptr;
 
-  // The neighbour walks of a tap: each query lands in `neighbourQuery` and is copied to the end
-  // of `neighbourWalk`, where the bubble reads its own slice while the bubbles it reaches add
-  // theirs behind it. Both keep their room from tap to tap.
+  // The flood fill of a tap and of every reading of the board (a walk calls nothing that
+  // could start another), and the blast queries of explosive bubbles; both keep their room.
+  mutable GroupWalk groupWalk;
   std::vector<Collider*> neighbourQuery;
-  std::vector<Collider*> neighbourWalk;
 
   void CreateBubbles();
   void FillBubbleStack();
@@ -76,9 +76,6 @@ class BubbleController : public Component {
   void CollectAfterBlink(Bubble* bubble, bool inputDetected);
   void CheckStuckBoard();
   std::vector<BubbleType> bubbleStack;
-  // Reused by every group search (a search calls nothing that could start another).
-  mutable std::vector<Bubble*> searchStack;
-  mutable std::vector<Collider*> searchFound;
   // SceneObject::SceneChanges() when the stuck-board check last found a group to tap, and
   // when the bubbles on the board were last counted.
   uint64_t moveFoundAt = ~uint64_t{0};

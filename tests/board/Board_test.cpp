@@ -92,6 +92,29 @@ TEST_F(Board, FloodFillFollowsTouchingSameColouredBubblesOnly) {
   EXPECT_TRUE(far->bubbleCollider->Enabled());
 }
 
+// One fill for the tap and the board reading: the tap goes depth first, on from each bubble it
+// reaches before the rest of the query (which returns colliders in creation order), and the
+// board reading finds the same group.
+TEST_F(Board, TheTapCollectsDepthFirstAndTheBoardReadingFindsTheSameGroup) {
+  Bubble* start = Place(BubbleType::Red, {0, 0});
+  Bubble* right = Place(BubbleType::Red, {0.9f, 0});
+  Bubble* left = Place(BubbleType::Red, {-0.9f, 0});
+  Bubble* beyond = Place(BubbleType::Red, {1.8f, 0});
+  Place(BubbleType::Blue, {0, 0.9f});
+  BubbleController& bc = Controller();
+  bc.SetCheckBubble(start);
+  bc.AddBubbleToPopList(start, true);
+  EXPECT_EQ(bc.bubblesToPop, (std::vector<Bubble*>{start, right, beyond, left}));
+  bc.bubblesToPop.clear();
+  std::vector<BubbleController::Group> groups;
+  bc.FindGroups(groups);
+  std::map<BubbleType, int> sizes;
+  for (const auto& g : groups) sizes[g.type] += g.size;
+  EXPECT_EQ(groups.size(), 2u);
+  EXPECT_EQ(sizes[BubbleType::Red], 4);
+  EXPECT_EQ(sizes[BubbleType::Blue], 1);
+}
+
 TEST_F(Board, TheBagDealsEveryRecipeEntryItsCountPerCycle) {
   BubbleController& bc = Controller();
   std::map<BubbleType, int> recipe;
