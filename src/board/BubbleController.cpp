@@ -94,10 +94,9 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
 void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
   checkBubble = bubble;
   AddBubbleToPopList(bubble, true);
-  if (inputDetected && bubblesToPop.size() >= 2) {
-    InputManager* input = GameManager::Instance->inputManager;
-    input->SetMovesLeft(input->GetMovesLeft() - 1);
-    if (GameManager::Instance->gameUIController) GameManager::Instance->gameUIController->UpdateMoves();
+  if (inputDetected && bubblesToPop.size() >= 2 && inputManager) {
+    inputManager->SetMovesLeft(inputManager->GetMovesLeft() - 1);
+    if (gameUIController) gameUIController->UpdateMoves();
   }
   PopBubbles();
 }
@@ -132,7 +131,7 @@ void BubbleController::PopBubbles() {
     if (bubblesToPop.empty()) bubblesToPop.swap(list);  // keep the capacity for the next check
     bubblesToPop.clear();
   }
-  if (count >= 2) GameManager::Instance->CheckGameStateWithDelay(kStateCheckDelay);
+  if (count >= 2 && gameManager) gameManager->CheckGameStateWithDelay(kStateCheckDelay);
   settledFor = 0;
 }
 
@@ -261,8 +260,8 @@ void BubbleController::Update() {
 // A settled board where no tap can collect two or more would leave the player with moves and
 // no way to use them. The genre's answer: shuffle the colours of the board, visibly.
 void BubbleController::CheckStuckBoard() {
-  GameManager* gm = GameManager::Instance;
-  if (!gm || gm->isGameCompleted || !gm->inputManager || gm->inputManager->GetMovesLeft() <= 0) return;
+  GameManager* gm = gameManager;
+  if (!gm || gm->isGameCompleted || !inputManager || inputManager->GetMovesLeft() <= 0) return;
   if (gm->HasPendingStateCheck() || !PoolingManager::Instance) return;
   // This runs on every frame of a board at rest, so the cheap answers come first: an
   // explosive bubble to tap, then the first group of two, before the whole board is read.

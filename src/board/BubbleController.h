@@ -16,6 +16,9 @@ namespace fw {
 
 class Bubble;
 class ExplosiveBubble;
+class GameManager;
+class GameUIController;
+class InputManager;
 
 class BubbleController : public Component {
  public:
@@ -32,6 +35,10 @@ class BubbleController : public Component {
   Vec2 explosiveBubblePosiiton{};
   SceneObject* bubblesParent = nullptr;
   SceneObject* blocker = nullptr;
+  // Siblings in the game scene, set up when it is built.
+  GameManager* gameManager = nullptr;
+  InputManager* inputManager = nullptr;
+  GameUIController* gameUIController = nullptr;
 
   // The flood fill of a tap and of every reading of the board (a walk calls nothing that
   // could start another), and the blast queries of explosive bubbles; both keep their room.

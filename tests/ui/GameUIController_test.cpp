@@ -49,6 +49,8 @@ class GameUIControllerTest : public ::testing::Test {
     gm->inputManager = input;
     gm->gameUIController = hud;
     gm->cameraController = camera;
+    hud->inputManager = input;
+    hud->cameraController = camera;
   }
   void TearDown() override { testing::ResetEngine(); }
 
