@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace fw {
 
@@ -27,6 +28,8 @@ class ObjectStore {
 struct StoreAllocated {
   static void* operator new(std::size_t bytes) { return ObjectStore::Take(bytes); }
   static void operator delete(void* block, std::size_t bytes) noexcept { ObjectStore::Give(block, bytes); }
+  // Blocks are aligned as the heap's are (16 bytes); a record that wants more does not compile.
+  static void* operator new(std::size_t, std::align_val_t) = delete;
 };
 
 // For the containers of those records (a scene object's list of components, a body's colliders).
