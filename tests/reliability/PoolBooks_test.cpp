@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/Scene.h"
 #include "pool/PoolingManager.h"
 #include "support/GameFixture.h"
+#include "support/TempDir.h"
 #include "ui/GameUIController.h"
 
 namespace fw {
@@ -155,8 +157,19 @@ TEST_F(PoolBooks, AFailedCheckAbortsWithTheFault) {
   Bubble* b = AnyOnBoard();
   Pool().AddBubbleIntoPool(b);
   b->Object().SetActive(true);
+  // The child runs this test again from the start and dies: its data folder goes inside one of
+  // ours, which outlives it.
+  const TempDir forTheChild("fizz-death");
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string saved = tmpdir ? tmpdir : "";
+  setenv("TMPDIR", forTheChild.Path().c_str(), 1);
   EXPECT_DEATH(Pool().CheckBalance(Moment::DuringPlay),
                "check failed at .*PoolingManager.cpp:[0-9]+: .*at the end of a play\n  bubbles: 1 parked are still switched on");
+  if (tmpdir) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
 }
 
 }  // namespace
