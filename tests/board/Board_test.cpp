@@ -10,6 +10,7 @@
 #include "core/GameManager.h"
 #include "core/InputManager.h"
 #include "levels/LevelManager.h"
+#include "platform/Render.h"
 #include "platform/Scene.h"
 #include "core/SessionStats.h"
 #include "pool/PoolingManager.h"
@@ -226,6 +227,28 @@ TEST_F(Board, AReloadDuringPopEffectsLeavesNoStaleCallback) {
   const PoolingManager::Census c = PoolingManager::Instance->BubbleCensus();
   EXPECT_GT(c.dead, 0);
   EXPECT_EQ(c.inUse + c.parked + c.dead, c.created);
+}
+
+// A pop effect goes back to its pool when its particles end. Taken back early (the game-over
+// return) and handed out again by the next pop, it must play out its new run: the return of
+// its first run is dropped with that life.
+TEST_F(Board, AnEffectTakenBackEarlyAndHandedOutAgainPlaysItsNewRun) {
+  PoolingManager& pool = *PoolingManager::Instance;
+  auto first = Row(this, BubbleType::Red, 2, {-1, 0});
+  Controller().CheckBubble(first[0], true);
+  ASSERT_EQ(pool.PopEffects().size(), 2u);
+  const std::vector<ObjRef> effects = pool.PopEffects();
+  const float duration = effects[0].Get()->Get<ParticleEffect>()->duration;
+  pool.AddAllContentsIntoPool();
+  Seconds(duration * 0.5f);
+  auto second = Row(this, BubbleType::Blue, 2, {-1, 2});
+  Controller().CheckBubble(second[0], true);
+  ASSERT_EQ(pool.PopEffects().size(), 2u);
+  for (const ObjRef& old : effects) EXPECT_FALSE(old) << "the effect is on its second run";
+  Seconds(duration * 0.75f);  // past the first run's end, before the second's
+  EXPECT_EQ(pool.PopEffects().size(), 2u);
+  Seconds(duration * 0.5f);
+  EXPECT_TRUE(pool.PopEffects().empty());
 }
 
 TEST_F(Board, ASettledBoardWithNoMoveIsReshuffledIntoOne) {
