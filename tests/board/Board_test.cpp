@@ -238,7 +238,7 @@ TEST_F(Board, AnEffectTakenBackEarlyAndHandedOutAgainPlaysItsNewRun) {
   Controller().CheckBubble(first[0], true);
   ASSERT_EQ(pool.PopEffects().size(), 2u);
   const std::vector<ObjRef> effects = pool.PopEffects();
-  const float duration = effects[0].Get()->Get<ParticleEffect>()->duration;
+  const float duration = effects[0].Get()->Get<ParticleEffect>()->Duration();
   pool.AddAllContentsIntoPool();
   Seconds(duration * 0.5f);
   auto second = Row(this, BubbleType::Blue, 2, {-1, 2});
