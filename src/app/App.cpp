@@ -68,6 +68,7 @@ int RunGame(const Options& options) {
     return 2;
   }
   GameContentLoad loaded = LoadGameContent(contentDir);
+  for (const std::string& w : loaded.warnings) std::cerr << w << "\n";
   if (!loaded.Ok()) {
     for (const std::string& e : loaded.errors) std::cerr << e << "\n";
     return 2;
@@ -94,6 +95,11 @@ int RunGame(const Options& options) {
   }
   RegisterGameArt();
   RegisterGame(content);
+  if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
+    std::cerr << names.Error() << "\n";
+    Engine::Shutdown();
+    return 2;
+  }
   if (options.autoplay) {
     SceneObject& player = World::Get().Create("AutoPlayer");
     player.Add<AutoPlayer>(seed);
