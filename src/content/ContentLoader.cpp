@@ -519,7 +519,7 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
         ok = false;
       }
       // A recipe with faults of its own is not a fair test of which colours fall.
-      if (recipeOk && IsColourGoal(type) && !RecipeHas(*recipe, type)) {
+      if (recipeOk && IsColourGoal(type) && mapGoals[g].score > 0 && !RecipeHas(*recipe, type)) {
         c.Error(goalWhere, "counts " + std::string(GoalTypeName(type)) +
                                " bubbles, but this map's bubbleStack has none, so the goal could never be met");
         ok = false;
@@ -597,7 +597,7 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
 
   for (size_t g = 0; recipesOk && !levelMaps.empty() && g < goals.size(); ++g) {
     const GoalType type = goals[g].type;
-    if (!IsColourGoal(type)) continue;
+    if (!IsColourGoal(type) || goals[g].score == 0) continue;  // a goal of nothing needs no bubbles
     const bool anywhere = std::any_of(levelMaps.begin(), levelMaps.end(),
                                       [&](const AuthoredLevelMap& m) { return RecipeHas(*m.bubbleStack, type); });
     if (!anywhere) {
@@ -670,9 +670,10 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
               numberingOk = false;
             } else if (n != expected) {
               c.Error(Key(at, "level"), "is " + std::to_string(n) + " at position " + std::to_string(expected) +
-                                            (n > expected ? "; levels " + std::to_string(expected) + " to " +
-                                                                std::to_string(n - 1) + " are missing"
-                                                          : "") +
+                                            (n == expected + 1 ? "; level " + std::to_string(expected) + " is missing"
+                                             : n > expected ? "; levels " + std::to_string(expected) + " to " +
+                                                                  std::to_string(n - 1) + " are missing"
+                                                            : "") +
                                             "; levels are numbered 1, 2, 3, ... in play order");
               numberingOk = false;
             }
