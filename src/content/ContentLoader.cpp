@@ -327,10 +327,11 @@ std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId) 
       c.Error("cameraMax", "lies outside the map's bounds (x within " + Limit(map->width * 0.5f) + ", y within " +
                                Limit(map->height * 0.5f) + " of the centre): the camera would show no heap");
     } else if (auto floor = ContentLoader::FloorUnderSpawn(*map);
-               floor && cam.y - ContentLoader::kMinViewHalfHeight > *floor) {
-      c.Error("cameraMax", "is " + Limit(cam.y - *floor) + " above the floor under the spawn point (y = " +
-                               Limit(*floor) + "); the camera shows only " + Limit(ContentLoader::kMinViewHalfHeight) +
-                               " below it, so the heap would be out of view");
+               floor && std::abs(cam.y - *floor) > ContentLoader::kMinViewHalfHeight) {
+      c.Error("cameraMax", "is " + Limit(std::abs(cam.y - *floor)) + (cam.y > *floor ? " above" : " below") +
+                               " the floor under the spawn point (y = " + Limit(*floor) + "); the camera shows only " +
+                               Limit(ContentLoader::kMinViewHalfHeight) +
+                               " either way, so the heap would be out of view");
     }
   }
   return c.ErrorCount() == before ? map : nullptr;

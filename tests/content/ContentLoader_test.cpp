@@ -341,6 +341,12 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
        "maps/onechain.json", "cameraMax", "outside the map's bounds"},
       {"camera stop too far above the heap", [](Fixture& f) { f.maps["basin"]["cameraMax"] = {0, 7.5}; },
        "maps/basin.json", "cameraMax", "out of view"},
+      {"camera stop too far below a high floor",
+       [](Fixture& f) {
+         f.maps["onechain"]["walls"] = {{{-4.3, 8}, {-4.3, 6}, {4.3, 6}, {4.3, 8}}};
+         f.maps["onechain"]["cameraMax"] = {0, -7};
+       },
+       "maps/onechain.json", "cameraMax", "13 below the floor"},
       {"upper map without a padlock",
        [](Fixture& f) { Level(f, 12)["levelMaps"].push_back(Entry(f, 12)); }, "levels.json",
        "levels[12].levelMaps[1]", "maps below would never be played"},
