@@ -436,6 +436,7 @@ TEST(ContentLoader, EchoedStringsAreCutAndSayHowLongTheyWere) {
   f.maps["basin"]["id"] = huge;
   const std::string dir = f.Write();
   const ContentLoadResult r = ContentLoader::Load(dir);
+  fs::remove_all(dir);
   ASSERT_FALSE(r.errors.empty());
   int cut = 0;
   for (const std::string& line : r.errors) {
@@ -443,7 +444,6 @@ TEST(ContentLoader, EchoedStringsAreCutAndSayHowLongTheyWere) {
     if (line.find("(100000 bytes)") != std::string::npos || line.find("(100002 bytes)") != std::string::npos) ++cut;
   }
   EXPECT_GE(cut, 3) << Dump(r.errors).substr(0, 2000);
-  fs::remove_all(dir);
 }
 
 TEST(ContentLoader, MissingFilesAreEachReported) {
