@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <exception>
 #include <nlohmann/json.hpp>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +21,7 @@ namespace fw {
 struct JsonFault {
   std::string where;
   std::string what;
+  std::string repeatedKey;  // the key given twice, whole; empty for a syntax fault
 };
 
 // At most `maxBytes` of `text`, never cutting a UTF-8 sequence in two; a text that was cut ends
@@ -71,17 +72,21 @@ inline std::string ParseReason(std::string what) {
   return ClipText(what, 200);
 }
 
-// The path of the value being read, kept up to date from the parser's events.
+// One open array or object. Only each one's own step from its parent is kept, so that a text
+// nested thousands deep costs memory in step with its depth; the path is put together only
+// for a message.
 struct Frame {
   bool array = false;
-  size_t next = 0;          // arrays: the index the next element gets
-  std::string key;          // objects: the member being read
-  std::set<std::string> keys;  // objects: the members seen so far
-  std::string path;         // of the container itself
+  size_t next = 0;                       // arrays: the index the next element gets
+  std::string key;                       // objects: the member being read
+  std::unordered_set<std::string> keys;  // objects: the members seen so far
+  std::string step;                      // "[2]" or a member's name; empty at the root
 };
 
-inline std::string Child(const std::string& path, const std::string& key) {
-  return path.empty() ? key : path + "." + key;
+inline void AddStep(std::string& path, const std::string& step) {
+  if (step.empty()) return;
+  if (step.front() != '[' && !path.empty()) path += '.';
+  path += step;
 }
 
 }  // namespace json_detail
@@ -93,13 +98,6 @@ Result<J> ParseJsonStrict(std::string_view text, JsonFault* fault = nullptr) {
   using namespace json_detail;
   std::vector<Frame> stack;
   std::string duplicatePath, duplicateKey;
-  // The path the next container or value takes in its parent.
-  auto nextPath = [&]() -> std::string {
-    if (stack.empty()) return "";
-    Frame& top = stack.back();
-    if (top.array) return top.path + "[" + std::to_string(top.next++) + "]";
-    return Child(top.path, top.key);
-  };
   typename J::parser_callback_t callback = [&](int, typename J::parse_event_t event, J& parsed) {
     using E = typename J::parse_event_t;
     switch (event) {
@@ -107,7 +105,10 @@ Result<J> ParseJsonStrict(std::string_view text, JsonFault* fault = nullptr) {
       case E::array_start: {
         Frame f;
         f.array = event == E::array_start;
-        f.path = nextPath();
+        if (!stack.empty()) {
+          Frame& parent = stack.back();
+          f.step = parent.array ? "[" + std::to_string(parent.next++) + "]" : parent.key;
+        }
         stack.push_back(std::move(f));
         break;
       }
@@ -120,7 +121,9 @@ Result<J> ParseJsonStrict(std::string_view text, JsonFault* fault = nullptr) {
           Frame& top = stack.back();
           top.key = parsed.template get<std::string>();
           if (!top.keys.insert(top.key).second && duplicateKey.empty()) {
-            duplicatePath = Child(top.path, top.key);
+            for (const Frame& f : stack) AddStep(duplicatePath, f.step);
+            if (!duplicatePath.empty() && duplicatePath.size() > 4 * 1024) duplicatePath.resize(4 * 1024);
+            AddStep(duplicatePath, top.key);
             duplicateKey = top.key;
           }
         }
@@ -132,7 +135,7 @@ Result<J> ParseJsonStrict(std::string_view text, JsonFault* fault = nullptr) {
     return true;
   };
   auto failWith = [&](std::string where, std::string what) -> Result<J> {
-    if (fault) *fault = {where, what};
+    if (fault) *fault = {where, what, duplicateKey};
     return Fail(where + ": " + what);
   };
   try {
@@ -142,8 +145,10 @@ Result<J> ParseJsonStrict(std::string_view text, JsonFault* fault = nullptr) {
                                                         " in one object; each member may be given once");
     return value;
   } catch (const typename J::parse_error& e) {
+    duplicateKey.clear();
     return failWith(LineColumn(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON (" + ParseReason(e.what()) + ")");
   } catch (const std::exception& e) {
+    duplicateKey.clear();
     return failWith("(file)", "not valid JSON (" + ParseReason(e.what()) + ")");
   }
 }

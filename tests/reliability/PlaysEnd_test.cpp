@@ -10,6 +10,7 @@
 
 #include "reliability/GameProcess.h"
 #include "support/GameFixture.h"
+#include "support/TempDir.h"
 #include "support/TestContent.h"
 
 namespace fw::reliability {
@@ -26,13 +27,8 @@ Json Stack(std::initializer_list<std::pair<const char*, int>> records) {
 
 class PlaysEnd : public testing::Test {
  protected:
-  void TearDown() override {
-    std::error_code ec;
-    if (!root.empty()) fs::remove_all(root, ec);
-  }
   // Plays level 1 of the test content with `level` in its place, once, with the autoplay player.
   GameRun PlayLevelOne(const Json& level) {
-    root = MakeTempDir("fizz-plays-end");
     const std::string content = root + "/content";
     CopyTree(kTestContentDir, content);
     Json levels = Json::parse(ReadText(content + "/levels.json"));
@@ -45,7 +41,8 @@ class PlaysEnd : public testing::Test {
                     240);
   }
   std::string Analytics() const { return ReadText(root + "/data/analytics.jsonl"); }
-  std::string root;
+  const TempDir folder{"fizz-plays-end"};  // removed with the test, also when it fails
+  const std::string root = folder.Path();
 };
 
 // The top map pours two red bubbles; popping them opens its padlock, and the two replacements
