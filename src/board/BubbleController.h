@@ -82,6 +82,12 @@ class BubbleController : public Component {
   bool SearchGroups(std::vector<Group>* out, bool stopAtMove) const;
   void CollectAfterBlink(Bubble* bubble, bool inputDetected);
   void CheckStuckBoard();
+  // After a reshuffle that found no group and a further rest: a board that no tap can ever
+  // change again ends the play.
+  void CheckNoMovesLeft();
+  // True when nothing can still change the board but a tap: the play is on, no state check or
+  // move down is pending, the drop objects are out and no explosive bubble is left.
+  bool NothingLeftToCome() const;
   std::vector<BubbleType> bubbleStack;
   // SceneObject::SceneChanges() when the stuck-board check last found a group to tap, and
   // when the bubbles on the board were last counted.
@@ -90,6 +96,8 @@ class BubbleController : public Component {
   int bubblesCounted = 0;
   float settledFor = 0;
   bool reshuffledThisRest = false;
+  float reshuffledAt = 0;  // settledFor when the board was reshuffled
+  bool dropObjectsReleased = false;
 };
 
 }  // namespace fw
