@@ -16,6 +16,7 @@
 #include "app/GameContent.h"
 #include "app/GameScene.h"
 #include "app/Playtest.h"
+#include "app/Replay.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -60,6 +61,7 @@ int RunGame(const Options& options) {
     std::cerr << "fizzwhirl: --content: " << contentDir << ": no such folder\n";
     return 2;
   }
+  if (!options.replay.empty()) return ReplayPlayback::Run(options, contentDir);
   // A data directory that exists but takes no writes (read-only media, a locked folder) still
   // plays: what was saved stays as it was, and the player is told once that progress is not kept.
   const IoResult writable = Files::EnsureWritableDirectory(options.dataDir);
@@ -77,6 +79,12 @@ int RunGame(const Options& options) {
   if (options.playtest > 0) return Playtest::Run(options, content, contentDir, AssetsDirForEngine());
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
+  ReplayRecorder recorder;
+  if (!options.record.empty())
+    if (auto begun = recorder.Begin(options, contentDir, seed); !begun) {
+      std::cerr << "fizzwhirl: --record: " << begun.Error() << "\n";
+      return 2;
+    }
   Random::Seed(seed);
   Preferences::Open(options.dataDir);
   if (!writable) Preferences::ReportWriteFailure(writable);
@@ -87,6 +95,7 @@ int RunGame(const Options& options) {
   config.height = options.height;
   config.mute = options.mute || options.headless;
   config.assetsDir = AssetsDirForEngine();
+  config.resizable = options.record.empty() && !ReplayPlayback::Active();
   std::string error;
   if (!Engine::Init(config, &error)) {
     std::cerr << "fizzwhirl: " << error << "\n";
@@ -109,7 +118,7 @@ int RunGame(const Options& options) {
   double physicsMs = 0;
   SessionStats& stats = SessionStats::Get();
   auto done = [&] {
-    if (Engine::QuitRequested()) return true;
+    if (Engine::QuitRequested() || ReplayPlayback::Ended()) return true;
     if (options.seconds > 0 && Time::time >= options.seconds) return true;
     if (options.plays > 0 && stats.playsEnded >= options.plays) return true;
     return false;
@@ -128,9 +137,11 @@ int RunGame(const Options& options) {
     double lag = 0;
     while (Engine::PumpEvents() && !done()) {
       const auto now = Clock::now();
-      lag += std::chrono::duration<double>(now - last).count();
+      const double pace = ReplayPlayback::Speed();  // 1 but in a replay being watched
+      lag += std::chrono::duration<double>(now - last).count() * pace;
       last = now;
-      lag = std::min(lag, 0.25);  // after a stall, catch up a little, not all of it
+      lag = std::min(lag, 0.25 * pace);  // after a stall, catch up a little, not all of it
+      if (ReplayPlayback::TakeStep()) lag += Time::kStep;
       while (lag >= Time::kStep && !done()) {
         frame();
         lag -= Time::kStep;
@@ -167,6 +178,11 @@ int RunGame(const Options& options) {
   }
   Preferences::Flush();  // anything set without a save of the record since
   Engine::Shutdown();
+  if (!options.record.empty())
+    if (auto written = recorder.Finish(options.dataDir); !written) {
+      std::cerr << "fizzwhirl: --record: " << written.Error() << "\n";
+      status = 2;
+    }
   return status;
 }
 

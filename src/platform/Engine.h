@@ -18,6 +18,8 @@ struct EngineConfig {
   bool mute = true;
   std::string assetsDir;   // fonts and art
   std::string title = "Fizzwhirl";
+  // A recorded play keeps its window's size: the pointer's pixels mean the same all through.
+  bool resizable = true;
 };
 
 struct FrameStats {
