@@ -253,7 +253,8 @@ Result<std::string> ContentDigest(const std::string& dir) {
   std::error_code ec;
   std::vector<std::string> names;
   for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) names.push_back(fs::relative(it->path(), dir, ec).generic_string());
+    if (it->is_regular_file(ec) && it->path().extension() != ".md")
+      names.push_back(fs::relative(it->path(), dir, ec).generic_string());
   if (ec) return Fail(dir + ": " + ec.message());
   std::sort(names.begin(), names.end());
   uint64_t hash = Fnv1a64("");
