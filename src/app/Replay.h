@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/Options.h"
-#include "app/ReplayFile.h"
+#include "replay/ReplayFile.h"
 
 namespace fw {
 

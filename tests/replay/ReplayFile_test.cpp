@@ -1,6 +1,6 @@
 // The replay file on its own: what is written reads back the same, every damaged member is
 // refused with a message that names it, and the digests are stable.
-#include "app/ReplayFile.h"
+#include "replay/ReplayFile.h"
 
 #include <gtest/gtest.h>
 
