@@ -73,24 +73,39 @@ Result<void> ReplayRecorder::Begin(const Options& options, const std::string& co
   replay_.width = options.width;
   replay_.height = options.height;
   replay_.files = std::move(*files);
+  events_ = std::fopen((path_ + ".events").c_str(), "w");
+  if (!events_) return Fail(path_ + ".events: " + std::strerror(errno));
   Log::SetSink([this](std::string_view line) {
     PrintLine(line);
     replay_.check.log.push_back(Fnv1a64(line));
   });
   Pointer::SetObserver([this](const PointerTransition& t) {
     replay_.events.push_back({t.frame, t.down, t.screen.x, t.screen.y});
+    const std::string line = EventLine(replay_.events.back());
+    std::fwrite(line.data(), 1, line.size(), events_);
+    std::fflush(events_);  // a crash a moment later still leaves this one
   });
   return {};
+}
+
+ReplayRecorder::~ReplayRecorder() {
+  if (!events_) return;
+  std::fclose(events_);
+  Log::SetSink(nullptr);
+  Pointer::SetObserver(nullptr);
 }
 
 Result<void> ReplayRecorder::Finish(const std::string& dataDir) {
   Log::SetSink(nullptr);
   Pointer::SetObserver(nullptr);
   replay_.check.frames = Time::frameCount;
+  std::fclose(events_);
+  events_ = nullptr;
   auto files = ReadPlayerFiles(dataDir);
   if (!files) return Fail(files.Error());
   replay_.check.files = DigestPlayerFiles(*files);
   if (IoResult r = Files::WriteAtomic(path_, WriteReplay(replay_)); !r) return Fail(r.error);
+  Files::Delete(path_ + ".events");
   return {};
 }
 

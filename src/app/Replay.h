@@ -4,6 +4,7 @@
 // directory of its own, and compares the log and the player files with the replay's check.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "app/Options.h"
@@ -13,6 +14,10 @@ namespace fw {
 
 class ReplayRecorder {
  public:
+  ReplayRecorder() = default;
+  ReplayRecorder(const ReplayRecorder&) = delete;
+  ReplayRecorder& operator=(const ReplayRecorder&) = delete;
+  ~ReplayRecorder();  // a run that stopped before Finish leaves its events file only
   // Before the game touches the data directory: notes what the play starts from and starts
   // listening to the log and the pointer. A message naming the fault when it cannot.
   Result<void> Begin(const Options& options, const std::string& contentDir, uint64_t seed);
@@ -22,6 +27,7 @@ class ReplayRecorder {
  private:
   std::string path_;
   ReplayData replay_;
+  std::FILE* events_ = nullptr;  // the events as they happen, beside the replay
 };
 
 class ReplayPlayback {

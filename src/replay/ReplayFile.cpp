@@ -199,7 +199,7 @@ std::string WriteReplay(const ReplayData& r) {
   for (const auto& [name, text] : r.files) files[name] = text;
   OrderedJson events = OrderedJson::array();
   for (const ReplayEvent& e : r.events)
-    events.push_back({{"frame", e.frame}, {"down", e.down}, {"x", e.x}, {"y", e.y}});
+    events.push_back(OrderedJson::parse(EventLine(e)));
   OrderedJson log = OrderedJson::array();
   for (uint64_t d : r.check.log) log.push_back(DigestHex(d));
   OrderedJson endFiles = OrderedJson::object();
@@ -232,6 +232,26 @@ std::string WriteReplay(const ReplayData& r) {
     }
   }
   return out + "\n}\n";
+}
+
+std::string EventLine(const ReplayEvent& e) {
+  return OrderedJson{{"frame", e.frame}, {"down", e.down}, {"x", e.x}, {"y", e.y}}.dump() + "\n";
+}
+
+std::vector<ReplayEvent> ReadEventLines(std::string_view text) {
+  std::vector<ReplayEvent> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) break;  // a line without its end was cut short
+    const Json j = Json::parse(text.substr(at, end - at), nullptr, false);
+    at = end + 1;
+    if (!j.is_object() || !j.contains("frame") || !j["frame"].is_number_unsigned() || !j.contains("down") ||
+        !j["down"].is_boolean() || !j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
+      break;
+    out.push_back({j["frame"].get<uint64_t>(), j["down"].get<bool>(), j["x"].get<float>(), j["y"].get<float>()});
+  }
+  return out;
 }
 
 uint64_t Fnv1a64(std::string_view data, uint64_t hash) {

@@ -50,6 +50,12 @@ struct ReplayData {
 Result<ReplayData> ParseReplay(std::string_view text);
 std::string WriteReplay(const ReplayData& replay);
 
+// While a run is recorded its events also go, one JSON line each as they happen, to a file
+// beside the replay, so that a run that crashes leaves what it was given.
+std::string EventLine(const ReplayEvent& event);
+// The events of such a file, up to the first line that is not one (the one a crash cut short).
+std::vector<ReplayEvent> ReadEventLines(std::string_view text);
+
 // FNV-1a, 64 bits: small, stable across machines and enough to tell two plays apart (it guards
 // against accidents, not against someone forging a replay).
 uint64_t Fnv1a64(std::string_view data, uint64_t hash = 0xcbf29ce484222325ull);
