@@ -76,9 +76,16 @@ int RunGame(const Options& options) {
   }
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
-  if (options.playtest > 0)
-    return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels}, content, contentDir,
-                         AssetsDirForEngine());
+  if (options.playtest > 0 || !options.playtestMerge.empty()) {
+    auto digest = ContentDigest(contentDir);
+    if (!digest) {
+      std::cerr << "fizzwhirl: --content: " << digest.Error() << "\n";
+      return 2;
+    }
+    return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels, options.playtestShard,
+                          options.playtestShards, options.playtestMerge, *digest},
+                         content, contentDir, AssetsDirForEngine());
+  }
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
   ReplayRecorder recorder;

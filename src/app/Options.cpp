@@ -31,8 +31,19 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   app.add_option("--window", window, "window or screenshot size WxH (default 540x960)");
   app.add_flag("--stats", out.stats, "print frame statistics on standard error at exit");
   app.add_flag("--mute", out.mute, "no sound");
-  app.add_option("--playtest", out.playtest, "play every level N times headless and write a report")
-      ->check(CLI::PositiveNumber);
+  auto* playtest = app.add_option("--playtest", out.playtest, "play every level N times headless and write a report")
+                       ->check(CLI::PositiveNumber);
+  std::string shard;
+  app.add_option("--playtest-shard", shard, "play only share K of N of the playtest and write a part")
+      ->needs(playtest)
+      ->check([](const std::string& s) {
+        static const std::regex re("^([0-9]{1,5})/([0-9]{1,5})$");
+        std::smatch m;
+        const bool ok = std::regex_match(s, m, re) && std::stoi(m[1]) >= 1 && std::stoi(m[1]) <= std::stoi(m[2]);
+        return ok ? std::string() : "expected K/N with 1 <= K <= N, got '" + s + "'";
+      });
+  app.add_option("--playtest-merge", out.playtestMerge, "write the playtest report from the parts in these folders")
+      ->excludes(playtest);
   app.add_option("--playtest-out", out.playtestOut, "folder for playtest.md and playtest.png");
   app.add_option("--playtest-levels", out.playtestLevels, "playtest only these levels (e.g. 1,4,7)")
       ->delimiter(',')
@@ -57,6 +68,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     return 0;
   }
   if (*seedOpt) out.seed = seed;
+  if (!shard.empty()) {
+    out.playtestShard = std::stoi(shard);
+    out.playtestShards = std::stoi(shard.substr(shard.find('/') + 1));
+  }
   if (!window.empty()) {
     static const std::regex re("^([0-9]{2,5})x([0-9]{2,5})$");
     std::smatch m;
