@@ -104,7 +104,7 @@ int RunGame(const Options& options) {
   config.height = options.height;
   config.mute = options.mute || options.headless;
   config.assetsDir = AssetsDirForEngine();
-  config.resizable = options.record.empty() && !ReplayPlayback::Active();
+  config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
   std::string error;
   if (!Engine::Init(config, &error)) {
     std::cerr << "fizzwhirl: " << error << "\n";

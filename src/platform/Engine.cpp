@@ -138,6 +138,8 @@ bool Engine::PumpEvents() {
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Screen::SetSize(ev.window.data1, ev.window.data2);
           World::SetCanvasSize(Screen::CanvasSize());
+        } else if (!e.config.focusEvents) {
+          break;
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           World::Get().CallOnAll([](Component& c) { c.OnAppPause(true); });
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
