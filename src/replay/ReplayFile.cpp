@@ -225,7 +225,9 @@ std::string WriteReplay(const ReplayData& r) {
         out += value.empty() ? "[]" : "[\n";
         for (size_t i = 0; i < value.size(); ++i) out += "    " + value[i].dump() + (i + 1 < value.size() ? ",\n" : "\n  ]");
       } else {
-        out += value.dump(2);
+        std::string nested = value.dump(2);
+        for (size_t at = nested.find('\n'); at != std::string::npos; at = nested.find('\n', at + 1)) nested.insert(at + 1, "  ");
+        out += nested;
       }
     } else {
       out += value.dump();
