@@ -50,7 +50,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       ->check(CLI::PositiveNumber);
   // Set by the playtest on the games it starts; not for people.
   app.add_option("--playtest-summary", out.playtestSummary)->group("");
-  auto* record = app.add_option("--record", out.record, "write a replay of this run (docs/replays.md)");
+  auto* record = app.add_option("--record", out.record, "write a replay of this run (docs/replays.md)")->excludes(playtest);
   app.add_option("--replay", out.replay, "play a replay back and check it; exit 1 when it comes out otherwise")
       ->excludes(record);
   app.add_flag("--version", version, "print the version and exit");
