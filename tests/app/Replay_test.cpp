@@ -3,12 +3,16 @@
 // Golden replays are recorded again with tools/record-golden-replays.sh.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "reliability/GameProcess.h"
+#include "replay/ReplayFile.h"
 #include "support/GameFixture.h"
 #include "support/TestContent.h"
 
@@ -153,6 +157,29 @@ TEST_F(ReplayRun, ARecordedRunReplaysFromThePlayerFilesItStartedWith) {
   EXPECT_EQ(replayed.status, 0) << replayed.err;
   EXPECT_EQ(replayed.out, recorded.out);
   ExpectPlayerFolderUntouched();
+}
+
+TEST_F(ReplayRun, ARecordingKilledMidwayLeavesTheEventsItWasGiven) {
+  const std::string data = root + "/data", replay = root + "/cut.json";
+  fs::create_directories(data);
+  const pid_t pid = reliability::Start(
+      reliability::GameCommand({"--headless", "--autoplay", "--seconds", "100000", "--content", kTestContentDir,
+                                "--data-dir", data, "--record", replay}),
+      root + "/out", root + "/err");
+  // PLAY and a first tap, each a press and a release; a bounded wait on the file, not a clock.
+  std::vector<ReplayEvent> events;
+  for (int i = 0; i < 20000 && events.size() < 4; ++i) {
+    usleep(1000);
+    events = ReadEventLines(ReadText(replay + ".events"));
+  }
+  kill(pid, SIGKILL);
+  GameRun run;
+  reliability::Wait(pid, run);
+  ASSERT_GE(events.size(), 4u) << ReadText(root + "/err");
+  EXPECT_TRUE(events[0].down);
+  EXPECT_FALSE(events[1].down);
+  EXPECT_LT(events[0].frame, events[1].frame);
+  EXPECT_FALSE(fs::exists(replay)) << "the replay is written only at a normal end";
 }
 
 }  // namespace

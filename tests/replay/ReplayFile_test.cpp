@@ -142,6 +142,31 @@ TEST(ReplayFile, RefusesTextThatIsNoReplay) {
   }
 }
 
+TEST(ReplayFile, EventLinesReadUpToTheLineACrashCutShort) {
+  const ReplayEvent events[] = {{5, true, 1.5f, 2.f}, {6, false, 1.5f, 2.f}, {90, true, 100.25f, 3.f}};
+  std::string text;
+  for (const ReplayEvent& e : events) text += EventLine(e);
+  const struct {
+    std::string text;
+    size_t read;
+  } cases[] = {
+      {text, 3},
+      {text + EventLine({91, false, 4.f, 5.f}).substr(0, 12), 3},  // the last write was cut
+      {text.substr(0, text.size() - 1), 2},                       // its newline was not written
+      {EventLine(events[0]) + "garbage\n" + EventLine(events[1]), 1},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    const std::vector<ReplayEvent> read = ReadEventLines(c.text);
+    ASSERT_EQ(read.size(), c.read) << c.text;
+    for (size_t i = 0; i < read.size() && i < 3; ++i) {
+      EXPECT_EQ(read[i].frame, events[i].frame);
+      EXPECT_EQ(read[i].down, events[i].down);
+      EXPECT_EQ(read[i].x, events[i].x);
+    }
+  }
+}
+
 TEST(ReplayFile, DigestsAreFnv1a64) {
   EXPECT_EQ(Fnv1a64(""), 0xcbf29ce484222325ull);
   EXPECT_EQ(Fnv1a64("a"), 0xaf63dc4c8601ec8cull);
