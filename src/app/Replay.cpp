@@ -104,7 +104,7 @@ Result<void> ReplayRecorder::Finish(const std::string& dataDir) {
   auto files = ReadPlayerFiles(dataDir);
   if (!files) return Fail(files.Error());
   replay_.check.files = DigestPlayerFiles(*files);
-  if (IoResult r = Files::WriteAtomic(path_, WriteReplay(replay_)); !r) return Fail(r.error);
+  if (Result<void> r = Files::WriteAtomic(path_, WriteReplay(replay_)); !r) return Fail(r.Error());
   Files::Delete(path_ + ".events");
   return {};
 }
@@ -139,9 +139,8 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   std::error_code ec;
   if (const auto size = fs::file_size(path, ec); !ec && size > ReplayData::kMaxFileBytes)
     return fail("longer than " + std::to_string(ReplayData::kMaxFileBytes) + " bytes, so not a replay");
-  std::string why;
-  const auto text = Files::ReadAll(path, &why);
-  if (!text) return fail(why);
+  const auto text = Files::ReadAll(path);
+  if (!text) return fail(text.Error());
   auto parsed = ParseReplay(*text);
   if (!parsed) return fail(parsed.Error());
   const ReplayData& replay = *parsed;
@@ -165,7 +164,7 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
     }
   } removeAtEnd{dataDir};
   for (const auto& [name, content] : replay.files)
-    if (IoResult r = Files::WriteAtomic((fs::path(dataDir) / name).string(), content); !r) return fail(r.error);
+    if (Result<void> r = Files::WriteAtomic((fs::path(dataDir) / name).string(), content); !r) return fail(r.Error());
 
   Options run;
   run.headless = options.headless;

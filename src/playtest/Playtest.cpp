@@ -94,9 +94,9 @@ bool Playtest::WriteSummary(const std::string& path, std::string* error) {
   const PlaySummary& s = recorded;
   const Json j = {{"finished", s.finished},     {"won", s.won},         {"movesLeft", s.movesLeft},
                   {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles}};
-  const IoResult r = Files::WriteAtomic(path, j.dump() + "\n");
-  if (!r && error) *error = r.error;
-  return static_cast<bool>(r);
+  const Result<void> r = Files::WriteAtomic(path, j.dump() + "\n");
+  if (!r && error) *error = r.Error();
+  return r.Ok();
 }
 
 // ---------------------------------------------------------------- the parent's side
@@ -131,8 +131,7 @@ struct LevelRow {
 };
 
 std::string ReadText(const fs::path& p) {
-  auto text = Files::ReadAll(p.string());
-  return text ? *text : std::string();
+  return Files::ReadAll(p.string()).ValueOr(std::string());
 }
 
 std::string LastLine(const std::string& text) {
@@ -160,8 +159,8 @@ bool Start(Play& play, const std::string& exe, const std::string& contentDir, st
     return false;
   }
   const Json prefs = {{"Level", play.level}};
-  if (IoResult r = Files::WriteAtomic((play.Data() / "preferences.json").string(), prefs.dump()); !r) {
-    *error = r.error;
+  if (Result<void> r = Files::WriteAtomic((play.Data() / "preferences.json").string(), prefs.dump()); !r) {
+    *error = r.Error();
     return false;
   }
   std::vector<std::string> args = {exe,
@@ -561,13 +560,13 @@ bool WriteReplays(const fs::path& out, const std::map<std::string, std::string>&
       if (name.rfind("level-", 0) == 0 && name.find("-seed-") != std::string::npos) fs::remove(e.path(), ec);
     }
   if (texts.empty()) return true;
-  if (IoResult r = Files::EnsureWritableDirectory(dir.string()); !r) {
-    *error = r.error;
+  if (Result<void> r = Files::EnsureWritableDirectory(dir.string()); !r) {
+    *error = r.Error();
     return false;
   }
   for (const auto& [name, text] : texts)
-    if (IoResult r = Files::WriteAtomic((dir / name).string(), text); !r) {
-      *error = r.error;
+    if (Result<void> r = Files::WriteAtomic((dir / name).string(), text); !r) {
+      *error = r.Error();
       return false;
     }
   return true;
@@ -585,8 +584,8 @@ int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels, 
   const std::string md = Report(rows, content, request.playsPerLevel) + ReplaysSection(plays, rows);
   int status = 0;
   std::string error;
-  if (IoResult r = Files::WriteAtomic((out / "playtest.md").string(), md); !r) {
-    std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
+  if (Result<void> r = Files::WriteAtomic((out / "playtest.md").string(), md); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     status = 2;
   }
   if (!DrawChart(rows, request.playsPerLevel, assetsDir, (out / "playtest.png").string(), &error)) {
@@ -665,9 +664,8 @@ struct Part {
 
 Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
   const std::string name = path.string();
-  std::string why;
-  const auto text = Files::ReadAll(name, &why);
-  if (!text) return Fail(why);
+  const auto text = Files::ReadAll(name);
+  if (!text) return Fail(text.Error());
   const Json j = Json::parse(*text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return Fail(name + ": not a playtest part (not a JSON object)");
   Part part;
@@ -765,7 +763,7 @@ int Merge(const PlaytestRequest& request, const Content& content, const std::str
   if (held != plays.size()) return fail("the parts hold " + std::to_string(held) + " plays, and the playtest has " + std::to_string(plays.size()));
   PlaytestRequest merged = request;
   merged.playsPerLevel = first.playsPerLevel;
-  if (IoResult r = Files::EnsureWritableDirectory(merged.outDir); !r) return fail(r.error);
+  if (Result<void> r = Files::EnsureWritableDirectory(merged.outDir); !r) return fail(r.Error());
   return WriteReport(merged, first.levels, plays, replays, content, assetsDir);
 }
 
@@ -785,8 +783,8 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
     for (int l = 1; l <= count; ++l) levels.push_back(l);
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-  if (IoResult r = Files::EnsureWritableDirectory(request.outDir); !r) {
-    std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
+  if (Result<void> r = Files::EnsureWritableDirectory(request.outDir); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     return 2;
   }
   std::error_code ec;
@@ -871,8 +869,8 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
   // the shards are merged.
   const fs::path out = request.outDir;
   const std::string part = (out / PartName(request.shard, request.shards)).string();
-  if (IoResult r = Files::WriteAtomic(part, PartText(request, levels, plays)); !r) {
-    std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
+  if (Result<void> r = Files::WriteAtomic(part, PartText(request, levels, plays)); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     return 2;
   }
   if (!WriteReplays(out, replays, &error)) {

@@ -281,9 +281,8 @@ Result<std::string> ContentDigest(const std::string& dir) {
   std::sort(names.begin(), names.end());
   uint64_t hash = Fnv1a64("");
   for (const std::string& name : names) {
-    std::string why;
-    const auto bytes = Files::ReadAll((fs::path(dir) / name).string(), &why);
-    if (!bytes) return Fail(why);
+    const auto bytes = Files::ReadAll((fs::path(dir) / name).string());
+    if (!bytes) return Fail(bytes.Error());
     // The name and the length go in before the bytes, so no two folders run together alike.
     hash = Fnv1a64(name, hash);
     hash = Fnv1a64(std::string_view("\0", 1), hash);
@@ -309,9 +308,8 @@ Result<std::map<std::string, std::string>> ReadPlayerFiles(const std::string& da
   for (fs::directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (!IsPlayerFileName(name) || !it->is_regular_file(ec)) continue;
-    std::string why;
-    auto text = Files::ReadAll(it->path().string(), &why);
-    if (!text) return Fail(why);
+    auto text = Files::ReadAll(it->path().string());
+    if (!text) return Fail(text.Error());
     if (text->size() > ReplayData::kMaxPlayerFileBytes)
       return Fail(it->path().string() + ": longer than a replay keeps (" + std::to_string(ReplayData::kMaxPlayerFileBytes) + " bytes)");
     if (!IsUtf8Text(*text)) return Fail(it->path().string() + ": not UTF-8 text, so a replay cannot keep it");

@@ -28,7 +28,7 @@ struct ReplayCheck {
 
 struct ReplayData {
   static constexpr int kFormat = 1;
-  static constexpr size_t kMaxFileBytes = 256u << 20;  // the replay file itself
+  static constexpr size_t kMaxFileBytes = 64u << 20;  // the replay file itself, as much as Files reads
   static constexpr size_t kMaxPlayerFileBytes = 8u << 20;
   static constexpr size_t kMaxPlayerFiles = 64;
   static constexpr size_t kMaxEvents = 4'000'000;

@@ -13,7 +13,7 @@
 
 #include "reliability/GameProcess.h"
 #include "replay/ReplayFile.h"
-#include "support/GameFixture.h"
+#include "support/TempDir.h"
 #include "support/TestContent.h"
 
 namespace fw {
@@ -30,7 +30,6 @@ const std::string kGoldenDir = std::string(FIZZ_TEST_DIR) + "/fixtures/replays/"
 class ReplayRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = MakeTempDir("fizz-replay-test");
     tmp = root + "/tmp";
     player = root + "/player";
     fs::create_directories(tmp);
@@ -38,8 +37,6 @@ class ReplayRun : public ::testing::Test {
     // The player's own folder, which no replay may touch.
     WriteText(player + "/preferences.json", R"({"Level":3})");
   }
-  void TearDown() override { fs::remove_all(root); }
-
   // Replays headless with its scratch folders made under tmp, so the test sees them go.
   GameRun Replay(const std::string& file, const std::string& content = kTestContentDir) {
     return reliability::RunToEnd(reliability::GameCommand(
@@ -61,7 +58,8 @@ class ReplayRun : public ::testing::Test {
     EXPECT_EQ(ReadText(player + "/preferences.json"), R"({"Level":3})");
   }
 
-  std::string root, tmp, player;
+  TempDir folder{"fizz-replay-test"};  // removed with the test, also when it fails
+  std::string root = folder.Path(), tmp, player;
 };
 
 struct Golden {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reliability/GameProcess.h"
-#include "support/GameFixture.h"
+#include "support/TempDir.h"
 #include "support/TestContent.h"
 
 namespace fw {
@@ -26,7 +26,6 @@ constexpr const char* kLevels = "2,6";
 class PlaytestShards : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = MakeTempDir("fizz-shards");
     content = root + "/content";
     reliability::CopyTree(kTestContentDir, content);
     auto levels = nlohmann::json::parse(ReadText(content + "/levels.json"));
@@ -34,7 +33,6 @@ class PlaytestShards : public ::testing::Test {
       if (l["level"] == kThreeMapLevel) l["moves"] = 2;
     reliability::WriteText(content + "/levels.json", levels.dump());
   }
-  void TearDown() override { fs::remove_all(root); }
 
   GameRun Game(std::vector<std::string> args) {
     args.insert(args.end(), {"--content", content});
@@ -53,7 +51,8 @@ class PlaytestShards : public ::testing::Test {
     return names;
   }
 
-  std::string root, content;
+  TempDir folder{"fizz-shards"};  // removed with the test, also when it fails
+  std::string root = folder.Path(), content;
 };
 
 TEST_F(PlaytestShards, TwoShardsMergedAreTheOneMachineRunByteForByte) {

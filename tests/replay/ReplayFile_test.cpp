@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "reliability/GameProcess.h"
-#include "support/GameFixture.h"
+#include "support/TempDir.h"
 
 namespace fw {
 namespace {
@@ -186,11 +186,8 @@ TEST(ReplayFile, NotificationDigestLeavesOutOnlyTheDueTimes) {
 }
 
 TEST(ReplayFile, ContentDigestFollowsNamesAndBytesButNotNotes) {
-  const std::string dir = MakeTempDir("fizz-replay-content");
-  struct Cleanup {
-    std::string d;
-    ~Cleanup() { fs::remove_all(d); }
-  } cleanup{dir};
+  const TempDir folder("fizz-replay-content");
+  const std::string dir = folder.Path();
   fs::create_directories(dir + "/maps");
   reliability::WriteText(dir + "/levels.json", "{}");
   reliability::WriteText(dir + "/maps/basin.json", "[1]");
