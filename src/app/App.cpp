@@ -89,12 +89,6 @@ int RunGame(const Options& options) {
   }
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
-  ReplayRecorder recorder;
-  if (!options.record.empty())
-    if (auto begun = recorder.Begin(options, contentDir, seed); !begun) {
-      std::cerr << "fizzwhirl: --record: " << begun.Error() << "\n";
-      return 2;
-    }
   Random::Seed(seed);
   // Two games on one data directory would tear each other's saves; the second one stops.
   if (auto locked = DirectoryLock::Acquire(options.dataDir); !locked) {
@@ -102,6 +96,13 @@ int RunGame(const Options& options) {
     return 2;
   }
   Files::RemoveStaleTemporaries(options.dataDir);
+  // The player files as the game is about to read them, with the lock held.
+  ReplayRecorder recorder;
+  if (!options.record.empty())
+    if (auto begun = recorder.Begin(options, contentDir, seed); !begun) {
+      std::cerr << "fizzwhirl: --record: " << begun.Error() << "\n";
+      return 2;
+    }
   Preferences::Open(options.dataDir, UserDataController::PreferenceRanges());
   if (!writable) Preferences::ReportWriteFailure(writable.Error());
 

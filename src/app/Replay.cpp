@@ -90,7 +90,10 @@ Result<void> ReplayRecorder::Begin(const Options& options, const std::string& co
 
 ReplayRecorder::~ReplayRecorder() {
   if (!events_) return;
+  // The run returned before its end (it could not open its window): nothing to keep. Only a
+  // crash, which runs no destructor, leaves the events file.
   std::fclose(events_);
+  Files::Delete(path_ + ".events");
   Log::SetSink(nullptr);
   Pointer::SetObserver(nullptr);
 }

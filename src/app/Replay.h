@@ -17,7 +17,7 @@ class ReplayRecorder {
   ReplayRecorder() = default;
   ReplayRecorder(const ReplayRecorder&) = delete;
   ReplayRecorder& operator=(const ReplayRecorder&) = delete;
-  ~ReplayRecorder();  // a run that stopped before Finish leaves its events file only
+  ~ReplayRecorder();
   // Before the game touches the data directory: notes what the play starts from and starts
   // listening to the log and the pointer. A message naming the fault when it cannot.
   Result<void> Begin(const Options& options, const std::string& contentDir, uint64_t seed);
