@@ -66,9 +66,11 @@ bool ParseUnsigned(const Json& j, uint64_t max, uint64_t& out) {
 Result<void> OnlyMembers(const Json& j, std::initializer_list<const char*> names, const std::string& where) {
   for (const char* n : names)
     if (!j.contains(n)) return Fail(where + ": the member \"" + n + "\" is missing");
-  for (const auto& [key, value] : j.items())
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();
     if (std::find_if(names.begin(), names.end(), [&](const char* n) { return key == n; }) == names.end())
       return Fail(where + ": unknown member \"" + key + "\"");
+  }
   return {};
 }
 
