@@ -77,6 +77,8 @@ Result<void> ReplayRecorder::Begin(const Options& options, const std::string& co
   if (!events_) return Fail(path_ + ".events: " + std::strerror(errno));
   Log::SetSink([this](std::string_view line) {
     PrintLine(line);
+    // A run that crashes keeps its log up to the crash, for the replay made of what it left.
+    std::fflush(stdout);
     replay_.check.log.push_back(Fnv1a64(line));
   });
   Pointer::SetObserver([this](const PointerTransition& t) {
