@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/OutputFile.h"
 #include "platform/Storage.h"
 #include "platform/Time.h"
 
@@ -60,8 +61,8 @@ std::string FilesDifference(const std::map<std::string, uint64_t>& got, const st
 
 Result<void> ReplayRecorder::Begin(const Options& options, const std::string& contentDir, uint64_t seed) {
   path_ = options.record;
-  const fs::path parent = fs::absolute(path_).parent_path();
-  if (!Files::IsDirectory(parent.string())) return Fail(path_ + ": the folder " + parent.string() + " does not exist");
+  // Refused now rather than after the play.
+  if (const Result<void> r = CheckOutputFile(path_); !r) return Fail(r.Error());
   auto digest = ContentDigest(contentDir);
   if (!digest) return Fail(digest.Error());
   auto files = ReadPlayerFiles(options.dataDir);
@@ -145,7 +146,10 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   if (const auto size = fs::file_size(path, ec); !ec && size > ReplayData::kMaxFileBytes)
     return fail("longer than " + std::to_string(ReplayData::kMaxFileBytes) + " bytes, so not a replay");
   const auto text = Files::ReadAll(path);
-  if (!text) return fail(text.Error());
+  if (!text) {
+    std::cerr << "fizzwhirl: --replay: " << text.Error() << "\n";  // it names the file
+    return 2;
+  }
   auto parsed = ParseReplay(*text);
   if (!parsed) return fail(parsed.Error());
   const ReplayData& replay = *parsed;

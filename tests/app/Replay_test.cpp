@@ -157,6 +157,28 @@ TEST_F(ReplayRun, ARecordedRunReplaysFromThePlayerFilesItStartedWith) {
   ExpectPlayerFolderUntouched();
 }
 
+TEST_F(ReplayRun, ARecordingThatCannotBeWrittenIsRefusedBeforeThePlay) {
+  fs::create_directories(root + "/folder.json");
+  reliability::WriteText(player + "/notes.json", std::string("\xff\xfe not text", 11));
+  const std::pair<std::string, const char*> cases[] = {
+      {root + "/folder.json", "is a folder"},
+      {root + "/none/run.json", "none"},
+  };
+  for (const auto& [file, message] : cases) {
+    const GameRun run = reliability::RunToEnd(reliability::GameCommand(
+        {"--headless", "--seconds", "1", "--content", kTestContentDir, "--data-dir", root + "/data", "--record", file}));
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("--record: " + file), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
+  // A player file a replay cannot hold as text.
+  const GameRun binary = reliability::RunToEnd(reliability::GameCommand(
+      {"--headless", "--seconds", "1", "--content", kTestContentDir, "--data-dir", player, "--record", root + "/r.json"}));
+  EXPECT_EQ(binary.status, 2) << binary.err;
+  EXPECT_NE(binary.err.find("notes.json: not UTF-8 text"), std::string::npos) << binary.err;
+  EXPECT_FALSE(fs::exists(root + "/r.json.events"));
+}
+
 TEST_F(ReplayRun, ARecordingKilledMidwayLeavesTheEventsItWasGiven) {
   const std::string data = root + "/data", replay = root + "/cut.json";
   fs::create_directories(data);
