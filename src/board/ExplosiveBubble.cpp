@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "board/BubbleController.h"
@@ -120,6 +122,9 @@ void ExplosiveBubble::CheckNeighbours() {
 
 void ExplosiveBubble::TriggerOtherExplosiveBubble(ExplosiveBubble* triggeredBubble, float delay) {
   if (GameManager::Instance->isGameCompleted) return;
+  // The golden replays read this to show that theirs still holds a chain reaction.
+  static const bool trace = std::getenv("FIZZ_TRACE_PLAY") != nullptr;
+  if (trace) std::fputs("play: chain reaction\n", stderr);
   const Ref<ExplosiveBubble> ref(triggeredBubble);
   // The trigger belongs to the bubble it sets off: parking that bubble drops it, so it never
   // reaches a bubble handed out again for a new merge.
