@@ -115,11 +115,19 @@ void GameManager::CheckGameState() {
   checkGameStateDelay = 0;
 }
 
+void GameManager::LoseForNoMoves() {
+  if (finished) return;
+  Log::Line("No moves possible: the level is lost");
+  if (EventLogger::Instance) EventLogger::Instance->LogLevelFailed(level);
+  FinishGame(false);
+}
+
 void GameManager::FinishGame(bool isSucceeded) {
   finished = true;
   if (isSucceeded) ++SessionStats::Get().wins; else ++SessionStats::Get().losses;
   if (bubbleController->blocker) bubbleController->blocker->SetActive(true);
   bubbleController->ClearBubbleStack();
+  gameUIController->starsEarned = isSucceeded ? starsEarned : 0;
   gameUIController->SetActiveGameOverPanel(true, isSucceeded);
 }
 

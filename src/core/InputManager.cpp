@@ -14,10 +14,10 @@ void InputManager::SetMovesLeft(int moves) {
 }
 
 void InputManager::Update() {
-  if ((GameManager::Instance && GameManager::Instance->isGameCompleted) || !active) return;
+  if ((gameManager && gameManager->isGameCompleted) || !active) return;
   // While paused, or on a button (the pause button sits over the board), the press is the
   // panel's or the button's, never the board's.
-  if (GameManager::Instance && GameManager::Instance->isPaused) return;
+  if (gameManager && gameManager->isPaused) return;
   if (!inputDetected) {
     if (Pointer::WentDown() && !UISystem::PressTakenByButton()) {
       inputDetected = true;
@@ -32,7 +32,7 @@ void InputManager::CastRay() {
   Camera* camera = Camera::Main();
   if (!camera) return;
   rayCheckVector = camera->ScreenToWorld(Pointer::ScreenPosition());
-  BubbleController* bc = GameManager::Instance ? GameManager::Instance->bubbleController : nullptr;
+  BubbleController* bc = bubbleController;
   if (!bc) return;
   hitObject = Physics::PointPick(rayCheckVector, bc->bubbleLayer);
   if (!hitObject) return;

@@ -1,6 +1,9 @@
 #include "platform/Input.h"
 
+#include <array>
 #include <vector>
+
+#include "platform/Time.h"
 
 namespace fw {
 namespace {
@@ -28,9 +31,10 @@ struct State {
   bool down = false, up = false, held = false;
   Vec2 pos;
   float wheelPending = 0, wheel = 0;
-  std::vector<Key> keys;
-  bool keyDown = false;
-  Key key = Key::Escape;
+  std::function<void(const PointerTransition&)> observer;
+  bool scripted = false;
+  std::vector<PointerTransition> script;
+  size_t next = 0;  // in script
 };
 State& S() {
   static State s;
@@ -46,31 +50,31 @@ Vec2 Pointer::ScreenPosition() { return S().pos; }
 void Pointer::QueuePress(Vec2 screen) { S().queue.push_back({Kind::Press, screen}); }
 void Pointer::QueueRelease(Vec2 screen) { S().queue.push_back({Kind::Release, screen}); }
 void Pointer::QueueMove(Vec2 screen) { S().queue.push_back({Kind::Move, screen}); }
+bool Pointer::RecordedOrReplayed() { return S().scripted || static_cast<bool>(S().observer); }
 bool Pointer::QueueEmpty() { return S().queue.empty(); }
 
 float Pointer::Wheel() { return S().wheel; }
 void Pointer::QueueWheel(float notches) { S().wheelPending += notches; }
 
-bool Keyboard::WentDown(Key key) { return S().keyDown && S().key == key; }
-void Keyboard::QueueKeyDown(Key key) { S().keys.push_back(key); }
-void Keyboard::BeginFrame() {
-  State& s = S();
-  s.keyDown = !s.keys.empty();
-  if (!s.keyDown) return;
-  s.key = s.keys.front();
-  s.keys.erase(s.keys.begin());
-}
-void Keyboard::Reset() {
-  S().keys.clear();
-  S().keyDown = false;
-}
-
 void Pointer::BeginFrame() {
   State& s = S();
   s.down = s.up = false;
-  s.wheel = s.wheelPending;
+  s.wheel = s.scripted || s.observer ? 0 : s.wheelPending;
   s.wheelPending = 0;
-  while (!s.queue.empty()) {
+  if (s.scripted) {
+    s.queue.events.clear();
+    s.queue.head = 0;
+    if (s.next < s.script.size() && s.script[s.next].frame == Time::frameCount) {
+      const PointerTransition& t = s.script[s.next++];
+      s.pos = t.screen;
+      if (t.down != s.held) {
+        s.down = t.down;
+        s.up = !t.down;
+        s.held = t.down;
+      }
+    }
+  }
+  while (!s.scripted && !s.queue.empty()) {
     const Event e = s.queue.front();
     s.queue.pop_front();
     s.pos = e.pos;
@@ -85,6 +89,16 @@ void Pointer::BeginFrame() {
     }
     break;  // one transition per frame
   }
+  if (s.observer && (s.down || s.up)) s.observer({Time::frameCount, s.down, s.pos});
+}
+
+void Pointer::SetObserver(std::function<void(const PointerTransition&)> observer) { S().observer = std::move(observer); }
+
+void Pointer::SetScript(std::vector<PointerTransition> script) {
+  State& s = S();
+  s.scripted = true;
+  s.script = std::move(script);
+  s.next = 0;
 }
 
 void Pointer::Reset() {
@@ -94,6 +108,36 @@ void Pointer::Reset() {
   s.down = s.up = s.held = false;
   s.pos = {};
   s.wheel = s.wheelPending = 0;
+  s.observer = nullptr;
+  s.scripted = false;
+  s.script.clear();
+  s.next = 0;
 }
+
+namespace {
+struct KeyState {
+  bool held = false;
+  bool pressed = false;
+};
+std::array<KeyState, kKeyCount>& Keys() {
+  static std::array<KeyState, kKeyCount> keys;
+  return keys;
+}
+KeyState& Of(Key key) { return Keys()[static_cast<size_t>(key)]; }
+}  // namespace
+
+bool Keyboard::TakePress(Key key) {
+  KeyState& k = Of(key);
+  const bool pressed = k.pressed;
+  k.pressed = false;
+  return pressed;
+}
+bool Keyboard::Held(Key key) { return Of(key).held; }
+void Keyboard::Set(Key key, bool down) {
+  KeyState& k = Of(key);
+  if (down && !k.held) k.pressed = true;
+  k.held = down;
+}
+void Keyboard::Reset() { Keys() = {}; }
 
 }  // namespace fw

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/GameManager.h"
 #include "core/InputManager.h"
 #include "core/SessionStats.h"
 #include "levels/CameraController.h"
@@ -46,8 +45,8 @@ void GameUIController::SetLevelIdentities(const LevelData& data, int level) {
 
 void GameUIController::UpdateMoves() {
   UIText* text = moveText.Get();
-  if (!text || !GameManager::Instance || !GameManager::Instance->inputManager) return;
-  text->text = std::to_string(GameManager::Instance->inputManager->GetMovesLeft());
+  if (!text || !inputManager) return;
+  text->text = std::to_string(inputManager->GetMovesLeft());
 }
 
 void GameUIController::AddGoal(std::shared_ptr<Goal> goal) {
@@ -121,10 +120,8 @@ void GameUIController::OpenPanel(void (GameUIController::*onClick)(), const char
 void GameUIController::OnPlayPressed() {
   Audio::Play(Sound::Click);
   SetActiveStartPanel(false);
-  GameManager* gm = GameManager::Instance;
-  if (!gm) return;
-  if (gm->cameraController) gm->cameraController->StartInitialAnimation();
-  if (gm->inputManager) gm->inputManager->SetActive(true);
+  if (cameraController) cameraController->StartInitialAnimation();
+  if (inputManager) inputManager->SetActive(true);
 }
 
 void GameUIController::SetActiveGameOverPanel(bool isActive, bool isSucceeded) {
@@ -160,8 +157,7 @@ void GameUIController::GuardButtons() {
 }
 
 void GameUIController::ShowResult(bool isSucceeded) {
-  GameManager* gm = GameManager::Instance;
-  const int movesLeft = gm && gm->inputManager ? std::max(0, gm->inputManager->GetMovesLeft()) : 0;
+  const int movesLeft = inputManager ? std::max(0, inputManager->GetMovesLeft()) : 0;
   if (UIText* text = resultText.Get()) {
     if (isSucceeded) {
       text->text = "Moves left: " + std::to_string(movesLeft);
@@ -178,7 +174,7 @@ void GameUIController::ShowResult(bool isSucceeded) {
     }
     text->Object().SetActive(true);
   }
-  const int stars = isSucceeded && gm ? gm->starsEarned : 0;
+  const int stars = isSucceeded ? starsEarned : 0;
   if (SceneObject* row = starRow.Get()) row->SetActive(isSucceeded);
   for (size_t i = 0; i < starImages.size(); ++i) {
     UIImage* star = starImages[i].Get();
@@ -193,7 +189,7 @@ void GameUIController::ShowResult(bool isSucceeded) {
     const int n = static_cast<int>(i);
     Scheduler::After(node, delay, [n] { Audio::PlayStar(n); }, Clock::Real);
   }
-  if (isSucceeded && gm) LevelMapController::BurstConfetti(gamePanel.Get());
+  if (isSucceeded) LevelMapController::BurstConfetti(gamePanel.Get());
 }
 
 void GameUIController::ShowAllLevelsCard(int levelsCount) {

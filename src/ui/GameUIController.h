@@ -13,8 +13,10 @@
 
 namespace fw {
 
+class CameraController;
 class Goal;
 class GoalUI;
+class InputManager;
 class LevelData;
 class UIButton;
 class UIImage;
@@ -28,6 +30,9 @@ class GameUIController : public Component {
   // Parked objects go back to their pools while the curtain closes, before the reload.
   static constexpr float kPoolReturnDelay = 0.75f;
 
+  // Siblings in the game scene, set up when it is built.
+  InputManager* inputManager = nullptr;
+  CameraController* cameraController = nullptr;
   Ref<UIText> levelText;
   Ref<UIText> levelTextInGamePanel;
   Ref<UIText> moveText;
@@ -56,6 +61,7 @@ class GameUIController : public Component {
   // meant for the bubbles must not press NEXT.
   static constexpr float kButtonGuardSeconds = 0.5f;
   static constexpr float kStarInterval = 0.35f;
+  int starsEarned = 0;  // set by the game manager before the win panel opens
 
   void SetLevelIdentities(const LevelData& data, int level);
   void UpdateMoves();

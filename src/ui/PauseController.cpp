@@ -56,7 +56,9 @@ bool PauseController::CanPause() const {
 }
 
 void PauseController::Update() {
-  if (!Keyboard::WentDown(Key::Escape)) return;
+  // A replay keeps the pointer alone: a pause by key would be lost from it (the pause button
+  // is a press like any other and is kept).
+  if (!Keyboard::TakePress(Key::Escape) || Pointer::RecordedOrReplayed()) return;
   // Esc closes what is on top: the level map, then the pause panel; else it pauses.
   if (LevelMapController::Instance && LevelMapController::Instance->IsOpen()) {
     LevelMapController::Instance->Close();

@@ -141,13 +141,22 @@ TEST_F(ShellTest, WhilePausedTimeStandsStillAndNoTapReachesTheBoard) {
 
 TEST_F(ShellTest, EscAndThePauseButtonPauseAndAPressOnTheButtonPopsNothingUnderIt) {
   StartOnClearBoard();
-  Keyboard::QueueKeyDown(Key::Escape);
+  Keyboard::Set(Key::Escape, true);
+  Keyboard::Set(Key::Escape, false);
   Frames(1);
   EXPECT_TRUE(PauseController::Instance->IsPaused());
-  Keyboard::QueueKeyDown(Key::Escape);
+  Keyboard::Set(Key::Escape, true);
+  Keyboard::Set(Key::Escape, false);
   Frames(1);
   EXPECT_FALSE(PauseController::Instance->IsPaused());
   EXPECT_EQ(Time::timeScale, 1.0f);
+  // A run being recorded keeps the pointer only: a pause by key would be missing from it.
+  Pointer::SetObserver([](const PointerTransition&) {});
+  Keyboard::Set(Key::Escape, true);
+  Keyboard::Set(Key::Escape, false);
+  Frames(1);
+  EXPECT_FALSE(PauseController::Instance->IsPaused());
+  Pointer::SetObserver(nullptr);
 
   // Two bubbles right under the pause button.
   UIButton* pause = PauseController::Instance->pauseButton.Get()->Get<UIButton>();
@@ -229,7 +238,7 @@ TEST_F(ShellTest, OnceEveryGoalIsMetATapCostsNoMove) {
     BubbleController& bc = *Gm().bubbleController;
     bc.explosiveBubblePosiiton = {0, -2};
     bc.CreateExplosiveBubble(4);
-    Bubble* bomb = PoolingManager::Instance->explosiveBubbles.back().Get();
+    Bubble* bomb = PoolingManager::Instance->ExplosiveBubbles().back().Get();
     Place(BubbleType::Red, {1.2f, -2});
     Frames(2);
     const int moves = MovesLeft();
