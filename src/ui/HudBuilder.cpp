@@ -204,15 +204,15 @@ void BuildAllLevelsCard(World& w, SceneObject& canvas, GameUIController& hud) {
   AddImage(card, nullptr, kWholeScreen, Color(0.02f, 0.02f, 0.1f, 0.6f), kCardOrder, 0);
   card.Add<UIButton>().size = kWholeScreen;
   SceneObject& face = w.Create("CardFace", &card);
-  AddImage(face, "panel", {460, 420}, Color(1, 1, 1, 1), kCardOrder + 2, 36);
+  AddImage(face, "panel", {500, 420}, Color(1, 1, 1, 1), kCardOrder + 2, 36);
   for (int i = 0; i < 3; ++i) {
     SceneObject& star = w.Create("CardStar", &face);
     star.SetLocalPosition({static_cast<float>(i - 1) * 96.f, 150 + (i == 1 ? 18.f : 0.f), 0});
     AddImage(star, "star", {i == 1 ? 110.f : 88.f, i == 1 ? 110.f : 88.f}, Color(1, 1, 1, 1), kCardOrder + 4, 40);
   }
-  AddText(w, face, "CardTitle", {0, 50}, "Every level completed!", 36, kPanelInk, kCardOrder + 4);
-  hud.allLevelsCardText = &AddText(w, face, "CardText", {0, -10}, "", 24, kSlotInk, kCardOrder + 4);
-  AddText(w, face, "CardText2", {0, -46}, "Earlier levels now come round again.", 24, kSlotInk, kCardOrder + 4);
+  AddText(w, face, "CardTitle", {0, 44}, "Every level completed!", 31, kPanelInk, kCardOrder + 4);
+  hud.allLevelsCardText = &AddText(w, face, "CardText", {0, -14}, "", 21, kSlotInk, kCardOrder + 4);
+  AddText(w, face, "CardText2", {0, -46}, "Earlier levels now come round again.", 21, kSlotInk, kCardOrder + 4);
   AddText(w, face, "CardHint", {0, -150}, "Tap to play on", 28, kPanelInk.WithAlpha(0.7f), kCardOrder + 4);
   card.SetActive(false);
   hud.allLevelsCard = card.Handle();
