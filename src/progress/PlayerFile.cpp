@@ -7,20 +7,21 @@
 namespace fw {
 
 std::optional<nlohmann::json> ReadPlayerFile(const std::string& path, const std::string& what,
-                                             const std::function<std::string(const nlohmann::json&)>& read) {
+                                             const PlayerFileReader& read) {
   if (!Files::Exists(path)) return std::nullopt;
   std::string fault;
   std::optional<nlohmann::json> parsed;
+  bool kept = false;
   if (auto text = Files::ReadAll(path); !text) {
     fault = text.Error();
   } else if (auto j = ParseStrictJson(*text); !j) {
     fault = text->empty() ? "empty file" : j.Error();
   } else {
     parsed = std::move(*j);
-    fault = read(*parsed);
+    fault = read(*parsed, kept);
   }
   if (fault.empty()) return parsed;
-  const std::string next = parsed ? "keeping what could be read" : "starting afresh";
+  const std::string next = kept ? "keeping what could be read" : "starting afresh";
   if (auto aside = Files::MoveAside(path); aside)
     Log::Warning(path + ": damaged " + what + " (" + fault + ") moved to " + *aside + "; " + next);
   else

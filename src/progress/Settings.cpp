@@ -25,20 +25,28 @@ void Settings::Load() {
   Reset();
   Values read;
   bool damaged = false;
-  auto j = ReadPlayerFile(FilePath(), "settings file", [&](const nlohmann::json& json) -> std::string {
-    if (!json.is_object()) return damaged = true, "not a JSON object";
+  auto j = ReadPlayerFile(FilePath(), "settings file", [&](const nlohmann::json& json, bool& kept) -> std::string {
+    if (!json.is_object()) {
+      damaged = true;
+      return "not a JSON object";
+    }
     std::string fault;
     for (auto [key, field] : {std::pair{"sound", &read.sound}, std::pair{"allLevelsCardShown", &read.allLevelsCardShown}}) {
       auto it = json.find(key);
       if (it == json.end()) continue;
-      if (it->is_boolean()) *field = it->get<bool>();
-      else if (fault.empty()) fault = std::string("member \"") + key + "\" is not true or false";
+      if (it->is_boolean()) {
+        *field = it->get<bool>();
+        kept = true;
+      } else if (fault.empty()) {
+        fault = std::string("member \"") + key + "\" is not true or false";
+      }
     }
     damaged = !fault.empty();
     return fault;
   });
   if (!j) return;
   V() = read;
+  // What could be read, written back at once, as the record does.
   if (damaged && j->is_object()) Save();
 }
 

@@ -63,9 +63,10 @@ void StarsStore::Load() {
   Best().clear();
   std::map<int, int> read;
   bool damaged = false;
-  auto j = ReadPlayerFile(FilePath(), "stars file", [&](const nlohmann::json& json) {
+  auto j = ReadPlayerFile(FilePath(), "stars file", [&](const nlohmann::json& json, bool& kept) {
     std::string fault = ReadEntries(json, read);
     damaged = !fault.empty();
+    kept = !read.empty();
     return fault;
   });
   if (!j) return;

@@ -31,7 +31,7 @@ enum class Outcome {
   kReadAsIs,      // exit 0, the file is read as it stands (values no part of the game trusts blindly)
 };
 
-enum class Target { kUserData, kPreferences, kNotifications, kLevels, kMap, kCatalogue };
+enum class Target { kUserData, kPreferences, kNotifications, kLevels, kMap, kCatalogue, kStars, kSettings };
 
 const char* FileName(Target t) {
   switch (t) {
@@ -41,6 +41,8 @@ const char* FileName(Target t) {
     case Target::kLevels: return "levels.json";
     case Target::kMap: return "maps/basin.json";
     case Target::kCatalogue: return "bubbles.json";
+    case Target::kStars: return "stars.json";
+    case Target::kSettings: return "settings.json";
   }
   return "";
 }
@@ -79,6 +81,8 @@ std::string Valid(Target t) {
     case Target::kLevels: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/levels.json");
     case Target::kMap: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/maps/basin.json");
     case Target::kCatalogue: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/bubbles.json");
+    case Target::kStars: return R"({"levels":[{"level":1,"stars":3},{"level":2,"stars":1}]})";
+    case Target::kSettings: return R"({"sound":false,"allLevelsCardShown":false})";
   }
   return "";
 }
@@ -155,6 +159,8 @@ std::string Deep(Target t) {
     case Target::kLevels: return "{\"levels\":" + nest + "}";
     case Target::kMap: return "{\"id\":\"basin\",\"walls\":" + nest + "}";
     case Target::kCatalogue: return "{\"bubbles\":" + nest + "}";
+    case Target::kStars: return "{\"levels\":" + nest + "}";
+    case Target::kSettings: return "{\"sound\":" + nest + "}";
   }
   return nest;
 }
@@ -321,6 +327,24 @@ std::vector<Row> Rows() {
                   warn, "repeats Yellow, already described by bubbles[0]; the game uses that first entry"});
   rows.push_back({Target::kLevels, "a negative count", text, SwapNumber("count", Fixed("-18"), 1), warn,
                   "levels[0].levelMaps[0].bubbleStack[1].count: is -18; a negative count adds nothing"});
+  // The files of our own beside the record: every damaged form, and what is kept of one.
+  for (Target t : {Target::kStars, Target::kSettings}) {
+    rows.push_back({t, "empty", text, Fixed(""), aside, "empty file"});
+    rows.push_back({t, "truncated at two thirds", text, Cut(2.0 / 3), aside, "not valid JSON"});
+    rows.push_back({t, "not JSON", text, Fixed("this is not JSON\n"), aside});
+    rows.push_back({t, "deeply nested", text, Fixed(Deep(t)), aside});
+    rows.push_back({t, "an array, not an object", text, Fixed("[1,2,3]"), aside, "not a JSON object"});
+    rows.push_back({t, "a key twice", text, Fixed(R"({"levels":[],"levels":[]})"), aside, "duplicate key"});
+    rows.push_back({t, "a directory in its place", Form::kDirectory, nullptr, aside});
+    rows.push_back({t, "a FIFO in its place", Form::kFifo, nullptr, aside, "is a FIFO, not a regular file"});
+    rows.push_back({t, "a link to /dev/zero", Form::kZeroLink, nullptr, aside, "is a character device"});
+  }
+  rows.push_back({Target::kStars, "four stars for one level", text,
+                  Fixed(R"({"levels":[{"level":1,"stars":4},{"level":2,"stars":2}]})"), readable,
+                  "level 1 has 4 stars; a win earns 1 to 3", R"({"levels":[{"level":2,"stars":2}]})"});
+  rows.push_back({Target::kSettings, "a switch of the wrong type", text,
+                  Fixed(R"({"sound":"off","allLevelsCardShown":true})"), readable,
+                  "member \"sound\" is not true or false", R"({"sound":true,"allLevelsCardShown":true})"});
   return rows;
 }
 
@@ -351,9 +375,10 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
     CopyTree(FIZZ_SOURCE_ASSETS, contentDir);
     args.insert(args.end(), {"--content", contentDir});
   }
-  // The player record is read when the game scene starts, about 3.5 s into a run; the rest
-  // is read within the first second.
-  const bool needsGameScene = row.target == Target::kUserData || row.target == Target::kPreferences;
+  // The player record, the stars and the settings are read when the game scene starts, about
+  // 3.5 s into a run; the rest is read within the first second.
+  const bool needsGameScene = row.target == Target::kUserData || row.target == Target::kPreferences ||
+                              row.target == Target::kStars || row.target == Target::kSettings;
   args.insert(args.end(), {"--seconds", needsGameScene ? "5" : "1"});
 
   const std::string path = dir + "/" + FileName(row.target);
