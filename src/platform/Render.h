@@ -65,9 +65,8 @@ class TextLabel : public Graphic {
   Color outline{0, 0, 0, 0};
 };
 
-// A burst of particles, drawn as tinted sprites.
-class ParticleEffect : public Component {
- public:
+// What a particle effect looks like, handed over when it is made.
+struct ParticleEffectDef {
   Color startColor{1, 1, 1, 1};
   Color endColor{1, 1, 1, 0};
   float duration = 0.6f;   // how long the effect is taken to last (callers park it after)
@@ -80,6 +79,18 @@ class ParticleEffect : public Component {
   SortingLayer sortingLayer = SortingLayer::Default;
   int sortingOrder = 50;
   bool spin = false;
+};
+
+// A burst of particles, drawn as tinted sprites.
+class ParticleEffect : public Component {
+ public:
+  ParticleEffect() = default;
+  explicit ParticleEffect(const ParticleEffectDef& def) : def_(def) {}
+
+  const ParticleEffectDef& Def() const { return def_; }
+  float Duration() const { return def_.duration; }
+  // The next bursts in these colours (a pooled pop effect takes its bubble's colour).
+  void SetColors(Color start, Color end);
 
   void Play();
   void Stop();
@@ -94,6 +105,7 @@ class ParticleEffect : public Component {
   const std::vector<Particle>& Particles() const { return particles_; }
 
  private:
+  ParticleEffectDef def_;
   std::vector<Particle> particles_;
   float playedFor_ = -1;
 };

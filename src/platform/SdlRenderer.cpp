@@ -240,7 +240,7 @@ class SdlRenderer final : public Renderer {
         else if (auto* l = dynamic_cast<const TextLabel*>(c))
           items_.push_back({Group(l->sortingLayer), l->sortingOrder, o.InstanceId(), idx, Kind::Label, c});
         else if (auto* p = dynamic_cast<const ParticleEffect*>(c))
-          items_.push_back({Group(p->sortingLayer), p->sortingOrder, o.InstanceId(), idx, Kind::Particles, c});
+          items_.push_back({Group(p->Def().sortingLayer), p->Def().sortingOrder, o.InstanceId(), idx, Kind::Particles, c});
       }
     });
     std::sort(items_.begin(), items_.end());
@@ -282,9 +282,10 @@ class SdlRenderer final : public Renderer {
     if (!DrawTexture(s.sprite, c, px, angle, flipH, scale.y < 0, s.color)) FillQuad(c, px, angle, s.color);
   }
 
-  void DrawParticles(const ParticleEffect& e) {
+  void DrawParticles(const ParticleEffect& effect) {
+    const ParticleEffectDef& e = effect.Def();
     const int sprite = e.sprite >= 0 ? e.sprite : SpriteLibrary::Find("dot");
-    for (const auto& p : e.Particles()) {
+    for (const auto& p : effect.Particles()) {
       const float t = p.life > 0 ? std::clamp(p.age / p.life, 0.f, 1.f) : 1.f;
       const Color col = Lerp(e.startColor, e.endColor, t);
       const float size = (e.sizeStart + (e.sizeEnd - e.sizeStart) * t) * view_.ppu;

@@ -400,10 +400,11 @@ TEST_F(RenderTest, ListenersRunInOrderFromTheListAsItWasAtTheClick) {
 TEST_F(RenderTest, ParticleEffectStopsAfterItsLifetimeEvenWhenGameTimeIsFrozen) {
   SceneObject& o = World::Get().Create("fx");
   o.SetPosition({1, 2, 0});
-  auto& fx = o.Add<ParticleEffect>();
-  fx.burst = 12;
-  fx.lifetimeMin = 0.2f;
-  fx.lifetimeMax = 0.3f;
+  ParticleEffectDef def;
+  def.burst = 12;
+  def.lifetimeMin = 0.2f;
+  def.lifetimeMax = 0.3f;
+  auto& fx = o.Add<ParticleEffect>(def);
   Time::timeScale = 0;
   fx.Play();
   ASSERT_TRUE(fx.IsPlaying());
