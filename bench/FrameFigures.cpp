@@ -266,8 +266,7 @@ void DrawingAgainstFrame(FigureTable& table) {
   std::vector<double> shots;
   for (int i = 0; i < 5; ++i) {
     const auto t0 = Clock::now();
-    std::string error;
-    renderer->Screenshot(shot, &error);
+    (void)renderer->Screenshot(shot);
     shots.push_back(SecondsSince(t0));
   }
   table.Add({"5. software drawing of a 540x960 frame / frame", Fixed(p.ratio, 0), "", std::nullopt,
