@@ -90,13 +90,11 @@ void Playtest::StartRecorder() {
   obj.KeepAcrossLoads();
 }
 
-bool Playtest::WriteSummary(const std::string& path, std::string* error) {
+Result<void> Playtest::WriteSummary(const std::string& path) {
   const PlaySummary& s = recorded;
   const Json j = {{"finished", s.finished},     {"won", s.won},         {"movesLeft", s.movesLeft},
                   {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles}};
-  const Result<void> r = Files::WriteAtomic(path, j.dump() + "\n");
-  if (!r && error) *error = r.Error();
-  return r.Ok();
+  return Files::WriteAtomic(path, j.dump() + "\n");
 }
 
 // ---------------------------------------------------------------- the parent's side
@@ -149,18 +147,12 @@ std::string Fixed(double v, int digits = 1) {
 std::string Percent(double share) { return std::to_string(static_cast<int>(std::lround(share * 100))) + " %"; }
 
 // Starts one play: a fresh data folder that starts on its level, and the game itself on it.
-bool Start(Play& play, const std::string& exe, const std::string& contentDir, std::string* error) {
+Result<void> Start(Play& play, const std::string& exe, const std::string& contentDir) {
   std::error_code ec;
   fs::create_directories(play.dir, ec);
-  if (ec) {
-    *error = play.dir.string() + ": " + ec.message();
-    return false;
-  }
+  if (ec) return Fail(play.dir.string() + ": " + ec.message());
   const Json prefs = {{"Level", play.level}};
-  if (Result<void> r = Files::WriteAtomic((play.dir / "preferences.json").string(), prefs.dump()); !r) {
-    *error = r.Error();
-    return false;
-  }
+  if (Result<void> r = Files::WriteAtomic((play.dir / "preferences.json").string(), prefs.dump()); !r) return r;
   std::vector<std::string> args = {exe,
                                    "--headless",
                                    "--autoplay",
@@ -183,10 +175,7 @@ bool Start(Play& play, const std::string& exe, const std::string& contentDir, st
   const std::string out = (play.dir / "stdout.txt").string(), err = (play.dir / "stderr.txt").string();
   std::fflush(nullptr);
   const pid_t pid = fork();
-  if (pid < 0) {
-    *error = std::string("cannot start a play: ") + std::strerror(errno);
-    return false;
-  }
+  if (pid < 0) return Fail(std::string("cannot start a play: ") + std::strerror(errno));
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -200,7 +189,7 @@ bool Start(Play& play, const std::string& exe, const std::string& contentDir, st
   }
   play.pid = pid;
   play.started = SteadyClock::now();
-  return true;
+  return {};
 }
 
 // Reads what a finished child left: its log lines (the game's own LevelCompleted and
@@ -364,7 +353,7 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
   config.width = static_cast<int>(kCanvasWidth) * kPixelsPerUnit;
   config.height = static_cast<int>(std::ceil(canvasHeight)) * kPixelsPerUnit;
   config.assetsDir = assetsDir;
-  if (std::string error; !Engine::Init(config, &error)) return Fail(error);
+  if (Result<void> opened = Engine::Init(config); !opened) return opened;
   World& w = World::Get();
   SceneObject& cameraNode = w.Create("Camera");
   cameraNode.Add<Camera>().background = Color::Rgb(30, 36, 64);
@@ -500,13 +489,12 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
   size_t next = 0, done = 0;
   int wins = 0, failed = 0;
   std::vector<Play*> running;
-  std::string error;
   progress.Show(0, 0, 0);
   while (done < plays.size()) {
     while (running.size() < jobs && next < plays.size()) {
       Play& p = plays[next++];
-      if (!Start(p, exe, absoluteContent, &error)) {
-        std::cerr << "\nfizzwhirl: --playtest: " << error << "\n";
+      if (const Result<void> started = Start(p, exe, absoluteContent); !started) {
+        std::cerr << "\nfizzwhirl: --playtest: " << started.Error() << "\n";
         for (Play* r : running) {
           kill(r->pid, SIGKILL);
           waitpid(r->pid, nullptr, 0);
