@@ -627,7 +627,7 @@ Result<std::unique_ptr<Renderer>> CreateWindowRenderer(const EngineConfig& confi
   if (config.width <= 0 || config.height <= 0)
     return Fail("bad window size " + std::to_string(config.width) + "x" + std::to_string(config.height));
   SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        config.width, config.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                                        config.width, config.height, SDL_WINDOW_SHOWN | (config.resizable ? SDL_WINDOW_RESIZABLE : SDL_WindowFlags(0)));
   if (!window) return Fail(std::string("cannot open a window: ") + SDL_GetError());
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

@@ -3,19 +3,17 @@
 // as it was. One that cannot be made at all is a bad argument (exit 2).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,42 +190,37 @@ TEST_F(DataDir, APreferencesFileOfManyKeysKeepsThemAll) {
   EXPECT_TRUE(ReadText(data + "/preferences.json") == text + "}") << "every key kept, the level moved on";
 }
 
-// Two games on one data directory: the second says so and stops before it reads or writes a
-// file there (the first one plays on, writing as it goes, so the files are not compared).
-// Whether the process holds a lock on the file, read from /proc/locks
-// ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; waiters are listed with "->"). The file is
-// known by its device and inode; where a layered file system shows the kernel another pair,
-// the holder's pid still names it.
-bool HoldsLock(pid_t holder, const std::string& path) {
+// Whether a process holds a flock on the file, from /proc/locks (a line per lock, the file
+// named by device and inode: "1: FLOCK  ADVISORY  WRITE 4321 fe:00:1234567 0 EOF").
+bool SomeoneHoldsFlock(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
-  char device[64];
-  std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
   std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
   std::string line;
-  while (std::getline(locks, line)) {
-    std::istringstream in(line);
-    std::string number, kind, advisory, mode, pid, where;
-    in >> number >> kind >> advisory >> mode >> pid >> where;
-    if (kind == "FLOCK" && (where == device || pid == std::to_string(holder))) return true;
-  }
+  while (std::getline(locks, line))
+    if (line.find(" FLOCK ") != std::string::npos && line.find(inode) != std::string::npos) return true;
   return false;
 }
 
+// Two games on one data directory: the second says so and stops before it reads or writes a
+// file there (the first one plays on, writing as it goes, so the files are not compared).
 TEST_F(DataDir, ASecondGameOnTheDirectoryStops) {
   const std::string err = root + "/first.err";
   const pid_t first = Start(GameCommand({"--headless", "--seconds", "100000", "--data-dir", data, "--content",
                                          kTestContentDir}),
                             root + "/first.out", err);
-  // Wait until the first holds the lock, asking the kernel: a probe that took the lock, even for
-  // a moment, could make the first game find it taken and stop.
+  // Wait until the first holds the lock, as the kernel's table of locks shows it: probing with
+  // a lock of our own could hold it for a moment just as the first game tries to take it, and
+  // make the first game the one that stops.
   const std::string lockFile = data + "/fizzwhirl.lock";
-  while (!HoldsLock(first, lockFile)) {
+  bool held = false;
+  while (!held) {
     if (waitpid(first, nullptr, WNOHANG) == first) {
       FAIL() << "the first game ended: " << ReadText(err);
     }
-    std::this_thread::yield();
+    held = SomeoneHoldsFlock(lockFile);
+    if (!held) std::this_thread::yield();
   }
   const GameRun second = RunToEnd(GameCommand({"--headless", "--seconds", "5", "--data-dir", data}));
   kill(first, SIGKILL);
