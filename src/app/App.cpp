@@ -146,9 +146,8 @@ int RunGame(const Options& options) {
   config.mute = options.mute || options.headless;
   config.assetsDir = AssetsDirForEngine();
   config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
-  std::string error;
-  if (!Engine::Init(config, &error)) {
-    std::cerr << "fizzwhirl: " << error << "\n";
+  if (const Result<void> opened = Engine::Init(config); !opened) {
+    std::cerr << "fizzwhirl: " << opened.Error() << "\n";
     return 2;
   }
   RegisterGameArt();
@@ -222,9 +221,8 @@ int RunGame(const Options& options) {
     }
   }
   if (!options.playtestSummary.empty()) {
-    std::string summaryError;
-    if (!Playtest::WriteSummary(options.playtestSummary, &summaryError)) {
-      std::cerr << "fizzwhirl: --playtest-summary: " << summaryError << "\n";
+    if (const Result<void> written = Playtest::WriteSummary(options.playtestSummary); !written) {
+      std::cerr << "fizzwhirl: --playtest-summary: " << written.Error() << "\n";
       status = 2;
     }
   }

@@ -34,32 +34,29 @@ EngineState& E() {
 }
 }  // namespace
 
-bool Engine::Init(const EngineConfig& config, std::string* error) {
+Result<void> Engine::Init(const EngineConfig& config) {
   EngineState& e = E();
   e.config = config;
   e.quit = false;
   Screen::SetSize(config.width, config.height);
   World::SetCanvasSize(Screen::CanvasSize());
-  if (config.headless) return true;
+  if (config.headless) return {};
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && (!wayland || !*wayland)) {
-    if (error) *error = "no display found (DISPLAY is not set); run with --headless to play without a window";
-    return false;
-  }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (error) *error = std::string("cannot open the display: ") + SDL_GetError() + "; try --headless";
-    return false;
-  }
+  if ((!display || !*display) && (!wayland || !*wayland))
+    return Fail("no display found (DISPLAY is not set); run with --headless to play without a window");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return Fail(std::string("cannot open the display: ") + SDL_GetError() + "; try --headless");
   e.sdlVideo = true;
-  e.renderer = CreateWindowRenderer(config, error);
-  if (!e.renderer) {
+  Result<std::unique_ptr<Renderer>> window = CreateWindowRenderer(config);
+  if (!window) {
     SDL_Quit();
     e.sdlVideo = false;
-    return false;
+    return Fail(window.Error());
   }
+  e.renderer = std::move(window).Value();
   if (!config.mute) Audio::Open();
-  return true;
+  return {};
 }
 
 void Engine::Shutdown() {
