@@ -22,6 +22,8 @@
 #include "services/NotificationScheduler.h"
 #include "ui/CurtainBuilder.h"
 #include "ui/GameUIController.h"
+#include "ui/LevelMap.h"
+#include "ui/PauseController.h"
 #include "ui/HudBuilder.h"
 #include "ui/LoadingManager.h"
 #include "ui/SplashBuilder.h"
@@ -368,6 +370,8 @@ void BuildGameScene(const Content& content) {
   // drop objects and effects, the pools) goes through the game manager of the moment.
   input.gameManager = &gm;
   input.bubbleController = &bc;
+  if (hud.pauseController) hud.pauseController->gameManager = &gm;
+  if (hud.levelMap) hud.levelMap->gameManager = &gm;
   lm.chainCreator = &chainCreator;
   lm.cameraController = &cameraController;
   lm.bubbleController = &bc;

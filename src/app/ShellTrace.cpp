@@ -67,8 +67,8 @@ std::string CurrentScreen() {
   if (!gm || !gm->gameUIController) return "none";
   GameUIController* hud = gm->gameUIController;
   if (hud->IsAllLevelsCardOpen()) return "card";
-  if (LevelMapController::Instance && LevelMapController::Instance->IsOpen()) return "map";
-  if (PauseController::Instance && PauseController::Instance->IsPaused()) return "paused";
+  if (hud->levelMap && hud->levelMap->IsOpen()) return "map";
+  if (hud->pauseController && hud->pauseController->IsPaused()) return "paused";
   if (gm->IsFinished()) return hud->IsPanelOpen() ? (gm->starsEarned > 0 ? "won" : "lost") : "loading";
   if (hud->IsPanelOpen()) return "start";
   if (gm->inputManager && gm->inputManager->IsActive()) return "playing";
@@ -110,15 +110,15 @@ void Showcase::Update() {
   const std::string screen = CurrentScreen();
   GameManager* gm = GameManager::Instance;
   if (since_ < 0) {
-    if (what_ == "map" && screen == "start" && gm && gm->gameUIController && !opened_) {
+    if (what_ == "map" && screen == "start" && gm && gm->gameUIController && gm->gameUIController->levelMap && !opened_) {
       opened_ = true;
-      LevelMapController::Instance->Open();
+      gm->gameUIController->levelMap->Open();
     }
     // Some moves into the level (with --autoplay), on a settled heap.
     if (what_ == "pause" && screen == "playing" && playingSince_ < 0) playingSince_ = Time::time;
     if (what_ == "pause" && screen == "playing" && Time::time - playingSince_ > kPlayBeforePause &&
-        gm->bubbleController->IsSettled() && PauseController::Instance)
-      PauseController::Instance->Pause();
+        gm->bubbleController->IsSettled() && gm->gameUIController->pauseController)
+      gm->gameUIController->pauseController->Pause();
     const std::string goal = what_ == "map" ? "map" : what_ == "pause" ? "paused" : "won";
     if (screen == goal) since_ = Time::realTime;
     return;

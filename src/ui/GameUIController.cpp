@@ -234,7 +234,7 @@ bool GameUIController::IsPanelOpen() const {
 
 void GameUIController::OpenLevelMap() {
   Audio::Play(Sound::Click);
-  if (LevelMapController::Instance) LevelMapController::Instance->Open();
+  if (levelMap) levelMap->Open();
 }
 
 void GameUIController::SetActiveInputDisabler(bool isActive) {

@@ -17,6 +17,8 @@ class CameraController;
 class Goal;
 class GoalUI;
 class InputManager;
+class LevelMapController;
+class PauseController;
 class LevelData;
 class UIButton;
 class UIImage;
@@ -62,6 +64,8 @@ class GameUIController : public Component {
   static constexpr float kButtonGuardSeconds = 0.5f;
   static constexpr float kStarInterval = 0.35f;
   int starsEarned = 0;  // set by the game manager before the win panel opens
+  PauseController* pauseController = nullptr;  // both on the HUD, made with it
+  LevelMapController* levelMap = nullptr;
 
   void SetLevelIdentities(const LevelData& data, int level);
   void UpdateMoves();

@@ -143,7 +143,7 @@ UIButton& AddBlocker(World& w, SceneObject& parent, Color dim, int order) {
   return b;
 }
 
-void BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
+PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
   PauseController& pause = canvas.Add<PauseController>();
   // Round, under the right end of the top bar, where the heap rarely reaches.
   SceneObject& button = w.Create("PauseButton", &bar);
@@ -173,9 +173,10 @@ void BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
   pause.quitButton = &row("QuitButton", "QUIT", kQuitButton);
   panel.SetActive(false);
   pause.panel = panel.Handle();
+  return pause;
 }
 
-void BuildLevelMap(World& w, SceneObject& canvas) {
+LevelMapController& BuildLevelMap(World& w, SceneObject& canvas) {
   SceneObject& root = w.Create("LevelMap", &canvas);
   LevelMapController& map = root.Add<LevelMapController>();
   SceneObject& sky = w.Create("Sky", &root);
@@ -196,6 +197,7 @@ void BuildLevelMap(World& w, SceneObject& canvas) {
   map.starsText = &AddText(w, header, "StarsText", {172, 2}, "0 / 0", 30, kHudNumber, kMapOrder + 42, kTextShadow);
   map.closeButton = &AddButton(w, header, "CloseButton", {-200, 0}, {96, 76}, "BACK", 24, kBlueButton, kMapOrder + 44);
   root.SetActive(false);
+  return map;
 }
 
 // The card after the last level: the first tap anywhere takes it away.
@@ -345,8 +347,8 @@ GameUIController& BuildHud() {
   hud.playButton = &play;
   hud.playButtonText = &AddText(w, button, "PlayButtonText", {0, 2}, "PLAY", 42, kButtonInk, kPanelOrder + 8, kButtonShadow);
 
-  BuildPause(w, canvas, bar);
-  BuildLevelMap(w, canvas);
+  hud.pauseController = &BuildPause(w, canvas, bar);
+  hud.levelMap = &BuildLevelMap(w, canvas);
   BuildAllLevelsCard(w, canvas, hud);
 
   return hud;

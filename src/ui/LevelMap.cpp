@@ -19,8 +19,6 @@
 
 namespace fw {
 
-LevelMapController* LevelMapController::Instance = nullptr;
-
 namespace {
 constexpr int kStoneOrder = 220;
 constexpr float kStoneSize = 100;
@@ -64,10 +62,6 @@ LevelState LevelStateOf(int level, int frontier) {
   return LevelState::Locked;
 }
 
-void LevelMapController::Awake() { Instance = this; }
-void LevelMapController::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
 
 bool LevelMapController::IsOpen() const { return Object().ActiveSelf(); }
 
@@ -89,7 +83,7 @@ void LevelMapController::Build(int levels, int frontier) {
   const std::vector<SceneObject*> old = root->Children();
   for (SceneObject* child : old) w.Destroy(*child);
   levels_ = levels;
-  const int current = GameManager::Instance ? GameManager::Instance->level : frontier;
+  const int current = gameManager ? gameManager->level : frontier;
   for (int level = 1; level <= levels; ++level) {
     // The trail to the next stone: a few dots, brighter where the player has been.
     if (level < levels) {
@@ -179,8 +173,7 @@ bool LevelMapController::Pick(int level) {
   picked_ = true;
   Audio::Play(Sound::Click);
   LevelChoice::Choose(level);
-  GameManager* gm = GameManager::Instance;
-  if (gm && gm->gameUIController) gm->gameUIController->Reload(false);
+  if (gameManager && gameManager->gameUIController) gameManager->gameUIController->Reload(false);
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 namespace fw {
 
+class GameManager;
 class UIButton;
 class UIImage;
 class UIText;
@@ -22,7 +23,7 @@ LevelState LevelStateOf(int level, int frontier);
 
 class LevelMapController : public Component {
  public:
-  static LevelMapController* Instance;
+  GameManager* gameManager = nullptr;  // wired with the scene
   static constexpr float kNodeSpacing = 128;   // canvas pixels between two levels, upwards
   static constexpr float kPathSwing = 150;     // how far the path winds from the middle
   static constexpr float kDragSlop = 14;       // a press that moves further is a drag, not a tap
@@ -34,8 +35,6 @@ class LevelMapController : public Component {
   Ref<UIButton> closeButton;
   Ref<UIButton> backdrop;
 
-  void Awake() override;
-  void OnDestroy() override;
   void Update() override;
 
   void Open();

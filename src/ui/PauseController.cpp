@@ -15,14 +15,9 @@
 
 namespace fw {
 
-PauseController* PauseController::Instance = nullptr;
-
-void PauseController::Awake() { Instance = this; }
-
 void PauseController::OnDestroy() {
   // A scene left while paused must not leave the next one frozen.
   if (paused_) Time::timeScale = scaleBefore_;
-  if (Instance == this) Instance = nullptr;
 }
 
 void PauseController::Start() {
@@ -47,12 +42,13 @@ void PauseController::Start() {
 }
 
 bool PauseController::CanPause() const {
-  const GameManager* gm = GameManager::Instance;
+  const GameManager* gm = gameManager;
   if (!gm || gm->IsFinished()) return false;
   // The card past the last level waits for its tap first.
   if (gm->gameUIController && gm->gameUIController->IsAllLevelsCardOpen()) return false;
   if (LoadingManager::Instance && LoadingManager::Instance->IsLoading()) return false;
-  return !(LevelMapController::Instance && LevelMapController::Instance->IsOpen());
+  const LevelMapController* map = gm->gameUIController ? gm->gameUIController->levelMap : nullptr;
+  return !(map && map->IsOpen());
 }
 
 void PauseController::Update() {
@@ -60,8 +56,9 @@ void PauseController::Update() {
   // is a press like any other and is kept).
   if (!Keyboard::TakePress(Key::Escape) || Pointer::RecordedOrReplayed()) return;
   // Esc closes what is on top: the level map, then the pause panel; else it pauses.
-  if (LevelMapController::Instance && LevelMapController::Instance->IsOpen()) {
-    LevelMapController::Instance->Close();
+  LevelMapController* map = gameManager && gameManager->gameUIController ? gameManager->gameUIController->levelMap : nullptr;
+  if (map && map->IsOpen()) {
+    map->Close();
   } else if (paused_) {
     Resume();
   } else if (CanPause()) {
@@ -74,7 +71,7 @@ void PauseController::Pause() {
   paused_ = true;
   scaleBefore_ = Time::timeScale;
   Time::timeScale = 0;
-  if (GameManager::Instance) GameManager::Instance->isPaused = true;
+  if (gameManager) gameManager->isPaused = true;
   if (SceneObject* p = panel.Get()) {
     p->SetActive(true);
     p->SetLocalScale({0.6f, 0.6f, 1});
@@ -89,7 +86,7 @@ void PauseController::Resume() {
   if (!paused_) return;
   paused_ = false;
   Time::timeScale = scaleBefore_;
-  if (GameManager::Instance) GameManager::Instance->isPaused = false;
+  if (gameManager) gameManager->isPaused = false;
   if (SceneObject* p = panel.Get()) {
     Tweens::Kill(*p);
     p->SetActive(false);
@@ -98,19 +95,20 @@ void PauseController::Resume() {
 }
 
 void PauseController::Restart() {
-  GameManager* gm = GameManager::Instance;
+  GameManager* gm = gameManager;
   if (!gm || !gm->gameUIController) return;
   // The level in play again, whether it is the frontier or a replay.
   LevelChoice::Choose(gm->level);
   Audio::Play(Sound::Click);
   Resume();
-  if (GameManager* again = GameManager::Instance) again->isPaused = true;  // no tap while the curtain closes
+  gm->isPaused = true;  // no tap while the curtain closes
   gm->gameUIController->Reload(false);
 }
 
 void PauseController::OpenLevelMap() {
   Audio::Play(Sound::Click);
-  if (LevelMapController::Instance) LevelMapController::Instance->Open();
+  if (gameManager && gameManager->gameUIController && gameManager->gameUIController->levelMap)
+    gameManager->gameUIController->levelMap->Open();
 }
 
 void PauseController::ToggleSound() {

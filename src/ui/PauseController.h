@@ -8,19 +8,19 @@
 
 namespace fw {
 
+class GameManager;
 class UIButton;
 class UIText;
 
 class PauseController : public Component {
  public:
-  static PauseController* Instance;
 
+  GameManager* gameManager = nullptr;  // wired with the scene
   ObjRef pauseButton;
   ObjRef panel;
   Ref<UIButton> resumeButton, restartButton, mapButton, soundButton, quitButton;
   Ref<UIText> soundText;
 
-  void Awake() override;
   void Start() override;
   void OnDestroy() override;
   void Update() override;

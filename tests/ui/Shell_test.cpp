@@ -34,6 +34,8 @@ namespace {
 class ShellTest : public GameFixture {
  protected:
   GameManager& Gm() { return *GameManager::Instance; }
+  PauseController& Pause() { return *Gm().gameUIController->pauseController; }
+  LevelMapController& Map() { return *Gm().gameUIController->levelMap; }
   bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   void CompleteLevel() {
     LevelManager* lm = LevelManager::Instance;
@@ -119,7 +121,7 @@ TEST_F(ShellTest, WhilePausedTimeStandsStillAndNoTapReachesTheBoard) {
   rolling->bubbleRigidbody->SetVelocity({2, 0});
   Frames(2);
   const int moves = MovesLeft();
-  PauseController::Instance->Pause();
+  Pause().Pause();
   ASSERT_TRUE(Gm().isPaused);
   const double t0 = Time::time;
   const Vec2 rollingAt = rolling->Object().Position().xy();
@@ -131,7 +133,7 @@ TEST_F(ShellTest, WhilePausedTimeStandsStillAndNoTapReachesTheBoard) {
   EXPECT_TRUE(a->Object().ActiveInHierarchy()) << "the bubble under the panel was not popped";
   EXPECT_EQ(Time::time, t0);
   EXPECT_EQ(rolling->Object().Position().xy(), rollingAt) << "no physics step ran";
-  PauseController::Instance->Resume();
+  Pause().Resume();
   Frames(2);
   EXPECT_GT(Time::time, t0);
   Pointer::QueueTap(ScreenOf(a->Object()));
@@ -144,22 +146,22 @@ TEST_F(ShellTest, EscAndThePauseButtonPauseAndAPressOnTheButtonPopsNothingUnderI
   Keyboard::Set(Key::Escape, true);
   Keyboard::Set(Key::Escape, false);
   Frames(1);
-  EXPECT_TRUE(PauseController::Instance->IsPaused());
+  EXPECT_TRUE(Pause().IsPaused());
   Keyboard::Set(Key::Escape, true);
   Keyboard::Set(Key::Escape, false);
   Frames(1);
-  EXPECT_FALSE(PauseController::Instance->IsPaused());
+  EXPECT_FALSE(Pause().IsPaused());
   EXPECT_EQ(Time::timeScale, 1.0f);
   // A run being recorded keeps the pointer only: a pause by key would be missing from it.
   Pointer::SetObserver([](const PointerTransition&) {});
   Keyboard::Set(Key::Escape, true);
   Keyboard::Set(Key::Escape, false);
   Frames(1);
-  EXPECT_FALSE(PauseController::Instance->IsPaused());
+  EXPECT_FALSE(Pause().IsPaused());
   Pointer::SetObserver(nullptr);
 
   // Two bubbles right under the pause button.
-  UIButton* pause = PauseController::Instance->pauseButton.Get()->Get<UIButton>();
+  UIButton* pause = Pause().pauseButton.Get()->Get<UIButton>();
   const Vec2 at = Camera::Main()->ScreenToWorld(ScreenOfButton(*pause));
   Bubble* under = Place(BubbleType::Red, at);
   Place(BubbleType::Red, at + Vec2{0.9f, 0});
@@ -167,7 +169,7 @@ TEST_F(ShellTest, EscAndThePauseButtonPauseAndAPressOnTheButtonPopsNothingUnderI
   const int moves = MovesLeft();
   Pointer::QueueTap(ScreenOfButton(*pause));
   Frames(3);
-  EXPECT_TRUE(PauseController::Instance->IsPaused());
+  EXPECT_TRUE(Pause().IsPaused());
   EXPECT_EQ(MovesLeft(), moves);
   EXPECT_TRUE(under->Object().ActiveInHierarchy());
 }
@@ -262,7 +264,7 @@ TEST_F(ShellTest, TheMapShowsEachLevelsStateAndAPickStartsIt) {
   EXPECT_EQ(LevelStateOf(1, 3), LevelState::Completed);
   EXPECT_EQ(LevelStateOf(3, 3), LevelState::Unlocked);
   EXPECT_EQ(LevelStateOf(4, 3), LevelState::Locked);
-  LevelMapController& map = *LevelMapController::Instance;
+  LevelMapController& map = Map();
   map.Open();
   Frames(2);
   EXPECT_TRUE(map.IsOpen());
@@ -280,7 +282,7 @@ TEST_F(ShellTest, TheMapShowsEachLevelsStateAndAPickStartsIt) {
 TEST_F(ShellTest, TheMapScrollsByWheelAndDragAndADragPicksNothing) {
   RecordUpTo(3);
   StartGame(3);
-  LevelMapController& map = *LevelMapController::Instance;
+  LevelMapController& map = Map();
   map.Open();
   Frames(1);
   const float start = map.Scroll();
@@ -320,12 +322,12 @@ TEST_F(ShellTest, PastTheLastLevelACardShowsOnceAndTheFirstTapTakesItAway) {
 
 TEST_F(ShellTest, TheSoundSwitchIsKeptAndMutes) {
   StartOnClearBoard();
-  PauseController::Instance->Pause();
-  PauseController::Instance->ToggleSound();
+  Pause().Pause();
+  Pause().ToggleSound();
   EXPECT_TRUE(Audio::Muted());
-  EXPECT_EQ(PauseController::Instance->soundText->text, "SOUND: OFF");
+  EXPECT_EQ(Pause().soundText->text, "SOUND: OFF");
   EXPECT_EQ(Files::ReadAll(dataDir + "/settings.json").ValueOr(""), "{\"sound\":false,\"allLevelsCardShown\":false}");
-  PauseController::Instance->ToggleSound();
+  Pause().ToggleSound();
   EXPECT_FALSE(Audio::Muted());
 }
 
