@@ -6,6 +6,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -628,6 +631,16 @@ class SdlRenderer final : public Renderer {
   std::unique_ptr<SdlRenderer> offscreen_;
 };
 
+#ifdef __EMSCRIPTEN__
+// The page sizes the canvas (it fills the viewport, turned or not); the window follows it.
+EM_BOOL FollowCanvas(int, const EmscriptenUiEvent*, void* window) {
+  double w = 0, h = 0;
+  if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w >= 1 && h >= 1)
+    SDL_SetWindowSize(static_cast<SDL_Window*>(window), static_cast<int>(w), static_cast<int>(h));
+  return EM_FALSE;
+}
+#endif
+
 }  // namespace
 
 std::unique_ptr<Renderer> CreateWindowRenderer(const EngineConfig& config, std::string* error) {
@@ -649,6 +662,13 @@ std::unique_ptr<Renderer> CreateWindowRenderer(const EngineConfig& config, std::
     return nullptr;
   }
   Screen::SetSize(config.width, config.height);
+#ifdef __EMSCRIPTEN__
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, window, EM_FALSE, FollowCanvas);
+  FollowCanvas(0, nullptr, window);
+  int w = config.width, h = config.height;
+  SDL_GetWindowSize(window, &w, &h);
+  Screen::SetSize(w, h);
+#endif
   return std::make_unique<SdlRenderer>(window, nullptr, renderer, config.assetsDir);
 }
 

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/Page.h"
 
 namespace fw {
 namespace fs = std::filesystem;
@@ -73,6 +74,7 @@ IoResult Files::WriteAtomic(const std::string& path, const std::string& text) {
     ::fsync(dfd);
     ::close(dfd);
   }
+  Page::NoteWrite();
   return {};
 }
 
@@ -88,7 +90,9 @@ bool Files::IsDirectory(const std::string& path) {
 
 bool Files::Delete(const std::string& path) {
   std::error_code ec;
-  return fs::remove(path, ec);
+  const bool removed = fs::remove(path, ec);
+  if (removed) Page::NoteWrite();
+  return removed;
 }
 
 std::string Files::MoveAside(const std::string& path) {
@@ -97,6 +101,7 @@ std::string Files::MoveAside(const std::string& path) {
   std::error_code ec;
   fs::rename(path, target, ec);
   if (ec) return {};
+  Page::NoteWrite();
   return target;
 }
 
