@@ -19,6 +19,7 @@
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Page.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "platform/Time.h"
@@ -50,6 +51,14 @@ double Percentile(std::vector<float> v, double p) {
   std::sort(v.begin(), v.end());
   const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
   return v[i];
+}
+
+// Whether a limit of the command line is reached, or the player closed the game.
+bool RunOver(const Options& options) {
+  if (Engine::QuitRequested()) return true;
+  if (options.seconds > 0 && Time::time >= options.seconds) return true;
+  if (options.plays > 0 && SessionStats::Get().playsEnded >= options.plays) return true;
+  return false;
 }
 
 }  // namespace
@@ -108,12 +117,7 @@ int RunGame(const Options& options) {
   frameMs.reserve(1 << 16);
   double physicsMs = 0;
   SessionStats& stats = SessionStats::Get();
-  auto done = [&] {
-    if (Engine::QuitRequested()) return true;
-    if (options.seconds > 0 && Time::time >= options.seconds) return true;
-    if (options.plays > 0 && stats.playsEnded >= options.plays) return true;
-    return false;
-  };
+  auto done = [&] { return RunOver(options); };
   auto frame = [&] {
     const auto t0 = Clock::now();
     Engine::StepFrame();
@@ -124,6 +128,26 @@ int RunGame(const Options& options) {
     while (!done()) frame();
   } else {
     // Fixed steps against the wall clock; the renderer's vsync paces the loop.
+#ifdef __EMSCRIPTEN__
+    // The browser calls each display frame; a loop of our own would never hand it the thread.
+    // The runtime unwinds this function before the first call, so the page's loop keeps
+    // copies of what it reads. At the end the last frame stays up and what was set is saved.
+    Page::RunLoop([options, last = Clock::now(), lag = 0.0]() mutable {
+      if (!Engine::PumpEvents() || RunOver(options)) {
+        Preferences::Flush();
+        return false;
+      }
+      const auto now = Clock::now();
+      lag = std::min(lag + std::chrono::duration<double>(now - last).count(), 0.25);
+      last = now;
+      while (lag >= Time::kStep && !RunOver(options)) {
+        Engine::StepFrame();
+        lag -= Time::kStep;
+      }
+      Engine::Draw();
+      return true;
+    });
+#else
     auto last = Clock::now();
     double lag = 0;
     while (Engine::PumpEvents() && !done()) {
@@ -138,6 +162,7 @@ int RunGame(const Options& options) {
       Engine::Draw();
       if (lag < Time::kStep) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+#endif
   }
   int status = 0;
   if (!options.screenshot.empty()) {
