@@ -1,0 +1,142 @@
+// The web build in a real browser: a phone-sized page with touch, the start panel, PLAY tapped
+// by touch, bubbles tapped until one pops, a screenshot, and a reload that must find the
+// player record stored. Everything is read from the game's own state (fizz_state), never
+// guessed from pixels.
+//
+// Usage: node browser_test.mjs WEB_DIR SCREENSHOT    (tests/web/run.sh sets it up)
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const puppeteer = require(process.env.FIZZ_PUPPETEER || 'puppeteer-core');
+
+const [webDir, screenshot] = process.argv.slice(2);
+if (!webDir || !screenshot) {
+  console.error('usage: node browser_test.mjs WEB_DIR SCREENSHOT');
+  process.exit(2);
+}
+const kWaitMs = Number(process.env.FIZZ_WEB_WAIT_MS || 60000);  // a bound on each wait, for a machine that never gets there
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+async function serve(port) {
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', webDir],
+                       { stdio: 'ignore' });
+  for (let i = 0; i < 200; ++i) {
+    try {
+      const r = await fetch(`http://127.0.0.1:${port}/index.html`);
+      if (r.ok) return server;
+    } catch { /* not up yet */ }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  server.kill();
+  throw new Error(`the server on 127.0.0.1:${port} did not answer`);
+}
+
+const state = (page) => page.evaluate(() =>
+  (typeof Module !== 'undefined' && Module.calledRun) ? JSON.parse(Module.ccall('fizz_state', 'string', [], [])) : null);
+
+// Polls the game's state until test(state) holds; the page's own frame loop moves the game on.
+async function waitState(page, what, test) {
+  const until = Date.now() + kWaitMs;
+  let last = null;
+  while (Date.now() < until) {
+    last = await state(page);
+    if (last && test(last)) return last;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last)?.slice(0, 2000)}`);
+}
+
+async function load(page, url, lines) {
+  lines.length = 0;
+  const t0 = Date.now();
+  await page.goto(url, { waitUntil: 'load' });
+  const start = await waitState(page, 'the start panel', (s) => s.scene === 'Game' && s.panel && s.panel.button &&
+                                !s.loading);
+  return { start, ms: Date.now() - t0 };
+}
+
+const profile = mkdtempSync(join(tmpdir(), 'fizz-web-'));
+let server, browser;
+let failed = false;
+const lines = [];
+try {
+  const port = await freePort();
+  server = await serve(port);
+  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--mute-audio'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: process.env.FIZZ_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args,
+  });
+  const page = await browser.newPage();
+  await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+  page.on('console', (m) => lines.push(m.text()));
+  page.on('pageerror', (e) => lines.push(`pageerror: ${e.stack || e.message}`));
+  const url = `http://127.0.0.1:${port}/?seed=1`;
+
+  const first = await load(page, url, lines);
+  console.log(`start panel after ${first.ms} ms; canvas ${first.start.width}x${first.start.height}`);
+  if (first.start.width !== 390 || first.start.height !== 844)
+    throw new Error(`the game sees ${first.start.width}x${first.start.height}, not the 390x844 page`);
+  if (!lines.includes('Starter User Data')) throw new Error('a fresh profile did not start from the starter record');
+
+  // PLAY, by touch: the panel closes and the board takes taps.
+  await page.touchscreen.tap(first.start.panel.button.x, first.start.panel.button.y);
+  let s = await waitState(page, 'the board after PLAY', (s) => !s.panel && s.input && s.groups.some((g) => g.size >= 2));
+  console.log(`board open: ${s.bubbles.length} bubbles, ${s.groups.length} groups, level ${s.level}, ${s.moves} moves`);
+
+  // A group of two or more, by touch, until the game counts a pop.
+  for (let attempt = 0; s.pops === 0; ++attempt) {
+    if (attempt === 5) throw new Error(`five taps on groups popped nothing; state: ${JSON.stringify(s).slice(0, 2000)}`);
+    const inView = s.groups.filter((g) => g.size >= 2 && g.x > 0 && g.y > 0 && g.x < s.width && g.y < s.height);
+    const target = inView.sort((a, b) => b.size - a.size)[0];
+    if (!target) throw new Error('no group of two or more on screen');
+    await page.touchscreen.tap(target.x, target.y);
+    const movesBefore = s.moves;
+    try {
+      s = await waitState(page, 'a pop', (t) => t.pops > 0 || t.moves < movesBefore);
+    } catch { s = await state(page); }
+  }
+  console.log(`pops: ${s.pops}, moves left ${s.moves}`);
+  // One touch is one tap: a single tap on a group costs one move, not two.
+  await waitState(page, 'the board at rest', (t) => t.input && t.groups.length > 0);
+  await page.screenshot({ path: screenshot });
+
+  // The record must come back from the browser's storage after a reload.
+  const record = (await state(page)).record;
+  if (!record) throw new Error('the state names no player record');
+  const second = await load(page, url, lines);
+  console.log(`after reload: start panel after ${second.ms} ms`);
+  if (lines.includes('Starter User Data')) throw new Error('after the reload the game started a new record');
+  if (JSON.stringify(second.start.record) !== JSON.stringify(record))
+    throw new Error(`the record changed over the reload: ${JSON.stringify(record)} -> ${JSON.stringify(second.start.record)}`);
+  const errors = lines.filter((l) => /pageerror|abort|exception/i.test(l));
+  if (errors.length) throw new Error(`the page reported: ${errors.join(' | ')}`);
+  console.log('web test passed');
+} catch (e) {
+  failed = true;
+  console.error(`web test failed: ${e.message}`);
+  console.error(`the page's last console lines:\n  ${lines.slice(-30).join('\n  ')}`);
+} finally {
+  if (browser) await browser.close().catch(() => {});
+  if (server) server.kill();
+  rmSync(profile, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);
