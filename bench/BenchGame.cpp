@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/Art.h"
-#include "app/GameContent.h"
+#include "art/Art.h"
+#include "levels/GameContent.h"
 #include "app/GameScene.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/Art.h"
+#include "art/Art.h"
 #include "app/AutoPlayer.h"
-#include "app/GameContent.h"
+#include "levels/GameContent.h"
 #include "app/GameScene.h"
-#include "app/Playtest.h"
+#include "playtest/Playtest.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -83,7 +83,9 @@ int RunGame(const Options& options) {
   }
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
-  if (options.playtest > 0) return Playtest::Run(options, content, contentDir, AssetsDirForEngine());
+  if (options.playtest > 0)
+    return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels}, content, contentDir,
+                         AssetsDirForEngine());
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
   Random::Seed(seed);

@@ -1,7 +1,7 @@
 // The game's scenes and object templates, assembled from the loaded content.
 #pragma once
 
-#include "app/GameContent.h"
+#include "levels/GameContent.h"
 
 namespace fw {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/MapTemplate.h"
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 
 namespace fw {
 

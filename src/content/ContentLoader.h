@@ -11,7 +11,7 @@
 
 #include "content/AuthoredLevel.h"
 #include "content/MapTemplate.h"
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Math.h"
 
 namespace fw {

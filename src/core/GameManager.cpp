@@ -82,8 +82,8 @@ void GameManager::CheckGameState() {
       if (level <= LevelManager::Instance->GetLevelsCount())
         EventLogger::Instance->LogLevelMoves(level, inputManager->movesLeft);
     }
-    UserDataController::SetUserLevelData(level, 2);
-    UserDataController::SetUserLevelData(level + 1, 1);
+    UserDataController::SetUserLevelData(level, UserDataController::kStateCompleted);
+    UserDataController::SetUserLevelData(level + 1, UserDataController::kStateUnlocked);
     UserDataController::SaveUserData(nullptr);
     FinishGame(true);
   } else if (inputManager->movesLeft <= 0) {

@@ -95,8 +95,7 @@ void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
       GameManager::Instance->cameraController->SetCameraTargetPosition(current->GetCameraMaxPosition());
 }
 
-void LevelManager::ActivateCheckingGoals(Map*, bool isActive) {
-  Map* map = GetMap(currentMapIndexOfCurrentLevel);
+void LevelManager::ActivateCheckingGoals(Map* map, bool isActive) {
   if (!map) return;
   for (Chain* chain : map->GetChains()) {
     Padlock* padlock = chain->GetLinkedPadlock();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/Audio.h"
@@ -23,6 +24,7 @@ struct EngineState {
   bool quit = false;
   bool sdlVideo = false;
   int windowW = 0, windowH = 0;
+  float stepDebt = 0;  // game seconds not yet simulated: less than one fixed step
   // The finger that is the pointer while it is down; later fingers are ignored.
   bool fingerDown = false;
   SDL_TouchID touch = 0;
@@ -102,9 +104,17 @@ void Engine::StepFrame() {
   world.StartAndUpdate();
   Scheduler::Advance();
   Tweens::Advance();
+  // The time scale sets how many fixed steps a frame takes, never their length: the simulation
+  // is tuned for one step, and a scaled step would play differently at each scale. At the scale
+  // 1 that is one step a frame, at 0.5 one every other frame, at 2 two, at 0 none.
+  EngineState& e = E();
+  if (std::isfinite(Time::deltaTime) && Time::deltaTime > 0) e.stepDebt += Time::deltaTime;
   const auto t0 = std::chrono::steady_clock::now();
-  Physics::Step(Time::deltaTime);
-  E().stats.physicsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  while (e.stepDebt >= Time::kStep) {
+    Physics::Step(Time::kStep);
+    e.stepDebt -= Time::kStep;
+  }
+  e.stats.physicsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   world.FreeDestroyed();
 }
 
@@ -188,6 +198,7 @@ void Engine::ResetAll() {
   Scenes::Reset();
   Time::Reset();
   E().quit = false;
+  E().stepDebt = 0;
 }
 
 }  // namespace fw

@@ -110,16 +110,25 @@ static Vec2 AnchorOffset(const SceneObject& obj) {
 
 Vec3 SceneObject::Position() const {
   if (!parent_) return localPosition_;
-  const Vec2 p = parent_->TransformPoint(localPosition_.xy() + AnchorOffset(*this));
-  return {p.x, p.y, parent_->Position().z + localPosition_.z};
+  // The parent's position is asked for once: asking for it again for z would walk the chain
+  // twice per level, so the cost would double with each level of depth.
+  const Vec3 parentPosition = parent_->Position();
+  const Vec2 local = localPosition_.xy() + AnchorOffset(*this);
+  const Vec2 s = parent_->WorldScale();
+  const Vec2 scaled{local.x * s.x, local.y * s.y};
+  const Vec2 p = parentPosition.xy() + Rotate(scaled, parent_->Rotation());
+  return {p.x, p.y, parentPosition.z + localPosition_.z};
 }
 
 void SceneObject::SetPosition(Vec3 p) {
   if (!parent_) {
     localPosition_ = p;
   } else {
-    const Vec2 local = parent_->InverseTransformPoint(p.xy()) - AnchorOffset(*this);
-    localPosition_ = {local.x, local.y, p.z - parent_->Position().z};
+    const Vec3 parentPosition = parent_->Position();
+    const Vec2 s = parent_->WorldScale();
+    const Vec2 r = Rotate(p.xy() - parentPosition.xy(), -parent_->Rotation());
+    const Vec2 local = Vec2{s.x != 0 ? r.x / s.x : 0.f, s.y != 0 ? r.y / s.y : 0.f} - AnchorOffset(*this);
+    localPosition_ = {local.x, local.y, p.z - parentPosition.z};
   }
   Moved();
 }

@@ -1,5 +1,6 @@
 // Game and real clocks. The simulation advances in fixed steps of 1/60 s; the game clock is
-// scaled by timeScale, the real clock is not.
+// scaled by timeScale, the real clock is not. The scale changes how many steps a frame takes
+// (none at 0, two at 2), never the length of a step.
 #pragma once
 
 #include <cstdint>

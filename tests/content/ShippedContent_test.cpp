@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/GameContent.h"
+#include "levels/GameContent.h"
 #include "support/GameFixture.h"
 #include "support/TestContent.h"
 

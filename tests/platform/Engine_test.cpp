@@ -1,7 +1,9 @@
 // The engine layer's core: object lifetime and handles, scheduling, tweens, scenes, pointer.
 #include <gtest/gtest.h>
 
+#include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Physics.h"
 #include "platform/Scene.h"
 #include "platform/Scheduler.h"
 #include "platform/Time.h"
@@ -259,6 +261,41 @@ TEST_F(EngineCore, PressAndReleaseInOneFrameAreSeenInTwoFrames) {
   Frame();
   EXPECT_FALSE(Pointer::WentUp());
   EXPECT_FALSE(Pointer::Held());
+}
+
+// The time scale changes how many fixed steps the frame takes, never their length, so a falling
+// ball passes through exactly the positions it takes at the scale 1, only at another pace.
+class TimeScaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Engine::ResetAll(); }
+  void TearDown() override { Engine::ResetAll(); }
+
+  // Where a ball dropped from rest is after the given frames at the given scale.
+  static Vec3 FallAfter(float scale, int frames) {
+    Engine::ResetAll();
+    SceneObject& ball = World::Get().Create("ball");
+    ball.SetPosition({0, 10, 0});
+    ball.Add<RigidBody>();
+    Collider::Circle(ball, 0.5f);
+    Time::timeScale = scale;
+    for (int i = 0; i < frames; ++i) Engine::StepFrame();
+    return ball.Position();
+  }
+};
+
+TEST_F(TimeScaleTest, ScalesTheNumberOfFixedSteps) {
+  const Vec3 after30Steps = FallAfter(1, 30);
+  ASSERT_LT(after30Steps.y, 9.f) << "the ball falls";
+  struct Case {
+    float scale;
+    int frames;
+  };
+  for (const Case c : {Case{0.5f, 60}, Case{2, 15}, Case{0.25f, 120}}) {
+    const Vec3 at = FallAfter(c.scale, c.frames);
+    EXPECT_EQ(at.x, after30Steps.x) << "scale " << c.scale;
+    EXPECT_EQ(at.y, after30Steps.y) << "scale " << c.scale;
+  }
+  EXPECT_EQ(FallAfter(0, 30).y, 10.f) << "the scale 0 stops the simulation";
 }
 
 }  // namespace

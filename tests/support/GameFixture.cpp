@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/Art.h"
+#include "art/Art.h"
 #include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameContent.h"
+#include "levels/GameContent.h"
 #include "core/GameTypes.h"
 #include "platform/Math.h"
 #include "support/TestContent.h"

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Options.h"
-#include "app/GameContent.h"
+#include "levels/GameContent.h"
 #include "platform/Scene.h"
 
 namespace fw {
@@ -37,6 +36,13 @@ class PlayRecorder : public Component {
   std::vector<int> targets;  // each goal's authored score, in the order Progress() walks them
 };
 
+// What to play: the command line's --playtest, --playtest-out and --playtest-levels.
+struct PlaytestRequest {
+  int playsPerLevel = 0;
+  std::string outDir = "docs";
+  std::vector<int> levels;  // empty: every level
+};
+
 class Playtest {
  public:
   static constexpr int kMaxJobs = 8;
@@ -44,10 +50,10 @@ class Playtest {
   static constexpr double kWallSecondsLimit = 120;  // a child still running then has hung
   static constexpr uint64_t kSeedsPerLevel = 1000;  // play i of level L has the seed 1000 * L + i
 
-  // Plays every level (or options.playtestLevels) options.playtest times and writes the report
-  // into options.playtestOut. 0 when every level was won at least once and no play got stuck,
+  // Plays every level (or request.levels) request.playsPerLevel times and writes the report
+  // into request.outDir. 0 when every level was won at least once and no play got stuck,
   // 1 otherwise, 2 on bad arguments.
-  static int Run(const Options& options, const Content& content, const std::string& contentDir,
+  static int Run(const PlaytestRequest& request, const Content& content, const std::string& contentDir,
                  const std::string& assetsDir);
 
   // The child's side: adds the recorder, and writes what it noted as JSON at exit.

@@ -1,5 +1,5 @@
 // Making the game's level data from what the content folder holds.
-#include "app/GameContent.h"
+#include "levels/GameContent.h"
 
 namespace fw {
 

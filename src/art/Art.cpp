@@ -1,7 +1,7 @@
 // The game's art, painted by code: every shape is a signed distance field sampled per pixel, so
 // edges come out anti-aliased, and shading is worked out from a surface normal and one light
 // from the upper left, the way a painter would keep the light consistent across the sheet.
-#include "app/Art.h"
+#include "art/Art.h"
 
 #include <array>
 #include <cmath>

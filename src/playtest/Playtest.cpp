@@ -1,4 +1,4 @@
-#include "app/Playtest.h"
+#include "playtest/Playtest.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -432,10 +432,10 @@ bool DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::
 
 }  // namespace
 
-int Playtest::Run(const Options& options, const Content& content, const std::string& contentDir,
+int Playtest::Run(const PlaytestRequest& request, const Content& content, const std::string& contentDir,
                   const std::string& assetsDir) {
   const int count = content.levelDatabase.LevelsCount();
-  std::vector<int> levels = options.playtestLevels;
+  std::vector<int> levels = request.levels;
   for (int l : levels)
     if (l > count) {
       std::cerr << "fizzwhirl: --playtest-levels: there is no level " << l << " (the content has " << count << ")\n";
@@ -445,7 +445,7 @@ int Playtest::Run(const Options& options, const Content& content, const std::str
     for (int l = 1; l <= count; ++l) levels.push_back(l);
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-  if (IoResult r = Files::EnsureWritableDirectory(options.playtestOut); !r) {
+  if (IoResult r = Files::EnsureWritableDirectory(request.outDir); !r) {
     std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
     return 2;
   }
@@ -465,7 +465,7 @@ int Playtest::Run(const Options& options, const Content& content, const std::str
 
   std::vector<Play> plays;
   for (int l : levels)
-    for (int i = 1; i <= options.playtest; ++i) {
+    for (int i = 1; i <= request.playsPerLevel; ++i) {
       Play p;
       p.level = l;
       p.seed = kSeedsPerLevel * static_cast<uint64_t>(l) + static_cast<uint64_t>(i);
@@ -548,14 +548,14 @@ int Playtest::Run(const Options& options, const Content& content, const std::str
   }
   fs::remove_all(scratch, ec);
 
-  const fs::path out = options.playtestOut;
-  const std::string md = Report(rows, content, options.playtest);
+  const fs::path out = request.outDir;
+  const std::string md = Report(rows, content, request.playsPerLevel);
   int status = 0;
   if (IoResult r = Files::WriteAtomic((out / "playtest.md").string(), md); !r) {
     std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
     status = 2;
   }
-  if (!DrawChart(rows, options.playtest, assetsDir, (out / "playtest.png").string(), &error)) {
+  if (!DrawChart(rows, request.playsPerLevel, assetsDir, (out / "playtest.png").string(), &error)) {
     std::cerr << "fizzwhirl: --playtest-out: " << error << "\n";
     status = 2;
   }

@@ -1,4 +1,5 @@
 // The shared kinds: fixed numbers, the conversion table and content names.
+#include "content/Vocabulary.h"
 #include "core/GameTypes.h"
 
 #include <gtest/gtest.h>

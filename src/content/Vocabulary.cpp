@@ -1,5 +1,5 @@
 // Conversions and names of the shared kinds.
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 
 #include <array>
 #include <utility>
