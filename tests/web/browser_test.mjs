@@ -65,9 +65,11 @@ async function load(page, url, lines) {
   lines.length = 0;
   const t0 = Date.now();
   await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun, { timeout: kWaitMs, polling: 20 });
+  const running = Date.now() - t0;
   const start = await waitState(page, 'the start panel', (s) => s.scene === 'Game' && s.panel && s.panel.button &&
                                 !s.loading);
-  return { start, ms: Date.now() - t0 };
+  return { start, running, ms: Date.now() - t0 };
 }
 
 const profile = mkdtempSync(join(tmpdir(), 'fizz-web-'));
@@ -92,7 +94,7 @@ try {
   const url = `http://127.0.0.1:${port}/?seed=1`;
 
   const first = await load(page, url, lines);
-  console.log(`start panel after ${first.ms} ms; canvas ${first.start.width}x${first.start.height}`);
+  console.log(`game running ${first.running} ms after the page was asked for, start panel after ${first.ms} ms; canvas ${first.start.width}x${first.start.height}`);
   if (first.start.width !== 390 || first.start.height !== 844)
     throw new Error(`the game sees ${first.start.width}x${first.start.height}, not the 390x844 page`);
   if (!lines.includes('Starter User Data')) throw new Error('a fresh profile did not start from the starter record');
