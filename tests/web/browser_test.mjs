@@ -115,11 +115,33 @@ try {
     try {
       s = await waitState(page, 'a pop', (t) => t.pops > 0 || t.moves < movesBefore);
     } catch { s = await state(page); }
+    // One touch is one tap: the tap that collects a group costs one move, not two.
+    if (s.moves < movesBefore - 1) throw new Error(`one tap took ${movesBefore - s.moves} moves`);
   }
   console.log(`pops: ${s.pops}, moves left ${s.moves}`);
-  // One touch is one tap: a single tap on a group costs one move, not two.
-  await waitState(page, 'the board at rest', (t) => t.input && t.groups.length > 0);
+  s = await waitState(page, 'the board at rest', (t) => t.input && t.groups.some((g) => g.size >= 2));
   await page.screenshot({ path: screenshot });
+
+  // A second finger while the first is down is not a pointer: nothing is collected.
+  const group = s.groups.filter((g) => g.size >= 2).sort((a, b) => b.size - a.size)[0];
+  const cdp = await page.createCDPSession();
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const idle = { x: s.width / 2, y: 20, id: 1 };  // on the HUD, away from the board
+  const other = { x: group.x, y: group.y, id: 2 };
+  await touch('touchStart', [idle]);
+  await touch('touchStart', [idle, other]);
+  await touch('touchEnd', [idle]);
+  await touch('touchEnd', []);
+  await new Promise((r) => setTimeout(r, 500));
+  const afterTwo = await state(page);
+  if (afterTwo.moves !== s.moves || afterTwo.pops !== s.pops)
+    throw new Error(`a second finger was taken as a tap: moves ${s.moves} -> ${afterTwo.moves}, pops ${s.pops} -> ${afterTwo.pops}`);
+
+  // Turned to landscape, the game takes the page's new size.
+  await page.setViewport({ width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+  await waitState(page, 'the game to follow the turn to 844x390', (t) => t.width === 844 && t.height === 390);
+  await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+  await waitState(page, 'the game to follow the turn back', (t) => t.width === 390 && t.height === 844);
 
   // The record must come back from the browser's storage after a reload.
   const record = (await state(page)).record;
@@ -129,6 +151,18 @@ try {
   if (lines.includes('Starter User Data')) throw new Error('after the reload the game started a new record');
   if (JSON.stringify(second.start.record) !== JSON.stringify(record))
     throw new Error(`the record changed over the reload: ${JSON.stringify(record)} -> ${JSON.stringify(second.start.record)}`);
+
+  // A damaged stored record follows the desktop's rule: moved aside with a warning, a new one.
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    FS.writeFile('/data/UserData.json', '{"lives": 5, "levelDatas": [');
+    FS.syncfs(false, (err) => (err ? reject(err) : resolve()));
+  }));
+  await load(page, url, lines);
+  if (!lines.some((l) => l.includes('UserData.json: damaged player record')))
+    throw new Error('the damaged record was not reported');
+  if (!lines.includes('Starter User Data')) throw new Error('after a damaged record the game did not start a new one');
+  if (!(await page.evaluate(() => FS.analyzePath('/data/UserData.json.damaged').exists)))
+    throw new Error('the damaged record was not kept aside as UserData.json.damaged');
   const errors = lines.filter((l) => /pageerror|abort|exception/i.test(l));
   if (errors.length) throw new Error(`the page reported: ${errors.join(' | ')}`);
   console.log('web test passed');
