@@ -654,7 +654,14 @@ std::unique_ptr<Renderer> CreateWindowRenderer(const EngineConfig& config, std::
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+#ifdef __EMSCRIPTEN__
+  // The page's frame loop already runs at the display's rate; asking SDL for vsync as well
+  // only gets a complaint that no loop exists yet.
+  const Uint32 vsync = 0;
+#else
+  const Uint32 vsync = SDL_RENDERER_PRESENTVSYNC;
+#endif
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
