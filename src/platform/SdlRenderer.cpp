@@ -632,11 +632,16 @@ class SdlRenderer final : public Renderer {
 };
 
 #ifdef __EMSCRIPTEN__
-// The page sizes the canvas (it fills the viewport, turned or not); the window follows it.
+// The page sizes the canvas (it fills the viewport, turned or not); the window follows it in
+// device pixels, so a phone's screen is drawn sharp. SDL gives pointer positions in the
+// window's pixels as well.
 EM_BOOL FollowCanvas(int, const EmscriptenUiEvent*, void* window) {
   double w = 0, h = 0;
-  if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w >= 1 && h >= 1)
-    SDL_SetWindowSize(static_cast<SDL_Window*>(window), static_cast<int>(w), static_cast<int>(h));
+  if (emscripten_get_element_css_size("#canvas", &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w < 1 || h < 1)
+    return EM_FALSE;
+  const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, 4.0);
+  SDL_SetWindowSize(static_cast<SDL_Window*>(window), static_cast<int>(std::lround(w * ratio)),
+                    static_cast<int>(std::lround(h * ratio)));
   return EM_FALSE;
 }
 #endif

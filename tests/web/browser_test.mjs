@@ -19,7 +19,10 @@ if (!webDir || !screenshot) {
   console.error('usage: node browser_test.mjs WEB_DIR SCREENSHOT');
   process.exit(2);
 }
-const kWaitMs = Number(process.env.FIZZ_WEB_WAIT_MS || 60000);  // a bound on each wait, for a machine that never gets there
+const kWaitMs = Number(process.env.FIZZ_WEB_WAIT_MS || 60000);
+// The game draws in device pixels; the page is tapped in CSS pixels.
+const kRatio = Number(process.env.FIZZ_WEB_PIXEL_RATIO || 1);
+const phone = (w, h) => ({ width: w, height: h, hasTouch: true, isMobile: true, deviceScaleFactor: kRatio });  // a bound on each wait, for a machine that never gets there
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -88,19 +91,19 @@ try {
     args,
   });
   const page = await browser.newPage();
-  await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+  await page.setViewport(phone(390, 844));
   page.on('console', (m) => lines.push(m.text()));
   page.on('pageerror', (e) => lines.push(`pageerror: ${e.stack || e.message}`));
   const url = `http://127.0.0.1:${port}/?seed=1`;
 
   const first = await load(page, url, lines);
   console.log(`game running ${first.running} ms after the page was asked for, start panel after ${first.ms} ms; canvas ${first.start.width}x${first.start.height}`);
-  if (first.start.width !== 390 || first.start.height !== 844)
+  if (first.start.width !== Math.round(390 * kRatio) || first.start.height !== Math.round(844 * kRatio))
     throw new Error(`the game sees ${first.start.width}x${first.start.height}, not the 390x844 page`);
   if (!lines.includes('Starter User Data')) throw new Error('a fresh profile did not start from the starter record');
 
   // PLAY, by touch: the panel closes and the board takes taps.
-  await page.touchscreen.tap(first.start.panel.button.x, first.start.panel.button.y);
+  await page.touchscreen.tap(first.start.panel.button.x / kRatio, first.start.panel.button.y / kRatio);
   let s = await waitState(page, 'the board after PLAY', (s) => !s.panel && s.input && s.groups.some((g) => g.size >= 2));
   console.log(`board open: ${s.bubbles.length} bubbles, ${s.groups.length} groups, level ${s.level}, ${s.moves} moves`);
 
@@ -110,7 +113,7 @@ try {
     const inView = s.groups.filter((g) => g.size >= 2 && g.x > 0 && g.y > 0 && g.x < s.width && g.y < s.height);
     const target = inView.sort((a, b) => b.size - a.size)[0];
     if (!target) throw new Error('no group of two or more on screen');
-    await page.touchscreen.tap(target.x, target.y);
+    await page.touchscreen.tap(target.x / kRatio, target.y / kRatio);
     const movesBefore = s.moves;
     try {
       s = await waitState(page, 'a pop', (t) => t.pops > 0 || t.moves < movesBefore);
@@ -126,8 +129,8 @@ try {
   const group = s.groups.filter((g) => g.size >= 2).sort((a, b) => b.size - a.size)[0];
   const cdp = await page.createCDPSession();
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-  const idle = { x: s.width / 2, y: 20, id: 1 };  // on the HUD, away from the board
-  const other = { x: group.x, y: group.y, id: 2 };
+  const idle = { x: s.width / 2 / kRatio, y: 20, id: 1 };  // on the HUD, away from the board
+  const other = { x: group.x / kRatio, y: group.y / kRatio, id: 2 };
   await touch('touchStart', [idle]);
   await touch('touchStart', [idle, other]);
   await touch('touchEnd', [idle]);
@@ -137,11 +140,19 @@ try {
   if (afterTwo.moves !== s.moves || afterTwo.pops !== s.pops)
     throw new Error(`a second finger was taken as a tap: moves ${s.moves} -> ${afterTwo.moves}, pops ${s.pops} -> ${afterTwo.pops}`);
 
+  // The mouse is the same pointer: one click on a group, one move.
+  s = await waitState(page, 'the board at rest', (t) => t.input && t.groups.some((g) => g.size >= 2));
+  const clicked = s.groups.filter((g) => g.size >= 2).sort((a, b) => b.size - a.size)[0];
+  await page.mouse.click(clicked.x / kRatio, clicked.y / kRatio);
+  const afterClick = await waitState(page, 'a click to collect a group', (t) => t.pops > s.pops);
+  if (afterClick.moves !== s.moves - 1) throw new Error(`one click took ${s.moves - afterClick.moves} moves`);
+
   // Turned to landscape, the game takes the page's new size.
-  await page.setViewport({ width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
-  await waitState(page, 'the game to follow the turn to 844x390', (t) => t.width === 844 && t.height === 390);
-  await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
-  await waitState(page, 'the game to follow the turn back', (t) => t.width === 390 && t.height === 844);
+  const is = (w, h) => (t) => t.width === Math.round(w * kRatio) && t.height === Math.round(h * kRatio);
+  await page.setViewport(phone(844, 390));
+  await waitState(page, 'the game to follow the turn to 844x390', is(844, 390));
+  await page.setViewport(phone(390, 844));
+  await waitState(page, 'the game to follow the turn back', is(390, 844));
 
   // The record must come back from the browser's storage after a reload.
   const record = (await state(page)).record;
