@@ -79,6 +79,7 @@ const profile = mkdtempSync(join(tmpdir(), 'fizz-web-'));
 let server, browser;
 let failed = false;
 const lines = [];
+const problems = [];
 try {
   const port = await freePort();
   server = await serve(port);
@@ -92,8 +93,13 @@ try {
   });
   const page = await browser.newPage();
   await page.setViewport(phone(390, 844));
-  page.on('console', (m) => lines.push(m.text()));
-  page.on('pageerror', (e) => lines.push(`pageerror: ${e.stack || e.message}`));
+  // Every load's faults are kept; `lines` holds the current load's console only.
+  const note = (l) => {
+    lines.push(l);
+    if (/pageerror|abort|exception/i.test(l)) problems.push(l);
+  };
+  page.on('console', (m) => note(m.text()));
+  page.on('pageerror', (e) => note(`pageerror: ${e.stack || e.message}`));
   const url = `http://127.0.0.1:${port}/?seed=1`;
 
   const first = await load(page, url, lines);
@@ -174,8 +180,12 @@ try {
   if (!lines.includes('Starter User Data')) throw new Error('after a damaged record the game did not start a new one');
   if (!(await page.evaluate(() => FS.analyzePath('/data/UserData.json.damaged').exists)))
     throw new Error('the damaged record was not kept aside as UserData.json.damaged');
-  const errors = lines.filter((l) => /pageerror|abort|exception/i.test(l));
-  if (errors.length) throw new Error(`the page reported: ${errors.join(' | ')}`);
+  if (problems.length) throw new Error(`the page reported: ${problems.join(' | ')}`);
+  // A bad option in the address stops the start with the reason on the page.
+  await page.goto(`http://127.0.0.1:${port}/?plays=0`, { waitUntil: 'load' });
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.stopped, { timeout: kWaitMs, polling: 20 });
+  const shown = await page.$eval('#status', (e) => e.textContent);
+  if (!/--plays/.test(shown)) throw new Error(`a bad option showed "${shown}", not the option's name`);
   console.log('web test passed');
 } catch (e) {
   failed = true;
