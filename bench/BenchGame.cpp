@@ -2,6 +2,7 @@
 #include "BenchGame.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "art/Art.h"
@@ -16,6 +17,7 @@
 #include "platform/Storage.h"
 #include "progress/UserDataController.h"
 #include "services/EventLogger.h"
+#include "support/TempDir.h"
 #include "ui/GameUIController.h"
 
 namespace fw::bench {
@@ -38,12 +40,13 @@ const Content& ShippedContent() {
 
 int ShippedLevelCount() { return ShippedContent().levelDatabase.LevelsCount(); }
 
-std::string TempDir(const char* prefix) {
-  std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  const char* made = mkdtemp(buf.data());
-  return made ? made : "/tmp";
+std::string TempDir(const char* name) {
+  static const fw::TempDir run("fizz-bench");
+  static int made = 0;
+  const std::string dir = run / (std::string(name) + "-" + std::to_string(++made));
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir;
 }
 
 void StartLevel(int level, bool pressPlay, unsigned seed) {
@@ -53,7 +56,12 @@ void StartLevel(int level, bool pressPlay, unsigned seed) {
   Log::SetSink([](std::string_view) {});
   Log::SetDiagnosticSink([](std::string_view) {});
   Preferences::Reset();
-  Preferences::Open(TempDir());
+  // One data folder at a time: a benchmark starts thousands of levels.
+  static std::string data;
+  std::error_code ec;
+  if (!data.empty()) std::filesystem::remove_all(data, ec);
+  data = TempDir();
+  Preferences::Open(data);
   UserDataController::Reset();
   EventLogger::Reset();
   SessionStats::Get() = SessionStats{};

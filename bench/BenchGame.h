@@ -19,8 +19,9 @@ int ShippedLevelCount();
 void StartLevel(int level, bool pressPlay = true, unsigned seed = 3);
 // Steps frames until the board is settled (or maxFrames have passed); the frames stepped.
 int SettleBoard(int maxFrames = 1800);
-// A fresh temporary directory.
-std::string TempDir(const char* prefix = "fizz-bench");
+// A fresh folder inside the run's own temporary folder, which goes with all it holds when the
+// benchmarks end (normally or by exit), so a run leaves nothing behind.
+std::string TempDir(const char* name = "data");
 
 }  // namespace bench
 }  // namespace fw

@@ -23,6 +23,7 @@
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "platform/Time.h"
+#include "progress/UserDataController.h"
 
 namespace fw {
 namespace fs = std::filesystem;
@@ -71,9 +72,9 @@ int RunGame(const Options& options) {
   }
   // A data directory that exists but takes no writes (read-only media, a locked folder) still
   // plays: what was saved stays as it was, and the player is told once that progress is not kept.
-  const IoResult writable = Files::EnsureWritableDirectory(options.dataDir);
+  const Result<void> writable = Files::EnsureWritableDirectory(options.dataDir);
   if (!writable && !Files::IsDirectory(options.dataDir)) {
-    std::cerr << "fizzwhirl: --data-dir: " << writable.error << "\n";
+    std::cerr << "fizzwhirl: --data-dir: " << writable.Error() << "\n";
     return 2;
   }
   GameContentLoad loaded = LoadGameContent(contentDir);
@@ -89,8 +90,14 @@ int RunGame(const Options& options) {
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
   Random::Seed(seed);
-  Preferences::Open(options.dataDir);
-  if (!writable) Preferences::ReportWriteFailure(writable);
+  // Two games on one data directory would tear each other's saves; the second one stops.
+  if (auto locked = DirectoryLock::Acquire(options.dataDir); !locked) {
+    std::cerr << "fizzwhirl: --data-dir: " << locked.Error() << "\n";
+    return 2;
+  }
+  Files::RemoveStaleTemporaries(options.dataDir);
+  Preferences::Open(options.dataDir, UserDataController::PreferenceRanges());
+  if (!writable) Preferences::ReportWriteFailure(writable.Error());
 
   EngineConfig config;
   config.headless = options.headless;

@@ -88,10 +88,12 @@ class Checker {
       Error("(file)", "not found");
       return std::nullopt;
     }
-    std::string why;
-    auto text = Files::ReadAll(file_, &why);
+    auto text = Files::ReadAll(file_);
     if (!text) {
-      Error("(file)", "cannot be read");
+      // The reader names the path first; the line names it already.
+      std::string why = text.Error();
+      if (why.rfind(file_ + ": ", 0) == 0) why.erase(0, file_.size() + 2);
+      Error("(file)", "cannot be read: " + why);
       return std::nullopt;
     }
     if (auto at = TooDeepAt(*text, ContentLoader::kMaxNesting)) {

@@ -83,7 +83,7 @@ void GameManager::CheckGameState() {
         EventLogger::Instance->LogLevelMoves(level, inputManager->movesLeft);
     }
     UserDataController::SetUserLevelData(level, UserDataController::kStateCompleted);
-    UserDataController::SetUserLevelData(level + 1, UserDataController::kStateUnlocked);
+    UserDataController::SetUserLevelData(UserDataController::NextLevel(level), UserDataController::kStateUnlocked);
     UserDataController::SaveUserData(nullptr);
     FinishGame(true);
   } else if (inputManager->movesLeft <= 0) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/Log.h"
+#include "platform/Storage.h"
 #include "platform/Time.h"
 
 namespace fw {
@@ -71,7 +72,13 @@ int SpriteLibrary::Register(const std::string& name, int w, int h, SpritePainter
 }
 
 int SpriteLibrary::LoadPng(const std::string& name, const std::string& path) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
+  // Read as every file the game reads is, so that a FIFO or a device in its place is refused.
+  const auto bytes = Files::ReadAll(path);
+  if (!bytes) {
+    Log::Warning("cannot read sprite image " + bytes.Error());
+    return -1;
+  }
+  SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
   if (!loaded) {
     Log::Warning("cannot read sprite image " + path + ": " + IMG_GetError());
     return -1;

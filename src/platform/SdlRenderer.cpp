@@ -4,6 +4,7 @@
 #include "platform/SdlRenderer.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #ifdef __EMSCRIPTEN__
@@ -43,12 +44,10 @@ int QuantizeFontPixels(float px) {
   return std::clamp(q, 4, kMaxFontPixels);
 }
 
+// Only a regular file is handed to the font reader, which would wait on a FIFO for ever.
 bool FileExists(const std::string& path) {
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);
-    return true;
-  }
-  return false;
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Where world units land on the screen this frame.

@@ -1,78 +1,207 @@
 #include "platform/Storage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <random>
 
 #include "platform/Log.h"
 #include "platform/Page.h"
+#include "platform/StrictJson.h"
 
 namespace fw {
 namespace fs = std::filesystem;
 
-std::optional<std::string> Files::ReadAll(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    if (error) *error = path + ": is a directory";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    if (error) *error = path + ": read failed";
-    return std::nullopt;
-  }
-  return ss.str();
+namespace {
+
+constexpr const char* kTempMark = ".tmp-";
+constexpr size_t kTempRandomChars = 6;
+
+std::string Why() { return std::strerror(errno); }
+
+// What stands in a file's place, for the message that refuses it.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+  if (S_ISCHR(mode)) return "is a character device, not a regular file";
+  if (S_ISBLK(mode)) return "is a block device, not a regular file";
+  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+  return "is not a regular file";
 }
 
-IoResult Files::WriteAtomic(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return {false, tmp + ": " + std::strerror(errno)};
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+std::string MiB(int64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// Closes on every path out.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// A name for a temporary file that no one can guess; the game's shared generator is left
+// alone so that play stays the same for a seed.
+std::string TempName(const std::string& base) {
+  static std::mt19937_64 rng = [] {
+    std::random_device device;
+    const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return std::mt19937_64(device() ^ (now << 1) ^ static_cast<uint64_t>(::getpid()));
+  }();
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name = base + kTempMark;
+  for (size_t i = 0; i < kTempRandomChars; ++i) name += kChars[rng() % (sizeof kChars - 1)];
+  return name;
+}
+
+bool IsOurTemporary(const std::string& name) {
+  const size_t at = name.rfind(kTempMark);
+  if (at == std::string::npos || at == 0) return false;
+  const size_t tail = at + std::strlen(kTempMark);
+  if (name.size() - tail != kTempRandomChars) return false;
+  for (size_t i = tail; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// rename that fails with EEXIST instead of replacing what has the new name.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+  // Where the file system cannot refuse it itself: look first (a small window, with the
+  // data directory locked against other games).
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
+}
+
+}  // namespace
+
+Result<std::string> Files::ReadAll(const std::string& path) {
+  // Looked at before opening, so that a device is never opened at all; looked at again on the
+  // opened descriptor, which is what is read.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return Fail(path + ": " + Why());
+  if (!S_ISREG(st.st_mode)) return Fail(path + ": " + KindOf(st.st_mode));
+  // O_NONBLOCK: should a FIFO take the file's place between the two looks, opening it does
+  // not wait for a writer.
+  Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.fd < 0) return Fail(path + ": " + Why());
+  if (::fstat(file.fd, &st) != 0) return Fail(path + ": " + Why());
+  if (!S_ISREG(st.st_mode)) return Fail(path + ": " + KindOf(st.st_mode));
+  const std::string tooLarge = path + ": is larger than " + MiB(kMaxReadBytes) + ", more than any file of the game";
+  if (st.st_size > kMaxReadBytes) return Fail(tooLarge);
+  std::string text;
+  text.reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const std::string why = std::strerror(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return {false, tmp + ": " + why};
+      return Fail(path + ": " + Why());
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    // A file that grows while it is read stops here too.
+    if (static_cast<int64_t>(text.size()) > kMaxReadBytes) return Fail(tooLarge);
+  }
+  return text;
+}
+
+Result<void> Files::WriteAtomic(const std::string& path, const std::string& text) {
+  // A link stays a link: the file it leads to is the one replaced.
+  std::string target = path;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return Fail(path + ": a symbolic link that leads to no file (" + Why() + ")");
+    target = resolved;
+    std::free(resolved);
+  }
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return Fail(path + ": " + KindOf(st.st_mode) + "; not replaced");
+  } else if (errno != ENOENT) {
+    return Fail(path + ": " + Why());
+  }
+  const fs::path t(target);
+  const std::string dir = t.has_parent_path() ? t.parent_path().string() : ".";
+  const std::string base = t.filename().string();
+  Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.fd < 0) return Fail(path + ": " + dir + ": " + Why());
+
+  // A fresh name each time, made only if it is free: a stale temporary file of any kind (a
+  // link, a FIFO, a directory) is never opened, so it can neither block a save nor be
+  // written through.
+  std::string temp;
+  int fd = -1;
+  constexpr int kAttempts = 100;
+  for (int i = 0; i < kAttempts && fd < 0; ++i) {
+    temp = TempName(base);
+    fd = ::openat(dirFd.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return Fail(path + ": cannot make a temporary file beside it: " + Why());
+  }
+  if (fd < 0) return Fail(path + ": cannot make a temporary file beside it: every name tried is taken");
+  Fd out(fd);
+  auto failed = [&](const std::string& why) {
+    ::unlinkat(dirFd.fd, temp.c_str(), 0);
+    return Fail(path + ": " + why);
+  };
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(out.fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failed(Why());
     }
     written += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) {
-    const std::string why = std::strerror(errno);
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return {false, tmp + ": " + why};
-  }
-  ::close(fd);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return {false, path + ": " + why};
-  }
+  if (::fsync(out.fd) != 0) return failed(Why());
+  const int closed = ::close(out.fd);
+  out.fd = -1;
+  if (closed != 0) return failed(Why());
+  if (::renameat(dirFd.fd, temp.c_str(), dirFd.fd, base.c_str()) != 0) return failed(Why());
   // The rename itself is durable only once the directory entry is on disk.
-  const std::string dir = fs::path(path).parent_path().string();
-  const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  ::fsync(dirFd.fd);
+  Page::NoteWrite();
+  return {};
+}
+
+Result<void> Files::AppendLine(const std::string& path, const std::string& line) {
+  // O_NONBLOCK: a FIFO without a reader refuses at once instead of waiting for one.
+  Fd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+  if (file.fd < 0) return Fail(path + ": " + Why());
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0) return Fail(path + ": " + Why());
+  if (!S_ISREG(st.st_mode)) return Fail(path + ": " + KindOf(st.st_mode));
+  const std::string text = line + "\n";
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(file.fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(path + ": " + Why());
+    }
+    written += static_cast<size_t>(n);
   }
   Page::NoteWrite();
   return {};
@@ -95,80 +224,169 @@ bool Files::Delete(const std::string& path) {
   return removed;
 }
 
-std::string Files::MoveAside(const std::string& path) {
-  std::string target = path + ".damaged";
-  for (int i = 1; Exists(target) && i < 1000; ++i) target = path + ".damaged." + std::to_string(i);
-  std::error_code ec;
-  fs::rename(path, target, ec);
-  if (ec) return {};
-  Page::NoteWrite();
-  return target;
+Result<std::string> Files::MoveAside(const std::string& path) {
+  // Numbered on for as long as it takes: the oldest copy and every later one are kept.
+  for (long n = 0; n < LONG_MAX; ++n) {
+    const std::string target = n == 0 ? path + ".damaged" : path + ".damaged." + std::to_string(n);
+    if (RenameNoReplace(path, target) == 0) {
+      Page::NoteWrite();
+      return target;
+    }
+    if (errno != EEXIST && errno != ENOTEMPTY) return Fail(path + ": cannot be moved aside: " + Why());
+  }
+  return Fail(path + ": cannot be moved aside: every name is taken");
 }
 
-IoResult Files::EnsureWritableDirectory(const std::string& path) {
+Result<void> Files::EnsureWritableDirectory(const std::string& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (!fs::is_directory(path, ec)) return {false, path + ": cannot create the directory"};
-  if (::access(path.c_str(), W_OK | X_OK) != 0) return {false, path + ": not writable"};
+  if (!fs::is_directory(path, ec)) return Fail(path + ": cannot create the directory");
+  if (::access(path.c_str(), W_OK | X_OK) != 0) return Fail(path + ": not writable");
   return {};
 }
 
+void Files::RemoveStaleTemporaries(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const int dfd = ::dirfd(d);
+  while (const dirent* entry = ::readdir(d)) {
+    // unlinkat removes a link itself, never what it leads to, and leaves directories be.
+    if (IsOurTemporary(entry->d_name)) ::unlinkat(dfd, entry->d_name, 0);
+  }
+  ::closedir(d);
+}
+
 namespace {
+int& LockFd() {
+  static int fd = -1;
+  return fd;
+}
+}  // namespace
+
+Result<void> DirectoryLock::Acquire(const std::string& dir) {
+  Release();
+  const std::string path = dir + "/" + kFileName;
+  const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0644);
+  // A read-only directory: a lock file that is there can still be locked; where there is
+  // none, nothing can be written, so there is nothing to guard.
+  if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+    fd = ::open(path.c_str(), O_RDONLY | flags);
+    if (fd < 0 && (errno == ENOENT || errno == EACCES || errno == EPERM)) return {};
+  }
+  if (fd < 0) return Fail(path + ": cannot be opened: " + Why());
+  Fd lock(fd);
+  struct stat st;
+  if (::fstat(lock.fd, &st) != 0) return Fail(path + ": " + Why());
+  if (!S_ISREG(st.st_mode)) return Fail(path + ": " + KindOf(st.st_mode));
+  if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return Fail(dir + ": in use by another running game (it holds " + path + ")");
+    // A file system without locks (some network ones): play on as before locks were taken.
+    return {};
+  }
+  LockFd() = lock.fd;
+  lock.fd = -1;
+  return {};
+}
+
+void DirectoryLock::Release() {
+  if (LockFd() >= 0) ::close(LockFd());
+  LockFd() = -1;
+}
+
+namespace {
+
+// What the file holds for a key whose value in memory has not been written yet.
+struct Held {
+  std::optional<int> stored;  // none: the file has no such key
+  bool discarded = false;     // the save it had to follow failed: not written at a Flush
+};
+
 struct PrefState {
   std::string dataDir = ".";
   std::map<std::string, int> values;
+  std::map<std::string, Held> held;
   bool warnedWrite = false;
-  bool dirty = false;
 };
 PrefState& Prefs() {
   static PrefState s;
   return s;
 }
 std::string PrefPath() { return Prefs().dataDir + "/preferences.json"; }
+
+// A stored value as an int: an integer in range, or a number with nothing after the point
+// (readable, though the file that holds it is not as the game writes it).
+struct ReadValue {
+  std::optional<int> value;
+  std::string fault;
+};
+ReadValue ReadStoredInt(const std::string& key, const nlohmann::json& v, int min, int max) {
+  const std::string member = "member \"" + key + "\"";
+  int64_t n = 0;
+  std::string fault;
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+      return {std::nullopt, member + " is not an integer of the int range"};
+    n = static_cast<int64_t>(v.get<uint64_t>());
+  } else if (v.is_number_integer()) {
+    n = v.get<int64_t>();
+  } else if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::trunc(d) != d || d < std::numeric_limits<int>::min() ||
+        d > std::numeric_limits<int>::max())
+      return {std::nullopt, member + " is not an integer of the int range"};
+    n = static_cast<int64_t>(d);
+    fault = member + " is not written as an integer";
+  } else {
+    return {std::nullopt, member + " is not an integer of the int range"};
+  }
+  if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+    return {std::nullopt, member + " is not an integer of the int range"};
+  if (n < min || n > max)
+    return {std::nullopt, member + " is " + std::to_string(n) + ", out of the range " + std::to_string(min) + " to " +
+                              std::to_string(max)};
+  return {static_cast<int>(n), fault};
+}
+
 }  // namespace
 
-void Preferences::Open(const std::string& dataDir) {
+void Preferences::Open(const std::string& dataDir, const std::vector<KeyRange>& ranges) {
   PrefState& s = Prefs();
   s.dataDir = dataDir;
   s.values.clear();
+  s.held.clear();
   const std::string path = PrefPath();
   if (!Files::Exists(path)) return;
   std::string why;
-  auto text = Files::ReadAll(path, &why);
-  bool damaged = !text.has_value();
-  if (text) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-      damaged = true;
-      why = j.is_discarded() ? "not valid JSON" : "not a JSON object";
-    } else {
-      constexpr int64_t kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
-      for (auto it = j.begin(); it != j.end() && !damaged; ++it) {
-        const auto& v = it.value();
-        // Unsigned first: read as signed, a value past the signed range would wrap to a negative one.
-        const bool inRange = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(kMax)
-                                                    : v.is_number_integer() && v.get<int64_t>() >= kMin &&
-                                                          v.get<int64_t>() <= kMax;
-        if (inRange) {
-          s.values[it.key()] = static_cast<int>(v.get<int64_t>());
-        } else {
-          damaged = true;
-          why = "member \"" + it.key() + "\" is not an integer of the int range";
-        }
-      }
-      if (damaged) s.values.clear();
+  auto text = Files::ReadAll(path);
+  if (!text) {
+    why = text.Error();
+  } else if (auto j = ParseStrictJson(*text); !j) {
+    why = j.Error();
+  } else if (!j->is_object()) {
+    why = "not a JSON object";
+  } else {
+    // Each member on its own: one that cannot be read costs only itself.
+    for (auto it = j->begin(); it != j->end(); ++it) {
+      int min = std::numeric_limits<int>::min(), max = std::numeric_limits<int>::max();
+      for (const KeyRange& r : ranges)
+        if (r.key == it.key()) min = r.min, max = r.max;
+      ReadValue read = ReadStoredInt(it.key(), it.value(), min, max);
+      if (read.value) s.values.emplace_hint(s.values.end(), it.key(), *read.value);
+      if (why.empty()) why = read.fault;
     }
   }
-  if (damaged) {
-    // A directory in the file's place is moved aside too: left there, it would refuse every
-    // later save of the stored level.
-    const std::string aside = Files::MoveAside(path);
-    if (aside.empty()) {
-      Log::Warning(path + ": damaged preferences (" + why + ") could not be moved aside; starting with no stored values");
-    } else {
-      Log::Warning(path + ": damaged preferences (" + why + ") moved to " + aside + "; starting with no stored values");
-    }
+  if (why.empty()) return;
+  // A directory in the file's place is moved aside too: left there, it would refuse every
+  // later save of the stored level.
+  const std::string kept = s.values.empty() ? "starting with no stored values" : "keeping the values that could be read";
+  const auto aside = Files::MoveAside(path);
+  if (!aside) {
+    Log::Warning(path + ": damaged preferences (" + why + ") could not be moved aside; " + kept);
+  } else {
+    Log::Warning(path + ": damaged preferences (" + why + ") moved to " + *aside + "; " + kept);
   }
+  if (!s.values.empty()) Save();
 }
 
 const std::string& Preferences::DataDir() { return Prefs().dataDir; }
@@ -180,45 +398,91 @@ int Preferences::GetInt(const std::string& key, int defaultValue) {
 }
 
 void Preferences::SetInt(const std::string& key, int value) {
-  SetIntDeferred(key, value);
-  Flush();
+  Prefs().values[key] = value;
+  Prefs().held.erase(key);
+  Save();
 }
 
 void Preferences::SetIntDeferred(const std::string& key, int value) {
-  Prefs().values[key] = value;
-  Prefs().dirty = true;
+  PrefState& s = Prefs();
+  if (auto it = s.held.find(key); it != s.held.end()) {
+    it->second.discarded = false;
+  } else {
+    auto v = s.values.find(key);
+    s.held.emplace(key, Held{v == s.values.end() ? std::nullopt : std::optional<int>(v->second)});
+  }
+  s.values[key] = value;
 }
 
 void Preferences::Flush() {
-  if (!Prefs().dirty) return;
-  Prefs().dirty = false;
-  Save();
+  bool any = false;
+  for (auto it = Prefs().held.begin(); it != Prefs().held.end();) {
+    if (it->second.discarded) {
+      ++it;
+    } else {
+      it = Prefs().held.erase(it);
+      any = true;
+    }
+  }
+  if (any) Save();
+}
+
+void Preferences::DiscardDeferred() {
+  for (auto& [key, held] : Prefs().held) held.discarded = true;
 }
 
 void Preferences::DeleteAll() {
   Prefs().values.clear();
+  Prefs().held.clear();
   Save();
 }
 
 void Preferences::Reset() {
   Prefs().values.clear();
+  Prefs().held.clear();
   Prefs().warnedWrite = false;
-  Prefs().dirty = false;
+}
+
+std::string Preferences::ToJson(const std::map<std::string, int>& values) {
+  // Written straight out, one member after another: the time grows with the file, not with
+  // its square.
+  std::string text = "{";
+  for (const auto& [key, value] : values) {
+    if (text.size() > 1) text += ',';
+    text += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    text += ':';
+    text += std::to_string(value);
+  }
+  text += '}';
+  return text;
 }
 
 void Preferences::Save() {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  for (const auto& [k, v] : Prefs().values) j[k] = v;
-  auto result = Files::WriteAtomic(PrefPath(), j.dump());
-  if (!result) ReportWriteFailure(result);
+  const PrefState& s = Prefs();
+  Result<void> result;
+  if (s.held.empty()) {
+    result = Files::WriteAtomic(PrefPath(), ToJson(s.values));
+  } else {
+    // The file as it is to stay: what it holds for the values not yet to be written.
+    std::map<std::string, int> stored = s.values;
+    for (const auto& [key, held] : s.held) {
+      if (held.stored) {
+        stored[key] = *held.stored;
+      } else {
+        stored.erase(key);
+      }
+    }
+    result = Files::WriteAtomic(PrefPath(), ToJson(stored));
+  }
+  if (!result) ReportWriteFailure(result.Error());
 }
 
 bool Preferences::WriteFailureReported() { return Prefs().warnedWrite; }
 
-void Preferences::ReportWriteFailure(const IoResult& result) {
+void Preferences::ReportWriteFailure(const std::string& error) {
   if (Prefs().warnedWrite) return;
   Prefs().warnedWrite = true;
-  Log::Warning(result.error + " -- progress cannot be saved; playing on");
+  Log::Warning(error + " -- progress cannot be saved; playing on");
 }
 
 }  // namespace fw

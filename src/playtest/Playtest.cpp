@@ -93,9 +93,9 @@ bool Playtest::WriteSummary(const std::string& path, std::string* error) {
   const PlaySummary& s = recorded;
   const Json j = {{"finished", s.finished},     {"won", s.won},         {"movesLeft", s.movesLeft},
                   {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles}};
-  const IoResult r = Files::WriteAtomic(path, j.dump() + "\n");
-  if (!r && error) *error = r.error;
-  return static_cast<bool>(r);
+  const Result<void> r = Files::WriteAtomic(path, j.dump() + "\n");
+  if (!r && error) *error = r.Error();
+  return r.Ok();
 }
 
 // ---------------------------------------------------------------- the parent's side
@@ -128,8 +128,7 @@ struct LevelRow {
 };
 
 std::string ReadText(const fs::path& p) {
-  auto text = Files::ReadAll(p.string());
-  return text ? *text : std::string();
+  return Files::ReadAll(p.string()).ValueOr(std::string());
 }
 
 std::string LastLine(const std::string& text) {
@@ -157,8 +156,8 @@ bool Start(Play& play, const std::string& exe, const std::string& contentDir, st
     return false;
   }
   const Json prefs = {{"Level", play.level}};
-  if (IoResult r = Files::WriteAtomic((play.dir / "preferences.json").string(), prefs.dump()); !r) {
-    *error = r.error;
+  if (Result<void> r = Files::WriteAtomic((play.dir / "preferences.json").string(), prefs.dump()); !r) {
+    *error = r.Error();
     return false;
   }
   std::vector<std::string> args = {exe,
@@ -445,8 +444,8 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
     for (int l = 1; l <= count; ++l) levels.push_back(l);
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-  if (IoResult r = Files::EnsureWritableDirectory(request.outDir); !r) {
-    std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
+  if (Result<void> r = Files::EnsureWritableDirectory(request.outDir); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     return 2;
   }
   std::error_code ec;
@@ -551,8 +550,8 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
   const fs::path out = request.outDir;
   const std::string md = Report(rows, content, request.playsPerLevel);
   int status = 0;
-  if (IoResult r = Files::WriteAtomic((out / "playtest.md").string(), md); !r) {
-    std::cerr << "fizzwhirl: --playtest-out: " << r.error << "\n";
+  if (Result<void> r = Files::WriteAtomic((out / "playtest.md").string(), md); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     status = 2;
   }
   if (!DrawChart(rows, request.playsPerLevel, assetsDir, (out / "playtest.png").string(), &error)) {

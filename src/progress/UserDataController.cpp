@@ -1,6 +1,8 @@
 // Loading, saving and changing the player record.
 #include "progress/UserDataController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -8,37 +10,124 @@
 #include "core/GameTypes.h"
 #include "platform/Log.h"
 #include "platform/Storage.h"
+#include "platform/StrictJson.h"
 
 namespace fw {
 namespace {
-
-constexpr const char* kLevelKey = "Level";
 
 std::unique_ptr<UserData>& Record() {
   static std::unique_ptr<UserData> userData;
   return userData;
 }
 
-bool ReadInt(const nlohmann::json& object, const char* key, int& out, std::string& why) {
+bool& DerivedLevelReported() {
+  static bool reported = false;
+  return reported;
+}
+
+// A whole number of a member: an integer, or a number with nothing after the point (read,
+// but a fault of the file all the same).
+enum class Read { kMissing, kWhole, kReadable, kUnreadable };
+Read ReadInt(const nlohmann::json& object, const char* key, int min, int max, int& out, std::string& fault) {
   auto it = object.find(key);
-  if (it == object.end()) return true;  // missing members keep the value of a new record
-  if (!it->is_number_integer()) {
-    why = std::string("member \"") + key + "\" is not an integer";
-    return false;
+  if (it == object.end()) return Read::kMissing;  // missing members keep the value of a new record
+  const std::string member = std::string("member \"") + key + "\"";
+  int64_t n = 0;
+  Read read = Read::kWhole;
+  if (it->is_number_unsigned()) {
+    if (it->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      fault = member + " is out of range";
+      return Read::kUnreadable;
+    }
+    n = static_cast<int64_t>(it->get<uint64_t>());
+  } else if (it->is_number_integer()) {
+    n = it->get<int64_t>();
+  } else if (it->is_number_float() && std::isfinite(it->get<double>()) &&
+             std::trunc(it->get<double>()) == it->get<double>() && std::fabs(it->get<double>()) < 1e18) {
+    n = static_cast<int64_t>(it->get<double>());
+    fault = member + " is not written as an integer";
+    read = Read::kReadable;
+  } else {
+    fault = member + " is not an integer";
+    return Read::kUnreadable;
   }
-  constexpr int64_t kMin = std::numeric_limits<int>::min();
-  constexpr int64_t kMax = std::numeric_limits<int>::max();
-  const bool inRange = it->is_number_unsigned() ? it->get<uint64_t>() <= static_cast<uint64_t>(kMax)
-                                                : it->get<int64_t>() >= kMin && it->get<int64_t>() <= kMax;
-  if (!inRange) {
-    why = std::string("member \"") + key + "\" is out of range";
-    return false;
+  if (n < min || n > max) {
+    fault = member + " is out of range";
+    return Read::kUnreadable;
   }
-  out = static_cast<int>(it->get<int64_t>());
-  return true;
+  out = static_cast<int>(n);
+  return read;
+}
+
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
+// Every member read on its own; `fault` is the first thing wrong, empty when the record is
+// whole. `entriesKept` counts the level entries that could be read.
+struct Parsed {
+  UserData data;
+  std::string fault;
+  bool object = false;
+  size_t entriesKept = 0;
+};
+
+Parsed Parse(const std::string& text) {
+  Parsed p;
+  auto note = [&](const std::string& fault) {
+    if (p.fault.empty()) p.fault = fault;
+  };
+  auto j = ParseStrictJson(text);
+  if (!j) {
+    p.fault = text.empty() ? "empty file" : j.Error();
+    return p;
+  }
+  if (!j->is_object()) {
+    p.fault = "not a JSON object";
+    return p;
+  }
+  p.object = true;
+  if (auto it = j->find("version"); it != j->end()) {
+    if (it->is_string()) {
+      p.data.version = it->get<std::string>();
+    } else {
+      note("member \"version\" is not a string");
+    }
+  }
+  std::string fault;
+  if (ReadInt(*j, "lives", kIntMin, kIntMax, p.data.lives, fault) == Read::kUnreadable)
+    p.data.lives = Constants::starterKit_lives;
+  note(fault);
+  if (auto it = j->find("levelDatas"); it != j->end()) {
+    if (!it->is_array()) {
+      note("member \"levelDatas\" is not an array");
+      return p;
+    }
+    for (const auto& element : *it) {
+      if (!element.is_object()) {
+        note("an element of \"levelDatas\" is not an object");
+        continue;
+      }
+      UserLevelData entry;
+      fault.clear();
+      const Read level = ReadInt(element, "level", 1, UserDataController::kMaxLevel, entry.level, fault);
+      note(fault);
+      fault.clear();
+      const Read state = ReadInt(element, "state", kIntMin, kIntMax, entry.state, fault);
+      note(fault);
+      // An entry without its level number says nothing; one without a state is read as the
+      // record always read it, as state 0.
+      if (level == Read::kMissing) note("an element of \"levelDatas\" has no \"level\"");
+      if (level == Read::kMissing || level == Read::kUnreadable || state == Read::kUnreadable) continue;
+      p.data.levelDatas.push_back(entry);
+      ++p.entriesKept;
+    }
+  }
+  return p;
 }
 
 }  // namespace
+
+std::vector<Preferences::KeyRange> UserDataController::PreferenceRanges() { return {{kLevelKey, 1, kMaxLevel}}; }
 
 std::string UserDataController::FilePath() { return Preferences::DataDir() + "/UserData.json"; }
 
@@ -48,22 +137,33 @@ bool UserDataController::GetLocalUserData() {
   const std::string path = FilePath();
   if (!Files::Exists(path)) return false;
   std::string why;
-  if (auto text = Files::ReadAll(path, &why)) {
+  std::optional<UserData> salvaged;
+  if (auto text = Files::ReadAll(path); !text) {
+    why = text.Error();
+  } else {
     UserData loaded;
     if (FromJson(*text, loaded, why)) {
       Record() = std::make_unique<UserData>(std::move(loaded));
       return true;
     }
+    salvaged = Salvage(*text);
   }
   // A record that cannot be read would stop every start of the game; keep it for whoever
-  // wants to look at it and let the game start afresh.
-  const std::string aside = Files::MoveAside(path);
-  if (aside.empty()) {
-    Log::Warning(path + ": damaged player record (" + why + ") could not be moved aside; starting with a new record");
+  // wants to look at it and go on with what could be read, or afresh.
+  const std::string next = salvaged ? "keeping the " + std::to_string(salvaged->levelDatas.size()) +
+                                          " level entries that could be read"
+                                    : "starting with a new record";
+  const auto aside = Files::MoveAside(path);
+  if (!aside) {
+    Log::Warning(path + ": damaged player record (" + why + ") could not be moved aside; " + next);
   } else {
-    Log::Warning(path + ": damaged player record (" + why + ") moved to " + aside + "; starting with a new record");
+    Log::Warning(path + ": damaged player record (" + why + ") moved to " + *aside + "; " + next);
   }
-  return false;
+  if (!salvaged) return false;
+  Record() = std::make_unique<UserData>(std::move(*salvaged));
+  // Saved now, so that a start after a crash finds the kept levels, not a missing record.
+  SaveUserData();
+  return true;
 }
 
 UserData UserDataController::StarterUserData() {
@@ -89,7 +189,13 @@ void UserDataController::SaveUserData(const UserData* data) {
     return;
   }
   auto result = Files::WriteAtomic(FilePath(), ToJson(*data));
-  if (!result) Preferences::ReportWriteFailure(result);
+  if (!result) {
+    // Without the record that holds the win, the stored level must not move on either: the
+    // next start would play past a win that was never recorded.
+    Preferences::ReportWriteFailure(result.Error());
+    Preferences::DiscardDeferred();
+    return;
+  }
   // The stored level goes to disk only after the record that holds the win: a crash between
   // the two then replays a won level instead of skipping past a win the record never got.
   Preferences::Flush();
@@ -108,14 +214,29 @@ void UserDataController::SetUserLevelData(int level, int state) {
 }
 
 int UserDataController::GetRecentlyUnlockedLevel() {
-  const int level = Preferences::GetInt(kLevelKey, 1);
-  if (level < 1) {
-    Log::Warning(Preferences::DataDir() + "/preferences.json: stored level " + std::to_string(level) +
-                 " is below 1; playing level 1");
-    return 1;
+  if (Preferences::HasKey(kLevelKey)) {
+    const int level = Preferences::GetInt(kLevelKey, 1);
+    if (level >= 1 && level <= kMaxLevel) return level;
+  }
+  // The record knows how far the player got even where the preference was lost.
+  int completed = 0, unlocked = 0;
+  if (Record()) {
+    for (const UserLevelData& e : Record()->levelDatas) {
+      if (e.level < 1 || e.level > kMaxLevel) continue;
+      if (e.state >= kStateCompleted) completed = std::max(completed, e.level);
+      if (e.state == kStateUnlocked) unlocked = std::max(unlocked, e.level);
+    }
+  }
+  const int level = std::max({1, NextLevel(completed), unlocked});
+  if (level > 1 && !DerivedLevelReported()) {
+    DerivedLevelReported() = true;
+    Log::Warning(Preferences::DataDir() + "/preferences.json: no stored level; playing level " + std::to_string(level) +
+                 ", where " + FilePath() + " leads");
   }
   return level;
 }
+
+int UserDataController::NextLevel(int level) { return level < kMaxLevel ? level + 1 : kMaxLevel; }
 
 UserLevelData* UserDataController::GetUserLevelData(int level) {
   if (!Record()) return nullptr;
@@ -157,7 +278,10 @@ void UserDataController::RemoveLocalUserData() {
 
 const UserData* UserDataController::Current() { return Record().get(); }
 
-void UserDataController::Reset() { Record().reset(); }
+void UserDataController::Reset() {
+  Record().reset();
+  DerivedLevelReported() = false;
+}
 
 std::string UserDataController::ToJson(const UserData& data) {
   nlohmann::ordered_json j;
@@ -176,41 +300,19 @@ std::string UserDataController::ToJson(const UserData& data) {
 }
 
 bool UserDataController::FromJson(const std::string& text, UserData& out, std::string& why) {
-  const auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    why = text.empty() ? "empty file" : "not valid JSON";
+  Parsed p = Parse(text);
+  if (!p.fault.empty()) {
+    why = p.fault;
     return false;
   }
-  if (!j.is_object()) {
-    why = "not a JSON object";
-    return false;
-  }
-  UserData data;
-  if (auto it = j.find("version"); it != j.end()) {
-    if (!it->is_string()) {
-      why = "member \"version\" is not a string";
-      return false;
-    }
-    data.version = it->get<std::string>();
-  }
-  if (!ReadInt(j, "lives", data.lives, why)) return false;
-  if (auto it = j.find("levelDatas"); it != j.end()) {
-    if (!it->is_array()) {
-      why = "member \"levelDatas\" is not an array";
-      return false;
-    }
-    for (const auto& element : *it) {
-      if (!element.is_object()) {
-        why = "an element of \"levelDatas\" is not an object";
-        return false;
-      }
-      UserLevelData entry;
-      if (!ReadInt(element, "level", entry.level, why) || !ReadInt(element, "state", entry.state, why)) return false;
-      data.levelDatas.push_back(entry);
-    }
-  }
-  out = std::move(data);
+  out = std::move(p.data);
   return true;
+}
+
+std::optional<UserData> UserDataController::Salvage(const std::string& text) {
+  Parsed p = Parse(text);
+  if (!p.object || p.entriesKept == 0) return std::nullopt;
+  return std::move(p.data);
 }
 
 }  // namespace fw

@@ -1,7 +1,6 @@
 // The local analytics service and the shared line file of the local services.
 #include "services/AnalyticsSdk.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
@@ -35,14 +34,11 @@ void AnalyticsSdk::Install(std::unique_ptr<AnalyticsSdk> sdk) {
 std::string ServiceLogPath() { return Preferences::DataDir() + "/analytics.jsonl"; }
 
 void AppendServiceLine(const std::string& line) {
-  const std::string path = ServiceLogPath();
-  std::ofstream out(path, std::ios::app | std::ios::binary);
-  out << line << '\n';
-  out.flush();
-  if (!out && !WarnedAppend()) {
+  auto appended = Files::AppendLine(ServiceLogPath(), line);
+  if (!appended && !WarnedAppend()) {
     WarnedAppend() = true;
     // One warning about an unwritable data directory is enough.
-    if (!Preferences::WriteFailureReported()) Log::Warning(path + ": cannot be written; reports are dropped");
+    if (!Preferences::WriteFailureReported()) Log::Warning(appended.Error() + " -- cannot be written; reports are dropped");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/Storage.h"
+#include "platform/StrictJson.h"
 
 namespace fw {
 namespace {
@@ -27,11 +28,14 @@ Json Load() {
   const std::string path = LocalNotifications::FilePath();
   if (!Files::Exists(path)) return Json::array();
   std::string why;
-  if (auto text = Files::ReadAll(path, &why)) {
-    Json j = Json::parse(*text, nullptr, false);
-    if (j.is_discarded()) {
-      why = "not valid JSON";
-    } else if (!j.is_array()) {
+  auto text = Files::ReadAll(path);
+  if (!text) {
+    why = text.Error();
+  } else if (auto parsed = ParseStrictOrderedJson(*text); !parsed) {
+    why = parsed.Error();
+  } else {
+    Json j = std::move(*parsed);
+    if (!j.is_array()) {
       why = "not a JSON array";
     } else {
       bool allRecords = true;
@@ -40,11 +44,11 @@ Json Load() {
       why = "an element is not a notification record";
     }
   }
-  const std::string aside = Files::MoveAside(path);
-  if (aside.empty()) {
+  const auto aside = Files::MoveAside(path);
+  if (!aside) {
     Log::Warning(path + ": damaged notifications (" + why + ") could not be moved aside; starting with none pending");
   } else {
-    Log::Warning(path + ": damaged notifications (" + why + ") moved to " + aside + "; starting with none pending");
+    Log::Warning(path + ": damaged notifications (" + why + ") moved to " + *aside + "; starting with none pending");
   }
   return Json::array();
 }
@@ -63,7 +67,7 @@ std::string Text(const Json& record, const char* key) {
 void Store(const Json& records) {
   auto result = Files::WriteAtomic(LocalNotifications::FilePath(),
                                    records.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
-  if (!result) Preferences::ReportWriteFailure(result);
+  if (!result) Preferences::ReportWriteFailure(result.Error());
 }
 
 void RemoveId(Json& records, int id) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace fw {
 namespace {
 
@@ -46,6 +48,8 @@ struct Fixture {
   Json levels;
   std::map<std::string, Json> maps;
   Json bubbles;
+  // The folders Write made, removed with the last copy of the fixture.
+  mutable std::vector<std::shared_ptr<TempDir>> written;
 
   static Fixture Good() {
     Fixture f;
@@ -90,8 +94,7 @@ struct Fixture {
   }
 
   std::string Write() const {
-    char tmpl[] = "/tmp/fizz-content-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const std::string dir = written.emplace_back(std::make_shared<TempDir>("fizz-content"))->Path();
     fs::create_directories(dir + "/maps");
     std::ofstream(dir + "/levels.json") << levels.dump(2);
     std::ofstream(dir + "/bubbles.json") << bubbles.dump(2);

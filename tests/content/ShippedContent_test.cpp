@@ -15,6 +15,7 @@
 
 #include "levels/GameContent.h"
 #include "support/GameFixture.h"
+#include "support/TempDir.h"
 #include "support/TestContent.h"
 
 namespace fw {
@@ -120,7 +121,8 @@ std::map<int, std::vector<std::string>> Rows(const std::string& md) {
 constexpr int kRunSeconds = 240;  // a bound on the whole run, far above what it takes
 
 TEST(ShippedContent, ShortPlaytestPlaysAndWins) {
-  const std::string dir = MakeTempDir("fizz-playtest");
+  const TempDir folder("fizz-playtest");
+  const std::string dir = folder;
   const GameRun r = RunGame("--playtest 2 --playtest-levels 1,4,7 --playtest-out " + dir, dir, kRunSeconds);
   EXPECT_EQ(r.status, 0) << r.err;
   const auto rows = Rows(ReadFile(dir + "/playtest.md"));
@@ -135,11 +137,11 @@ TEST(ShippedContent, ShortPlaytestPlaysAndWins) {
   EXPECT_GE(wins, 1);
   EXPECT_EQ(ReadFile(dir + "/playtest.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_NE(r.err.find("playtest: "), std::string::npos) << r.err;
-  fs::remove_all(dir);
 }
 
 TEST(ShippedContent, PlaytestFailsOnALevelNeverWonAndOnAStuckBoard) {
-  const std::string dir = MakeTempDir("fizz-playtest");
+  const TempDir folder("fizz-playtest");
+  const std::string dir = folder;
   const std::string content = dir + "/content";
   // The test content, whose levels stay put whatever happens to the shipped ones.
   fs::copy(kTestContentDir, content, fs::copy_options::recursive);
@@ -175,16 +177,15 @@ TEST(ShippedContent, PlaytestFailsOnALevelNeverWonAndOnAStuckBoard) {
   EXPECT_NE(rows.at(3).back().find("1 stuck"), std::string::npos) << rows.at(3).back();
   EXPECT_NE(r.err.find("playtest: level 2: 0 of 1 won"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("playtest: level 3: 0 of 1 won, 1 stuck"), std::string::npos) << r.err;
-  fs::remove_all(dir);
 }
 
 TEST(ShippedContent, PlaytestRejectsALevelThatDoesNotExist) {
-  const std::string dir = MakeTempDir("fizz-playtest");
+  const TempDir folder("fizz-playtest");
+  const std::string dir = folder;
   const GameRun r = RunGame("--playtest 1 --playtest-levels 9999 --playtest-out " + dir, dir, kRunSeconds);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("there is no level 9999"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir + "/playtest.md"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

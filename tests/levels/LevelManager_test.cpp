@@ -33,12 +33,13 @@ class LevelManagerTest : public GameFixture {
   }
   void TearDown() override {
     GameFixture::TearDown();
-    if (!contentDir.empty()) fs::remove_all(contentDir);
+    contentFolder.reset();
   }
   // The test content with level 1 replaced: a shelf on top (Green 2) over the twin map at the
   // bottom (Red 2), whose second chain carries the final padlock; the level asks for Blue 3.
   std::string FinalPadlockContent() {
-    const std::string dir = contentDir = MakeTempDir("fizz-final");
+    contentFolder.emplace("fizz-final");
+    const std::string dir = contentDir = contentFolder->Path();
     fs::copy(kTestContentDir, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     Json levels = Json::parse(std::ifstream(dir + "/levels.json"));
     const Json recipe = {{{"type", "Red"}, {"count", 18}}, {{"type", "Blue"}, {"count", 18}},
@@ -52,6 +53,7 @@ class LevelManagerTest : public GameFixture {
     std::ofstream(dir + "/levels.json") << levels.dump(2);
     return dir;
   }
+  std::optional<TempDir> contentFolder;
   std::string contentDir;
 };
 

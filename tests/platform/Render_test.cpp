@@ -19,6 +19,7 @@
 #include "platform/Scene.h"
 #include "platform/SdlRenderer.h"
 #include "platform/Time.h"
+#include "support/TempDir.h"
 
 namespace fw {
 namespace {
@@ -54,11 +55,9 @@ class RenderTest : public ::testing::Test {
     root.SetCanvasRoot(true);
     return root;
   }
-  static std::string TempPng(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("fizz_render_" + std::to_string(::getpid()) + "_" + name + ".png"))
-        .string();
-  }
+  // Pictures go to a folder of the test's own, removed with it whatever the test's outcome.
+  std::string TempPng(const std::string& name) const { return pictures / (name + ".png"); }
+  TempDir pictures{"fizz-render"};
   static int Solid(const std::string& name, uint32_t argb) {
     return SpriteLibrary::Register(
         name, 8, 8, [argb](uint32_t* px, int w, int h) { std::fill(px, px + static_cast<ptrdiff_t>(w) * h, argb); });

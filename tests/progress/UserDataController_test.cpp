@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Log.h"
 #include "platform/Storage.h"
+#include "support/TempDir.h"
 
 namespace fw {
 namespace {
@@ -21,8 +23,8 @@ namespace fs = std::filesystem;
 class UserDataStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fizz-userdata-XXXXXX";
-    dir = mkdtemp(tmpl);
+    folder.emplace("fizz-userdata");
+    dir = folder->Path();
     Preferences::Reset();
     Preferences::Open(dir);
     UserDataController::Reset();
@@ -36,12 +38,11 @@ class UserDataStore : public ::testing::Test {
     Log::SetDiagnosticSink(nullptr);
     UserDataController::Reset();
     Preferences::Reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    folder.reset();
   }
 
   std::string File() const { return dir + "/UserData.json"; }
-  std::string Read(const std::string& path) const { return Files::ReadAll(path).value_or("<missing>"); }
+  std::string Read(const std::string& path) const { return Files::ReadAll(path).ValueOr("<missing>"); }
   void Write(const std::string& text) const { std::ofstream(File(), std::ios::binary) << text; }
 
   // What the game manager does at the start of the game scene.
@@ -52,6 +53,7 @@ class UserDataStore : public ::testing::Test {
     UserDataController::SaveUserData();
   }
 
+  std::optional<TempDir> folder;
   std::string dir;
   std::vector<std::string> lines;
   std::vector<std::string> diagnostics;
@@ -160,10 +162,83 @@ TEST_F(UserDataStore, RemovingLocalDataClearsPreferencesAndDeletesTheFile) {
   EXPECT_TRUE(UserDataController::HasLocalData());
 }
 
-TEST_F(UserDataStore, AStoredLevelBelowOnePlaysLevelOne) {
-  Preferences::SetInt("Level", -3);
-  EXPECT_EQ(UserDataController::GetRecentlyUnlockedLevel(), 1);
-  EXPECT_EQ(diagnostics.size(), 1u);
+// Where the stored level is missing (or out of range, in a store opened without ranges),
+// the record says where the player got to.
+TEST_F(UserDataStore, TheStoredLevelOrWhereTheRecordLeads) {
+  struct Case {
+    const char* name;
+    std::optional<int> stored;
+    std::string record;
+    int level;
+  } const cases[] = {
+      {"stored", 3, R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2}]})", 3},
+      {"seven completed", std::nullopt,
+       R"({"levelDatas":[{"level":1,"state":2},{"level":2,"state":2},{"level":3,"state":2},{"level":4,"state":2},)"
+       R"({"level":5,"state":2},{"level":6,"state":2},{"level":7,"state":2},{"level":8,"state":1}]})",
+       8},
+      {"completed out of order", std::nullopt, R"({"levelDatas":[{"level":5,"state":2},{"level":2,"state":2}]})", 6},
+      {"only unlocked", std::nullopt, R"({"levelDatas":[{"level":1,"state":1},{"level":4,"state":1}]})", 4},
+      {"the starter", std::nullopt, R"({"levelDatas":[{"level":1,"state":1}]})", 1},
+      {"no levels", std::nullopt, R"({"levelDatas":[]})", 1},
+      {"stored below 1", -3, R"({"levelDatas":[{"level":2,"state":2}]})", 3},
+      {"stored past the range", 2147483647, R"({"levelDatas":[{"level":2,"state":2}]})", 3},
+      {"the last number won", std::nullopt, R"({"levelDatas":[{"level":1000000,"state":2}]})", 1000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.stored) Preferences::SetInt("Level", *c.stored);
+    Write(c.record);
+    ASSERT_TRUE(UserDataController::GetLocalUserData());
+    EXPECT_EQ(UserDataController::GetRecentlyUnlockedLevel(), c.level);
+    EXPECT_EQ(diagnostics.size(), c.level > 1 && !(c.stored && *c.stored == c.level) ? 1u : 0u)
+        << "says once where the level came from";
+    UserDataController::GetRecentlyUnlockedLevel();
+    EXPECT_LE(diagnostics.size(), 1u);
+  }
+}
+
+TEST_F(UserDataStore, TheNextLevelStaysInTheStoredRange) {
+  EXPECT_EQ(UserDataController::NextLevel(1), 2);
+  EXPECT_EQ(UserDataController::NextLevel(UserDataController::kMaxLevel - 1), UserDataController::kMaxLevel);
+  EXPECT_EQ(UserDataController::NextLevel(UserDataController::kMaxLevel), UserDataController::kMaxLevel);
+  EXPECT_EQ(UserDataController::NextLevel(2147483647), UserDataController::kMaxLevel);
+}
+
+// A record with some members unreadable is still kept aside as damaged, but its readable level
+// entries go on: the player keeps the progress the file shows.
+TEST_F(UserDataStore, APartlyDamagedRecordKeepsItsReadableLevels) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* kept;  // the file written in its place
+    const char* fault;
+  } const cases[] = {
+      {"lives a whole fraction", R"({"version":"1.0","lives":5.0,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})",
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})",
+       R"(member "lives" is not written as an integer)"},
+      {"version null", R"({"version":null,"lives":3,"levelDatas":[{"level":1,"state":2}]})",
+       R"({"version":"","lives":3,"levelDatas":[{"level":1,"state":2}]})", R"(member "version" is not a string)"},
+      {"lives a string", R"({"version":"1.0","lives":"five","levelDatas":[{"level":1,"state":2}]})",
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2}]})", R"(member "lives" is not an integer)"},
+      {"one bad entry", R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":"2","state":1},7]})",
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2}]})", R"(member "level" is not an integer)"},
+      {"a level past the range", R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2147483647,"state":2}]})",
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2}]})", R"(member "level" is out of range)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Write(c.text);
+    EXPECT_TRUE(UserDataController::GetLocalUserData());
+    EXPECT_EQ(Read(File() + ".damaged"), c.text);
+    EXPECT_EQ(Read(File()), c.kept) << "what could be read, saved at once";
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_NE(diagnostics[0].find(c.fault), std::string::npos) << diagnostics[0];
+    EXPECT_NE(diagnostics[0].find("keeping the"), std::string::npos) << diagnostics[0];
+  }
 }
 
 TEST_F(UserDataStore, DamagedRecordIsMovedAsideAndTheGameStartsAfresh) {
@@ -186,6 +261,10 @@ TEST_F(UserDataStore, DamagedRecordIsMovedAsideAndTheGameStartsAfresh) {
       {"state a string", R"({"levelDatas":[{"level":1,"state":"2"}]})"},
       {"invalid UTF-8", "{\"version\":\"\xFF\xFE\"}"},
       {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
+      {"a key twice", R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2}],"lives":6})"},
+      {"a key twice in an entry", R"({"levelDatas":[{"level":1,"state":2,"level":9}]})"},
+      {"a level past the range", R"({"levelDatas":[{"level":2147483647,"state":1}]})"},
+      {"a level of 0", R"({"levelDatas":[{"level":0,"state":1}]})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,16 +298,22 @@ TEST_F(UserDataStore, DirectoryInPlaceOfTheFileIsMovedAside) {
   EXPECT_NE(diagnostics[0].find(File() + ".damaged"), std::string::npos);
 }
 
-TEST_F(UserDataStore, FailedSaveWarnsOnceAndPlaysOn) {
+TEST_F(UserDataStore, FailedSaveWarnsOnceAndLeavesTheStoredLevelBehind) {
   StartOfPlay();
-  // A non-empty directory where the file should go: the rename over it fails.
+  Preferences::SetInt("Level", 1);
+  // A directory where the file should go: it is not replaced, so the save fails.
   Files::Delete(File());
   fs::create_directories(File() + "/blocker");
   UserDataController::SetUserLevelData(1, 2);
+  UserDataController::SetUserLevelData(2, 1);
   UserDataController::SaveUserData();
   UserDataController::SaveUserData();
+  Preferences::Flush();  // as the game does at exit
   EXPECT_EQ(diagnostics.size(), 1u);
+  EXPECT_NE(diagnostics[0].find("progress cannot be saved"), std::string::npos) << diagnostics[0];
   EXPECT_EQ(UserDataController::GetUserLevelData(1)->state, 2) << "the record in memory is intact";
+  EXPECT_EQ(UserDataController::GetRecentlyUnlockedLevel(), 2) << "and the game plays on from it";
+  EXPECT_EQ(Read(dir + "/preferences.json"), R"({"Level":1})") << "never ahead of the record on disk";
 }
 
 TEST_F(UserDataStore, WithoutARecordNothingIsWrittenOverTheFile) {

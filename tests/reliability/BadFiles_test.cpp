@@ -9,13 +9,14 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "reliability/GameProcess.h"
-#include "support/GameFixture.h"
+#include "support/TempDir.h"
 
 namespace fw::reliability {
 namespace {
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 enum class Outcome {
   kContentError,  // exit 2, a content error naming the file
   kKeptAside,     // exit 0, the file moved aside untouched, a fresh start
+  kKeptReadable,  // exit 0, the file moved aside untouched, what could be read of it written back
   kReadAsIs,      // exit 0, the file is read as it stands (values no part of the game trusts blindly)
 };
 
@@ -43,8 +45,10 @@ const char* FileName(Target t) {
 
 bool IsContent(Target t) { return t == Target::kLevels || t == Target::kMap; }
 
-// What a damaged file holds; a directory or an unreadable file are set up instead of written.
-enum class Form { kText, kDirectory, kUnreadable };
+// What a damaged file holds; the other forms are set up instead of written: a directory, an
+// unreadable file, a FIFO (with no writer: a read that waits on it never ends), a link to a
+// device that never ends.
+enum class Form { kText, kDirectory, kUnreadable, kFifo, kZeroLink, kRandomLink };
 
 struct Row {
   Target target;
@@ -53,6 +57,9 @@ struct Row {
   std::function<std::string(const std::string& valid)> text;  // from the file's valid text
   Outcome outcome;
   const char* message = "";  // part of standard error, besides the file's name
+  const char* kept = "";     // kKeptReadable: the file written back
+  int level = 0;             // the level the game then starts on (0: not checked)
+  const char* record = "";   // a record put beside the preferences
 };
 
 std::string Valid(Target t) {
@@ -135,6 +142,9 @@ std::vector<Row> Rows() {
     rows.push_back({t, "deeply nested", Form::kText, Fixed(Deep(t)), bad});
     rows.push_back({t, "a directory in its place", Form::kDirectory, nullptr, bad});
     rows.push_back({t, "no read permission", Form::kUnreadable, nullptr, bad});
+    rows.push_back({t, "a FIFO in its place", Form::kFifo, nullptr, bad, "is a FIFO, not a regular file"});
+    rows.push_back({t, "a link to /dev/zero", Form::kZeroLink, nullptr, bad, "is a character device, not a regular file"});
+    rows.push_back({t, "a link to /dev/urandom", Form::kRandomLink, nullptr, bad, "is a character device"});
   }
 
   const Outcome aside = Outcome::kKeptAside, content = Outcome::kContentError, asIs = Outcome::kReadAsIs;
@@ -173,11 +183,46 @@ std::vector<Row> Rows() {
   rows.push_back({Target::kLevels, "a huge number", text, SwapNumber("moves", Fixed("123456789012345678901234567890")),
                   content, "levels[0].moves"});
   rows.push_back({Target::kMap, "a huge number", text, SwapNumber("width", Fixed("1e300")), content, "width"});
-  // Negative counts.
-  rows.push_back({Target::kUserData, "negative counts", text,
-                  Fixed(R"({"version":"1.0","lives":-5,"levelDatas":[{"level":-3,"state":-1}]})"), asIs});
-  rows.push_back({Target::kPreferences, "a negative level", text, Fixed(R"({"Level":-4})"), asIs,
-                  "stored level -4 is below 1; playing level 1"});
+  // Negative counts; stored level numbers run from 1 to 1000000.
+  rows.push_back({Target::kUserData, "negative lives and state", text,
+                  Fixed(R"({"version":"1.0","lives":-5,"levelDatas":[{"level":1,"state":-1}]})"), asIs});
+  rows.push_back({Target::kUserData, "a negative level", text,
+                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":-3,"state":1}]})"), aside,
+                  "member \"level\" is out of range"});
+  rows.push_back({Target::kUserData, "the largest int as a level", text,
+                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":2147483647,"state":1}]})"), aside,
+                  "member \"level\" is out of range"});
+  rows.push_back({Target::kPreferences, "a negative level", text, Fixed(R"({"Level":-4})"), aside,
+                  "member \"Level\" is -4, out of the range 1 to 1000000"});
+  rows.push_back({Target::kPreferences, "the largest int as the level", text, Fixed(R"({"Level":2147483647})"), aside,
+                  "member \"Level\" is 2147483647, out of the range 1 to 1000000", "", 1});
+  // A key twice in one object: which was meant is unknown.
+  rows.push_back({Target::kUserData, "a key twice", text,
+                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":3,"state":2}],"levelDatas":[]})"), aside,
+                  "duplicate key \"levelDatas\""});
+  rows.push_back({Target::kPreferences, "a key twice", text, Fixed(R"({"Level":3,"Level":5})"), aside,
+                  "duplicate key \"Level\""});
+  rows.push_back({Target::kNotifications, "a key twice", text, Fixed(R"([{"id":1,"id":2}])"), aside,
+                  "duplicate key \"id\""});
+  // One member that cannot be read costs only itself.
+  const Outcome readable = Outcome::kKeptReadable;
+  rows.push_back({Target::kPreferences, "one member of the wrong type", text, Fixed(R"({"Level":3,"Other":"x"})"),
+                  readable, "member \"Other\" is not an integer", R"({"Level":3})", 3});
+  rows.push_back({Target::kPreferences, "the level as 3.0", text, Fixed(R"({"Level":3.0})"), readable,
+                  "member \"Level\" is not written as an integer", R"({"Level":3})", 3});
+  rows.push_back({Target::kPreferences, "damaged, the record at level 8", text, Fixed("{\"Level\":"), aside,
+                  "not valid JSON", "", 8,
+                  R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2},)"
+                  R"({"level":3,"state":2},{"level":4,"state":2},{"level":5,"state":2},{"level":6,"state":2},)"
+                  R"({"level":7,"state":2},{"level":8,"state":1}]})"});
+  rows.push_back({Target::kUserData, "lives as 5.0", text,
+                  Fixed(R"({"version":"1.0","lives":5.0,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})"),
+                  readable, "member \"lives\" is not written as an integer",
+                  R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})", 2});
+  rows.push_back({Target::kUserData, "version null", text,
+                  Fixed(R"({"version":null,"lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2}]})"),
+                  readable, "member \"version\" is not a string",
+                  R"({"version":"","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2}]})", 3});
   rows.push_back({Target::kNotifications, "a negative id", text, Fixed(R"([{"id":-1}])"), asIs});
   rows.push_back({Target::kLevels, "negative counts", text, SwapNumber("count", Fixed("-19")), content,
                   "bubbleStack[0].count"});
@@ -205,16 +250,14 @@ std::string RowName(const testing::TestParamInfo<Row>& info) {
 
 class BadFile : public testing::TestWithParam<Row> {
  protected:
-  void TearDown() override {
-    std::error_code ec;
-    if (!root.empty()) fs::remove_all(root, ec);
-  }
+  void TearDown() override { folder.reset(); }
+  std::optional<TempDir> folder;
   std::string root;
 };
 
 TEST_P(BadFile, GivesItsDocumentedOutcome) {
   const Row& row = GetParam();
-  root = MakeTempDir("fizz-badfile");
+  root = folder.emplace("fizz-badfile").Path();
   const std::string data = root + "/data", contentDir = root + "/content";
   fs::create_directories(data);
   std::vector<std::string> args = {"--headless", "--data-dir", data};
@@ -240,6 +283,15 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
       fs::remove(path);
       fs::create_directories(path + "/inside");
       break;
+    case Form::kFifo:
+      fs::remove(path);
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      break;
+    case Form::kZeroLink:
+    case Form::kRandomLink:
+      fs::remove(path);
+      fs::create_symlink(row.form == Form::kZeroLink ? "/dev/zero" : "/dev/urandom", path);
+      break;
     case Form::kUnreadable:
       // Root reads every file whatever its mode, so the game runs as an ordinary user then.
       if (IsRoot()) {
@@ -254,6 +306,8 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
       chmod(path.c_str(), 0);
       break;
   }
+
+  if (*row.record) WriteText(data + "/UserData.json", row.record);
 
   const GameRun run = RunToEnd(GameCommand(args, prefix), 120);
   // For the table in docs/reliability.md (--gtest_output=json keeps these).
@@ -272,13 +326,26 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
       EXPECT_EQ(run.status, 2);
       EXPECT_NE(run.err.find("content error: " + path + ": "), std::string::npos);
       break;
-    case Outcome::kKeptAside: {
+    case Outcome::kKeptAside:
+    case Outcome::kKeptReadable: {
       EXPECT_EQ(run.status, 0);
       EXPECT_NE(run.err.find("moved to " + aside), std::string::npos);
       if (row.form == Form::kDirectory) {
         EXPECT_TRUE(fs::is_directory(aside + "/inside"));
+      } else if (row.form == Form::kFifo) {
+        EXPECT_TRUE(fs::is_fifo(aside)) << "the FIFO itself, moved aside";
+      } else if (row.form == Form::kZeroLink || row.form == Form::kRandomLink) {
+        EXPECT_TRUE(fs::is_symlink(aside)) << "the link itself, moved aside";
       } else {
         EXPECT_TRUE(ReadText(aside) == damaged) << "kept aside untouched";
+      }
+      if (row.level) {
+        EXPECT_NE(run.out.find("LevelStarted : Level : Level" + std::to_string(row.level) + "\n"), std::string::npos)
+            << "plays level " << row.level;
+      }
+      if (row.outcome == Outcome::kKeptReadable) {
+        EXPECT_EQ(ReadText(path), row.kept) << "what could be read, written back";
+        break;
       }
       // A fresh start.
       if (row.target == Target::kUserData) {
@@ -286,7 +353,7 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
         EXPECT_TRUE(fresh == R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":1}]})")
             << "a starter record, not " << fresh.substr(0, 200);
       }
-      if (row.target == Target::kPreferences) {
+      if (row.target == Target::kPreferences && !*row.record) {
         EXPECT_NE(run.out.find("LevelStarted : Level : Level1\n"), std::string::npos) << "plays level 1";
       }
       if (row.target == Target::kNotifications) {

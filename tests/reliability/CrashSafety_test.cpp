@@ -17,7 +17,7 @@
 
 #include "progress/UserDataController.h"
 #include "reliability/GameProcess.h"
-#include "support/GameFixture.h"
+#include "support/TempDir.h"
 
 namespace fw::reliability {
 namespace {
@@ -54,7 +54,8 @@ bool Completed(const std::string& text, std::set<int>& out) {
 }
 
 TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
-  const std::string root = MakeTempDir("fizz-kill");
+  const TempDir folder("fizz-kill");
+  const std::string root = folder;
   const std::string content = root + "/content", data = root + "/data";
   WriteFastWins(content);
   fs::create_directories(data);
@@ -110,8 +111,6 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
   std::cout << "crash-safety: kills=" << kills << " whole_records_after_kill=" << wholeAfterKill
             << " clean_restarts=" << cleanRestarts << " completed_levels=" << final.size()
             << " stored_level_ahead_of_record=" << preferenceAhead << "\n";
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace

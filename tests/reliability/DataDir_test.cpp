@@ -1,16 +1,24 @@
 // A data directory that takes no writes at start (read-only, locked, full): the game plays on,
 // says once on standard error that progress cannot be saved, and what was saved before stays
 // as it was. One that cannot be made at all is a bad argument (exit 2).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reliability/GameProcess.h"
-#include "support/GameFixture.h"
+#include "support/TempDir.h"
 #include "support/TestContent.h"
 
 namespace fw::reliability {
@@ -44,17 +52,13 @@ std::string Shell(const std::vector<std::string>& command) {
 class DataDir : public testing::Test {
  protected:
   void SetUp() override {
-    root = MakeTempDir("fizz-datadir");
+    root = folder.emplace("fizz-datadir").Path();
     data = root + "/data";
     fs::create_directories(data);
     WriteText(data + "/UserData.json", kSavedRecord);
     WriteText(data + "/preferences.json", kSavedPreferences);
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(data, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root, ec);
-  }
+  void TearDown() override { folder.reset(); }
   // Two plays from the stored level 2: both are won, neither can be saved.
   std::vector<std::string> PlayArgs() const {
     return {"--headless", "--autoplay", "--plays", "2", "--seed", "3", "--data-dir", data, "--content", kTestContentDir};
@@ -72,17 +76,150 @@ class DataDir : public testing::Test {
     EXPECT_EQ(ReadText(data + "/UserData.json"), kSavedRecord);
     EXPECT_EQ(ReadText(data + "/preferences.json"), kSavedPreferences);
   }
+  std::optional<TempDir> folder;
   std::string root, data;
 };
 
-// Works as any user: every file the game writes is renamed from a ".tmp" beside it, and
-// where that name is taken by a directory, no write can succeed.
-TEST_F(DataDir, EveryWriteRefused) {
-  for (const char* name : {"UserData.json.tmp", "preferences.json.tmp", "notifications.json.tmp", "analytics.jsonl"})
-    fs::create_directories(data + "/" + name);
+// Stale temporary names of every kind beside the files (what an older build or a killed save
+// could leave, or anyone could put there): the saves neither wait on them nor write through
+// them, and what a link leads to stays as it was.
+TEST_F(DataDir, StaleTemporaryNamesNeverBlockOrTakeASave) {
+  const std::string outside = root + "/outside.txt";
+  WriteText(outside, "not the record");
+  struct Case {
+    const char* name;
+    const char* kind;
+  } const cases[] = {
+      {"UserData.json.tmp", "fifo"},       {"preferences.json.tmp", "fifo"}, {"notifications.json.tmp", "fifo"},
+      {"UserData.json.tmp", "link"},       {"preferences.json.tmp", "link"}, {"notifications.json.tmp", "link"},
+      {"UserData.json.tmp", "directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " a " + c.kind);
+    fs::remove_all(data);
+    fs::create_directories(data);
+    WriteText(data + "/UserData.json", kSavedRecord);
+    WriteText(data + "/preferences.json", kSavedPreferences);
+    const std::string tmp = data + "/" + c.name;
+    if (std::string(c.kind) == "fifo") {
+      ASSERT_EQ(mkfifo(tmp.c_str(), 0644), 0);
+    }
+    if (std::string(c.kind) == "link") fs::create_symlink(outside, tmp);
+    if (std::string(c.kind) == "directory") fs::create_directories(tmp + "/inside");
+    const GameRun run = RunToEnd(GameCommand(PlayArgs()));
+    ASSERT_FALSE(run.Crashed()) << run.err;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "") << "nothing to say";
+    EXPECT_EQ(ReadText(data + "/preferences.json"), R"({"Level":4})") << "both wins saved";
+    EXPECT_NE(ReadText(data + "/UserData.json").find(R"({"level":3,"state":2})"), std::string::npos);
+    EXPECT_EQ(ReadText(outside), "not the record");
+  }
+}
+
+// The record's save fails while small writes still go through (a file size limit here, as a
+// disk with a page or two left does): the stored level must stay with the record, and the
+// player is told once.
+TEST_F(DataDir, AFailedRecordSaveKeepsTheStoredLevelWithTheRecord) {
+  // A record larger than the limit: the levels it holds, and a long version text.
+  const std::string record = R"({"version":")" + std::string(300000, 'v') +
+                             R"(","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})";
+  WriteText(data + "/UserData.json", record);
+  // 200 blocks of 512 bytes; the signal of a write past the limit is ignored, so it fails with EFBIG.
+  const GameRun run = RunToEnd({"sh", "-c", "trap '' XFSZ; ulimit -f 200; exec " + Shell(GameCommand(PlayArgs()))});
+  SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
+  ASSERT_FALSE(run.Crashed());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Level: 3 |\u00A0State: 2"), std::string::npos) << "played on to a second win";
+  EXPECT_EQ(Count(run.err, "progress cannot be saved"), 1u) << "warns once";
+  EXPECT_NE(run.err.find("UserData.json: File too large"), std::string::npos);
+  EXPECT_TRUE(ReadText(data + "/UserData.json") == record) << "the record as it was";
+  EXPECT_EQ(ReadText(data + "/preferences.json"), kSavedPreferences) << "and the stored level with it";
+  EXPECT_NE(ReadText(data + "/analytics.jsonl"), "") << "the small writes did go through";
+}
+
+// A player file that is a link (to keep the record on another disk, say) stays a link: the
+// saves replace the file it leads to, so that file never goes stale.
+TEST_F(DataDir, ALinkedPlayerFileIsSavedWhereItLeads) {
+  const std::string elsewhere = root + "/elsewhere";
+  fs::create_directories(elsewhere);
+  for (const char* name : {"UserData.json", "preferences.json"}) {
+    fs::rename(data + "/" + name, elsewhere + "/" + name);
+    fs::create_symlink(elsewhere + "/" + name, data + "/" + name);
+  }
   const GameRun run = RunToEnd(GameCommand(PlayArgs()));
-  ExpectPlayedOnAndKeptEverything(run, false);
-  EXPECT_LE(Count(run.err, "warning:"), 2u) << "at most one more, for the reports";
+  ASSERT_FALSE(run.Crashed()) << run.err;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(fs::is_symlink(data + "/UserData.json") && fs::is_symlink(data + "/preferences.json"));
+  EXPECT_NE(ReadText(elsewhere + "/UserData.json").find(R"({"level":3,"state":2})"), std::string::npos);
+  EXPECT_EQ(ReadText(elsewhere + "/preferences.json"), R"({"Level":4})");
+}
+
+// A thousand damaged copies already there: the next one is numbered on, and none is replaced.
+TEST_F(DataDir, DamagedCopiesAreNumberedOnAndNeverReplaced) {
+  const std::string prefs = data + "/preferences.json";
+  WriteText(prefs + ".damaged", "copy 0");
+  for (int i = 1; i < 1000; ++i) WriteText(prefs + ".damaged." + std::to_string(i), "copy " + std::to_string(i));
+  WriteText(prefs, "{\"Level\":");
+  const GameRun run = RunToEnd(GameCommand(PlayArgs()));
+  ASSERT_FALSE(run.Crashed()) << run.err;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("moved to " + prefs + ".damaged.1000;"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadText(prefs + ".damaged.1000"), "{\"Level\":");
+  EXPECT_EQ(ReadText(prefs + ".damaged"), "copy 0");
+  EXPECT_EQ(ReadText(prefs + ".damaged.999"), "copy 999");
+}
+
+// A preferences file of many keys is saved whole at each win (and, in linear time, quickly:
+// bench/storage_bench.cpp measures it).
+TEST_F(DataDir, APreferencesFileOfManyKeysKeepsThemAll) {
+  std::map<std::string, int> many;
+  for (int i = 0; i < 100000; ++i) many["key" + std::to_string(i)] = i;
+  many["Level"] = 2;
+  std::string text = "{";
+  for (const auto& [key, value] : many) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
+  WriteText(data + "/preferences.json", text + "}");
+  const GameRun run = RunToEnd(GameCommand(PlayArgs()));
+  ASSERT_FALSE(run.Crashed()) << run.err;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  many["Level"] = 4;
+  text = "{";
+  for (const auto& [key, value] : many) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
+  EXPECT_TRUE(ReadText(data + "/preferences.json") == text + "}") << "every key kept, the level moved on";
+}
+
+// Two games on one data directory: the second says so and stops before it reads or writes a
+// file there (the first one plays on, writing as it goes, so the files are not compared).
+TEST_F(DataDir, ASecondGameOnTheDirectoryStops) {
+  const std::string err = root + "/first.err";
+  const pid_t first = Start(GameCommand({"--headless", "--seconds", "100000", "--data-dir", data, "--content",
+                                         kTestContentDir}),
+                            root + "/first.out", err);
+  // Wait until the first holds the lock: a lock of our own then fails.
+  const std::string lockFile = data + "/fizzwhirl.lock";
+  bool held = false;
+  while (!held) {
+    if (waitpid(first, nullptr, WNOHANG) == first) {
+      FAIL() << "the first game ended: " << ReadText(err);
+    }
+    const int fd = ::open(lockFile.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+      ::close(fd);
+    }
+    if (!held) std::this_thread::yield();
+  }
+  const GameRun second = RunToEnd(GameCommand({"--headless", "--seconds", "5", "--data-dir", data}));
+  kill(first, SIGKILL);
+  GameRun firstRun;
+  Wait(first, firstRun);
+  ASSERT_FALSE(second.Crashed());
+  EXPECT_EQ(second.status, 2);
+  EXPECT_NE(second.err.find("fizzwhirl: --data-dir: " + data + ": in use by another running game"), std::string::npos)
+      << second.err;
+  EXPECT_EQ(second.out, "") << "not one line of a game";
+  EXPECT_EQ(Count(second.err, "\n"), 1u) << "one line, and nothing read or written";
 }
 
 TEST_F(DataDir, ReadOnlyMount) {

@@ -2,6 +2,8 @@
 // balance checks, and a failed check stops the process with the fault on standard error.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/Scene.h"
 #include "pool/PoolingManager.h"
 #include "support/GameFixture.h"
+#include "support/TempDir.h"
 #include "ui/GameUIController.h"
 
 namespace fw {
@@ -133,8 +136,19 @@ TEST_F(PoolBooks, AFailedCheckAbortsWithTheFault) {
   if (!kChecksOn) GTEST_SKIP() << "checks are compiled only into debug and sanitizer builds";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Pool().bubbles.push_back(AnyOnBoard());
+  // The child runs this test again from the start and dies: its data folder goes inside one of
+  // ours, which outlives it.
+  const TempDir forTheChild("fizz-death");
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string saved = tmpdir ? tmpdir : "";
+  setenv("TMPDIR", forTheChild.Path().c_str(), 1);
   EXPECT_DEATH(Pool().CheckBalance(Moment::DuringPlay),
                "check failed at .*PoolingManager.cpp:[0-9]+: .*at the end of a play\n  bubbles: 1 objects listed twice");
+  if (tmpdir) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/Scene.h"
 #include "platform/Scheduler.h"
 #include "platform/Storage.h"
+#include "support/TempDir.h"
 #include "services/AnalyticsSdk.h"
 #include "services/SocialSdk.h"
 
@@ -222,8 +223,8 @@ TEST_F(EventLoggerTest, ResumeActivatesOrInitialisesWithAnActivatingCallback) {
 
 // The shipped services, end to end: the lines they append to analytics.jsonl.
 TEST(LocalServices, AppendOneJsonLinePerCall) {
-  char tmpl[] = "/tmp/fizz-analytics-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  const TempDir folder("fizz-analytics");
+  const std::string dir = folder;
   Preferences::Reset();
   Preferences::Open(dir);
   World::Get().Reset();

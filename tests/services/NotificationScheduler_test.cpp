@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
+#include "support/TempDir.h"
 #include "services/LocalNotifications.h"
 
 namespace fw {
@@ -30,8 +31,8 @@ const Clock::time_point kStart = Clock::from_time_t(1797987723);
 class Notifications : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fizz-notify-XXXXXX";
-    dir = mkdtemp(tmpl);
+    folder.emplace("fizz-notify");
+    dir = folder->Path();
     Preferences::Reset();
     Preferences::Open(dir);
     now = kStart;
@@ -44,12 +45,13 @@ class Notifications : public ::testing::Test {
     Log::SetSink(nullptr);
     Log::SetDiagnosticSink(nullptr);
     Preferences::Reset();
-    std::filesystem::remove_all(dir);
+    folder.reset();
   }
   nlohmann::json FileJson() const {
-    return nlohmann::json::parse(Files::ReadAll(LocalNotifications::FilePath()).value_or("null"), nullptr, false);
+    return nlohmann::json::parse(Files::ReadAll(LocalNotifications::FilePath()).ValueOr("null"), nullptr, false);
   }
 
+  std::optional<TempDir> folder;
   std::string dir;
   Clock::time_point now;
   std::vector<std::string> lines;
@@ -150,7 +152,7 @@ TEST_F(Notifications, DamagedFileIsMovedAsideAndTreatedAsEmpty) {
     std::ofstream(LocalNotifications::FilePath(), std::ios::binary) << text;
     NotificationScheduler::ScheduleReminderNotifications();
     EXPECT_EQ(LocalNotifications::Pending().size(), 3u);
-    EXPECT_EQ(Files::ReadAll(LocalNotifications::FilePath() + ".damaged").value_or("<missing>"), text);
+    EXPECT_EQ(Files::ReadAll(LocalNotifications::FilePath() + ".damaged").ValueOr("<missing>"), text);
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_NE(diagnostics[0].find(LocalNotifications::FilePath() + ".damaged"), std::string::npos);
   }

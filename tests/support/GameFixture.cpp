@@ -22,13 +22,6 @@
 
 namespace fw {
 
-std::string MakeTempDir(const char* prefix) {
-  std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  return mkdtemp(buf.data());
-}
-
 Content& GameFixture::SharedContent() {
   static Content content;
   return content;
@@ -36,7 +29,8 @@ Content& GameFixture::SharedContent() {
 
 void GameFixture::SetUp() {
   Engine::ResetAll();
-  dataDir = MakeTempDir();
+  dataFolder.emplace("fizz-test");
+  dataDir = dataFolder->Path();
   Preferences::Reset();
   Preferences::Open(dataDir);
   UserDataController::Reset();
@@ -56,6 +50,7 @@ void GameFixture::TearDown() {
   Log::SetSink(nullptr);
   Preferences::Reset();
   Physics::SetGravity({0, -9.81f});
+  dataFolder.reset();
 }
 
 void GameFixture::StartGame(int level, const std::string& contentDir) {

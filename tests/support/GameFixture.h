@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "levels/GameContent.h"
 #include "core/GameTypes.h"
 #include "platform/Math.h"
+#include "support/TempDir.h"
 #include "support/TestContent.h"
 
 namespace fw {
@@ -35,10 +37,9 @@ class GameFixture : public ::testing::Test {
   Bubble* Place(BubbleType type, Vec2 pos);
   int MovesLeft() const;
   std::vector<std::string> log;
+  std::optional<TempDir> dataFolder;  // removed with the fixture
   std::string dataDir;
   static Content& SharedContent();
 };
-
-std::string MakeTempDir(const char* prefix = "fizz-test");
 
 }  // namespace fw
