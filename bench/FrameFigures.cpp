@@ -16,6 +16,7 @@
 #include "obstacles/Chain.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
+#include "platform/PhysicsProbe.h"
 #include "platform/Render.h"
 #include "platform/SdlRenderer.h"
 #include "platform/Time.h"
@@ -108,7 +109,7 @@ void FrameAgainstRawStep(FigureTable& table) {
 // Box2D's own share of the frames: the time inside b2World::Step.
 Clock::time_point gStepStart;
 double gBox2dSeconds = 0;
-void TimeBox2d(void*, bool afterStep) {
+void TimeBox2d(b2World*, bool afterStep) {
   if (!afterStep)
     gStepStart = Clock::now();
   else
@@ -210,7 +211,7 @@ void WorstMomentAgainstQuiet(FigureTable& table) {
   // adds from what the physics of the moment costs by itself.
   std::vector<double> ratios, worstFrames, quietMeans, momentMeans, box2dRatios, gameRatios;
   Moment last;
-  Physics::SetStepObserver(&TimeBox2d);
+  PhysicsProbe::SetStepObserver(&TimeBox2d);
   for (int run = 0; run < 5; ++run) {
     StartLevel(level);
     SettleBoard();
@@ -235,7 +236,7 @@ void WorstMomentAgainstQuiet(FigureTable& table) {
     box2dRatios.push_back(last.box2d / n / quietBox2d);
     gameRatios.push_back((moment - last.box2d / n) / (quietMean - quietBox2d));
   }
-  Physics::SetStepObserver(nullptr);
+  PhysicsProbe::SetStepObserver(nullptr);
   const double ratio = Median(ratios);
   constexpr double kBudget = 2.0;
   table.Add({"2. worst moment / quiet frame", Fixed(ratio), "<= " + Fixed(kBudget, 1), ratio <= kBudget,
@@ -264,8 +265,7 @@ void DrawingAgainstFrame(FigureTable& table) {
   std::vector<double> shots;
   for (int i = 0; i < 5; ++i) {
     const auto t0 = Clock::now();
-    std::string error;
-    renderer->Screenshot(shot, &error);
+    (void)renderer->Screenshot(shot);
     shots.push_back(SecondsSince(t0));
   }
   table.Add({"5. software drawing of a 540x960 frame / frame", Fixed(p.ratio, 0), "", std::nullopt,

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/Physics.h"
+#include "platform/PhysicsProbe.h"
 
 namespace fw::bench {
 namespace {
@@ -46,7 +47,7 @@ void FilterBits(const b2Filter& f, uint16& category, uint16& mask) {
     category = static_cast<uint16>(1u << layer);
     uint16 m = 0;
     for (int other = 0; other < 16; ++other)
-      if (Physics::LayersCollide(layer, other)) m = static_cast<uint16>(m | (1u << other));
+      if (Physics::LayersCollide({static_cast<uint8_t>(layer)}, {static_cast<uint8_t>(other)})) m = static_cast<uint16>(m | (1u << other));
     mask = m;
   } else {
     category = f.categoryBits;
@@ -238,7 +239,7 @@ PlayRecording* gRecording = nullptr;
 
 }  // namespace
 
-b2World* GameWorld() { return static_cast<b2World*>(Physics::NativeWorld()); }
+b2World* GameWorld() { return PhysicsProbe::NativeWorld(); }
 
 std::unique_ptr<b2World> CopyWorld(b2World& src) {
   auto out = std::make_unique<b2World>(src.GetGravity());
@@ -307,17 +308,17 @@ void PlayRecording::Start() {
   jointOps_.clear();
   *seen_ = Seen{};
   gRecording = this;
-  Physics::SetStepObserver(&PlayRecording::Observe);
+  PhysicsProbe::SetStepObserver(&PlayRecording::Observe);
 }
 
 void PlayRecording::Stop() {
-  Physics::SetStepObserver(nullptr);
+  PhysicsProbe::SetStepObserver(nullptr);
   gRecording = nullptr;
 }
 
-void PlayRecording::Observe(void* world, bool afterStep) {
+void PlayRecording::Observe(b2World* world, bool afterStep) {
   if (!gRecording) return;
-  auto& w = *static_cast<b2World*>(world);
+  auto& w = *world;
   if (afterStep)
     gRecording->After(w);
   else

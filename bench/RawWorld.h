@@ -41,7 +41,7 @@ class PlayRecording {
     size_t firstJoint = 0, jointCount = 0;
   };
   struct Seen;
-  static void Observe(void* world, bool afterStep);
+  static void Observe(b2World* world, bool afterStep);
   void Before(b2World& w);
   void After(b2World& w);
 

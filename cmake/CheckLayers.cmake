@@ -25,6 +25,9 @@ set(may_playtest playtest game content platform)
 set(may_app app playtest art game content platform)
 
 set(native_regex "^(box2d/|SDL2?/|SDL[_.a-zA-Z0-9]*\\.h$)")
+# Engine headers for the benchmarks alone (bench/ lies outside src/): the raw Box2D world they
+# hand out bypasses the engine's bookkeeping, so no game file may include them.
+set(bench_only_headers platform/PhysicsProbe.h)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 list(SORT files)
@@ -111,6 +114,8 @@ foreach(file ${files})
         "${where}: includes \"${name}\" of the ${target_layer} layer, but the ${layer} layer may include only ${allowed}")
     elseif(NOT layer STREQUAL "platform" AND "${name}" IN_LIST native_headers)
       list(APPEND faults "${where}: includes \"${name}\", which pulls in Box2D or SDL: they stay inside src/platform")
+    elseif(NOT layer STREQUAL "platform" AND "${name}" IN_LIST bench_only_headers)
+      list(APPEND faults "${where}: includes \"${name}\", which is for the benchmarks alone")
     endif()
   endforeach()
 endforeach()

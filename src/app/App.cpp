@@ -3,22 +3,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <thread>
-#include <vector>
 
 #include "art/Art.h"
 #include "app/AutoPlayer.h"
+#include "app/FrameTimes.h"
 #include "levels/GameContent.h"
 #include "app/GameScene.h"
 #include "playtest/Playtest.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/OutputFile.h"
 #include "platform/Page.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
@@ -47,11 +50,17 @@ std::string AssetsDirForEngine() {
   return FIZZ_BUILD_ASSETS;
 }
 
-double Percentile(std::vector<float> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
-  return v[i];
+// The folders a run needs, looked at before anything is read or written. Every call takes an
+// error code: a name longer than the file system allows, or a parent that may not be searched,
+// is a message naming the path, not an exception.
+Result<void> CheckContentFolder(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return Fail(path + ": " + ec.message());
+  if (!fs::exists(st)) return Fail(path + ": no such folder");
+  if (!fs::is_directory(st)) return Fail(path + ": not a folder");
+  if (::access(path.c_str(), R_OK | X_OK) != 0) return Fail(path + ": cannot be read: " + std::strerror(errno));
+  return {};
 }
 
 // Whether a limit of the command line is reached, or the player closed the game.
@@ -66,9 +75,21 @@ bool RunOver(const Options& options) {
 
 int RunGame(const Options& options) {
   const std::string contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
-  if (!fs::is_directory(contentDir)) {
-    std::cerr << "fizzwhirl: --content: " << contentDir << ": no such folder\n";
+  if (const Result<void> r = CheckContentFolder(contentDir); !r) {
+    std::cerr << "fizzwhirl: --content: " << r.Error() << "\n";
     return 2;
+  }
+  // Whether the folder takes writes is for the storage to find out and say.
+  if (const Result<void> r = MakeFolder(options.dataDir); !r) {
+    std::cerr << "fizzwhirl: --data-dir: " << r.Error() << "\n";
+    return 2;
+  }
+  // Refused now rather than after a long run.
+  if (!options.screenshot.empty()) {
+    if (const Result<void> r = CheckOutputFile(options.screenshot); !r) {
+      std::cerr << "fizzwhirl: --screenshot: " << r.Error() << "\n";
+      return 2;
+    }
   }
   // A data directory that exists but takes no writes (read-only media, a locked folder) still
   // plays: what was saved stays as it was, and the player is told once that progress is not kept.
@@ -122,15 +143,14 @@ int RunGame(const Options& options) {
 
   using Clock = std::chrono::steady_clock;
   const auto wallStart = Clock::now();
-  std::vector<float> frameMs;
-  frameMs.reserve(1 << 16);
+  FrameTimes frameTimes;
   double physicsMs = 0;
   SessionStats& stats = SessionStats::Get();
   auto done = [&] { return RunOver(options); };
   auto frame = [&] {
     const auto t0 = Clock::now();
     Engine::StepFrame();
-    frameMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - t0).count());
+    frameTimes.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     physicsMs += Engine::Stats().physicsSeconds * 1000;
   };
   if (options.headless) {
@@ -175,9 +195,8 @@ int RunGame(const Options& options) {
   }
   int status = 0;
   if (!options.screenshot.empty()) {
-    std::string shotError;
-    if (!Engine::Screenshot(options.screenshot, &shotError)) {
-      std::cerr << "fizzwhirl: --screenshot: " << shotError << "\n";
+    if (const Result<void> shot = Engine::Screenshot(options.screenshot); !shot) {
+      std::cerr << "fizzwhirl: --screenshot: " << shot.Error() << "\n";
       status = 2;
     }
   }
@@ -190,14 +209,13 @@ int RunGame(const Options& options) {
   }
   if (options.stats) {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
-    double sum = 0;
-    for (float f : frameMs) sum += f;
-    const double n = std::max<double>(1, static_cast<double>(frameMs.size()));
+    const double n = std::max<double>(1, static_cast<double>(frameTimes.Count()));
     std::fprintf(stderr,
-                 "stats: frames=%zu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
+                 "stats: frames=%llu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
                  "bubbles_max=%d plays=%d wins=%d losses=%d checks=%d\n",
-                 frameMs.size(), Time::time, wall, sum / n, Percentile(frameMs, 0.99), physicsMs / n, stats.bubblesMax,
-                 stats.playsEnded, stats.wins, stats.losses, stats.balanceChecks);
+                 static_cast<unsigned long long>(frameTimes.Count()), Time::time, wall, frameTimes.MeanMs(),
+                 frameTimes.PercentileMs(0.99), physicsMs / n, stats.bubblesMax, stats.playsEnded, stats.wins,
+                 stats.losses, stats.balanceChecks);
   }
   Preferences::Flush();  // anything set without a save of the record since
   Engine::Shutdown();

@@ -53,13 +53,15 @@ SpriteRenderer& AddSprite(SceneObject& obj, const std::string& sprite, Vec2 size
 
 SceneObject& MakeBubble(World& w) {
   SceneObject& obj = w.Create("Bubble");
-  obj.SetLayer(Physics::LayerFromName("Bubble"));
+  obj.SetLayer(Physics::Layer("Bubble"));
   auto& sr = AddSprite(obj, "bubble_blue", {2 * kBubbleRadius, 2 * kBubbleRadius}, 5);
-  auto& col = Collider::Circle(obj, kBubbleRadius);
-  col.friction = 0.25f;
-  col.restitution = 0.02f;
-  auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
-  rb.angularDamping = 0.5f;
+  ColliderDef shape = ColliderDef::Circle(kBubbleRadius);
+  shape.friction = 0.25f;
+  shape.restitution = 0.02f;
+  auto& col = obj.Add<Collider>(shape);
+  BodyDef body;
+  body.angularDamping = 0.5f;
+  auto& rb = obj.Add<RigidBody>(body);
   auto& b = obj.Add<Bubble>();
   b.spriteRenderer = &sr;
   b.bubbleCollider = &col;
@@ -69,7 +71,7 @@ SceneObject& MakeBubble(World& w) {
 
 SceneObject& MakeExplosiveBubble(World& w) {
   SceneObject& obj = w.Create("ExplosiveBubble");
-  obj.SetLayer(Physics::LayerFromName("Bubble"));
+  obj.SetLayer(Physics::Layer("Bubble"));
   SceneObject& glow = w.Create("Glow", &obj);
   auto& glowSprite = AddSprite(glow, "glow", {2.1f, 2.1f}, 4);
   glowSprite.color = Color::Rgb(255, 170, 60, 150);
@@ -81,11 +83,13 @@ SceneObject& MakeExplosiveBubble(World& w) {
   AddSprite(h, "arrows_h", {1.5f, 0.75f}, 7);
   SceneObject& v = w.Create("VerticalArrows", &directions);
   AddSprite(v, "arrows_v", {0.75f, 1.5f}, 7);
-  auto& col = Collider::Circle(obj, kBubbleRadius);
-  col.friction = 0.25f;
-  auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
+  ColliderDef shape = ColliderDef::Circle(kBubbleRadius);
+  shape.friction = 0.25f;
+  auto& col = obj.Add<Collider>(shape);
+  BodyDef body;
   // The blast area is axis-aligned: a bubble rolling in the heap must not turn its arrows.
-  rb.fixedRotation = true;
+  body.fixedRotation = true;
+  auto& rb = obj.Add<RigidBody>(body);
   auto& e = obj.Add<ExplosiveBubble>();
   e.spriteRenderer = &sr;
   e.bubbleCollider = &col;
@@ -97,10 +101,8 @@ SceneObject& MakeExplosiveBubble(World& w) {
   return obj;
 }
 
-SceneObject& MakeEffect(World& w, const char* name, int burst, float duration, Color color, float speed, float size,
-                        const char* sprite) {
-  SceneObject& obj = w.Create(name);
-  auto& ps = obj.Add<ParticleEffect>();
+ParticleEffectDef EffectDef(int burst, float duration, Color color, float speed, float size, const char* sprite) {
+  ParticleEffectDef ps;
   ps.burst = burst;
   ps.duration = duration;
   ps.startColor = color;
@@ -112,18 +114,27 @@ SceneObject& MakeEffect(World& w, const char* name, int burst, float duration, C
   ps.sizeStart = size;
   ps.sizeEnd = size * 0.2f;
   ps.sprite = SpriteOf(sprite);
+  return ps;
+}
+
+SceneObject& MakeEffect(World& w, const char* name, int burst, float duration, Color color, float speed, float size,
+                        const char* sprite) {
+  SceneObject& obj = w.Create(name);
+  obj.Add<ParticleEffect>(EffectDef(burst, duration, color, speed, size, sprite));
   return obj;
 }
 
 SceneObject& MakeExplosionEffect(World& w) {
   // Deep orange sparks: pale ones vanish against the light board.
-  SceneObject& obj = MakeEffect(w, "ExplosionEffect", 40, 0.9f, Color::Rgb(255, 128, 30), 13, 0.7f, "spark");
-  obj.Get<ParticleEffect>()->spin = true;
-  obj.Get<ParticleEffect>()->sortingOrder = 60;
-  obj.Get<ParticleEffect>()->endColor = Color::Rgb(255, 210, 80, 0);
+  SceneObject& obj = w.Create("ExplosionEffect");
+  ParticleEffectDef sparks = EffectDef(40, 0.9f, Color::Rgb(255, 128, 30), 13, 0.7f, "spark");
+  sparks.spin = true;
+  sparks.sortingOrder = 60;
+  sparks.endColor = Color::Rgb(255, 210, 80, 0);
+  obj.Add<ParticleEffect>(sparks);
   // Embers: slower, heavier debris that stays in the blast area a little longer.
   SceneObject& embers = w.Create("Embers", &obj);
-  auto& ember = embers.Add<ParticleEffect>();
+  ParticleEffectDef ember;
   ember.burst = 24;
   ember.duration = 0.8f;
   ember.speedMin = 1.5f;
@@ -136,9 +147,10 @@ SceneObject& MakeExplosionEffect(World& w) {
   ember.endColor = Color::Rgb(255, 170, 60, 0);
   ember.sprite = SpriteOf("dot");
   ember.sortingOrder = 58;
+  embers.Add<ParticleEffect>(ember);
   // A bright, warm flash under the debris, large enough to show the reach of the blast.
   SceneObject& flash = w.Create("Flash", &obj);
-  auto& ps = flash.Add<ParticleEffect>();
+  ParticleEffectDef ps;
   ps.burst = 1;
   ps.duration = 0.4f;
   ps.speedMin = ps.speedMax = 0;
@@ -150,6 +162,7 @@ SceneObject& MakeExplosionEffect(World& w) {
   ps.endColor = Color::Rgb(255, 110, 40, 0);
   ps.sprite = SpriteOf("glow");
   ps.sortingOrder = 55;
+  flash.Add<ParticleEffect>(ps);
   return obj;
 }
 
@@ -158,20 +171,24 @@ SceneObject& MakeChainPiece(World& w) {
   AddSprite(obj, "chain_piece", {kChainPieceWidth, kChainPieceHeight}, 0);
   // Thicker than drawn and swept against moving bodies: bubbles falling from the spawn point
   // onto a chain would otherwise pass through it.
-  auto& col = Collider::Box(obj, {kChainPieceWidth * 0.9f, kChainPieceHeight * 1.4f});
-  col.density = 6;
-  col.friction = 0.4f;
-  auto& rb = obj.Add<RigidBody>(BodyType::Dynamic);
-  rb.angularDamping = 2;
-  rb.linearDamping = 0.5f;
-  rb.bullet = true;
+  ColliderDef shape = ColliderDef::Box({kChainPieceWidth * 0.9f, kChainPieceHeight * 1.4f});
+  shape.density = 6;
+  shape.friction = 0.4f;
+  obj.Add<Collider>(shape);
+  BodyDef body;
+  body.angularDamping = 2;
+  body.linearDamping = 0.5f;
+  body.bullet = true;
+  obj.Add<RigidBody>(body);
   const float step = ChainCreator::kPieceStep * kChainPieceWidth;
-  auto& hinge = obj.Add<HingeJoint>();
+  HingeJointDef hinge;
   hinge.anchor = {step / 2, 0};
   hinge.connectedAnchor = {-step / 2, 0};
-  auto& dist = obj.Add<DistanceJoint>();
-  dist.distance = step;
-  dist.maxDistanceOnly = true;
+  obj.Add<HingeJoint>(hinge);
+  DistanceJointDef rope;
+  rope.distance = step;
+  rope.maxDistanceOnly = true;
+  obj.Add<DistanceJoint>(rope);
   return obj;
 }
 
@@ -195,8 +212,9 @@ SceneObject& MakePadlock(World& w) {
 SceneObject& MakeDropObject(World& w) {
   SceneObject& obj = w.Create("DropObject");
   auto& sr = AddSprite(obj, "drop_object", {1.0f, 1.0f}, 8);
-  auto& col = Collider::Box(obj, {0.8f, 0.8f});
-  col.density = 2;
+  ColliderDef shape = ColliderDef::Box({0.8f, 0.8f});
+  shape.density = 2;
+  obj.Add<Collider>(shape);
   obj.Add<RigidBody>(BodyType::Dynamic);
   auto& d = obj.Add<DropObject>();
   d.spriteRenderer = &sr;
@@ -218,16 +236,18 @@ SceneObject& MakeMap(World& w, const MapTemplate& t) {
   auto& map = root.Add<Map>();
   map.id = t.id;
   map.type = t.type;
-  auto& bounds = Collider::Box(root, {t.width, t.height});
-  bounds.SetEnabled(false);  // only its bounds are read
+  ColliderDef area = ColliderDef::Box({t.width, t.height});
+  area.enabled = false;  // only its bounds are read
+  auto& bounds = root.Add<Collider>(area);
   map.boundsCollider = &bounds;
   SceneObject& back = w.Create("Back", &root);
   AddSprite(back, "map_back", {t.width, t.height}, -20).color = Color(1, 1, 1, 0.9f);
   SceneObject& walls = w.Create("Walls", &root);
   for (const auto& wall : t.walls) {
     SceneObject& one = w.Create("Wall", &walls);
-    auto& c = Collider::Edges(one, wall);
-    c.friction = 0.3f;
+    ColliderDef edges = ColliderDef::Edges(wall);
+    edges.friction = 0.3f;
+    one.Add<Collider>(edges);
     AddWallSprites(w, one, wall);
   }
   for (size_t k = 0; k < t.chains.size(); ++k) {
@@ -312,14 +332,16 @@ void BuildGameScene(const Content& content) {
   lm.mapsParent = &w.Create("Maps");
   lm.creationArea = &w.Create("CreationArea");
   SceneObject& ground = w.Create("Ground");
-  ground.SetLayer(Physics::LayerFromName("Ground"));
-  Collider::Box(ground, {9.0f, 1.0f}).isTrigger = true;
+  ground.SetLayer(Physics::Layer("Ground"));
+  ColliderDef zone = ColliderDef::Box({9.0f, 1.0f});
+  zone.isTrigger = true;
+  ground.Add<Collider>(zone);
   ground.SetActive(false);
   lm.dropObjectTrigger = &ground;
 
   SceneObject& bcNode = w.Create("BubbleController");
   auto& bc = bcNode.Add<BubbleController>();
-  bc.bubbleLayer = Physics::MaskOf({"Bubble"});
+  bc.bubbleLayer = Physics::Layer("Bubble").Mask();
   SceneObject& spawn = w.Create("BubbleSpawn", lm.creationArea);
   spawn.SetLocalPosition({0, -1.6f, 0});
   bc.bubbleInstantiatePosition = &spawn;
@@ -347,9 +369,9 @@ void BuildGameScene(const Content& content) {
 }  // namespace
 
 void SetUpPhysicsLayers() {
-  const int bubble = Physics::LayerFromName("Bubble");
-  const int merging = Physics::LayerFromName("MergingBubble");
-  const int ground = Physics::LayerFromName("Ground");
+  const PhysicsLayer bubble = Physics::DefineLayer("Bubble");
+  const PhysicsLayer merging = Physics::DefineLayer("MergingBubble");
+  const PhysicsLayer ground = Physics::DefineLayer("Ground");
   // Two bubbles sliding into one must pass through the heap on their way.
   Physics::SetLayersCollide(merging, merging, false);
   Physics::SetLayersCollide(merging, bubble, false);

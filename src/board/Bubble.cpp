@@ -45,11 +45,10 @@ void Bubble::Pop(bool isAnimationActive) {
     PoolingManager* pool = PoolingManager::Instance;
     SceneObject* effect = pool->GetPopEffectFromPool(here);
     if (auto* ps = effect->Get<ParticleEffect>()) {
-      ps->startColor = color;
-      ps->endColor = color.WithAlpha(0);
+      ps->SetColors(color, color.WithAlpha(0));
       ps->Play();
       const ObjRef effectRef = effect->Handle();
-      Scheduler::After(*effect, ps->duration, [effectRef] {
+      Scheduler::After(*effect, ps->Duration(), [effectRef] {
         if (PoolingManager::Instance) PoolingManager::Instance->AddPopEffectIntoPool(effectRef.Get());
       }, Clock::Real);
     }

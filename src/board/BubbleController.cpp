@@ -151,7 +151,7 @@ void BubbleController::MergeExplosiveBubbles(ExplosiveBubble* bubble0, Explosive
   if (!bubble0->isCollisionDetectionActive || !bubble1->isCollisionDetectionActive) return;
   // A blink the player started wins over a merge that bumps into it.
   if (bubble0->isBlinking || bubble1->isBlinking) return;
-  const int merging = Physics::LayerFromName("MergingBubble");
+  const PhysicsLayer merging = Physics::Layer("MergingBubble");
   bubble0->Object().SetLayer(merging);
   bubble0->isCollisionDetectionActive = false;
   bubble1->Object().SetLayer(merging);
@@ -162,7 +162,7 @@ void BubbleController::MergeExplosiveBubbles(ExplosiveBubble* bubble0, Explosive
   Tweens::Move(bubble0->Object(), Vec3(mid, 0), ExplosiveBubble::kMergeSeconds).OnComplete([r0, r1, life0, life1] {
     ExplosiveBubble* b0 = r0.Get();
     ExplosiveBubble* b1 = r1.Get();
-    const int bubbleLayer = Physics::LayerFromName("Bubble");
+    const PhysicsLayer bubbleLayer = Physics::Layer("Bubble");
     const bool alive0 = b0 && b0->Generation() == life0 && b0->Object().ActiveInHierarchy();
     const bool alive1 = b1 && b1->Generation() == life1 && b1->Object().ActiveInHierarchy();
     if (!alive0 || !alive1) {

@@ -150,7 +150,7 @@ void ExplosiveBubble::Pop(bool isAnimationActive) {
     float duration = 0;
     for (ParticleEffect* ps : layers) {
       ps->Play();
-      duration = std::max(duration, ps->duration);
+      duration = std::max(duration, ps->Duration());
     }
     const ObjRef effectRef = effect->Handle();
     Scheduler::After(*effect, duration, [effectRef] {

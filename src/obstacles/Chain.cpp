@@ -44,7 +44,7 @@ void Chain::ExplodePiece(ObjRef piece, float delay) {
       float duration = 0.6f;
       if (auto* ps = effect->Get<ParticleEffect>()) {
         ps->Play();
-        duration = ps->duration;
+        duration = ps->Duration();
       }
       const ObjRef effectRef = effect->Handle();
       Scheduler::After(*effect, duration, [effectRef] {

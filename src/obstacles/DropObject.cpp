@@ -12,7 +12,7 @@ namespace fw {
 
 void DropObject::OnTriggerStay(Collider&, Collider& other) {
   if (!isActive) return;
-  if (other.Object().Layer() != Physics::LayerFromName("Ground")) return;
+  if (other.Object().Layer() != Physics::Layer("Ground")) return;
   isActive = false;
   LevelManager* lm = LevelManager::Instance;
   const ObjRef target = lm ? lm->GetRegisteredGoalListenerTransform(GoalType::DropObject) : ObjRef{};

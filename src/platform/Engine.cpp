@@ -177,15 +177,12 @@ void Engine::Draw() {
   }
 }
 
-bool Engine::Screenshot(const std::string& path, std::string* error) {
+Result<void> Engine::Screenshot(const std::string& path) {
   EngineState& e = E();
-  if (e.renderer) return e.renderer->Screenshot(path, error);
+  if (e.renderer) return e.renderer->Screenshot(path);
   auto offscreen = CreateOffscreenRenderer(Screen::Width(), Screen::Height(), e.config.assetsDir);
-  if (!offscreen) {
-    if (error) *error = "cannot create the offscreen renderer";
-    return false;
-  }
-  return offscreen->Screenshot(path, error);
+  if (!offscreen) return Fail("cannot create the offscreen renderer");
+  return offscreen->Screenshot(path);
 }
 
 void Engine::ResetAll() {

@@ -38,7 +38,7 @@ class Engine {
   static bool PumpEvents();
   static void Draw();  // window only
   static Renderer* GetRenderer();
-  static bool Screenshot(const std::string& path, std::string* error);
+  static Result<void> Screenshot(const std::string& path);
   static const FrameStats& Stats();
   static void RequestQuit();
   static bool QuitRequested();

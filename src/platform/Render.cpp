@@ -182,22 +182,27 @@ void ParticleEffect::Play() {
   std::mt19937 gen(SplitMix(++BurstCounter()));
   const Vec2 origin = WorldPointOf(Object());
   const int room = kMaxParticles - static_cast<int>(particles_.size());
-  const int count = std::clamp(burst, 0, std::max(room, 0));
+  const int count = std::clamp(def_.burst, 0, std::max(room, 0));
   for (int i = 0; i < count; ++i) {
     Particle p;
     const float angle = Uniform(gen, 0.f, 2 * kPi);
-    const float speed = Uniform(gen, speedMin, speedMax);
+    const float speed = Uniform(gen, def_.speedMin, def_.speedMax);
     p.pos = origin;
     p.vel = {std::cos(angle) * speed, std::sin(angle) * speed};
-    p.life = std::max(0.f, Uniform(gen, lifetimeMin, lifetimeMax));
+    p.life = std::max(0.f, Uniform(gen, def_.lifetimeMin, def_.lifetimeMax));
     p.rot = Uniform(gen, 0.f, 360.f);
-    p.spin = spin ? Uniform(gen, -kMaxSpinDegreesPerSecond, kMaxSpinDegreesPerSecond) : 0.f;
+    p.spin = def_.spin ? Uniform(gen, -kMaxSpinDegreesPerSecond, kMaxSpinDegreesPerSecond) : 0.f;
     particles_.push_back(p);
   }
   playedFor_ = 0;
 }
 
-void ParticleEffect::Awake() { particles_.reserve(static_cast<size_t>(std::clamp(burst, 0, kMaxParticles))); }
+void ParticleEffect::SetColors(Color start, Color end) {
+  def_.startColor = start;
+  def_.endColor = end;
+}
+
+void ParticleEffect::Awake() { particles_.reserve(static_cast<size_t>(std::clamp(def_.burst, 0, kMaxParticles))); }
 
 void ParticleEffect::Stop() {
   particles_.clear();
@@ -213,7 +218,7 @@ void ParticleEffect::Update() {
   playedFor_ += dt;
   for (Particle& p : particles_) {
     p.age += dt;
-    p.vel += gravity * dt;
+    p.vel += def_.gravity * dt;
     p.pos += p.vel * dt;
     p.rot += p.spin * dt;
   }

@@ -10,6 +10,7 @@
 
 #include "platform/Math.h"
 #include "platform/Physics.h"
+#include "platform/Result.h"
 #include "platform/Scene.h"
 
 namespace fw {
@@ -65,9 +66,8 @@ class TextLabel : public Graphic {
   Color outline{0, 0, 0, 0};
 };
 
-// A burst of particles, drawn as tinted sprites.
-class ParticleEffect : public Component {
- public:
+// What a particle effect looks like, handed over when it is made.
+struct ParticleEffectDef {
   Color startColor{1, 1, 1, 1};
   Color endColor{1, 1, 1, 0};
   float duration = 0.6f;   // how long the effect is taken to last (callers park it after)
@@ -80,6 +80,18 @@ class ParticleEffect : public Component {
   SortingLayer sortingLayer = SortingLayer::Default;
   int sortingOrder = 50;
   bool spin = false;
+};
+
+// A burst of particles, drawn as tinted sprites.
+class ParticleEffect : public Component {
+ public:
+  ParticleEffect() = default;
+  explicit ParticleEffect(const ParticleEffectDef& def) : def_(def) {}
+
+  const ParticleEffectDef& Def() const { return def_; }
+  float Duration() const { return def_.duration; }
+  // The next bursts in these colours (a pooled pop effect takes its bubble's colour).
+  void SetColors(Color start, Color end);
 
   void Play();
   void Stop();
@@ -94,6 +106,7 @@ class ParticleEffect : public Component {
   const std::vector<Particle>& Particles() const { return particles_; }
 
  private:
+  ParticleEffectDef def_;
   std::vector<Particle> particles_;
   float playedFor_ = -1;
 };
@@ -169,8 +182,9 @@ class Renderer {
  public:
   virtual ~Renderer() = default;
   virtual void DrawFrame() = 0;
-  // Draws the current scene offscreen and writes a PNG; false with a message on failure.
-  virtual bool Screenshot(const std::string& path, std::string* error) = 0;
+  // Draws the current scene offscreen and writes a PNG (see WriteOutputFile: only a regular
+  // file or a new name is written); a message naming the path on failure.
+  virtual Result<void> Screenshot(const std::string& path) = 0;
   virtual void Present() {}
 };
 

@@ -56,7 +56,7 @@ void SceneObject::PropagateActive(bool nowActive) {
     if (children_[i]->activeSelf_) children_[i]->PropagateActive(nowActive);
 }
 
-void SceneObject::SetLayer(int layer) {
+void SceneObject::SetLayer(PhysicsLayer layer) {
   if (layer_ == layer) return;
   layer_ = layer;
   ++sceneChanges_;

@@ -14,6 +14,7 @@
 
 #include "platform/InlineFunction.h"
 #include "platform/Math.h"
+#include "platform/PhysicsLayer.h"
 
 namespace fw {
 
@@ -103,9 +104,9 @@ class SceneObject {
   bool ActiveInHierarchy() const;
   void SetActive(bool active);
 
-  // Physics layer by index (see Physics::LayerFromName).
-  int Layer() const { return layer_; }
-  void SetLayer(int layer);
+  // Physics layer (see Physics::DefineLayer); a change refilters the object's colliders at once.
+  PhysicsLayer Layer() const { return layer_; }
+  void SetLayer(PhysicsLayer layer);
 
   // Canvas nodes are laid out in the UI canvas (reference pixels) instead of the world.
   bool IsCanvas() const;
@@ -143,6 +144,12 @@ class SceneObject {
   // every node is where it was, as it was.
   static uint64_t SceneChanges() { return sceneChanges_; }
   static void NoteSceneChange() { ++sceneChanges_; }
+  // Physics is told of every change of a watched node's transform or parent (nodes with a
+  // body and the nodes above them), so that it never has to look at the nodes that did not move.
+  using MoveObserver = void (*)(SceneObject& node);
+  static void SetMoveObserver(MoveObserver observer) { moveObserver_ = observer; }
+  void WatchMoves() { watchMoves_ = true; }
+  bool MovesWatched() const { return watchMoves_; }
 
   template <class T, class... Args>
   T& Add(Args&&... args);
@@ -170,10 +177,12 @@ class SceneObject {
   void Moved() {
     ++transformVersion_;
     ++sceneChanges_;
+    if (watchMoves_ && moveObserver_) moveObserver_(*this);
   }
   bool HasUnstarted() const;
 
   static inline uint64_t sceneChanges_ = 0;
+  static inline MoveObserver moveObserver_ = nullptr;
 
   std::string name_;
   int instanceId_ = 0;
@@ -182,7 +191,8 @@ class SceneObject {
   bool activeSelf_ = true;
   bool keepAcrossLoads_ = false;
   bool canvasRoot_ = false;
-  int layer_ = 0;
+  bool watchMoves_ = false;
+  PhysicsLayer layer_;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   Vec3 localPosition_{};

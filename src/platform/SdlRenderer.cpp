@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/OutputFile.h"
 
 namespace fw {
 namespace {
@@ -131,18 +132,15 @@ class SdlRenderer final : public Renderer {
     if (window_) SDL_RenderPresent(renderer_);
   }
 
-  bool Screenshot(const std::string& path, std::string* error) override {
+  Result<void> Screenshot(const std::string& path) override {
     if (window_) {
       // Textures belong to their renderer, so the screenshot keeps a software twin of its own.
       if (!offscreen_) offscreen_ = Offscreen(Screen::Width(), Screen::Height(), assetsDir_);
-      if (!offscreen_) {
-        if (error) *error = std::string("cannot make the screenshot surface: ") + SDL_GetError();
-        return false;
-      }
-      return offscreen_->Screenshot(path, error);
+      if (!offscreen_) return Fail(std::string("cannot make the screenshot surface: ") + SDL_GetError());
+      return offscreen_->Screenshot(path);
     }
     DrawFrame();
-    return SavePng(path, error);
+    return SavePng(path);
   }
 
  private:
@@ -180,20 +178,15 @@ class SdlRenderer final : public Renderer {
     return true;
   }
 
-  bool SavePng(const std::string& path, std::string* error) {
+  Result<void> SavePng(const std::string& path) {
     // Written beside the target and renamed over it, so a reader never sees half a file.
-    const std::string tmp = path + ".tmp";
-    if (IMG_SavePNG(surface_, tmp.c_str()) != 0) {
-      if (error) *error = "cannot write " + path + ": " + IMG_GetError();
-      std::remove(tmp.c_str());
-      return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-      if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-      std::remove(tmp.c_str());
-      return false;
-    }
-    return true;
+    Result<void> saved = WriteOutputFile(path, [&](std::FILE* stream) -> Result<void> {
+      SDL_RWops* rw = SDL_RWFromFP(stream, SDL_FALSE);
+      if (!rw || IMG_SavePNG_RW(surface_, rw, 1) != 0) return Fail(path + ": " + IMG_GetError());
+      return {};
+    });
+    if (!saved) return Fail("cannot write " + saved.Error());
+    return {};
   }
 
   void ReleaseResources() {
@@ -243,7 +236,7 @@ class SdlRenderer final : public Renderer {
         else if (auto* l = dynamic_cast<const TextLabel*>(c))
           items_.push_back({Group(l->sortingLayer), l->sortingOrder, o.InstanceId(), idx, Kind::Label, c});
         else if (auto* p = dynamic_cast<const ParticleEffect*>(c))
-          items_.push_back({Group(p->sortingLayer), p->sortingOrder, o.InstanceId(), idx, Kind::Particles, c});
+          items_.push_back({Group(p->Def().sortingLayer), p->Def().sortingOrder, o.InstanceId(), idx, Kind::Particles, c});
       }
     });
     std::sort(items_.begin(), items_.end());
@@ -285,9 +278,10 @@ class SdlRenderer final : public Renderer {
     if (!DrawTexture(s.sprite, c, px, angle, flipH, scale.y < 0, s.color)) FillQuad(c, px, angle, s.color);
   }
 
-  void DrawParticles(const ParticleEffect& e) {
+  void DrawParticles(const ParticleEffect& effect) {
+    const ParticleEffectDef& e = effect.Def();
     const int sprite = e.sprite >= 0 ? e.sprite : SpriteLibrary::Find("dot");
-    for (const auto& p : e.Particles()) {
+    for (const auto& p : effect.Particles()) {
       const float t = p.life > 0 ? std::clamp(p.age / p.life, 0.f, 1.f) : 1.f;
       const Color col = Lerp(e.startColor, e.endColor, t);
       const float size = (e.sizeStart + (e.sizeEnd - e.sizeStart) * t) * view_.ppu;

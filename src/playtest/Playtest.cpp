@@ -24,6 +24,7 @@
 #include "pool/PoolingManager.h"
 #include "obstacles/DropObject.h"
 #include "platform/Engine.h"
+#include "platform/OutputFile.h"
 #include "platform/Render.h"
 #include "platform/Storage.h"
 #include "platform/Time.h"
@@ -352,8 +353,8 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
 }
 
 // The chart: one bar per level, drawn as a tiny canvas scene with the game's own renderer.
-bool DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::string& assetsDir,
-               const std::string& path, std::string* error) {
+Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::string& assetsDir,
+                       const std::string& path) {
   constexpr float kCanvasWidth = 540, kTop = 64, kRow = 15, kBottom = 40;
   constexpr float kLabelX = 34, kBarX = 44, kBarWidth = 420;
   constexpr int kPixelsPerUnit = 2;
@@ -363,7 +364,7 @@ bool DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::
   config.width = static_cast<int>(kCanvasWidth) * kPixelsPerUnit;
   config.height = static_cast<int>(std::ceil(canvasHeight)) * kPixelsPerUnit;
   config.assetsDir = assetsDir;
-  if (!Engine::Init(config, error)) return false;
+  if (std::string error; !Engine::Init(config, &error)) return Fail(error);
   World& w = World::Get();
   SceneObject& cameraNode = w.Create("Camera");
   cameraNode.Add<Camera>().background = Color::Rgb(30, 36, 64);
@@ -423,10 +424,10 @@ bool DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::
   }
   text("shaded: levels 15 to 29, replayed past the last level", kBarX, chartTop + chartHeight + 30, 9,
        TextAlign::Left, faint, false);
-  const bool ok = Engine::Screenshot(path, error);
+  Result<void> shot = Engine::Screenshot(path);
   Engine::Shutdown();
   World::Get().Reset();
-  return ok;
+  return shot;
 }
 
 }  // namespace
@@ -444,23 +445,44 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
     for (int l = 1; l <= count; ++l) levels.push_back(l);
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  if (const Result<void> r = MakeFolder(request.outDir); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
+    return 2;
+  }
   if (Result<void> r = Files::EnsureWritableDirectory(request.outDir); !r) {
     std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     return 2;
   }
+  const fs::path out = request.outDir;
+  // Refused before the plays, which take minutes, rather than after them.
+  for (const char* name : {"playtest.md", "playtest.png"})
+    if (const Result<void> r = CheckOutputFile((out / name).string()); !r) {
+      std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
+      return 2;
+    }
   std::error_code ec;
   const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
   if (ec) {
     std::cerr << "fizzwhirl: --playtest: cannot find the game's own binary: " << ec.message() << "\n";
     return 2;
   }
-  std::string scratchTemplate = (fs::temp_directory_path() / "fizzwhirl-playtest-XXXXXX").string();
+  const fs::path temp = fs::temp_directory_path(ec);
+  if (ec) {
+    std::cerr << "fizzwhirl: --playtest: no folder for temporary files: " << ec.message() << "\n";
+    return 2;
+  }
+  const std::string absoluteContent = fs::absolute(contentDir, ec).string();
+  if (ec) {
+    std::cerr << "fizzwhirl: --playtest: " << contentDir << ": " << ec.message() << "\n";
+    return 2;
+  }
+  std::string scratchTemplate = (temp / "fizzwhirl-playtest-XXXXXX").string();
   if (!mkdtemp(scratchTemplate.data())) {
-    std::cerr << "fizzwhirl: --playtest: cannot make a scratch folder: " << std::strerror(errno) << "\n";
+    std::cerr << "fizzwhirl: --playtest: cannot make a scratch folder in " << temp.string() << ": "
+              << std::strerror(errno) << "\n";
     return 2;
   }
   const fs::path scratch = scratchTemplate;
-  const std::string absoluteContent = fs::absolute(contentDir).string();
 
   std::vector<Play> plays;
   for (int l : levels)
@@ -547,15 +569,20 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
   }
   fs::remove_all(scratch, ec);
 
-  const fs::path out = request.outDir;
   const std::string md = Report(rows, content, request.playsPerLevel);
   int status = 0;
-  if (Result<void> r = Files::WriteAtomic((out / "playtest.md").string(), md); !r) {
-    std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
+  const std::string reportPath = (out / "playtest.md").string();
+  const Result<void> report = WriteOutputFile(reportPath, [&](std::FILE* f) -> Result<void> {
+    if (std::fwrite(md.data(), 1, md.size(), f) != md.size()) return Fail(reportPath + ": " + std::strerror(errno));
+    return {};
+  });
+  if (!report) {
+    std::cerr << "fizzwhirl: --playtest-out: " << report.Error() << "\n";
     status = 2;
   }
-  if (!DrawChart(rows, request.playsPerLevel, assetsDir, (out / "playtest.png").string(), &error)) {
-    std::cerr << "fizzwhirl: --playtest-out: " << error << "\n";
+  if (const Result<void> chart = DrawChart(rows, request.playsPerLevel, assetsDir, (out / "playtest.png").string());
+      !chart) {
+    std::cerr << "fizzwhirl: --playtest-out: " << chart.Error() << "\n";
     status = 2;
   }
   int failing = 0;

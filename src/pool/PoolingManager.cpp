@@ -155,7 +155,7 @@ ExplosiveBubble* PoolingManager::GetExplosiveBubbleFromPool(int mergedBubbles) {
   }
   bubble->SetType(mergedBubbles);
   bubble->bubbleRigidbody->SetKinematic(false);
-  bubble->Object().SetLayer(Physics::LayerFromName("Bubble"));
+  bubble->Object().SetLayer(Physics::Layer("Bubble"));
   explosiveBubbles.push_back(bubble);
   InPlayChanged();
   bubble->Object().SetActive(true);

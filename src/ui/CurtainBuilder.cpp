@@ -34,8 +34,9 @@ SceneObject& Pose(World& w, SceneObject& canvas, const std::string& name, Vec2 a
 }  // namespace
 
 LoadingManager& BuildCurtain() {
+  // The first curtain stays in charge, with its clouds and any load it is running.
+  if (LoadingManager::Instance && LoadingManager::Instance->Object().IsAlive()) return *LoadingManager::Instance;
   World& w = World::Get();
-  w.BeginBuild();
   SceneObject& canvas = w.Create("LoadingCanvas");
   canvas.SetCanvasRoot(true);
   LoadingManager& manager = canvas.Add<LoadingManager>();
@@ -68,10 +69,6 @@ LoadingManager& BuildCurtain() {
       manager.outPoses.push_back(outPose.Handle());
     }
   }
-  w.EndBuild();
-  // Inside a scene's build the new manager has not woken yet and the old one (if any) is
-  // still the one in charge.
-  if (LoadingManager::Instance) return *LoadingManager::Instance;
   return manager;
 }
 

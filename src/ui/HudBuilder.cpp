@@ -146,7 +146,6 @@ GoalUI& AddGoalSlot(World& w, SceneObject& parent, const std::string& name, Vec2
 
 GameUIController& BuildHud() {
   World& w = World::Get();
-  w.BeginBuild();
   SceneObject& canvas = w.Create("HUD");
   canvas.SetCanvasRoot(true);
   GameUIController& hud = canvas.Add<GameUIController>();
@@ -212,7 +211,6 @@ GameUIController& BuildHud() {
   hud.playButton = &play;
   hud.playButtonText = &AddText(w, button, "PlayButtonText", {0, 2}, "PLAY", 42, kButtonInk, kPanelOrder + 8, kButtonShadow);
 
-  w.EndBuild();
   return hud;
 }
 

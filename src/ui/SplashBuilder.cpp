@@ -44,7 +44,6 @@ UIImage& Image(SceneObject& obj, int sprite, Vec2 size, Color color, int order) 
 
 Splash& BuildSplashScene(std::function<void()> scheduleReminders) {
   World& w = World::Get();
-  w.BeginBuild();
   BuildCurtain();
 
   SceneObject& canvas = w.Create("SplashCanvas");
@@ -86,7 +85,6 @@ Splash& BuildSplashScene(std::function<void()> scheduleReminders) {
   Splash& splash = canvas.Add<Splash>();
   splash.logo = &logo;
   splash.scheduleReminders = std::move(scheduleReminders);
-  w.EndBuild();
   return splash;
 }
 

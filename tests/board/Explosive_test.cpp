@@ -229,7 +229,7 @@ TEST_F(Explosive, ABubbleHandedOutAgainKeepsNothingOfItsLastLife) {
     EXPECT_EQ(e->type, BubbleType::HorizontalExplosive);
     EXPECT_NEAR(e->Object().Position().y, 1, 0.05f);
     EXPECT_TRUE(e->isCollisionDetectionActive);
-    EXPECT_EQ(e->Object().Layer(), Physics::LayerFromName("Bubble"));
+    EXPECT_EQ(e->Object().Layer(), Physics::Layer("Bubble"));
   }
   EXPECT_NEAR(left->Object().Position().x, -3, 0.05f);
   EXPECT_NEAR(right->Object().Position().x, 3, 0.05f);
@@ -264,7 +264,7 @@ TEST_F(Explosive, ABlinkingBubbleNeitherStartsNorJoinsAMerge) {
   ExplosiveBubble* touching = Bomb(5, {1.0f, -3});
   Frames(3);
   EXPECT_TRUE(touching->isCollisionDetectionActive);
-  EXPECT_EQ(touching->Object().Layer(), Physics::LayerFromName("Bubble"));
+  EXPECT_EQ(touching->Object().Layer(), Physics::Layer("Bubble"));
   ASSERT_GT(Until([&] { return Parked(tapped); }), 0);
   EXPECT_EQ(touching->type, BubbleType::HorizontalExplosive);
   EXPECT_EQ(touching->mergedBubbles, 5);
@@ -280,7 +280,7 @@ TEST_F(Explosive, AMergingBubbleIgnoresTapsAndTriggers) {
   ExplosiveBubble* b = Bomb(4, {0.5f, -3});
   Frames(2);
   ASSERT_FALSE(b->isCollisionDetectionActive) << "the merge has begun";
-  EXPECT_EQ(b->Object().Layer(), Physics::LayerFromName("MergingBubble"));
+  EXPECT_EQ(b->Object().Layer(), Physics::Layer("MergingBubble"));
   EXPECT_EQ(Physics::PointPick(b->Object().Position().xy(), Controller().bubbleLayer), nullptr);
   const int moves = MovesLeft();
   Tap(b->Object().Position().xy());
@@ -290,7 +290,7 @@ TEST_F(Explosive, AMergingBubbleIgnoresTapsAndTriggers) {
   Seconds(0.6f);
   ExplosiveBubble* cross = Parked(a) ? b : a;
   EXPECT_EQ(cross->type, BubbleType::CrossExplosive);
-  EXPECT_EQ(cross->Object().Layer(), Physics::LayerFromName("Bubble"));
+  EXPECT_EQ(cross->Object().Layer(), Physics::Layer("Bubble"));
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_EQ(MovesLeft(), moves);
 }
@@ -320,7 +320,7 @@ TEST_F(Explosive, TheExplosionPlaysEveryLayerAndGoesBackAfterItsDuration) {
   float duration = 0;
   for (ParticleEffect* ps : layers) {
     EXPECT_TRUE(ps->IsPlaying()) << ps->Object().Name();
-    duration = std::max(duration, ps->duration);
+    duration = std::max(duration, ps->Duration());
   }
   const float back = Until([&] { return pool.explosionEffects.empty(); });
   EXPECT_NEAR(back, duration, 2 * kFrame);

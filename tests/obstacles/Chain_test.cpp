@@ -178,7 +178,7 @@ TEST_F(ChainTest, BurstsFromTheMiddleOutwardsWithOneEffectPerPiece) {
   }
   ASSERT_EQ(backAt.size(), takenAt.size()) << "every effect goes back";
   ASSERT_FALSE(pool.availableChainEffects.empty());
-  const float duration = pool.availableChainEffects.front().Get()->Get<ParticleEffect>()->duration;
+  const float duration = pool.availableChainEffects.front().Get()->Get<ParticleEffect>()->Duration();
   for (const auto& [slot, frame] : takenAt)
     EXPECT_NEAR(static_cast<float>(backAt[slot] - frame) * kFrame, duration, 1.5f * kFrame);
   EXPECT_EQ(pool.chainEffects.size(), inUseBefore);

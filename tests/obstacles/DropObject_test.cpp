@@ -59,9 +59,11 @@ TEST_F(DropObjectTest, OnlyTheGroundCounts) {
   for (const Case& k : cases) {
     // A trigger on that layer, well away from the real ground, with a drop object inside it.
     SceneObject& zone = World::Get().Create(std::string("Zone ") + k.layer);
-    zone.SetLayer(Physics::LayerFromName(k.layer));
+    zone.SetLayer(Physics::Layer(k.layer));
     zone.SetPosition({x, 2, 0});
-    Collider::Box(zone, {1.5f, 1.5f}).isTrigger = true;
+    ColliderDef box = ColliderDef::Box({1.5f, 1.5f});
+    box.isTrigger = true;
+    zone.Add<Collider>(box);
     DropObject* d = Drop({x, 2});
     x += 2;
     const int landed = Landings();

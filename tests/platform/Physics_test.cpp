@@ -1,10 +1,11 @@
 // The physics layer with the real scene objects and Box2D: resting, layers and queries, events
 // after the step, nodes and bodies following each other, resizing, joints, bad shapes.
-#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,12 @@ void Steps(int n) {
 
 class PhysicsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Reset(); }
+  void SetUp() override {
+    Reset();
+    Physics::DefineLayer("Bubble");
+    Physics::DefineLayer("MergingBubble");
+    Physics::DefineLayer("Ground");
+  }
   void TearDown() override { Reset(); }
   static void Reset() {
     World::Get().Reset();
@@ -90,11 +96,8 @@ TEST_F(PhysicsTest, DroppedBallComesToRestOnGround) {
 }
 
 TEST_F(PhysicsTest, QueriesSeeOnlyTheLayersOfTheirMask) {
-  const int bubble = Physics::LayerFromName("Bubble");
-  const int ground = Physics::LayerFromName("Ground");
-  EXPECT_EQ(Physics::LayerFromName("Default"), 0);
-  EXPECT_NE(bubble, ground);
-  EXPECT_EQ(Physics::LayerFromName("Bubble"), bubble) << "a name keeps its index";
+  const PhysicsLayer bubble = Physics::Layer("Bubble");
+  const PhysicsLayer ground = Physics::Layer("Ground");
 
   // Three overlapping colliders at the origin, one per layer, made in this order.
   SceneObject& onDefault = Block({0, 0}, {1, 1});
@@ -103,7 +106,7 @@ TEST_F(PhysicsTest, QueriesSeeOnlyTheLayersOfTheirMask) {
   onBubble.SetLayer(bubble);
   SceneObject& onGround = Block({0, 0}, {1, 1});
   onGround.SetLayer(ground);
-  onGround.Get<Collider>()->isTrigger = true;  // triggers are found too
+  onGround.Get<Collider>()->SetTrigger(true);  // triggers are found too
   Steps(1);
 
   struct Case {
@@ -139,7 +142,7 @@ TEST_F(PhysicsTest, QueriesSeeOnlyTheLayersOfTheirMask) {
 
 TEST_F(PhysicsTest, DisabledColliderAndInactiveObjectAreInvisibleToQueries) {
   SceneObject& ball = Ball({0, 0}, 0.5f);
-  ball.Get<RigidBody>()->gravityScale = 0;
+  ball.Get<RigidBody>()->SetGravityScale(0);
   Collider& c = *ball.Get<Collider>();
   std::vector<Collider*> hits;
   const LayerMask all = ~LayerMask{0};
@@ -164,10 +167,10 @@ TEST_F(PhysicsTest, DisabledColliderAndInactiveObjectAreInvisibleToQueries) {
 TEST_F(PhysicsTest, TriggerStayReachesBothObjectsOnEveryStepOfTheOverlap) {
   SceneObject& zone = Block({0, 0}, {2, 2});
   Collider& zoneCollider = *zone.Get<Collider>();
-  zoneCollider.isTrigger = true;
+  zoneCollider.SetTrigger(true);
   Recorder& zoneEvents = zone.Add<Recorder>();
   SceneObject& ball = Ball({5, 0});
-  ball.Get<RigidBody>()->gravityScale = 0;
+  ball.Get<RigidBody>()->SetGravityScale(0);
   Recorder& ballEvents = ball.Add<Recorder>();
 
   Steps(3);
@@ -192,15 +195,15 @@ TEST_F(PhysicsTest, TriggerStayReachesBothObjectsOnEveryStepOfTheOverlap) {
 
 TEST_F(PhysicsTest, CollisionBeginIsDeliveredOncePerContactAfterTheStep) {
   SceneObject& ground = Block({0, 0}, {10, 1});
-  ground.Get<Collider>()->restitution = 0;
+  ground.Get<Collider>()->SetRestitution(0);
   Recorder& groundEvents = ground.Add<Recorder>();
   SceneObject& ball = Ball({0, 2});
-  ball.Get<Collider>()->restitution = 0;
+  ball.Get<Collider>()->SetRestitution(0);
   Recorder& ballEvents = ball.Add<Recorder>();
   std::vector<Collider*> seen;
   ballEvents.onBegin = [&](Collider&, Collider&) {
     // After the step: the node already shows where the body is, and queries work.
-    const b2Vec2 body = static_cast<b2Body*>(ball.Get<RigidBody>()->NativeBody())->GetPosition();
+    const Vec2 body = ball.Get<RigidBody>()->BodyPosition();
     EXPECT_EQ(ball.Position().x, body.x);
     EXPECT_EQ(ball.Position().y, body.y);
     Physics::OverlapCircle(ball.Position().xy(), 0.5f, ~LayerMask{0}, seen);
@@ -226,7 +229,7 @@ TEST_F(PhysicsTest, HundredsOfTriggerPairsStayOnlyWhileTheyOverlap) {
   std::vector<Recorder*> heard;
   auto home = [](int i) { return Vec2{static_cast<float>(i % 20) * 3, static_cast<float>(i / 20) * 3}; };
   for (int i = 0; i < kPairs; ++i) {
-    Block(home(i), {1, 1}).Get<Collider>()->isTrigger = true;
+    Block(home(i), {1, 1}).Get<Collider>()->SetTrigger(true);
     SceneObject& ball = Ball(home(i) + Vec2{0, 5});
     heard.push_back(&ball.Add<Recorder>());
     balls.push_back(&ball);
@@ -274,8 +277,8 @@ TEST_F(PhysicsTest, DestroyingAndMakingObjectsWhileEventsAreDeliveredIsSafe) {
 }
 
 TEST_F(PhysicsTest, LayersSetNotToCollidePassThroughEachOther) {
-  const int bubble = Physics::LayerFromName("Bubble");
-  const int merging = Physics::LayerFromName("MergingBubble");
+  const PhysicsLayer bubble = Physics::Layer("Bubble");
+  const PhysicsLayer merging = Physics::Layer("MergingBubble");
   Physics::SetLayersCollide(bubble, merging, false);
   EXPECT_FALSE(Physics::LayersCollide(merging, bubble));
   EXPECT_TRUE(Physics::LayersCollide(bubble, bubble));
@@ -303,55 +306,191 @@ TEST_F(PhysicsTest, LayersSetNotToCollidePassThroughEachOther) {
   EXPECT_NEAR(late.Position().y, 0.95f, 0.03f);
 }
 
-// Once every body sleeps, steps leave Box2D alone; whatever is done to the world after that
-// must still be answered on the next step.
+// Once every body sleeps, steps leave Box2D alone; whatever is done to the world after that,
+// through any public call, must be answered on the next step exactly as in a world that never
+// rests. Each change is made twice: in a world at rest, and in the same world with a body far
+// away that is kept moving (so every step runs); the ball must end up in the same place, and
+// where a change shows, where the change puts it.
 TEST_F(PhysicsTest, AWorldAtRestAnswersEveryChange) {
-  const int bubble = Physics::LayerFromName("Bubble");
-  const int merging = Physics::LayerFromName("MergingBubble");
+  using Prepare = std::function<void(SceneObject& floor, SceneObject& ball)>;
+  using Change = std::function<void(SceneObject& floor, SceneObject& ball)>;
+  using Answered = std::function<bool(const SceneObject& ball)>;
   struct Case {
     const char* name;
-    std::function<void(SceneObject& floor, SceneObject& ball)> change;
-    std::function<bool(const SceneObject& ball)> answered;
+    Change change;
+    Answered answered;   // nullptr: the change moves nothing, the two worlds only agree
+    Prepare prepare = nullptr;  // before the world settles
+  };
+  const PhysicsLayer bubble = Physics::Layer("Bubble");
+  const PhysicsLayer merging = Physics::Layer("MergingBubble");
+  auto near = [](Vec2 at) {
+    return [at](const SceneObject& b) { return Distance(b.Position().xy(), at) < 0.05f; };
   };
   auto fell = [](const SceneObject& b) { return b.Position().y < -1.f; };
   auto pushedRight = [](const SceneObject& b) { return b.Position().x > 1.f; };
+  auto polygonFloor = [](SceneObject& f, SceneObject&) {
+    f.Get<Collider>()->SetEnabled(false);
+    Collider::Polygon(f, {{-5, -0.5f}, {5, -0.5f}, {5, 0.5f}, {-5, 0.5f}});
+  };
+  auto secondCollider = [](SceneObject& f) {
+    std::vector<Collider*> all;
+    f.GetAll(all);
+    return all.back();
+  };
+  // A static hook above the ball, for the joints; with a shape, so that it has mass when made
+  // dynamic.
+  auto hook = [] {
+    SceneObject& h = World::Get().Create("hook");
+    h.SetPosition({0, 5, 0});
+    RigidBody& body = h.Add<RigidBody>(BodyType::Static);
+    Collider::Box(h, {0.2f, 0.2f});
+    return &body;
+  };
+  auto hookOf = [] { return World::Get().Find("hook")->Get<RigidBody>(); };
+  auto hangingRope = [=](SceneObject&, SceneObject& b) {
+    DistanceJointDef rope;
+    rope.distance = 1;
+    b.Add<DistanceJoint>(rope).SetConnectedBody(hook());
+  };
+  auto hangingPin = [=](SceneObject&, SceneObject& b) {
+    HingeJointDef pin;
+    pin.connectedAnchor = {0, -1};
+    b.Add<HingeJoint>(pin).SetConnectedBody(hook());
+  };
   const Case cases[] = {
+      // The world.
+      {"gravity turned upwards", [](SceneObject&, SceneObject&) { Physics::SetGravity({0, 9.81f}); },
+       [](const SceneObject& b) { return b.Position().y > 3.f; }},
+      {"the layers stop colliding", [=](SceneObject&, SceneObject&) { Physics::SetLayersCollide(bubble, bubble, false); },
+       fell},
+      // Scene objects.
       {"floor destroyed", [](SceneObject& f, SceneObject&) { World::Get().Destroy(f); }, fell},
       {"floor switched off", [](SceneObject& f, SceneObject&) { f.SetActive(false); }, fell},
-      {"floor collider disabled", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetEnabled(false); }, fell},
-      {"floor moved down", [](SceneObject& f, SceneObject&) { f.SetPosition({0, -3, 0}); },
-       [](const SceneObject& b) { return std::fabs(b.Position().y - (-3 + 0.5f + 0.45f)) < 0.05f; }},
+      {"ball switched on", [](SceneObject&, SceneObject& b) { b.SetActive(true); }, near({0, 0.95f}),
+       [](SceneObject&, SceneObject& b) { b.SetActive(false); }},
+      {"floor moved down", [](SceneObject& f, SceneObject&) { f.SetPosition({0, -3, 0}); }, near({0, -3 + 0.95f})},
+      {"floor moved by its local position", [](SceneObject& f, SceneObject&) { f.SetLocalPosition({0, -3, 0}); },
+       near({0, -3 + 0.95f})},
+      {"floor tilted", [](SceneObject& f, SceneObject&) { f.SetRotation(30); },
+       [](const SceneObject& b) { return b.Position().x < -1.f; }},
+      {"floor tilted by its local rotation", [](SceneObject& f, SceneObject&) { f.SetLocalRotation(-30); },
+       [](const SceneObject& b) { return b.Position().x > 1.f; }},
+      {"floor's parent moved", [](SceneObject& f, SceneObject&) { f.Parent()->SetPosition({0, -3, 0}); },
+       near({0, -3 + 0.95f}), [](SceneObject& f, SceneObject&) { f.SetParent(&World::Get().Create("map")); }},
+      {"floor's parent shrunk", [](SceneObject& f, SceneObject&) { f.Parent()->SetLocalScale({0.1f, 0.1f, 1}); },
+       near({0, 0.05f + 0.45f}), [](SceneObject& f, SceneObject&) { f.SetParent(&World::Get().Create("map")); }},
       {"ball put on a layer the floor ignores", [=](SceneObject&, SceneObject& b) {
          Physics::SetLayersCollide(bubble, merging, false);
          b.SetLayer(merging);
        }, fell},
-      {"the layers stop colliding", [=](SceneObject&, SceneObject&) { Physics::SetLayersCollide(bubble, bubble, false); },
-       fell},
-      {"gravity turned upwards", [](SceneObject&, SceneObject&) { Physics::SetGravity({0, 9.81f}); },
-       [](const SceneObject& b) { return b.Position().y > 3.f; }},
-      {"velocity set", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetVelocity({4, 0}); }, pushedRight},
-      {"impulse", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->ApplyImpulse({3, 0}); }, pushedRight},
-      {"ball shrunk", [](SceneObject&, SceneObject& b) { b.SetLocalScale({0.5f, 0.5f, 1}); },
-       [](const SceneObject& b) { return std::fabs(b.Position().y - (0.5f + 0.225f)) < 0.03f; }},
-      {"ball teleported", [](SceneObject&, SceneObject& b) { b.SetPosition({2, 3, 0}); },
-       [](const SceneObject& b) { return std::fabs(b.Position().x - 2) < 0.01f && std::fabs(b.Position().y - 0.95f) < 0.03f; }},
+      {"ball shrunk", [](SceneObject&, SceneObject& b) { b.SetLocalScale({0.5f, 0.5f, 1}); }, near({0, 0.5f + 0.225f})},
+      {"ball teleported", [](SceneObject&, SceneObject& b) { b.SetPosition({2, 3, 0}); }, near({2, 0.95f})},
+      {"ball moved by its local position", [](SceneObject&, SceneObject& b) { b.SetLocalPosition({2, 3, 0}); },
+       near({2, 0.95f})},
+      {"ball turned", [](SceneObject&, SceneObject& b) { b.SetRotation(90); }, near({0, 0.95f})},
+      {"ball put under a parent below the floor", [](SceneObject&, SceneObject& b) {
+         SceneObject& low = World::Get().Create("low");
+         low.SetPosition({0, -3, 0});
+         b.SetParent(&low, false);
+       }, fell},
       {"a ball dropped on it", [](SceneObject&, SceneObject&) { Ball({0.1f, 0.95f}); },
        [](const SceneObject& b) { return std::fabs(b.Position().x) > 0.2f; }},
+      {"a second collider added under the ball", [](SceneObject&, SceneObject& b) { Collider::Circle(b, 0.45f, {0, -0.6f}); },
+       [](const SceneObject& b) { return b.Position().y > 1.3f; }},
+      // Bodies.
+      {"floor made dynamic", [](SceneObject& f, SceneObject&) { f.Get<RigidBody>()->SetType(BodyType::Dynamic); }, fell},
+      {"ball made kinematic", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetKinematic(true); }, nullptr},
+      {"ball's gravity reversed", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetGravityScale(-1); },
+       [](const SceneObject& b) { return b.Position().y > 3.f; }},
+      {"ball's linear damping", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetLinearDamping(5); }, nullptr},
+      {"ball's angular damping", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetAngularDamping(5); }, nullptr},
+      {"ball's rotation fixed", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetFixedRotation(true); }, nullptr},
+      {"ball made a bullet", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetBullet(true); }, nullptr},
+      {"velocity set", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetVelocity({4, 0}); }, pushedRight},
+      {"ball spun", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetAngularVelocity(-720); }, pushedRight},
+      {"impulse", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->ApplyImpulse({3, 0}); }, pushedRight},
+      {"ball woken", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->WakeUp(); }, near({0, 0.95f})},
+      {"ball put to sleep", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->Sleep(); }, near({0, 0.95f})},
+      // Colliders.
+      {"floor collider disabled", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetEnabled(false); }, fell},
+      {"floor made a trigger", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetTrigger(true); }, fell},
+      {"floor made thinner", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetSize({10, 0.2f}); },
+       near({0, 0.1f + 0.45f})},
+      {"floor's shape lowered", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetOffset({0, -3}); },
+       near({0, -3 + 0.95f})},
+      {"floor's corners lowered",
+       [=](SceneObject& f, SceneObject&) { secondCollider(f)->SetPoints({{-5, -3.5f}, {5, -3.5f}, {5, -2.5f}, {-5, -2.5f}}); },
+       near({0, -2.5f + 0.45f}), polygonFloor},
+      {"ball grown", [](SceneObject&, SceneObject& b) { b.Get<Collider>()->SetRadius(0.9f); }, near({0, 0.5f + 0.9f})},
+      {"ball's friction", [](SceneObject&, SceneObject& b) { b.Get<Collider>()->SetFriction(0); }, nullptr},
+      {"ball's restitution", [](SceneObject&, SceneObject& b) { b.Get<Collider>()->SetRestitution(1); }, nullptr},
+      {"ball's density", [](SceneObject&, SceneObject& b) { b.Get<Collider>()->SetDensity(10); }, nullptr},
+      // Joints.
+      {"ball hung from a hook", [=](SceneObject&, SceneObject& b) {
+         DistanceJointDef rope;
+         rope.distance = 1;
+         b.Add<DistanceJoint>(rope).SetConnectedBody(hook());
+       }, near({0, 4})},
+      {"ball's rope shortened", [=](SceneObject&, SceneObject& b) {
+         DistanceJointDef rope;
+         rope.distance = 1;
+         b.Get<DistanceJoint>()->SetDef(rope);
+       }, near({0, 4}), [=](SceneObject&, SceneObject& b) { b.Add<DistanceJoint>().SetConnectedBody(hook()); }},
+      {"ball's rope let go", [](SceneObject&, SceneObject& b) { b.Get<DistanceJoint>()->SetEnabled(false); },
+       near({0, 0.95f}), hangingRope},
+      {"ball's rope cut", [](SceneObject&, SceneObject& b) { b.Get<DistanceJoint>()->SetConnectedBody(nullptr); },
+       near({0, 0.95f}), hangingRope},
+      {"ball pinned to a hook", [=](SceneObject&, SceneObject& b) {
+         HingeJointDef pin;
+         pin.connectedAnchor = {0, -1};
+         b.Add<HingeJoint>(pin).SetConnectedBody(hook());
+       }, near({0, 4})},
+      {"ball's pin moved", [=](SceneObject&, SceneObject& b) { b.Get<HingeJoint>()->SetAnchors({0, 0}, {0, -1}); },
+       near({0, 4}), [=](SceneObject&, SceneObject& b) {
+         HingeJointDef pin;
+         pin.connectedAnchor = {0, -5 + 0.95f};
+         b.Add<HingeJoint>(pin).SetConnectedBody(hook());
+       }},
+      {"ball's pin let go", [](SceneObject&, SceneObject& b) { b.Get<HingeJoint>()->SetEnabled(false); },
+       near({0, 0.95f}), hangingPin},
+      {"ball's pin taken off", [=](SceneObject&, SceneObject& b) { b.Get<HingeJoint>()->SetConnectedBody(nullptr); },
+       near({0, 0.95f}), hangingPin},
+      {"ball's hook made dynamic", [=](SceneObject&, SceneObject&) { hookOf()->SetType(BodyType::Dynamic); }, fell,
+       [=](SceneObject& f, SceneObject& b) {
+         hangingRope(f, b);
+         f.SetActive(false);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Reset();
-    SceneObject& floor = Block({0, 0}, {10, 1});
-    floor.SetLayer(bubble);
-    SceneObject& ball = Ball({0, 2});
-    ball.SetLayer(bubble);
-    Steps(240);
-    ASSERT_EQ(Physics::AwakeBodyCount(), 0);
-    Steps(30);
-    ASSERT_NEAR(ball.Position().y, 0.95f, 0.03f);
-    c.change(floor, ball);
-    Steps(120);
-    EXPECT_TRUE(c.answered(ball)) << "ball at (" << ball.Position().x << ", " << ball.Position().y << ")";
+    Vec2 ends[2];
+    for (const bool keptMoving : {false, true}) {
+      SCOPED_TRACE(keptMoving ? "beside a moving body" : "at rest");
+      Reset();
+      SceneObject& floor = Block({0, 0}, {10, 1});
+      floor.Add<RigidBody>(BodyType::Static);
+      floor.SetLayer(bubble);
+      SceneObject& ball = Ball({0, 2});
+      ball.SetLayer(bubble);
+      if (c.prepare) c.prepare(floor, ball);
+      if (keptMoving) {
+        SceneObject& far = World::Get().Create("far");
+        far.SetPosition({1000, 0, 0});
+        far.Add<RigidBody>(BodyType::Kinematic).SetVelocity({0, 1});
+      }
+      Steps(270);
+      ASSERT_EQ(Physics::AwakeBodyCount(), keptMoving ? 1 : 0);
+      ASSERT_FALSE(Physics::AnyBodyMayBeAwake() && !keptMoving);
+      c.change(floor, ball);
+      Steps(120);
+
+      ends[keptMoving] = ball.Position().xy();
+      if (c.answered) {
+        EXPECT_TRUE(c.answered(ball)) << "ball at (" << ball.Position().x << ", " << ball.Position().y << ")";
+      }
+    }
+    EXPECT_LT(Distance(ends[0], ends[1]), 1e-3f) << "at rest (" << ends[0].x << ", " << ends[0].y
+                                                 << "), never resting (" << ends[1].x << ", " << ends[1].y << ")";
   }
 }
 
@@ -414,7 +553,7 @@ TEST_F(PhysicsTest, DestroyedObjectLeavesQueriesAndTheWorld) {
 TEST_F(PhysicsTest, ScaleChangeResizesTheCollider) {
   SceneObject& holder = World::Get().Create("holder");
   SceneObject& ball = Ball({0, 0}, 0.5f, &holder);
-  ball.Get<RigidBody>()->gravityScale = 0;
+  ball.Get<RigidBody>()->SetGravityScale(0);
   Collider& c = *ball.Get<Collider>();
   std::vector<Collider*> hits;
   auto reaches = [&](float x) {
@@ -463,8 +602,9 @@ TEST_F(PhysicsTest, HingeKeepsTwoBodiesTogether) {
   piece.SetPosition({1, 5, 0});
   piece.Add<RigidBody>();
   Collider::Box(piece, {1, 0.2f});
-  HingeJoint& hinge = piece.Add<HingeJoint>();
-  hinge.anchor = {-1, 0};  // at the anchor's centre
+  HingeJointDef pin;
+  pin.anchor = {-1, 0};  // at the anchor's centre
+  HingeJoint& hinge = piece.Add<HingeJoint>(pin);
   hinge.SetConnectedBody(&anchorBody);
 
   float worst = 0;
@@ -501,7 +641,7 @@ TEST_F(PhysicsTest, DistanceJointHoldsAtMostItsLengthAndGoesWithItsBody) {
   EXPECT_EQ(rope.ConnectedBody(), nullptr);
 }
 
-TEST_F(PhysicsTest, FieldsSetAfterCreationAndLateBodiesTakeEffect) {
+TEST_F(PhysicsTest, SettersAfterCreationAndLateBodiesTakeEffect) {
   SceneObject& floor = Block({0, 0}, {10, 1});
   // The collider comes before its body: the body takes the collider over.
   SceneObject& late = World::Get().Create("late");
@@ -512,19 +652,115 @@ TEST_F(PhysicsTest, FieldsSetAfterCreationAndLateBodiesTakeEffect) {
   late.Add<RigidBody>();
   // A collider made a trigger after it was built no longer holds anything up.
   SceneObject& ghost = Ball({2, 2});
-  ghost.Get<Collider>()->isTrigger = true;
+  ghost.Get<Collider>()->SetTrigger(true);
   Steps(90);
   EXPECT_NEAR(late.Position().y, 0.95f, 0.03f);
   EXPECT_LT(ghost.Position().y, -1.f);
   EXPECT_EQ(Physics::BodyCount(), 3);
-
-  // A sleeping body notices a new radius within a few steps and wakes to it.
-  Steps(60);
-  ASSERT_FALSE(late.Get<RigidBody>()->IsAwake());
-  late.Get<Collider>()->radius = 0.9f;
-  Steps(60);
-  EXPECT_NEAR(late.Position().y, 0.5f + 0.9f, 0.03f);
   (void)floor;
+}
+
+// A shape changed on a body at rest is what the very next query sees, before any step.
+TEST_F(PhysicsTest, AShapeSetOnARestingBodyIsSeenByTheNextQuery) {
+  struct Case {
+    const char* name;
+    std::function<SceneObject&()> make;
+    std::function<void(Collider&)> change;
+    std::optional<Vec2> comesIn;  // outside the shape before the change, inside after it
+    std::optional<Vec2> goesOut;  // inside before, outside after
+  };
+  const Case cases[] = {
+      {"circle radius", []() -> SceneObject& { return Ball({0, 2}); }, [](Collider& c) { c.SetRadius(0.9f); },
+       Vec2{0.8f, 0.95f}, std::nullopt},
+      {"circle offset", []() -> SceneObject& { return Ball({0, 2}); }, [](Collider& c) { c.SetOffset({2, 0}); },
+       Vec2{2, 0.95f}, Vec2{0, 0.95f}},
+      {"box size", []() -> SceneObject& { return Block({0, 3}, {1, 1}); }, [](Collider& c) { c.SetSize({3, 0.5f}); },
+       Vec2{1.2f, 3}, Vec2{0, 3.4f}},
+      {"disabled", []() -> SceneObject& { return Block({0, 3}, {1, 1}); }, [](Collider& c) { c.SetEnabled(false); },
+       std::nullopt, Vec2{0, 3}},
+  };
+  const LayerMask all = ~LayerMask{0};
+  std::vector<Collider*> hits;
+  auto sees = [&](Vec2 at, const Collider& c) {
+    Physics::OverlapCircle(at, 0.01f, all, hits);
+    return std::find(hits.begin(), hits.end(), &c) != hits.end();
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Reset();
+    Block({0, 0}, {10, 1});
+    Collider& c = *k.make().Get<Collider>();
+    Steps(240);
+    ASSERT_EQ(Physics::AwakeBodyCount(), 0);
+    if (k.comesIn) {
+      ASSERT_FALSE(sees(*k.comesIn, c));
+    }
+    if (k.goesOut) {
+      ASSERT_TRUE(sees(*k.goesOut, c));
+    }
+    k.change(c);
+    if (k.comesIn) {
+      EXPECT_TRUE(sees(*k.comesIn, c)) << "the overlap query right after the change";
+      EXPECT_EQ(Physics::PointPick(*k.comesIn, all), &c);
+    }
+    if (k.goesOut) {
+      EXPECT_FALSE(sees(*k.goesOut, c));
+    }
+  }
+}
+
+TEST_F(PhysicsTest, DefinitionsMakeWholeObjects) {
+  // A body that gravity leaves alone, and colliders as defined, from their first step.
+  SceneObject& floor = World::Get().Create("floor");
+  ColliderDef ground = ColliderDef::Box({10, 1});
+  ground.friction = 0;
+  floor.Add<Collider>(ground);
+
+  SceneObject& floating = World::Get().Create("floating");
+  floating.SetPosition({-3, 3, 0});
+  BodyDef still;
+  still.gravityScale = 0;
+  floating.Add<RigidBody>(still);
+  floating.Add<Collider>(ColliderDef::Circle(0.45f));
+
+  SceneObject& ghost = World::Get().Create("ghost");
+  ghost.SetPosition({0, 2, 0});
+  ghost.Add<RigidBody>();
+  ColliderDef sensor = ColliderDef::Circle(0.45f);
+  sensor.isTrigger = true;
+  ghost.Add<Collider>(sensor);
+
+  SceneObject& hidden = World::Get().Create("hidden");
+  hidden.SetPosition({3, 3, 0});
+  ColliderDef off = ColliderDef::Box({1, 1});
+  off.enabled = false;
+  Collider& offCollider = hidden.Add<Collider>(off);
+
+  const LayerMask all = ~LayerMask{0};
+  EXPECT_EQ(Physics::PointPick({3, 3}, all), nullptr) << "made disabled";
+  EXPECT_NEAR(offCollider.Bounds().Size().x, 1, 1e-4f);
+  Steps(90);
+  EXPECT_EQ(floating.Position().y, 3) << "made without gravity";
+  EXPECT_LT(ghost.Position().y, -1.f) << "made a trigger";
+  EXPECT_EQ(floating.Get<RigidBody>()->Def().gravityScale, 0);
+}
+
+TEST_F(PhysicsTest, LayersAreDefinedOnceAndLookedUpByName) {
+  const PhysicsLayer bubble = Physics::Layer("Bubble");
+  EXPECT_EQ(Physics::Layer("Default").index, 0);
+  EXPECT_NE(bubble, Physics::Layer("Ground"));
+  EXPECT_EQ(Physics::DefineLayer("Bubble"), bubble) << "defining again gives the same layer";
+  Physics::Reset();
+  EXPECT_EQ(Physics::Layer("Bubble"), bubble) << "a fresh world keeps the defined layers";
+  EXPECT_EQ(Physics::MaskOf({"Bubble", "Default"}), bubble.Mask() | 1u);
+  EXPECT_TRUE(Physics::IsLayerDefined("Ground"));
+  EXPECT_FALSE(Physics::IsLayerDefined("Bubbel"));
+}
+
+TEST(PhysicsDeathTest, AnUndefinedLayerNameStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(Physics::Layer("Bubbel"), "layer 'Bubbel' was never defined");
+  EXPECT_DEATH(Physics::MaskOf({"Default", "Grund"}), "layer 'Grund' was never defined");
 }
 
 TEST_F(PhysicsTest, ObjectsDestroyedBeforeTheirComponentsWakeLeaveNoBody) {
@@ -557,28 +793,39 @@ TEST_F(PhysicsTest, BadShapesNeverAbortAndStillCollide) {
     const char* name;
     std::function<void(SceneObject&)> make;
     bool warns;
+    Vec2 solidAt;  // a point of what the shape became: the body itself, or the tiny stand-in
   };
   const float nan = std::nanf("");
   const Case cases[] = {
-      {"zero radius", [](SceneObject& o) { Collider::Circle(o, 0); }, false},
-      {"nan radius", [&](SceneObject& o) { Collider::Circle(o, nan); }, false},
-      {"zero box", [](SceneObject& o) { Collider::Box(o, {0, 0}); }, false},
-      {"polygon on a line", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}, {2, 0}}); }, true},
-      {"polygon of two points", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}}); }, true},
+      {"zero radius", [](SceneObject& o) { Collider::Circle(o, 0); }, false, {0, 0}},
+      {"nan radius", [&](SceneObject& o) { Collider::Circle(o, nan); }, false, {0, 0}},
+      {"zero box", [](SceneObject& o) { Collider::Box(o, {0, 0}); }, false, {0, 0}},
+      // A stand-in where the points are, at their middle.
+      {"polygon on a line", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}, {2, 0}}); }, true, {1, 0}},
+      {"polygon of two points", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}}); }, true, {0.5f, 0}},
       {"repeated points",
-       [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}}); }, false},
-      {"edges of one point", [](SceneObject& o) { Collider::Edges(o, {{0, 0}}); }, true},
-      {"edges repeating a point", [](SceneObject& o) { Collider::Edges(o, {{-3, 0}, {-3, 0}, {3, 0}}); }, false},
+       [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}}); }, false, {0.8f, 0.2f}},
+      {"edges of one point", [](SceneObject& o) { Collider::Edges(o, {{0, 0}}); }, true, {0, 0}},
+      {"edges repeating a point", [](SceneObject& o) { Collider::Edges(o, {{-3, 0}, {-3, 0}, {3, 0}}); }, false,
+       {2, 0}},
   };
+  constexpr int kMaxSteps = 600;  // ten simulated seconds; the ball reaches the shape in well under one
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     warnings.clear();
-    SceneObject& o = World::Get().Create("odd");
-    c.make(o);
-    Ball({0, 2});
-    Steps(5);
+    SceneObject& odd = World::Get().Create("odd");
+    c.make(odd);
+    // A floor well below, so that a ball that misses the shape stops somewhere and says so.
+    SceneObject& floor = Block({0, -10}, {40, 1});
+    SceneObject& ball = Ball(c.solidAt + Vec2{0, 2});
+    auto& hits = ball.Add<Recorder>();
+    for (int i = 0; i < kMaxSteps && hits.begins.empty(); ++i) Steps(1);
     EXPECT_EQ(!warnings.empty(), c.warns);
+    ASSERT_FALSE(hits.begins.empty()) << "the ball never touched anything";
+    const SceneObject& touched = hits.begins.front().other->Object();
+    EXPECT_EQ(&touched, &odd) << "the ball fell past the shape onto " << (&touched == &floor ? "the floor" : "something else");
+    EXPECT_GT(ball.Position().y, c.solidAt.y) << "it stopped the ball from above";
   }
   Log::SetDiagnosticSink(nullptr);
 }

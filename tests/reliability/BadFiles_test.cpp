@@ -273,7 +273,7 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
 
   const std::string path = dir + "/" + FileName(row.target);
   std::string damaged;
-  std::vector<std::string> prefix;
+  std::optional<ReadableCopy> asNobody;
   switch (row.form) {
     case Form::kText:
       damaged = row.text(Valid(row.target));
@@ -296,9 +296,8 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
       // Root reads every file whatever its mode, so the game runs as an ordinary user then.
       if (IsRoot()) {
         if (!CanRunAsNobody()) GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
-        const GameRun probe = RunToEnd(GameCommand({"--version"}, AsNobody()), 30);
-        if (probe.status != 0) GTEST_SKIP() << "the user nobody cannot run this build's binary";
-        prefix = AsNobody();
+        asNobody.emplace();
+        ASSERT_EQ(asNobody->Error(), "");
       }
       damaged = Valid(row.target);
       WriteText(path, damaged);
@@ -309,7 +308,7 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
 
   if (*row.record) WriteText(data + "/UserData.json", row.record);
 
-  const GameRun run = RunToEnd(GameCommand(args, prefix), 120);
+  const GameRun run = RunToEnd(asNobody ? asNobody->Command(args) : GameCommand(args), 120);
   // For the table in docs/reliability.md (--gtest_output=json keeps these).
   RecordProperty("exit", run.status);
   RecordProperty("message", run.err.substr(0, run.err.find('\n')));

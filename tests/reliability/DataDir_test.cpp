@@ -60,8 +60,8 @@ class DataDir : public testing::Test {
   }
   void TearDown() override { folder.reset(); }
   // Two plays from the stored level 2: both are won, neither can be saved.
-  std::vector<std::string> PlayArgs() const {
-    return {"--headless", "--autoplay", "--plays", "2", "--seed", "3", "--data-dir", data, "--content", kTestContentDir};
+  std::vector<std::string> PlayArgs(const std::string& content = kTestContentDir) const {
+    return {"--headless", "--autoplay", "--plays", "2", "--seed", "3", "--data-dir", data, "--content", content};
   }
   void ExpectPlayedOnAndKeptEverything(const GameRun& run, bool onlyWarning = true) {
     SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
@@ -233,16 +233,18 @@ TEST_F(DataDir, ReadOnlyMount) {
 }
 
 TEST_F(DataDir, LockedDirectory) {
-  std::vector<std::string> prefix;
+  std::vector<std::string> command = GameCommand(PlayArgs());
+  std::optional<ReadableCopy> copy;
   if (IsRoot()) {
     // Root writes through any mode; an ordinary user does not.
-    if (!CanRunAsNobody() || RunToEnd(GameCommand({"--version"}, AsNobody()), 30).status != 0)
-      GTEST_SKIP() << "running as root without a way to run the game as an ordinary user";
-    prefix = AsNobody();
+    if (!CanRunAsNobody()) GTEST_SKIP() << "running as root without a way to run the game as an ordinary user";
+    copy.emplace();
+    ASSERT_EQ(copy->Error(), "");
+    command = copy->Command(PlayArgs(copy->TestContent()));
     GiveToNobody(root);
   }
   chmod(data.c_str(), 0555);
-  const GameRun run = RunToEnd(GameCommand(PlayArgs(), prefix));
+  const GameRun run = RunToEnd(command);
   ExpectPlayedOnAndKeptEverything(run);
   EXPECT_NE(run.err.find(data + ": not writable"), std::string::npos);
 }

@@ -1,0 +1,56 @@
+// The one physics world: its layers and their collision matrix, gravity, the fixed step, the
+// queries, and the at-rest bookkeeping. One world unit is one metre. Contacts found during a
+// step are delivered to components after the step, never from inside a Box2D callback.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/PhysicsLayer.h"
+
+namespace fw {
+
+class Collider;
+
+class Physics {
+ public:
+  static constexpr int kMaxLayers = PhysicsLayer::kMax;
+
+  // Layers are defined once, by name, when the game registers its content ("Default" is
+  // always there); defining a name again gives the same layer. Looking up a name that was never
+  // defined is a fault in the code: it is reported and the program stops, instead of a silent
+  // new layer that collides with everything.
+  static PhysicsLayer DefineLayer(std::string_view name);
+  static PhysicsLayer Layer(std::string_view name);
+  static bool IsLayerDefined(std::string_view name);
+  static LayerMask MaskOf(std::initializer_list<PhysicsLayer> layers);
+  static LayerMask MaskOf(std::initializer_list<std::string_view> names);
+  static void SetLayersCollide(PhysicsLayer a, PhysicsLayer b, bool collide);
+  static bool LayersCollide(PhysicsLayer a, PhysicsLayer b);
+
+  static void SetGravity(Vec2 g);
+
+  // Queries see enabled colliders of active objects on the mask's layers (triggers included),
+  // in creation order, as the world is at the moment of the call (PhysicsQueries.cpp).
+  static void OverlapCircle(Vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out);
+  static void OverlapBox(Vec2 center, Vec2 size, LayerMask mask, std::vector<Collider*>& out);
+  static Collider* PointPick(Vec2 point, LayerMask mask);
+
+  // Engine: one fixed step. Brings the bodies of nodes moved by code to their nodes, steps,
+  // writes bodies back to their nodes, then delivers collision-begin and trigger-stay.
+  static void Step(float dt);
+  static void Reset();  // a fresh world; the defined layers stay (tests)
+
+  static int BodyCount();
+  static int AwakeBodyCount();
+  // False only when no body that takes part in the simulation can be awake: every one slept
+  // through the last step and nothing has woken, moved or pushed one since.
+  static bool AnyBodyMayBeAwake();
+
+  // The Box2D side, shared by the physics files only (PhysicsState.h).
+  struct Impl;
+};
+
+}  // namespace fw
