@@ -85,8 +85,9 @@ if [ ! -f "$prefix/.complete" ]; then
   echo "$dscs" >"$prefix.tmp/sources.txt"
   rm -rf "$prefix"
   mv "$prefix.tmp" "$prefix"
-  # The package files name the folder they were installed to.
-  grep -rl "$prefix.tmp" "$prefix/lib" 2>/dev/null | xargs -r sed -i "s#$prefix.tmp#$prefix#g"
+  # The package files name the folder they were installed to; the libraries are left alone.
+  grep -rlI --include='*.cmake' --include='*.pc' "$prefix.tmp" "$prefix/lib" 2>/dev/null |
+    xargs -r sed -i "s#$prefix.tmp#$prefix#g"
   touch "$prefix/.complete"
   rm -rf "$src"
   echo "fizzwhirl: libraries built in $(( $(date +%s) - t0 )) s into $prefix" >&2
