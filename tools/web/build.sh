@@ -90,6 +90,10 @@ if [ ! -f "$prefix/.complete" ]; then
     xargs -r sed -i "s#$prefix.tmp#$prefix#g"
   touch "$prefix/.complete"
   rm -rf "$src"
+  # Libraries of older sources or recipes are not used again.
+  for old in "$deps"/*/; do
+    [ "${old%/}" != "$prefix" ] && [ -f "$old/.complete" ] && rm -rf "${old%/}"
+  done
   echo "fizzwhirl: libraries built in $(( $(date +%s) - t0 )) s into $prefix" >&2
 fi
 # --- end
