@@ -92,7 +92,7 @@ if [ ! -f "$prefix/.complete" ]; then
   rm -rf "$src"
   # Libraries of older sources or recipes are not used again.
   for old in "$deps"/*/; do
-    [ "${old%/}" != "$prefix" ] && [ -f "$old/.complete" ] && rm -rf "${old%/}"
+    if [ "${old%/}" != "$prefix" ] && [ -f "$old/.complete" ]; then rm -rf "${old%/}"; fi
   done
   echo "fizzwhirl: libraries built in $(( $(date +%s) - t0 )) s into $prefix" >&2
 fi
