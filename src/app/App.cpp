@@ -99,15 +99,25 @@ int RunGame(const Options& options) {
     return 2;
   }
   GameContentLoad loaded = LoadGameContent(contentDir);
+  for (const std::string& w : loaded.warnings) std::cerr << w << "\n";
   if (!loaded.Ok()) {
     for (const std::string& e : loaded.errors) std::cerr << e << "\n";
     return 2;
   }
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
-  if (options.playtest > 0)
+  if (options.playtest > 0) {
+    // Checked here as well, so that a name no art defines stops the playtest at once instead of
+    // failing every play it starts.
+    RegisterGameArt();
+    RegisterGame(content);
+    if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
+      std::cerr << names.Error() << "\n";
+      return 2;
+    }
     return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels}, content, contentDir,
                          AssetsDirForEngine());
+  }
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
   Random::Seed(seed);
@@ -133,6 +143,11 @@ int RunGame(const Options& options) {
   }
   RegisterGameArt();
   RegisterGame(content);
+  if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
+    std::cerr << names.Error() << "\n";
+    Engine::Shutdown();
+    return 2;
+  }
   if (options.autoplay) {
     SceneObject& player = World::Get().Create("AutoPlayer");
     player.Add<AutoPlayer>(seed);

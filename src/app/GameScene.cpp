@@ -38,6 +38,8 @@ constexpr float kChainPieceWidth = 0.5f;
 constexpr float kChainPieceHeight = 0.26f;
 constexpr float kWallThickness = 0.28f;
 constexpr float kCameraSize = 8.0f;
+// The content checks that every camera stop shows its heap with this much view either way.
+static_assert(kCameraSize >= ContentLoader::kMinViewHalfHeight);
 
 int SpriteOf(const std::string& name) { return SpriteLibrary::Find(name); }
 

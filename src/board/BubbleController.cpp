@@ -44,7 +44,10 @@ void BubbleController::CreateBubbles() {
   FillBubbleStack();
   const size_t n = bubbleStack.size();
   for (size_t i = 0; i < n; ++i) CreateBubble(RandomBubbleTypeFromStack());
-  ScheduleCall("CreateDropObjects", kDropObjectsDelay, [this] { CreateDropObjects(); });
+  ScheduleCall("CreateDropObjects", kDropObjectsDelay, [this] {
+    CreateDropObjects();
+    dropObjectsReleased = true;
+  });
 }
 
 void BubbleController::CreateRandomBubble() { CreateBubble(RandomBubbleTypeFromStack()); }
@@ -265,6 +268,29 @@ void BubbleController::Update() {
   }
   SessionStats::Get().NoteBubbles(onBoard + static_cast<int>(pool->explosiveBubbles.size()));
   if (IsSettled() && !reshuffledThisRest) CheckStuckBoard();
+  else if (IsSettled() && settledFor >= reshuffledAt + kSettleSeconds) CheckNoMovesLeft();
+}
+
+bool BubbleController::NothingLeftToCome() const {
+  GameManager* gm = GameManager::Instance;
+  if (!gm || gm->IsFinished() || gm->isGameCompleted || gm->HasPendingStateCheck()) return false;
+  if (!gm->inputManager || !gm->inputManager->IsActive() || gm->inputManager->GetMovesLeft() <= 0) return false;
+  if (!dropObjectsReleased || !LevelManager::Instance || LevelManager::Instance->IsMovingDown()) return false;
+  if (!PoolingManager::Instance) return false;
+  // Blinking, merging or about to blast: each still changes the board.
+  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->explosiveBubbles)
+    if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy()) return false;
+  return true;
+}
+
+void BubbleController::CheckNoMovesLeft() {
+  if (!NothingLeftToCome()) return;
+  if (moveFoundAt == SceneObject::SceneChanges()) return;
+  if (SearchGroups(nullptr, true)) {
+    moveFoundAt = SceneObject::SceneChanges();
+    return;
+  }
+  GameManager::Instance->LoseForNoMoves();
 }
 
 // A settled board where no tap can collect two or more would leave the player with moves and
@@ -285,8 +311,20 @@ void BubbleController::CheckStuckBoard() {
   }
   std::vector<Group> groups;
   FindGroups(groups);
-  if (groups.empty()) return;
+  // No colour twice on the board (or no bubble at all): no shuffle can make a group, and with
+  // nothing left to come no tap ever will.
+  bool repeats = false;
+  std::vector<BubbleType> seen;
+  for (const Group& g : groups) {
+    if (std::find(seen.begin(), seen.end(), g.type) != seen.end()) repeats = true;
+    seen.push_back(g.type);
+  }
+  if (!repeats) {
+    if (NothingLeftToCome()) gm->LoseForNoMoves();
+    return;
+  }
   reshuffledThisRest = true;
+  reshuffledAt = settledFor;
   std::vector<Bubble*> board;
   for (const Group& g : groups) board.push_back(g.tapped);
   // Regroup by position: sort bubbles left to right, bottom to top, and deal the colours in

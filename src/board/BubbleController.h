@@ -75,6 +75,12 @@ class BubbleController : public Component {
   bool SearchGroups(std::vector<Group>* out, bool stopAtMove) const;
   void CollectAfterBlink(Bubble* bubble, bool inputDetected);
   void CheckStuckBoard();
+  // After a reshuffle that found no group and a further rest: a board that no tap can ever
+  // change again ends the play.
+  void CheckNoMovesLeft();
+  // True when nothing can still change the board but a tap: the play is on, no state check or
+  // move down is pending, the drop objects are out and no explosive bubble is left.
+  bool NothingLeftToCome() const;
   std::vector<BubbleType> bubbleStack;
   // Reused by every group search (a search calls nothing that could start another).
   mutable std::vector<Bubble*> searchStack;
@@ -86,6 +92,8 @@ class BubbleController : public Component {
   int bubblesCounted = 0;
   float settledFor = 0;
   bool reshuffledThisRest = false;
+  float reshuffledAt = 0;  // settledFor when the board was reshuffled
+  bool dropObjectsReleased = false;
 };
 
 }  // namespace fw

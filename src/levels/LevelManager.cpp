@@ -108,6 +108,15 @@ void LevelManager::ActivateCheckingGoals(Map* map, bool isActive) {
       }
     }
   }
+  if (!isActive) return;
+  // A padlock whose goals were met before it listened (a goal of nothing, or a level goal met
+  // on a map above) would otherwise wait for a pop that never comes. All open first, then play
+  // moves on once, as when the last of them opens by a pop.
+  bool opened = false;
+  for (Chain* chain : map->GetChains())
+    if (Padlock* padlock = chain->GetLinkedPadlock()) opened = padlock->OpenIfMet() || opened;
+  const LevelMapData* current = GetCurrentLevelMapData();
+  if (opened && current && current->IsCompleted() && !IsLastMapOfLevel(current)) NextMap();
 }
 
 void LevelManager::NextMap() {
@@ -122,8 +131,11 @@ void LevelManager::NextMap() {
   }, Clock::Real);
   ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), false);
   currentMapIndexOfCurrentLevel = std::max(0, currentMapIndexOfCurrentLevel - 1);
-  Scheduler::After(Object(), kHandOverSeconds, [this] { ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), true); },
-                   Clock::Real);
+  ++movesDownPending;
+  Scheduler::After(Object(), kHandOverSeconds, [this] {
+    --movesDownPending;
+    ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), true);
+  }, Clock::Real);
   if (GameManager::Instance && GameManager::Instance->bubbleController) GameManager::Instance->bubbleController->FillBubbleStack();
   if (GameManager::Instance && GameManager::Instance->cameraController) {
     if (Map* current = GetMap(currentMapIndexOfCurrentLevel))

@@ -46,6 +46,8 @@ class LevelManager : public Component {
   int CurrentMapIndex() const { return currentMapIndexOfCurrentLevel; }
   Map* GetMap(int index) const;
   int NextMapCalls() const { return nextMapCalls; }
+  // True from a move down until the next map's padlocks listen: the heap is still on its way.
+  bool IsMovingDown() const { return movesDownPending > 0; }
 
  private:
   void ActivateCheckingGoals(Map* map, bool isActive);
@@ -53,6 +55,7 @@ class LevelManager : public Component {
   std::vector<Map*> maps;
   int currentMapIndexOfCurrentLevel = 0;
   int nextMapCalls = 0;
+  int movesDownPending = 0;
 };
 
 }  // namespace fw

@@ -40,11 +40,17 @@ void Padlock::CheckState(GoalType, float updateUIDelay) {
   CancelCall("SetCountText");
   ScheduleCall("SetCountText", updateUIDelay, [this] { SetCountText(); });
   if (static_cast<size_t>(done) < goals.size() || unlocked) return;
-  for (const auto& g : goals) g->RemoveListener(CheckStateListener());
-  Unlock();
+  OpenIfMet();
   LevelManager* lm = LevelManager::Instance;
   const LevelMapData* current = lm ? lm->GetCurrentLevelMapData() : nullptr;
   if (current && current->IsCompleted() && !lm->IsLastMapOfLevel(current)) lm->NextMap();
+}
+
+bool Padlock::OpenIfMet() {
+  if (unlocked || !std::all_of(goals.begin(), goals.end(), [](const auto& g) { return g->IsCompleted(); })) return false;
+  for (const auto& g : goals) g->RemoveListener(CheckStateListener());
+  Unlock();
+  return true;
 }
 
 void Padlock::Unlock() {

@@ -28,6 +28,9 @@ class Padlock : public Component {
   void SetCountText();
   GoalListener CheckStateListener();
   bool IsUnlocked() const { return unlocked; }
+  // Opens the padlock when every goal it holds is met, without moving play on; true when it
+  // opened now.
+  bool OpenIfMet();
 
  private:
   void Unlock();

@@ -219,6 +219,62 @@ TEST_F(Board, ASettledBoardWithNoMoveIsReshuffledIntoOne) {
   EXPECT_EQ(SessionStats::Get().reshuffles, 1);
 }
 
+bool SaidNoMoves(const std::vector<std::string>& log) {
+  return std::count(log.begin(), log.end(), "No moves possible: the level is lost") == 1;
+}
+
+// No colour twice: no shuffle can make a group, and nothing is left to come.
+TEST_F(Board, ASettledBoardWithNoColourTwiceEndsThePlayAsLost) {
+  Place(BubbleType::Red, {-3, -6});
+  Place(BubbleType::Blue, {0, -6});
+  Place(BubbleType::Green, {3, -6});
+  Seconds(3);
+  EXPECT_TRUE(GameManager::Instance->IsFinished());
+  EXPECT_TRUE(SaidNoMoves(log));
+  EXPECT_EQ(SessionStats::Get().losses, 1);
+  EXPECT_EQ(SessionStats::Get().reshuffles, 0);
+  EXPECT_NE(std::find(log.begin(), log.end(), "LevelFailed : Level : Level1"), log.end());
+}
+
+// Two reds that the shuffle deals 3 apart: the shuffle could not help and nothing moves again.
+TEST_F(Board, ABoardAShuffleCouldNotMendEndsThePlayAsLost) {
+  Place(BubbleType::Red, {-3, -6});
+  Place(BubbleType::Blue, {0, -6});
+  Place(BubbleType::Red, {3, -6});
+  Seconds(1.5f);
+  EXPECT_EQ(SessionStats::Get().reshuffles, 1);
+  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "a shuffled board is given its rest first";
+  Seconds(1.5f);
+  EXPECT_TRUE(GameManager::Instance->IsFinished());
+  EXPECT_TRUE(SaidNoMoves(log));
+}
+
+// What can still change the board holds the decision back: an explosive bubble to tap, a state
+// check on its way, a move down in progress, bubbles still falling.
+TEST_F(Board, ABoardWithoutPairsWaitsForWhatIsStillToCome) {
+  Place(BubbleType::Red, {-3, -6});
+  Place(BubbleType::Blue, {0, -6});
+  Controller().explosiveBubblePosiiton = {3, -6};
+  Controller().CreateExplosiveBubble(4);
+  Seconds(3);
+  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "the explosive bubble can still be tapped";
+  PoolingManager::Instance->AddAllContentsIntoPool();
+  Place(BubbleType::Red, {-3, -6});
+  Place(BubbleType::Blue, {0, -6});
+  GameManager::Instance->CheckGameStateWithDelay(2.5f);
+  Seconds(2);
+  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "a state check is pending";
+  Bubble* falling = Place(BubbleType::Green, {3, 0});
+  falling->bubbleRigidbody->SetVelocity({0, -1});
+  Seconds(1.5f);
+  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "a bubble is still moving";
+  EXPECT_FALSE(SaidNoMoves(log));
+  falling->bubbleRigidbody->SetVelocity({0, 0});  // no gravity here: it comes to rest where it is
+  Seconds(3);
+  EXPECT_TRUE(GameManager::Instance->IsFinished());
+  EXPECT_TRUE(SaidNoMoves(log));
+}
+
 TEST_F(Board, TwentyReloadsLeakNoObject) {
   for (int i = 0; i < 20; ++i) {
     PoolingManager::Instance->AddAllContentsIntoPool();

@@ -112,7 +112,7 @@ TEST_F(GameUIControllerTest, GoalAlreadyMetWhenBoundDetachesAndShowsTheTickOnceS
   EXPECT_FALSE(ActiveSelf(HudSlot(0).scoreText.Get()));
   met->UpdateScore(GoalType::Red, 0);
   EXPECT_EQ(met->score, 0);
-  EXPECT_FALSE(met->IsCompleted()) << "without a listener the goal no longer counts";
+  EXPECT_TRUE(met->IsCompleted()) << "a goal of nothing is met from the start, listener or not";
   EXPECT_TRUE(level.GetGoals()[1]->HasAnyListeners());
 }
 
