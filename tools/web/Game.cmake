@@ -69,3 +69,26 @@ target_link_options(fizzwhirl PRIVATE
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf")
+
+# The frame figures of bench/ in a page of their own (not built by default): the game's frame
+# against a bare Box2D step of the same bodies, in the same browser.
+set(FIZZ_FIGURES_SOURCES ${FIZZ_SOURCES})
+list(FILTER FIZZ_FIGURES_SOURCES EXCLUDE REGEX ".*/src/app/main\\.cpp$")
+add_executable(fizzwhirl_figures EXCLUDE_FROM_ALL ${FIZZ_FIGURES_SOURCES} ${CMAKE_SOURCE_DIR}/tools/web/figures_main.cpp
+  ${CMAKE_SOURCE_DIR}/bench/BenchGame.cpp ${CMAKE_SOURCE_DIR}/bench/Figures.cpp ${CMAKE_SOURCE_DIR}/bench/FrameFigures.cpp
+  ${CMAKE_SOURCE_DIR}/bench/RawWorld.cpp)
+add_dependencies(fizzwhirl_figures fizz_web_fonts)
+target_include_directories(fizzwhirl_figures PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench ${CMAKE_SOURCE_DIR}/tests)
+target_include_directories(fizzwhirl_figures SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/headers)
+target_compile_options(fizzwhirl_figures PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
+target_compile_definitions(fizzwhirl_figures PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
+  FIZZ_BUILD_ASSETS="/assets")
+target_link_libraries(fizzwhirl_figures PRIVATE SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static box2d::box2d)
+set_target_properties(fizzwhirl_figures PROPERTIES OUTPUT_NAME figures SUFFIX ".html"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/build/web-figures)
+target_link_options(fizzwhirl_figures PRIVATE
+  -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf")
