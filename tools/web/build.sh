@@ -24,6 +24,17 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# The port is looked at first, so that a taken one is said before a long build.
+if [ $serve -eq 1 ]; then
+  if ! python3 -c 'import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1])))' "$port" 2>/dev/null; then
+    echo "fizzwhirl: --port: 127.0.0.1:$port cannot be served on (taken, or not allowed); pick another with --port N" >&2
+    exit 2
+  fi
+fi
+
 . tools/web/deps.sh
 fizz_web_apt emscripten dpkg-dev cmake ninja-build python3 python3-fonttools fonts-dejavu-core \
   nlohmann-json3-dev libcli11-dev
@@ -109,13 +120,6 @@ cmake --build "$game" -j "$jobs" --target fizzwhirl >&2
 echo "fizzwhirl: the page is in $root/build/web"
 
 if [ $serve -eq 1 ]; then
-  if ! python3 -c 'import socket, sys
-s = socket.socket()
-s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", int(sys.argv[1])))' "$port" 2>/dev/null; then
-    echo "fizzwhirl: --port: 127.0.0.1:$port cannot be served on (taken, or not allowed); pick another with --port N" >&2
-    exit 2
-  fi
   echo "fizzwhirl: serving on http://127.0.0.1:$port/ (Ctrl-C stops)"
   exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/build/web"
 fi
