@@ -17,6 +17,7 @@
 #include "app/FrameTimes.h"
 #include "levels/GameContent.h"
 #include "app/GameScene.h"
+#include "app/Replay.h"
 #include "playtest/Playtest.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
@@ -63,9 +64,9 @@ Result<void> CheckContentFolder(const std::string& path) {
   return {};
 }
 
-// Whether a limit of the command line is reached, or the player closed the game.
+// Whether a limit of the command line is reached, a replay has run out, or the player closed the game.
 bool RunOver(const Options& options) {
-  if (Engine::QuitRequested()) return true;
+  if (Engine::QuitRequested() || ReplayPlayback::Ended()) return true;
   if (options.seconds > 0 && Time::time >= options.seconds) return true;
   if (options.plays > 0 && SessionStats::Get().playsEnded >= options.plays) return true;
   return false;
@@ -79,6 +80,8 @@ int RunGame(const Options& options) {
     std::cerr << "fizzwhirl: --content: " << r.Error() << "\n";
     return 2;
   }
+  // The player's own folder is no business of a replay: it plays in one of its own.
+  if (!options.replay.empty()) return ReplayPlayback::Run(options, contentDir);
   // Whether the folder takes writes is for the storage to find out and say.
   if (const Result<void> r = MakeFolder(options.dataDir); !r) {
     std::cerr << "fizzwhirl: --data-dir: " << r.Error() << "\n";
@@ -106,7 +109,7 @@ int RunGame(const Options& options) {
   }
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
-  if (options.playtest > 0) {
+  if (options.playtest > 0 || !options.playtestMerge.empty()) {
     // Checked here as well, so that a name no art defines stops the playtest at once instead of
     // failing every play it starts.
     RegisterGameArt();
@@ -115,8 +118,14 @@ int RunGame(const Options& options) {
       std::cerr << names.Error() << "\n";
       return 2;
     }
-    return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels}, content, contentDir,
-                         AssetsDirForEngine());
+    auto digest = ContentDigest(contentDir);
+    if (!digest) {
+      std::cerr << "fizzwhirl: --content: " << digest.Error() << "\n";
+      return 2;
+    }
+    return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels, options.playtestShard,
+                          options.playtestShards, options.playtestMerge, *digest},
+                         content, contentDir, AssetsDirForEngine());
   }
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
@@ -127,6 +136,13 @@ int RunGame(const Options& options) {
     return 2;
   }
   Files::RemoveStaleTemporaries(options.dataDir);
+  // The player files as the game is about to read them, with the lock held.
+  ReplayRecorder recorder;
+  if (!options.record.empty())
+    if (auto begun = recorder.Begin(options, contentDir, seed); !begun) {
+      std::cerr << "fizzwhirl: --record: " << begun.Error() << "\n";
+      return 2;
+    }
   Preferences::Open(options.dataDir, UserDataController::PreferenceRanges());
   if (!writable) Preferences::ReportWriteFailure(writable.Error());
 
@@ -136,6 +152,7 @@ int RunGame(const Options& options) {
   config.height = options.height;
   config.mute = options.mute || options.headless;
   config.assetsDir = AssetsDirForEngine();
+  config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
   std::string error;
   if (!Engine::Init(config, &error)) {
     std::cerr << "fizzwhirl: " << error << "\n";
@@ -196,9 +213,11 @@ int RunGame(const Options& options) {
     double lag = 0;
     while (Engine::PumpEvents() && !done()) {
       const auto now = Clock::now();
-      lag += std::chrono::duration<double>(now - last).count();
+      const double pace = ReplayPlayback::Speed();  // 1 but in a replay being watched
+      lag += std::chrono::duration<double>(now - last).count() * pace;
       last = now;
-      lag = std::min(lag, 0.25);  // after a stall, catch up a little, not all of it
+      lag = std::min(lag, 0.25 * pace);  // after a stall, catch up a little, not all of it
+      if (ReplayPlayback::TakeStep()) lag += Time::kStep;
       while (lag >= Time::kStep && !done()) {
         frame();
         lag -= Time::kStep;
@@ -234,6 +253,11 @@ int RunGame(const Options& options) {
   }
   Preferences::Flush();  // anything set without a save of the record since
   Engine::Shutdown();
+  if (!options.record.empty())
+    if (auto written = recorder.Finish(options.dataDir); !written) {
+      std::cerr << "fizzwhirl: --record: " << written.Error() << "\n";
+      status = 2;
+    }
   return status;
 }
 

@@ -68,10 +68,10 @@ std::string StateReport() {
   Camera* camera = Camera::Main();
   PoolingManager* pool = PoolingManager::Instance;
   if (camera && pool) {
-    for (const Ref<Bubble>& ref : pool->bubbles)
+    for (const Ref<Bubble>& ref : pool->Bubbles())
       if (const Bubble* b = ref.Get(); b && b->bubbleCollider && b->bubbleCollider->Enabled())
         s["bubbles"].push_back(BubbleEntry(*camera, *b));
-    for (const Ref<ExplosiveBubble>& ref : pool->explosiveBubbles)
+    for (const Ref<ExplosiveBubble>& ref : pool->ExplosiveBubbles())
       if (const Bubble* b = ref.Get(); b && b->bubbleCollider && b->bubbleCollider->Enabled())
         s["bubbles"].push_back(BubbleEntry(*camera, *b));
   }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/ObjectStore.h"
 #include "platform/Physics.h"
 #include "platform/Scheduler.h"
 #include "platform/SdlRenderer.h"
@@ -43,9 +45,10 @@ constexpr bool kFingersArePointer = true;
 constexpr bool kFingersArePointer = false;
 #endif
 bool FromTouch(Uint32 which) { return kFingersArePointer && which == SDL_TOUCH_MOUSEID; }
-// Finger positions come as fractions of the window.
+// Finger positions come as fractions of the window; one dragged past its edge counts there.
 Vec2 FingerPixels(const SDL_TouchFingerEvent& f) {
-  return {f.x * static_cast<float>(Screen::Width()), f.y * static_cast<float>(Screen::Height())};
+  return {std::clamp(f.x, 0.f, 1.f) * static_cast<float>(Screen::Width()),
+          std::clamp(f.y, 0.f, 1.f) * static_cast<float>(Screen::Height())};
 }
 }  // namespace
 
@@ -116,7 +119,38 @@ void Engine::StepFrame() {
   }
   e.stats.physicsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   world.FreeDestroyed();
+  // A scene just loaded has had its first frame (its pour, its first effects): the moment to
+  // set memory aside, so that play after it takes nothing from the heap even when a pool
+  // makes one more object than ever.
+  static int roomMadeAt = -1;
+  if (Scenes::LoadsCompleted() != roomMadeAt) {
+    roomMadeAt = Scenes::LoadsCompleted();
+    constexpr size_t kRoom = ObjectStore::kSpareBlocks;
+    ObjectStore::TopUp();
+    world.KeepRoom(kRoom);
+    Tweens::KeepRoom(kRoom);
+    Physics::KeepRoom(kRoom);
+  }
 }
+
+namespace {
+// A release dragged outside the window counts at its edge: every position the game sees lies in
+// the window, which is also what a replay checks.
+Vec2 InWindow(int x, int y) {
+  return {float(std::clamp(x, 0, Screen::Width())), float(std::clamp(y, 0, Screen::Height()))};
+}
+
+void SetKey(SDL_Keycode code, bool down) {
+  switch (code) {
+    case SDLK_SPACE: Keyboard::Set(Key::Space, down); break;
+    case SDLK_PERIOD: Keyboard::Set(Key::Period, down); break;
+    case SDLK_RIGHT: Keyboard::Set(Key::Right, down); break;
+    case SDLK_f: Keyboard::Set(Key::F, down); break;
+    case SDLK_TAB: Keyboard::Set(Key::Tab, down); break;
+    default: break;
+  }
+}
+}  // namespace
 
 bool Engine::PumpEvents() {
   EngineState& e = E();
@@ -145,19 +179,24 @@ bool Engine::PumpEvents() {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (FromTouch(ev.button.which)) break;
-        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueuePress({float(ev.button.x), float(ev.button.y)});
+        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueuePress(InWindow(ev.button.x, ev.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
         if (FromTouch(ev.button.which)) break;
-        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueueRelease({float(ev.button.x), float(ev.button.y)});
+        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueueRelease(InWindow(ev.button.x, ev.button.y));
         break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: SetKey(ev.key.keysym.sym, ev.type == SDL_KEYDOWN); break;
       case SDL_MOUSEMOTION:
         if (FromTouch(ev.motion.which)) break;
-        Pointer::QueueMove({float(ev.motion.x), float(ev.motion.y)}); break;
+        Pointer::QueueMove({float(ev.motion.x), float(ev.motion.y)});
+        break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Screen::SetSize(ev.window.data1, ev.window.data2);
           World::SetCanvasSize(Screen::CanvasSize());
+        } else if (!e.config.focusEvents) {
+          break;
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           World::Get().CallOnAll([](Component& c) { c.OnAppPause(true); });
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -191,6 +230,7 @@ void Engine::ResetAll() {
   Tweens::Reset();
   Physics::Reset();
   Pointer::Reset();
+  Keyboard::Reset();
   UISystem::Reset();
   Scenes::Reset();
   Time::Reset();

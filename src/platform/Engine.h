@@ -18,6 +18,11 @@ struct EngineConfig {
   bool mute = true;
   std::string assetsDir;   // fonts and art
   std::string title = "Fizzwhirl";
+  // A recorded play keeps its window's size: the pointer's pixels mean the same all through.
+  bool resizable = true;
+  // Whether components hear of the window losing and gaining focus (OnAppPause). A replay keeps
+  // the pointer only, so a recorded play leaves focus out, as a headless one does.
+  bool focusEvents = true;
 };
 
 struct FrameStats {

@@ -647,7 +647,7 @@ std::unique_ptr<Renderer> CreateWindowRenderer(const EngineConfig& config, std::
     return nullptr;
   }
   SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        config.width, config.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                                        config.width, config.height, SDL_WINDOW_SHOWN | (config.resizable ? SDL_WINDOW_RESIZABLE : SDL_WindowFlags(0)));
   if (!window) {
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
