@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 #include <string>
@@ -90,6 +91,45 @@ inline void AddStep(std::string& path, const std::string& step) {
 }
 
 }  // namespace json_detail
+
+// Where a text is shaped so that parsing it would cost far more than its size: arrays and
+// objects nested deeper than `maxDepth` (each level costs the parser and every later walk
+// down it memory many times its two bytes), or, when `maxMembers` is given, an object with
+// more members than that (an object that keeps its members in order finds each new one by
+// a search through the ones before it). Looked for in one pass before parsing; returns the
+// byte where the limit is passed.
+struct ShapeFault {
+  size_t at = 0;
+  bool tooDeep = false;  // else: too many members
+};
+inline std::optional<ShapeFault> FindShapeFault(std::string_view text, int maxDepth, size_t maxMembers = 0) {
+  std::vector<size_t> members;  // per open object or array: members so far (objects only)
+  std::vector<bool> isObject;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (static_cast<int>(isObject.size()) >= maxDepth) return ShapeFault{i, true};
+      isObject.push_back(c == '{');
+      members.push_back(0);
+    } else if (c == ']' || c == '}') {
+      if (!isObject.empty()) {
+        isObject.pop_back();
+        members.pop_back();
+      }
+    } else if (c == ':' && maxMembers > 0 && !isObject.empty() && isObject.back()) {
+      if (++members.back() > maxMembers) return ShapeFault{i, false};
+    }
+  }
+  return std::nullopt;
+}
 
 // Parses `text` as one JSON document. Fails on a syntax fault and on the first object that
 // repeats a member. J is nlohmann::json or nlohmann::ordered_json.

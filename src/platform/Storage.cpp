@@ -18,6 +18,7 @@
 #include <limits>
 #include <random>
 
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/StrictJson.h"
 
@@ -197,7 +198,11 @@ Result<void> Files::AppendLine(const std::string& path, const std::string& line)
     const ssize_t n = ::write(file.fd, text.data() + written, text.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Fail(path + ": " + Why());
+      const std::string why = Why();
+      // A full disk can take half a line: cut it off again, or the next line appended would
+      // be glued to it and both be lost to a reader.
+      if (written > 0) (void)::ftruncate(file.fd, st.st_size);
+      return Fail(path + ": " + why);
     }
     written += static_cast<size_t>(n);
   }
@@ -313,7 +318,7 @@ struct ReadValue {
   std::string fault;
 };
 ReadValue ReadStoredInt(const std::string& key, const nlohmann::json& v, int min, int max) {
-  const std::string member = "member \"" + key + "\"";
+  const std::string member = "member " + QuoteText(key);
   int64_t n = 0;
   std::string fault;
   if (v.is_number_unsigned()) {
