@@ -187,7 +187,12 @@ Result<void> Files::WriteAtomic(const std::string& path, const std::string& text
 
 Result<void> Files::AppendLine(const std::string& path, const std::string& line) {
   // O_NONBLOCK: a FIFO without a reader refuses at once instead of waiting for one.
-  Fd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  Fd file(::open(path.c_str(), kFlags));
+  // Made only where nothing has the name: a link that leads nowhere would have the file made
+  // wherever it points.
+  if (file.fd < 0 && errno == ENOENT) file.fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  if (file.fd < 0 && errno == EEXIST) return Fail(path + ": a symbolic link that leads to no file");
   if (file.fd < 0) return Fail(path + ": " + Why());
   struct stat st;
   if (::fstat(file.fd, &st) != 0) return Fail(path + ": " + Why());

@@ -183,6 +183,21 @@ TEST_F(DataDir, ALinkedPlayerFileIsSavedWhereItLeads) {
   EXPECT_EQ(ReadText(elsewhere + "/preferences.json"), R"({"Level":4})");
 }
 
+// The report file as a link that leads nowhere: no file is made where it points (a save would
+// refuse such a link too); the game says so once and saves its progress.
+TEST_F(DataDir, AReportLinkThatLeadsNowhereMakesNoFile) {
+  const std::string elsewhere = root + "/elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_symlink(elsewhere + "/made.jsonl", data + "/analytics.jsonl");
+  const GameRun run = RunToEnd(GameCommand(PlayArgs()));
+  ASSERT_FALSE(run.Crashed()) << run.err;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "warning: " + data + "/analytics.jsonl: a symbolic link that leads to no file -- cannot be written; reports are dropped\n");
+  EXPECT_FALSE(fs::exists(elsewhere + "/made.jsonl"));
+  EXPECT_TRUE(fs::is_symlink(data + "/analytics.jsonl"));
+  EXPECT_EQ(ReadText(data + "/preferences.json"), R"({"Level":4})") << "both wins saved";
+}
+
 // A thousand damaged copies already there: the next one is numbered on, and none is replaced.
 TEST_F(DataDir, DamagedCopiesAreNumberedOnAndNeverReplaced) {
   const std::string prefs = data + "/preferences.json";
