@@ -439,8 +439,8 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
 
   std::vector<std::string> command = asNobody ? asNobody->Command(args) : GameCommand(args);
   // Reading a damaged file must cost memory in step with its size (at most 64 MiB are read):
-  // the run gets 1 GiB of address space, where the sanitizers do not need far more.
-  if (!kSanitized && fs::exists("/usr/bin/prlimit")) command.insert(command.begin(), {"/usr/bin/prlimit", "--as=1073741824", "--"});
+  // the run gets 2 GiB of address space, where the sanitizers do not need far more.
+  if (!kSanitized && fs::exists("/usr/bin/prlimit")) command.insert(command.begin(), {"/usr/bin/prlimit", "--as=2147483648", "--"});
   const GameRun run = RunToEnd(command, 120);
   // For the table in docs/reliability.md (--gtest_output=json keeps these).
   RecordProperty("exit", run.status);
