@@ -66,7 +66,7 @@ void FrameAgainstRawStep(FigureTable& table) {
   const Paired own = Interleave(41, 60, frame, bare(ours));
   const Paired fresh = Interleave(41, 60, frame, bare(*copy));
   const Paired played = Interleave(41, 60, bare(replay.World()), bare(*copy));
-  constexpr double kBudget = 1.3;
+  constexpr double kBudget = 1.1;  // what the layer and the game may add to a step Box2D must take
   const std::string board = "level " + std::to_string(FullestLevel()) + ", " + std::to_string(ours.GetBodyCount()) +
                             " bodies (" + std::to_string(AwakeBodies(ours)) + " awake), " +
                             std::to_string(ours.GetContactCount()) + " contacts";
@@ -84,16 +84,17 @@ void FrameAgainstRawStep(FigureTable& table) {
   };
   keepAwake(ours, true);
   keepAwake(*copy, true);
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->bubbles)
+  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
     if (Bubble* b = ref.Get()) b->bubbleRigidbody->WakeUp();  // tells the layer, which did not see the native calls
   const Paired awake = Interleave(41, 60, frame, bare(*copy));
   const int awakeBodies = AwakeBodies(ours);
   keepAwake(ours, false);
   keepAwake(*copy, false);
-  table.Add({"1. frame / bare step of the game's own world (settled board)", Fixed(own.ratio), "<= " + Fixed(kBudget, 1),
-             own.ratio <= kBudget, board + "; frame " + Micros(own.a) + ", bare step " + Micros(own.b)});
-  table.Add({"1. frame / step of a fresh copy of the bodies", Fixed(fresh.ratio), "<= " + Fixed(kBudget, 1),
-             fresh.ratio <= kBudget,
+  // The budget is on the awake row alone: at rest the layer leaves Box2D's step out, so the two
+  // settled rows time mostly a step that is skipped, and are printed for what they show.
+  table.Add({"1. frame / bare step of the game's own world (settled board)", Fixed(own.ratio), "", std::nullopt,
+             board + "; frame " + Micros(own.a) + ", bare step " + Micros(own.b)});
+  table.Add({"1. frame / step of a fresh copy of the bodies (settled board)", Fixed(fresh.ratio), "", std::nullopt,
              "frame " + Micros(fresh.a) + ", copy " + Micros(fresh.b) + " (" + copied + "). A bare world replayed through the same " +
                  "level start steps at " + Fixed(played.ratio) + " times the copy (" + Micros(played.a) +
                  "): the contacts of a world that has been played in lie scattered in memory, a new copy's in order"});
@@ -126,7 +127,7 @@ struct Moment {
 Bubble* NearestBubble(Vec2 to) {
   Bubble* best = nullptr;
   float bestD = 1e9f;
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->bubbles) {
+  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles()) {
     Bubble* b = ref.Get();
     if (!b || !b->bubbleCollider->Enabled()) continue;
     const float d = Distance(b->Object().Position().xy(), to);
@@ -147,7 +148,7 @@ Moment WorstMoment() {
   LevelManager* lm = LevelManager::Instance;
   // The heap's middle height.
   std::vector<float> ys;
-  for (const Ref<Bubble>& ref : pool->bubbles)
+  for (const Ref<Bubble>& ref : pool->Bubbles())
     if (Bubble* b = ref.Get()) ys.push_back(b->Object().Position().y);
   std::sort(ys.begin(), ys.end());
   const float midY = ys.empty() ? 0.f : ys[ys.size() / 2];
@@ -181,7 +182,7 @@ Moment WorstMoment() {
   const LevelData* level = lm->currentLevel.get();
   const GoalType goal = level && !level->GetGoals().empty() ? level->GetGoals().front()->type : GoalType::Blue;
   std::vector<Bubble*> launch;
-  for (const Ref<Bubble>& ref : pool->bubbles)
+  for (const Ref<Bubble>& ref : pool->Bubbles())
     if (Bubble* b = ref.Get(); b && b->bubbleCollider->Enabled() && launch.size() < 20) launch.push_back(b);
   for (Bubble* b : launch) {
     b->SetType(GameManager::GetBubbleTypeFromGoalType(goal));
@@ -189,7 +190,7 @@ Moment WorstMoment() {
     bc->CreateRandomBubble();
     ++m.flights;
   }
-  const size_t explosivesBefore = pool->explosiveBubbles.size();
+  const size_t explosivesBefore = pool->ExplosiveBubbles().size();
   // The frames of the moment: the seven blasts, the burst, the flights landing.
   gBox2dSeconds = 0;
   for (int i = 0; i < 60; ++i) {
@@ -199,7 +200,7 @@ Moment WorstMoment() {
     m.physics += Engine::Stats().physicsSeconds;
   }
   m.box2d = gBox2dSeconds;
-  m.blasts = 1 + static_cast<int>(explosivesBefore - std::min(explosivesBefore, pool->explosiveBubbles.size()));
+  m.blasts = 1 + static_cast<int>(explosivesBefore - std::min(explosivesBefore, pool->ExplosiveBubbles().size()));
   return m;
 }
 

@@ -17,6 +17,7 @@
 #include "app/FrameTimes.h"
 #include "levels/GameContent.h"
 #include "app/GameScene.h"
+#include "app/Replay.h"
 #include "playtest/Playtest.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
@@ -71,6 +72,8 @@ int RunGame(const Options& options) {
     std::cerr << "fizzwhirl: --content: " << r.Error() << "\n";
     return 2;
   }
+  // The player's own folder is no business of a replay: it plays in one of its own.
+  if (!options.replay.empty()) return ReplayPlayback::Run(options, contentDir);
   // Whether the folder takes writes is for the storage to find out and say.
   if (const Result<void> r = MakeFolder(options.dataDir); !r) {
     std::cerr << "fizzwhirl: --data-dir: " << r.Error() << "\n";
@@ -98,7 +101,7 @@ int RunGame(const Options& options) {
   }
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
-  if (options.playtest > 0) {
+  if (options.playtest > 0 || !options.playtestMerge.empty()) {
     // Checked here as well, so that a name no art defines stops the playtest at once instead of
     // failing every play it starts.
     RegisterGameArt();
@@ -107,8 +110,14 @@ int RunGame(const Options& options) {
       std::cerr << names.Error() << "\n";
       return 2;
     }
-    return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels}, content, contentDir,
-                         AssetsDirForEngine());
+    auto digest = ContentDigest(contentDir);
+    if (!digest) {
+      std::cerr << "fizzwhirl: --content: " << digest.Error() << "\n";
+      return 2;
+    }
+    return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels, options.playtestShard,
+                          options.playtestShards, options.playtestMerge, *digest},
+                         content, contentDir, AssetsDirForEngine());
   }
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
@@ -119,6 +128,13 @@ int RunGame(const Options& options) {
     return 2;
   }
   Files::RemoveStaleTemporaries(options.dataDir);
+  // The player files as the game is about to read them, with the lock held.
+  ReplayRecorder recorder;
+  if (!options.record.empty())
+    if (auto begun = recorder.Begin(options, contentDir, seed); !begun) {
+      std::cerr << "fizzwhirl: --record: " << begun.Error() << "\n";
+      return 2;
+    }
   Preferences::Open(options.dataDir, UserDataController::PreferenceRanges());
   if (!writable) Preferences::ReportWriteFailure(writable.Error());
 
@@ -128,9 +144,9 @@ int RunGame(const Options& options) {
   config.height = options.height;
   config.mute = options.mute || options.headless;
   config.assetsDir = AssetsDirForEngine();
-  std::string error;
-  if (!Engine::Init(config, &error)) {
-    std::cerr << "fizzwhirl: " << error << "\n";
+  config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
+  if (const Result<void> opened = Engine::Init(config); !opened) {
+    std::cerr << "fizzwhirl: " << opened.Error() << "\n";
     return 2;
   }
   RegisterGameArt();
@@ -154,7 +170,7 @@ int RunGame(const Options& options) {
   double physicsMs = 0;
   SessionStats& stats = SessionStats::Get();
   auto done = [&] {
-    if (Engine::QuitRequested()) return true;
+    if (Engine::QuitRequested() || ReplayPlayback::Ended()) return true;
     if (options.seconds > 0 && Time::time >= options.seconds) return true;
     if (options.plays > 0 && stats.playsEnded >= options.plays) return true;
     return false;
@@ -173,9 +189,11 @@ int RunGame(const Options& options) {
     double lag = 0;
     while (Engine::PumpEvents() && !done()) {
       const auto now = Clock::now();
-      lag += std::chrono::duration<double>(now - last).count();
+      const double pace = ReplayPlayback::Speed();  // 1 but in a replay being watched
+      lag += std::chrono::duration<double>(now - last).count() * pace;
       last = now;
-      lag = std::min(lag, 0.25);  // after a stall, catch up a little, not all of it
+      lag = std::min(lag, 0.25 * pace);  // after a stall, catch up a little, not all of it
+      if (ReplayPlayback::TakeStep()) lag += Time::kStep;
       while (lag >= Time::kStep && !done()) {
         frame();
         lag -= Time::kStep;
@@ -192,9 +210,8 @@ int RunGame(const Options& options) {
     }
   }
   if (!options.playtestSummary.empty()) {
-    std::string summaryError;
-    if (!Playtest::WriteSummary(options.playtestSummary, &summaryError)) {
-      std::cerr << "fizzwhirl: --playtest-summary: " << summaryError << "\n";
+    if (const Result<void> written = Playtest::WriteSummary(options.playtestSummary); !written) {
+      std::cerr << "fizzwhirl: --playtest-summary: " << written.Error() << "\n";
       status = 2;
     }
   }
@@ -210,6 +227,11 @@ int RunGame(const Options& options) {
   }
   Preferences::Flush();  // anything set without a save of the record since
   Engine::Shutdown();
+  if (!options.record.empty())
+    if (auto written = recorder.Finish(options.dataDir); !written) {
+      std::cerr << "fizzwhirl: --record: " << written.Error() << "\n";
+      status = 2;
+    }
   return status;
 }
 

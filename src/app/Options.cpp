@@ -114,6 +114,20 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       ->delimiter(',');
   // Set by the playtest on the games it starts; not for people.
   auto* summaryOpt = app.add_option("--playtest-summary", out.playtestSummary)->group("");
+  // A playtest spread over machines, and replays (docs/replays.md).
+  std::string shard;
+  auto* shardOpt = app.add_option("--playtest-shard", shard, "play only share K of N of the playtest and write a part")
+                       ->type_name("K/N")
+                       ->needs(playtestOpt);
+  app.add_option("--playtest-merge", out.playtestMerge, "write the playtest report from the parts in these folders")
+      ->type_name("DIR")
+      ->excludes(playtestOpt);
+  auto* recordOpt = app.add_option("--record", out.record, "write a replay of this run")
+                        ->type_name("FILE")
+                        ->excludes(playtestOpt);
+  auto* replayOpt = app.add_option("--replay", out.replay, "play a replay back and check it; exit 1 when it differs")
+                        ->type_name("FILE")
+                        ->excludes(recordOpt);
   app.add_flag("--version", version, "print the version and exit");
   try {
     app.parse(argc, argv);
@@ -137,9 +151,21 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                                                                 {contentOpt, &out.contentDir},
                                                                 {screenshotOpt, &out.screenshot},
                                                                 {playtestOutOpt, &out.playtestOut},
-                                                                {summaryOpt, &out.playtestSummary}};
+                                                                {summaryOpt, &out.playtestSummary},
+                                                                {recordOpt, &out.record},
+                                                                {replayOpt, &out.replay}};
   for (const auto& [opt, value] : paths)
     if (*opt && value->empty()) return refuse(opt->get_name().c_str(), "expected a path; got an empty one");
+  for (const std::string& dir : out.playtestMerge)
+    if (dir.empty()) return refuse("--playtest-merge", "expected a path; got an empty one");
+  if (*shardOpt) {
+    static const std::regex re("^([0-9]{1,6})/([0-9]{1,6})$");
+    std::smatch m;
+    if (!std::regex_match(shard, m, re) || std::stoi(m[1]) < 1 || std::stoi(m[1]) > std::stoi(m[2]))
+      return refuse("--playtest-shard", "expected K/N, share K of N with 1 <= K <= N; got " + Echo(shard));
+    out.playtestShard = std::stoi(m[1]);
+    out.playtestShards = std::stoi(m[2]);
+  }
   if (*seedOpt) {
     const Result<uint64_t> r = ParseSeed(seed);
     if (!r) return refuse("--seed", r.Error());

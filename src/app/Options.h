@@ -24,6 +24,10 @@ struct Options {
   std::string playtestOut = "docs";
   std::vector<int> playtestLevels;  // empty: every level
   std::string playtestSummary;      // hidden: where a playtest child writes how its play went
+  int playtestShard = 1, playtestShards = 1;  // --playtest-shard K/N
+  std::vector<std::string> playtestMerge;     // the folders of the shards' parts
+  std::string record;               // write a replay of this run there
+  std::string replay;               // play this replay back and check it
 };
 
 // Parses argv. Returns an exit status when the program should stop at once (0 after --help or

@@ -13,6 +13,10 @@
 
 namespace fw {
 
+class BubbleController;
+class CameraController;
+class ChainCreator;
+
 class Map;
 
 class LevelManager : public Component {
@@ -26,6 +30,10 @@ class LevelManager : public Component {
   SceneObject* creationArea = nullptr;
   SceneObject* mapsParent = nullptr;
   SceneObject* dropObjectTrigger = nullptr;
+  // Siblings in the game scene, set up when it is built.
+  ChainCreator* chainCreator = nullptr;
+  CameraController* cameraController = nullptr;
+  BubbleController* bubbleController = nullptr;
   std::unique_ptr<LevelData> currentLevel;
   ScoreBroadcast UpdateScores;
 

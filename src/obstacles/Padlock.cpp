@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/GameManager.h"
 #include "levels/LevelManager.h"
 #include "obstacles/Chain.h"
 #include "obstacles/ChainCreator.h"
@@ -20,8 +19,8 @@ void Padlock::SetGoal(GoalList newGoals, bool isFinal) {
   } else {
     type = GoalType::Multiple;
   }
-  if (GameManager::Instance && GameManager::Instance->chainCreator) {
-    const PadlockAssets& look = GameManager::Instance->chainCreator->GetPadlockAsset(type);
+  if (chainCreator) {
+    const PadlockAssets& look = chainCreator->GetPadlockAsset(type);
     if (spriteRenderer) {
       spriteRenderer->sprite = look.GetPadlockSprite();
       spriteRenderer->color = look.tint;

@@ -10,12 +10,14 @@
 namespace fw {
 
 class Chain;
+class ChainCreator;
 
 class Padlock : public Component {
  public:
   static constexpr float kHangBelow = 0.5f;
 
   GoalList goals;
+  const ChainCreator* chainCreator = nullptr;  // the one that hung it, for its look
   Chain* linkedChain = nullptr;
   TextLabel* countText = nullptr;
   SpriteRenderer* spriteRenderer = nullptr;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/ObjectStore.h"
 #include "platform/Physics.h"
 #include "platform/Scheduler.h"
 #include "platform/SdlRenderer.h"
@@ -32,32 +34,29 @@ EngineState& E() {
 }
 }  // namespace
 
-bool Engine::Init(const EngineConfig& config, std::string* error) {
+Result<void> Engine::Init(const EngineConfig& config) {
   EngineState& e = E();
   e.config = config;
   e.quit = false;
   Screen::SetSize(config.width, config.height);
   World::SetCanvasSize(Screen::CanvasSize());
-  if (config.headless) return true;
+  if (config.headless) return {};
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && (!wayland || !*wayland)) {
-    if (error) *error = "no display found (DISPLAY is not set); run with --headless to play without a window";
-    return false;
-  }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (error) *error = std::string("cannot open the display: ") + SDL_GetError() + "; try --headless";
-    return false;
-  }
+  if ((!display || !*display) && (!wayland || !*wayland))
+    return Fail("no display found (DISPLAY is not set); run with --headless to play without a window");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return Fail(std::string("cannot open the display: ") + SDL_GetError() + "; try --headless");
   e.sdlVideo = true;
-  e.renderer = CreateWindowRenderer(config, error);
-  if (!e.renderer) {
+  Result<std::unique_ptr<Renderer>> window = CreateWindowRenderer(config);
+  if (!window) {
     SDL_Quit();
     e.sdlVideo = false;
-    return false;
+    return Fail(window.Error());
   }
+  e.renderer = std::move(window).Value();
   if (!config.mute) Audio::Open();
-  return true;
+  return {};
 }
 
 void Engine::Shutdown() {
@@ -96,7 +95,38 @@ void Engine::StepFrame() {
   }
   e.stats.physicsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   world.FreeDestroyed();
+  // A scene just loaded has had its first frame (its pour, its first effects): the moment to
+  // set memory aside, so that play after it takes nothing from the heap even when a pool
+  // makes one more object than ever.
+  static int roomMadeAt = -1;
+  if (Scenes::LoadsCompleted() != roomMadeAt) {
+    roomMadeAt = Scenes::LoadsCompleted();
+    constexpr size_t kRoom = ObjectStore::kSpareBlocks;
+    ObjectStore::TopUp();
+    world.KeepRoom(kRoom);
+    Tweens::KeepRoom(kRoom);
+    Physics::KeepRoom(kRoom);
+  }
 }
+
+namespace {
+// A release dragged outside the window counts at its edge: every position the game sees lies in
+// the window, which is also what a replay checks.
+Vec2 InWindow(int x, int y) {
+  return {float(std::clamp(x, 0, Screen::Width())), float(std::clamp(y, 0, Screen::Height()))};
+}
+
+void SetKey(SDL_Keycode code, bool down) {
+  switch (code) {
+    case SDLK_SPACE: Keyboard::Set(Key::Space, down); break;
+    case SDLK_PERIOD: Keyboard::Set(Key::Period, down); break;
+    case SDLK_RIGHT: Keyboard::Set(Key::Right, down); break;
+    case SDLK_f: Keyboard::Set(Key::F, down); break;
+    case SDLK_TAB: Keyboard::Set(Key::Tab, down); break;
+    default: break;
+  }
+}
+}  // namespace
 
 bool Engine::PumpEvents() {
   EngineState& e = E();
@@ -106,16 +136,20 @@ bool Engine::PumpEvents() {
     switch (ev.type) {
       case SDL_QUIT: e.quit = true; break;
       case SDL_MOUSEBUTTONDOWN:
-        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueuePress({float(ev.button.x), float(ev.button.y)});
+        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueuePress(InWindow(ev.button.x, ev.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
-        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueueRelease({float(ev.button.x), float(ev.button.y)});
+        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueueRelease(InWindow(ev.button.x, ev.button.y));
         break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: SetKey(ev.key.keysym.sym, ev.type == SDL_KEYDOWN); break;
       case SDL_MOUSEMOTION: Pointer::QueueMove({float(ev.motion.x), float(ev.motion.y)}); break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Screen::SetSize(ev.window.data1, ev.window.data2);
           World::SetCanvasSize(Screen::CanvasSize());
+        } else if (!e.config.focusEvents) {
+          break;
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           World::Get().CallOnAll([](Component& c) { c.OnAppPause(true); });
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -149,6 +183,7 @@ void Engine::ResetAll() {
   Tweens::Reset();
   Physics::Reset();
   Pointer::Reset();
+  Keyboard::Reset();
   UISystem::Reset();
   Scenes::Reset();
   Time::Reset();

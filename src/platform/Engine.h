@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Render.h"
+#include "platform/Result.h"
 
 namespace fw {
 
@@ -18,6 +19,11 @@ struct EngineConfig {
   bool mute = true;
   std::string assetsDir;   // fonts and art
   std::string title = "Fizzwhirl";
+  // A recorded play keeps its window's size: the pointer's pixels mean the same all through.
+  bool resizable = true;
+  // Whether components hear of the window losing and gaining focus (OnAppPause). A replay keeps
+  // the pointer only, so a recorded play leaves focus out, as a headless one does.
+  bool focusEvents = true;
 };
 
 struct FrameStats {
@@ -26,8 +32,8 @@ struct FrameStats {
 
 class Engine {
  public:
-  // Opens the window (unless headless). False with a message when no display is available.
-  static bool Init(const EngineConfig& config, std::string* error);
+  // Opens the window (unless headless); a message when no display or window is available.
+  static Result<void> Init(const EngineConfig& config);
   static void Shutdown();
   static const EngineConfig& Config();
   static bool Headless();

@@ -623,26 +623,21 @@ class SdlRenderer final : public Renderer {
 
 }  // namespace
 
-std::unique_ptr<Renderer> CreateWindowRenderer(const EngineConfig& config, std::string* error) {
-  if (config.width <= 0 || config.height <= 0) {
-    if (error) *error = "bad window size " + std::to_string(config.width) + "x" + std::to_string(config.height);
-    return nullptr;
-  }
+Result<std::unique_ptr<Renderer>> CreateWindowRenderer(const EngineConfig& config) {
+  if (config.width <= 0 || config.height <= 0)
+    return Fail("bad window size " + std::to_string(config.width) + "x" + std::to_string(config.height));
   SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        config.width, config.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-  if (!window) {
-    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
-    return nullptr;
-  }
+                                        config.width, config.height, SDL_WINDOW_SHOWN | (config.resizable ? SDL_WINDOW_RESIZABLE : SDL_WindowFlags(0)));
+  if (!window) return Fail(std::string("cannot open a window: ") + SDL_GetError());
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
-    if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    const std::string why = std::string("cannot draw in the window: ") + SDL_GetError();
     SDL_DestroyWindow(window);
-    return nullptr;
+    return Fail(why);
   }
   Screen::SetSize(config.width, config.height);
-  return std::make_unique<SdlRenderer>(window, nullptr, renderer, config.assetsDir);
+  return std::unique_ptr<Renderer>(std::make_unique<SdlRenderer>(window, nullptr, renderer, config.assetsDir));
 }
 
 std::unique_ptr<Renderer> CreateOffscreenRenderer(int width, int height, const std::string& assetsDir) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -232,6 +233,19 @@ TEST_F(DataDir, APreferencesFileOfManyKeysKeepsThemAll) {
   EXPECT_TRUE(ReadText(data + "/preferences.json") == text + "}") << "every key kept, the level moved on";
 }
 
+// Whether a process holds a flock on the file, from /proc/locks (a line per lock, the file
+// named by device and inode: "1: FLOCK  ADVISORY  WRITE 4321 fe:00:1234567 0 EOF").
+bool SomeoneHoldsFlock(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::string line;
+  while (std::getline(locks, line))
+    if (line.find(" FLOCK ") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  return false;
+}
+
 // Two games on one data directory: the second says so and stops before it reads or writes a
 // file there (the first one plays on, writing as it goes, so the files are not compared).
 TEST_F(DataDir, ASecondGameOnTheDirectoryStops) {
@@ -239,18 +253,16 @@ TEST_F(DataDir, ASecondGameOnTheDirectoryStops) {
   const pid_t first = Start(GameCommand({"--headless", "--seconds", "100000", "--data-dir", data, "--content",
                                          kTestContentDir}),
                             root + "/first.out", err);
-  // Wait until the first holds the lock: a lock of our own then fails.
+  // Wait until the first holds the lock, as the kernel's table of locks shows it: probing with
+  // a lock of our own could hold it for a moment just as the first game tries to take it, and
+  // make the first game the one that stops.
   const std::string lockFile = data + "/fizzwhirl.lock";
   bool held = false;
   while (!held) {
     if (waitpid(first, nullptr, WNOHANG) == first) {
       FAIL() << "the first game ended: " << ReadText(err);
     }
-    const int fd = ::open(lockFile.c_str(), O_RDONLY);
-    if (fd >= 0) {
-      held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-      ::close(fd);
-    }
+    held = SomeoneHoldsFlock(lockFile);
     if (!held) std::this_thread::yield();
   }
   const GameRun second = RunToEnd(GameCommand({"--headless", "--seconds", "5", "--data-dir", data}));
