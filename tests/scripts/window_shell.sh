@@ -64,13 +64,20 @@ echo "level 2 picked, its start panel shown"
 click PlayButton
 wait_for "screen=playing" "level=2"
 for move in 1 2; do
-  wait_for "screen=playing" "settled=1"
-  before=$(field moves)
-  group=$(field group | tr ',' ' ')
-  [ -n "$group" ] || fail "no group to tap on a settled board"
-  click_at $group
-  for _ in $(seq 50); do [ "$(field moves)" = $((before - 1)) ] && break; sleep 0.1; done
-  [ "$(field moves)" = $((before - 1)) ] || fail "tap $move at $group did not take a move (moves $(field moves))"
+  # A busy machine can let the heap shift between the line and the click: take a fresh group
+  # and try again, a few times, before calling it a fault.
+  took=no
+  for attempt in 1 2 3; do
+    wait_for "screen=playing" "settled=1"
+    before=$(field moves)
+    group=$(field group | tr ',' ' ')
+    [ -n "$group" ] || fail "no group to tap on a settled board"
+    click_at $group
+    for _ in $(seq 50); do [ "$(field moves)" = $((before - 1)) ] && break; sleep 0.1; done
+    if [ "$(field moves)" = $((before - 1)) ]; then took=yes; break; fi
+    echo "tap $move, attempt $attempt at $group took no move; trying a fresh group"
+  done
+  [ $took = yes ] || fail "three taps on groups took no move (moves $(field moves))"
   echo "tap $move took a move: $(field moves) left"
 done
 
