@@ -46,8 +46,21 @@ wait_for() {
 field() { last | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 button() { last | sed -n "s/.*buttons=\([^ ]*\).*/\1/p" | tr ';' '\n' | sed -n "s/^$1@//p" | tr ',' ' '; }
 click_at() { xdotool mousemove --window "$win" $1 $2 click 1; }
+# Waits until no new state line has come for a moment: a panel still growing prints its buttons'
+# places frame by frame, and a click must go where the button comes to rest.
+settle() {
+  local a b
+  for _ in $(seq 50); do
+    a=$(last)
+    sleep 0.4
+    b=$(last)
+    [ "$a" = "$b" ] && return 0
+  done
+  fail "the screen never came to rest"
+}
 click() {
   local at
+  settle
   at=$(button "$1")
   [ -n "$at" ] || fail "no button $1 on screen"
   click_at $at
