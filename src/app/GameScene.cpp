@@ -321,7 +321,7 @@ void BuildGameScene(const Content& content) {
   SceneObject& background = w.Create("Background", &cameraNode);
   background.SetLocalPosition({0, 0, 10});
   // Large enough for the tallest and widest screens the camera rule allows.
-  AddSprite(background, "background", {kCameraSize * 2 * 1.6f, kCameraSize * 2 * 2.4f}, -100);
+  AddSprite(background, "background", {kCameraSize * 2 * 2.4f, kCameraSize * 2 * 2.4f}, -100);
 
   SceneObject& gmNode = w.Create("GameManager");
   auto& gm = gmNode.Add<GameManager>();

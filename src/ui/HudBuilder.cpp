@@ -174,9 +174,9 @@ GameUIController& BuildHud() {
     hud.goalUIs.emplace_back(&slot);
   }
 
-  // ---- input disabler: dims the whole screen, larger than any portrait canvas ----
+  // ---- input disabler: dims the whole screen, larger than any canvas ----
   SceneObject& disabler = w.Create("InputDisabler", &canvas);
-  UIImage& dim = AddImage(disabler, nullptr, {700, 1700}, Color(0.02f, 0.02f, 0.08f, 0), kDisablerOrder, 0);
+  UIImage& dim = AddImage(disabler, nullptr, {4096, 4096}, Color(0.02f, 0.02f, 0.08f, 0), kDisablerOrder, 0);
   hud.inputDisabler = &dim;
   disabler.SetActive(false);
 
