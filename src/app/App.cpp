@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "platform/Time.h"
+#include "progress/Settings.h"
 #include "progress/UserDataController.h"
 
 namespace fw {
@@ -94,6 +96,13 @@ int RunGame(const Options& options) {
   config.headless = options.headless;
   config.width = options.width;
   config.height = options.height;
+  // A window opens at the size it had when the game last closed, unless one is asked for.
+  std::optional<WindowSize> storedWindow;
+  if (!options.headless) storedWindow = Settings::Window();
+  if (storedWindow && !options.windowGiven) {
+    config.width = storedWindow->width;
+    config.height = storedWindow->height;
+  }
   config.mute = options.mute || options.headless;
   config.assetsDir = AssetsDirForEngine();
   std::string error;
@@ -175,6 +184,11 @@ int RunGame(const Options& options) {
                  stats.playsEnded, stats.wins, stats.losses, stats.balanceChecks);
   }
   Preferences::Flush();  // anything set without a save of the record since
+  if (!options.headless) {
+    WindowSize closing;
+    Engine::WindowedSize(closing.width, closing.height);
+    if (!storedWindow || !(*storedWindow == closing)) Settings::SaveWindow(closing);
+  }
   Engine::Shutdown();
   return status;
 }

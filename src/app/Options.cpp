@@ -65,6 +65,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     }
     out.width = std::stoi(m[1]);
     out.height = std::stoi(m[2]);
+    out.windowGiven = true;
   }
   if (out.dataDir.empty()) out.dataDir = DefaultDataDir();
   return std::nullopt;

@@ -18,6 +18,7 @@ struct Options {
   double seconds = 0;   // 0: no limit
   std::string screenshot;
   int width = 540, height = 960;
+  bool windowGiven = false;  // --window was on the command line
   bool stats = false;
   bool mute = false;
   int playtest = 0;     // plays per level for the playtest report

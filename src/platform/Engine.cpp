@@ -23,7 +23,7 @@ struct EngineState {
   FrameStats stats;
   bool quit = false;
   bool sdlVideo = false;
-  int windowW = 0, windowH = 0;
+  int windowW = 0, windowH = 0;  // the window's size when it last was not full screen
   float stepDebt = 0;  // game seconds not yet simulated: less than one fixed step
 };
 EngineState& E() {
@@ -36,6 +36,8 @@ bool Engine::Init(const EngineConfig& config, std::string* error) {
   EngineState& e = E();
   e.config = config;
   e.quit = false;
+  e.windowW = config.width;
+  e.windowH = config.height;
   Screen::SetSize(config.width, config.height);
   World::SetCanvasSize(Screen::CanvasSize());
   if (config.headless) return true;
@@ -98,6 +100,11 @@ void Engine::StepFrame() {
   world.FreeDestroyed();
 }
 
+void Engine::WindowedSize(int& width, int& height) {
+  width = E().windowW;
+  height = E().windowH;
+}
+
 bool Engine::PumpEvents() {
   EngineState& e = E();
   if (!e.sdlVideo) return !e.quit;
@@ -112,10 +119,24 @@ bool Engine::PumpEvents() {
         if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueueRelease({float(ev.button.x), float(ev.button.y)});
         break;
       case SDL_MOUSEMOTION: Pointer::QueueMove({float(ev.motion.x), float(ev.motion.y)}); break;
+      case SDL_KEYDOWN:
+        if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
+          if (SDL_Window* window = SDL_GetWindowFromID(ev.key.windowID)) {
+            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          }
+        }
+        break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Screen::SetSize(ev.window.data1, ev.window.data2);
           World::SetCanvasSize(Screen::CanvasSize());
+          // The size to come back to is the windowed one, not the screen's.
+          SDL_Window* window = SDL_GetWindowFromID(ev.window.windowID);
+          if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
+            e.windowW = ev.window.data1;
+            e.windowH = ev.window.data2;
+          }
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           World::Get().CallOnAll([](Component& c) { c.OnAppPause(true); });
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
