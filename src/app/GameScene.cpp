@@ -23,6 +23,7 @@
 #include "ui/CurtainBuilder.h"
 #include "ui/GameUIController.h"
 #include "ui/HudBuilder.h"
+#include "ui/TipController.h"
 #include "ui/LoadingManager.h"
 #include "ui/SplashBuilder.h"
 #include "ui/TargetTransform.h"
@@ -355,6 +356,7 @@ void BuildGameScene(const Content& content) {
   SceneObject& effects = w.Create("Effects");
 
   GameUIController& hud = BuildHud();
+  BuildTips(content.tips);
 
   gm.inputManager = &input;
   gm.bubbleController = &bc;
