@@ -98,6 +98,10 @@ void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
     InputManager* input = GameManager::Instance->inputManager;
     input->SetMovesLeft(input->GetMovesLeft() - 1);
     if (GameManager::Instance->gameUIController) GameManager::Instance->gameUIController->UpdateMoves();
+  } else if (inputDetected && bubblesToPop.size() == 1 && !bubble->IsExplosive()) {
+    // A lone bubble is not collected and costs no move, but the tap must not look missed.
+    Tweens::ShakeRotation(bubble->Object(), kWiggleSeconds, kWiggleDegrees, 8, 0);
+    Audio::Play(Sound::Nudge, 0.5f);
   }
   PopBubbles();
 }
