@@ -114,7 +114,7 @@ int RunGame(const Options& options) {
   RegisterGame(content);
   if (options.autoplay) {
     SceneObject& player = World::Get().Create("AutoPlayer");
-    player.Add<AutoPlayer>(seed);
+    player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold});
     player.KeepAcrossLoads();
   }
   if (!options.playtestSummary.empty()) Playtest::StartRecorder();

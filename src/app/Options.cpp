@@ -39,6 +39,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       ->check(CLI::PositiveNumber);
   // Set by the playtest on the games it starts; not for people.
   app.add_option("--playtest-summary", out.playtestSummary)->group("");
+  // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
+  app.add_option("--autoplay-taps", out.autoplayTaps)->group("")->check(CLI::NonNegativeNumber);
+  app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
   app.add_flag("--version", version, "print the version and exit");
   try {
     app.parse(argc, argv);

@@ -25,6 +25,8 @@ struct Options {
   std::string playtestOut = "docs";
   std::vector<int> playtestLevels;  // empty: every level
   std::string playtestSummary;      // hidden: where a playtest child writes how its play went
+  int autoplayTaps = -1;            // hidden, for tools/screens.sh: the built-in player's last tap
+  bool autoplayHold = false;        // hidden, for tools/screens.sh: leave the game-over panel open
 };
 
 // Parses argv. Returns an exit status when the program should stop at once (0 after --help or

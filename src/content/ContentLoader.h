@@ -55,7 +55,7 @@ class ContentLoader {
   static constexpr float kMaxCoordinate = 1000;
   static constexpr float kMinPointGap = 0.01f;     // physics cannot take shorter wall segments
   static constexpr float kMinChainLength = 0.1f;
-  static constexpr size_t kMaxTipCharacters = 44;  // one line on the tip card
+  static constexpr size_t kMaxTipCharacters = 40;  // one line on the tip card
 
   static ContentLoadResult Load(const std::string& contentDir);
 };

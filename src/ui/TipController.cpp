@@ -25,16 +25,18 @@ namespace fw {
 namespace {
 
 constexpr int kCardOrder = 90;  // over the board and the bar, under the panels
-constexpr Vec2 kCardSize{520, 66};
-constexpr float kCardFont = 22;
-constexpr float kHandFont = 84;
-constexpr float kHandBelow = 58;  // canvas pixels from the target down to the hand's centre
+constexpr Vec2 kCardSize{532, 62};
+constexpr float kCardFont = 20;
+constexpr float kCardDrop = 178;  // the card's centre below the top edge: just under the bar
+constexpr float kHandToken = 92;  // the light disc the hand sits on, so it reads on any heap
+constexpr float kHandFont = 72;
+constexpr float kHandBelow = 62;  // canvas pixels from the target down to the hand's centre
 constexpr float kHandBob = 10;
 constexpr float kHintRingSize = 1.35f;  // world units: a little wider than a bubble
 constexpr Color kCardColor = Color::Rgb(255, 247, 232, 240);
 constexpr Color kCardInk = Color::Rgb(74, 52, 132);
-constexpr Color kHandInk = Color::Rgb(255, 255, 255);
-constexpr Color kHandShadow = Color::Rgb(20, 16, 50, 200);
+constexpr Color kHandTokenColor = Color::Rgb(255, 247, 232, 225);
+constexpr Color kHandInk = Color::Rgb(74, 52, 132);
 
 using Group = BubbleController::Group;
 
@@ -269,7 +271,9 @@ TipController& BuildTips(std::vector<AuthoredTip> tips) {
   TipController& tc = world.Add<TipController>(std::move(tips));
 
   SceneObject& card = w.Create("TipCard", &canvas);
-  card.anchor = {0.5f, 0.12f};
+  // Under the bar, over the empty top of the board: the heap and the hand stay in view.
+  card.anchor = {0.5f, 1.0f};
+  card.SetLocalPosition({0, -kCardDrop, 0});
   UIImage& back = card.Add<UIImage>();
   back.size = kCardSize;
   back.color = kCardColor;
@@ -284,13 +288,18 @@ TipController& BuildTips(std::vector<AuthoredTip> tips) {
 
   SceneObject& hand = w.Create("TipHand", &canvas);
   hand.anchor = {0, 0};
-  UIText& finger = hand.Add<UIText>();
+  UIImage& token = hand.Add<UIImage>();
+  token.size = {kHandToken, kHandToken};
+  token.color = kHandTokenColor;
+  token.cornerRadius = kHandToken * 0.5f;
+  token.order = kCardOrder + 2;
+  SceneObject& fingerNode = w.Create("TipFinger", &hand);
+  UIText& finger = fingerNode.Add<UIText>();
   finger.text = "\u261D";  // a hand, its finger pointing up at the target
   finger.fontSize = kHandFont;
   finger.bold = false;
   finger.color = kHandInk;
-  finger.shadow = kHandShadow;
-  finger.order = kCardOrder + 2;
+  finger.order = kCardOrder + 3;
   hand.SetActive(false);
 
   tc.card = &card;
