@@ -107,7 +107,7 @@ struct LevelSize {
 // lie exactly on top of each other.
 bool PourSpreads() {
   std::vector<Vec2> at;
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->bubbles)
+  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
     if (Bubble* b = ref.Get()) at.push_back(b->Object().Position().xy());
   std::sort(at.begin(), at.end(), [](Vec2 p, Vec2 q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
   return std::adjacent_find(at.begin(), at.end()) == at.end();

@@ -84,7 +84,7 @@ void FrameAgainstRawStep(FigureTable& table) {
   };
   keepAwake(ours, true);
   keepAwake(*copy, true);
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->bubbles)
+  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
     if (Bubble* b = ref.Get()) b->bubbleRigidbody->WakeUp();  // tells the layer, which did not see the native calls
   const Paired awake = Interleave(41, 60, frame, bare(*copy));
   const int awakeBodies = AwakeBodies(ours);
@@ -126,7 +126,7 @@ struct Moment {
 Bubble* NearestBubble(Vec2 to) {
   Bubble* best = nullptr;
   float bestD = 1e9f;
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->bubbles) {
+  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles()) {
     Bubble* b = ref.Get();
     if (!b || !b->bubbleCollider->Enabled()) continue;
     const float d = Distance(b->Object().Position().xy(), to);
@@ -147,7 +147,7 @@ Moment WorstMoment() {
   LevelManager* lm = LevelManager::Instance;
   // The heap's middle height.
   std::vector<float> ys;
-  for (const Ref<Bubble>& ref : pool->bubbles)
+  for (const Ref<Bubble>& ref : pool->Bubbles())
     if (Bubble* b = ref.Get()) ys.push_back(b->Object().Position().y);
   std::sort(ys.begin(), ys.end());
   const float midY = ys.empty() ? 0.f : ys[ys.size() / 2];
@@ -181,7 +181,7 @@ Moment WorstMoment() {
   const LevelData* level = lm->currentLevel.get();
   const GoalType goal = level && !level->GetGoals().empty() ? level->GetGoals().front()->type : GoalType::Blue;
   std::vector<Bubble*> launch;
-  for (const Ref<Bubble>& ref : pool->bubbles)
+  for (const Ref<Bubble>& ref : pool->Bubbles())
     if (Bubble* b = ref.Get(); b && b->bubbleCollider->Enabled() && launch.size() < 20) launch.push_back(b);
   for (Bubble* b : launch) {
     b->SetType(GameManager::GetBubbleTypeFromGoalType(goal));
@@ -189,7 +189,7 @@ Moment WorstMoment() {
     bc->CreateRandomBubble();
     ++m.flights;
   }
-  const size_t explosivesBefore = pool->explosiveBubbles.size();
+  const size_t explosivesBefore = pool->ExplosiveBubbles().size();
   // The frames of the moment: the seven blasts, the burst, the flights landing.
   gBox2dSeconds = 0;
   for (int i = 0; i < 60; ++i) {
@@ -199,7 +199,7 @@ Moment WorstMoment() {
     m.physics += Engine::Stats().physicsSeconds;
   }
   m.box2d = gBox2dSeconds;
-  m.blasts = 1 + static_cast<int>(explosivesBefore - std::min(explosivesBefore, pool->explosiveBubbles.size()));
+  m.blasts = 1 + static_cast<int>(explosivesBefore - std::min(explosivesBefore, pool->ExplosiveBubbles().size()));
   return m;
 }
 
@@ -265,8 +265,7 @@ void DrawingAgainstFrame(FigureTable& table) {
   std::vector<double> shots;
   for (int i = 0; i < 5; ++i) {
     const auto t0 = Clock::now();
-    std::string error;
-    renderer->Screenshot(shot, &error);
+    (void)renderer->Screenshot(shot);
     shots.push_back(SecondsSince(t0));
   }
   table.Add({"5. software drawing of a 540x960 frame / frame", Fixed(p.ratio, 0), "", std::nullopt,

@@ -5,7 +5,7 @@
 # press and once the pools have taken everything back).
 # Usage: tools/soak.sh GAME_BINARY [PLAYS=1000] [SEED=1] [CONTENT_DIR | losing]
 # The autoplay player wins the shipped levels; "losing" soaks lost plays and RETRY instead, on
-# the shipped content with two moves a level.
+# the shipped content with two moves a level (set with jq), and fails unless most plays were lost.
 # Prints one closing line: "soak: plays=N wins=N losses=N checks=N sanitizer_reports=N wall_s=X".
 set -u
 game=${1:?usage: tools/soak.sh GAME_BINARY [PLAYS] [SEED] [CONTENT_DIR or losing]}
@@ -14,9 +14,15 @@ seed=${3:-1}
 dir=$(mktemp -d "${TMPDIR:-/tmp}/fizz-soak-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 content=()
+losing=no
 if [ "${4:-}" = losing ]; then
+  losing=yes
+  command -v jq >/dev/null || { echo "soak FAILED: the losing soak needs jq to edit levels.json"; exit 1; }
   cp -rL "$(dirname "$0")/../assets" "$dir/losing"
-  sed -Ei 's/"moves": [0-9]+/"moves": 2/' "$dir/losing/levels.json"
+  # Edited as JSON, so that the file's layout cannot turn this back into a winning soak.
+  jq -e '.levels |= map(.moves = 2) | if (.levels | length) > 0 then . else error("no levels") end' \
+    "$(dirname "$0")/../assets/levels.json" >"$dir/losing/levels.json" ||
+    { echo "soak FAILED: cannot set the moves of levels.json"; exit 1; }
   content=(--content "$dir/losing")
 elif [ -n "${4:-}" ]; then
   content=(--content "$4")
@@ -45,6 +51,11 @@ fail() {
 grep -q "check failed" "$dir/err" && fail "a check failed"
 [ -n "$stats" ] || fail "no stats line"
 [ "$(field plays)" = "$plays" ] || fail "plays=$(field plays), expected $plays"
+[ $(( $(field wins) + $(field losses) )) = "$plays" ] || fail "wins and losses do not add up to $plays plays"
+# Two moves rarely meet a goal: most plays must have been lost, and retried.
+if [ $losing = yes ] && [ $(( 2 * $(field losses) )) -le "$plays" ]; then
+  fail "only $(field losses) of $plays plays lost: the soak did not soak losses"
+fi
 # Checks are compiled only into debug and sanitizer builds; where they are, every play
 # ends with at least the check at the press.
 checks=$(field checks)

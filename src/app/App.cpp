@@ -3,23 +3,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <thread>
-#include <vector>
 
 #include "art/Art.h"
 #include "app/AutoPlayer.h"
+#include "app/FrameTimes.h"
 #include "levels/GameContent.h"
 #include "app/GameScene.h"
+#include "app/Replay.h"
 #include "playtest/Playtest.h"
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/OutputFile.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "platform/Time.h"
@@ -48,20 +52,41 @@ std::string AssetsDirForEngine() {
   return FIZZ_BUILD_ASSETS;
 }
 
-double Percentile(std::vector<float> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
-  return v[i];
+// The folders a run needs, looked at before anything is read or written. Every call takes an
+// error code: a name longer than the file system allows, or a parent that may not be searched,
+// is a message naming the path, not an exception.
+Result<void> CheckContentFolder(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return Fail(path + ": " + ec.message());
+  if (!fs::exists(st)) return Fail(path + ": no such folder");
+  if (!fs::is_directory(st)) return Fail(path + ": not a folder");
+  if (::access(path.c_str(), R_OK | X_OK) != 0) return Fail(path + ": cannot be read: " + std::strerror(errno));
+  return {};
 }
+
 
 }  // namespace
 
 int RunGame(const Options& options) {
   const std::string contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
-  if (!fs::is_directory(contentDir)) {
-    std::cerr << "fizzwhirl: --content: " << contentDir << ": no such folder\n";
+  if (const Result<void> r = CheckContentFolder(contentDir); !r) {
+    std::cerr << "fizzwhirl: --content: " << r.Error() << "\n";
     return 2;
+  }
+  // The player's own folder is no business of a replay: it plays in one of its own.
+  if (!options.replay.empty()) return ReplayPlayback::Run(options, contentDir);
+  // Whether the folder takes writes is for the storage to find out and say.
+  if (const Result<void> r = MakeFolder(options.dataDir); !r) {
+    std::cerr << "fizzwhirl: --data-dir: " << r.Error() << "\n";
+    return 2;
+  }
+  // Refused now rather than after a long run.
+  if (!options.screenshot.empty()) {
+    if (const Result<void> r = CheckOutputFile(options.screenshot); !r) {
+      std::cerr << "fizzwhirl: --screenshot: " << r.Error() << "\n";
+      return 2;
+    }
   }
   // A data directory that exists but takes no writes (read-only media, a locked folder) still
   // plays: what was saved stays as it was, and the player is told once that progress is not kept.
@@ -71,15 +96,31 @@ int RunGame(const Options& options) {
     return 2;
   }
   GameContentLoad loaded = LoadGameContent(contentDir);
+  for (const std::string& w : loaded.warnings) std::cerr << w << "\n";
   if (!loaded.Ok()) {
     for (const std::string& e : loaded.errors) std::cerr << e << "\n";
     return 2;
   }
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
-  if (options.playtest > 0)
-    return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels}, content, contentDir,
-                         AssetsDirForEngine());
+  if (options.playtest > 0 || !options.playtestMerge.empty()) {
+    // Checked here as well, so that a name no art defines stops the playtest at once instead of
+    // failing every play it starts.
+    RegisterGameArt();
+    RegisterGame(content);
+    if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
+      std::cerr << names.Error() << "\n";
+      return 2;
+    }
+    auto digest = ContentDigest(contentDir);
+    if (!digest) {
+      std::cerr << "fizzwhirl: --content: " << digest.Error() << "\n";
+      return 2;
+    }
+    return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels, options.playtestShard,
+                          options.playtestShards, options.playtestMerge, *digest},
+                         content, contentDir, AssetsDirForEngine());
+  }
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
   Random::Seed(seed);
@@ -89,6 +130,13 @@ int RunGame(const Options& options) {
     return 2;
   }
   Files::RemoveStaleTemporaries(options.dataDir);
+  // The player files as the game is about to read them, with the lock held.
+  ReplayRecorder recorder;
+  if (!options.record.empty())
+    if (auto begun = recorder.Begin(options, contentDir, seed); !begun) {
+      std::cerr << "fizzwhirl: --record: " << begun.Error() << "\n";
+      return 2;
+    }
   Preferences::Open(options.dataDir, UserDataController::PreferenceRanges());
   if (!writable) Preferences::ReportWriteFailure(writable.Error());
 
@@ -96,15 +144,18 @@ int RunGame(const Options& options) {
   config.headless = options.headless;
   config.width = options.width;
   config.height = options.height;
-  // A window opens at the size it had when the game last closed, unless one is asked for.
-  std::optional<WindowSize> storedWindow;
-  if (!options.headless) storedWindow = Settings::Window();
+  // A window opens at the size it had when the game last closed, unless one is asked for. A
+  // recorded run keeps the size it was given from start to end, and leaves the setting alone.
+  const bool remembersWindow = !options.headless && options.record.empty();
+  std::optional<SavedWindow> storedWindow;
+  if (remembersWindow) storedWindow = Settings::Window();
   if (storedWindow && !options.windowGiven) {
     config.width = storedWindow->width;
     config.height = storedWindow->height;
   }
   config.mute = options.mute || options.headless;
   config.assetsDir = AssetsDirForEngine();
+  config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
   std::string error;
   if (!Engine::Init(config, &error)) {
     std::cerr << "fizzwhirl: " << error << "\n";
@@ -112,6 +163,11 @@ int RunGame(const Options& options) {
   }
   RegisterGameArt();
   RegisterGame(content);
+  if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
+    std::cerr << names.Error() << "\n";
+    Engine::Shutdown();
+    return 2;
+  }
   if (options.autoplay) {
     SceneObject& player = World::Get().Create("AutoPlayer");
     player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold});
@@ -122,12 +178,11 @@ int RunGame(const Options& options) {
 
   using Clock = std::chrono::steady_clock;
   const auto wallStart = Clock::now();
-  std::vector<float> frameMs;
-  frameMs.reserve(1 << 16);
+  FrameTimes frameTimes;
   double physicsMs = 0;
   SessionStats& stats = SessionStats::Get();
   auto done = [&] {
-    if (Engine::QuitRequested()) return true;
+    if (Engine::QuitRequested() || ReplayPlayback::Ended()) return true;
     if (options.seconds > 0 && Time::time >= options.seconds) return true;
     if (options.plays > 0 && stats.playsEnded >= options.plays) return true;
     return false;
@@ -135,7 +190,7 @@ int RunGame(const Options& options) {
   auto frame = [&] {
     const auto t0 = Clock::now();
     Engine::StepFrame();
-    frameMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - t0).count());
+    frameTimes.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     physicsMs += Engine::Stats().physicsSeconds * 1000;
   };
   if (options.headless) {
@@ -146,9 +201,11 @@ int RunGame(const Options& options) {
     double lag = 0;
     while (Engine::PumpEvents() && !done()) {
       const auto now = Clock::now();
-      lag += std::chrono::duration<double>(now - last).count();
+      const double pace = ReplayPlayback::Speed();  // 1 but in a replay being watched
+      lag += std::chrono::duration<double>(now - last).count() * pace;
       last = now;
-      lag = std::min(lag, 0.25);  // after a stall, catch up a little, not all of it
+      lag = std::min(lag, 0.25 * pace);  // after a stall, catch up a little, not all of it
+      if (ReplayPlayback::TakeStep()) lag += Time::kStep;
       while (lag >= Time::kStep && !done()) {
         frame();
         lag -= Time::kStep;
@@ -159,9 +216,8 @@ int RunGame(const Options& options) {
   }
   int status = 0;
   if (!options.screenshot.empty()) {
-    std::string shotError;
-    if (!Engine::Screenshot(options.screenshot, &shotError)) {
-      std::cerr << "fizzwhirl: --screenshot: " << shotError << "\n";
+    if (const Result<void> shot = Engine::Screenshot(options.screenshot); !shot) {
+      std::cerr << "fizzwhirl: --screenshot: " << shot.Error() << "\n";
       status = 2;
     }
   }
@@ -174,22 +230,26 @@ int RunGame(const Options& options) {
   }
   if (options.stats) {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
-    double sum = 0;
-    for (float f : frameMs) sum += f;
-    const double n = std::max<double>(1, static_cast<double>(frameMs.size()));
+    const double n = std::max<double>(1, static_cast<double>(frameTimes.Count()));
     std::fprintf(stderr,
-                 "stats: frames=%zu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
+                 "stats: frames=%llu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
                  "bubbles_max=%d plays=%d wins=%d losses=%d checks=%d\n",
-                 frameMs.size(), Time::time, wall, sum / n, Percentile(frameMs, 0.99), physicsMs / n, stats.bubblesMax,
-                 stats.playsEnded, stats.wins, stats.losses, stats.balanceChecks);
+                 static_cast<unsigned long long>(frameTimes.Count()), Time::time, wall, frameTimes.MeanMs(),
+                 frameTimes.PercentileMs(0.99), physicsMs / n, stats.bubblesMax, stats.playsEnded, stats.wins,
+                 stats.losses, stats.balanceChecks);
   }
   Preferences::Flush();  // anything set without a save of the record since
-  if (!options.headless) {
-    WindowSize closing;
+  if (remembersWindow) {
+    SavedWindow closing;
     Engine::WindowedSize(closing.width, closing.height);
     if (!storedWindow || !(*storedWindow == closing)) Settings::SaveWindow(closing);
   }
   Engine::Shutdown();
+  if (!options.record.empty())
+    if (auto written = recorder.Finish(options.dataDir); !written) {
+      std::cerr << "fizzwhirl: --record: " << written.Error() << "\n";
+      status = 2;
+    }
   return status;
 }
 

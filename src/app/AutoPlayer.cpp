@@ -56,20 +56,16 @@ bool AutoPlayer::PressPanelButton() {
 
 namespace {
 
-// The bubbles of a same-coloured group, found as the game's own fill finds them.
-std::vector<Bubble*> Members(Bubble* start, LayerMask layer) {
-  std::vector<Bubble*> out{start}, found;
-  std::vector<Collider*> near;
+// The bubbles of a same-coloured group, found by the game's own fill.
+std::vector<Bubble*> Members(Bubble* start, const BubbleController& bc) {
+  std::vector<Bubble*> out{start};
+  if (!PoolingManager::Instance) return out;
   std::unordered_set<const Bubble*> seen{start};
-  PoolingManager* pool = PoolingManager::Instance;
-  for (size_t i = 0; i < out.size(); ++i) {
-    near.clear();
-    Physics::OverlapCircle(out[i]->Object().Position().xy(), Bubble::kNeighbourRadius, layer, near);
-    for (Collider* c : near) {
-      Bubble* n = pool ? pool->GetBubble(c->Object().InstanceId()) : nullptr;
-      if (n && n->type == start->type && seen.insert(n).second) out.push_back(n);
-    }
-  }
+  bc.groupWalk.Walk(*start, bc.bubbleLayer, *PoolingManager::Instance, [&](Bubble& n) {
+    if (!seen.insert(&n).second) return GroupWalk::Enter::Skip;
+    out.push_back(&n);
+    return GroupWalk::Enter::Go;
+  });
   return out;
 }
 
@@ -114,7 +110,7 @@ bool AutoPlayer::TapBestBubble() {
         // The new explosive bubble takes the tapped bubble's place: tap the member nearest an
         // explosive bubble that can still grow, and the two touch.
         float nearest = kFuseReach;
-        for (Bubble* m : Members(g.tapped, bc->bubbleLayer))
+        for (Bubble* m : Members(g.tapped, *bc))
           for (const Bubble* e : growing)
             if (const float d = Distance(m->Object().Position().xy(), e->Object().Position().xy()); d < nearest) {
               nearest = d;

@@ -39,6 +39,8 @@ constexpr float kChainPieceWidth = 0.5f;
 constexpr float kChainPieceHeight = 0.26f;
 constexpr float kWallThickness = 0.28f;
 constexpr float kCameraSize = 8.0f;
+// The content checks that every camera stop shows its heap with this much view either way.
+static_assert(kCameraSize >= ContentLoader::kMinViewHalfHeight);
 
 int SpriteOf(const std::string& name) { return SpriteLibrary::Find(name); }
 
@@ -364,6 +366,18 @@ void BuildGameScene(const Content& content) {
   gm.chainCreator = &chainCreator;
   gm.cameraController = &cameraController;
   gm.effectsParent = &effects;
+  // The siblings reach each other directly; only what outlives the scene (the pooled bubbles,
+  // drop objects and effects, the pools) goes through the game manager of the moment.
+  input.gameManager = &gm;
+  input.bubbleController = &bc;
+  lm.chainCreator = &chainCreator;
+  lm.cameraController = &cameraController;
+  lm.bubbleController = &bc;
+  bc.gameManager = &gm;
+  bc.inputManager = &input;
+  bc.gameUIController = &hud;
+  hud.inputManager = &input;
+  hud.cameraController = &cameraController;
   EventLogger::SetLevelProvider([] { return GameManager::Instance ? GameManager::Instance->level : 0; },
                                 gmNode.Handle());
 }

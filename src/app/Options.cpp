@@ -1,12 +1,82 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <regex>
 
+#include "platform/Result.h"
+
 namespace fw {
+
+namespace {
+
+// Far beyond any real run (headless, 10^8 game seconds are some 6 * 10^9 frames), and small
+// enough that every count below stays exact in the types the run loop keeps it in.
+constexpr double kMaxSeconds = 1e8;
+constexpr long long kMaxPlays = 1'000'000'000;
+constexpr long long kMaxPlaytestPlays = 100'000;  // per level, each a process of its own
+constexpr long long kMaxLevel = 1'000'000;
+constexpr int kMinWindow = 64, kMaxWindow = 8192;
+// A value echoed in a message is cut here, so that a huge argument cannot flood the terminal.
+constexpr size_t kMaxEchoed = 80;
+
+std::string Echo(const std::string& value) {
+  if (value.size() <= kMaxEchoed) return "'" + value + "'";
+  return "'" + value.substr(0, kMaxEchoed) + "...' (" + std::to_string(value.size()) + " bytes)";
+}
+
+// A whole decimal integer in [min, max]; nothing else (no sign where min >= 0, no spaces, no
+// fraction, no hexadecimal).
+Result<long long> ParseInteger(const std::string& text, long long min, long long max, const char* what) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text.empty() || value < min || value > max)
+    return Fail("expected " + std::string(what) + ", a whole number from " + std::to_string(min) + " to " +
+                std::to_string(max) + "; got " + Echo(text));
+  return value;
+}
+
+Result<uint64_t> ParseSeed(const std::string& text) {
+  uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text.empty())
+    return Fail("expected a whole number from 0 to " + std::to_string(UINT64_MAX) + "; got " + Echo(text));
+  return value;
+}
+
+Result<double> ParseSeconds(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  // from_chars takes "nan" and "inf"; a limit that can never be reached is no limit.
+  if (ec != std::errc() || ptr != end || text.empty() || !std::isfinite(value) || value <= 0 || value > kMaxSeconds)
+    return Fail("expected seconds of game time, more than 0 and at most " +
+                std::to_string(static_cast<long long>(kMaxSeconds)) + "; got " + Echo(text));
+  return value;
+}
+
+struct WindowSize {
+  int width = 0, height = 0;
+};
+
+Result<WindowSize> ParseWindow(const std::string& text) {
+  static const std::regex re("^([0-9]{1,5})x([0-9]{1,5})$");
+  std::smatch m;
+  const std::string range = "expected WxH between " + std::to_string(kMinWindow) + "x" + std::to_string(kMinWindow) +
+                            " and " + std::to_string(kMaxWindow) + "x" + std::to_string(kMaxWindow) + "; got ";
+  if (!std::regex_match(text, m, re)) return Fail(range + Echo(text));
+  const int w = std::stoi(m[1]), h = std::stoi(m[2]);
+  if (w < kMinWindow || h < kMinWindow || w > kMaxWindow || h > kMaxWindow) return Fail(range + Echo(text));
+  return WindowSize{w, h};
+}
+
+}  // namespace
 
 std::string DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/fizzwhirl";
@@ -17,28 +87,47 @@ std::string DefaultDataDir() {
 std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   CLI::App app{"Fizzwhirl: pop and merge bubbles, open the padlocks, bring the treasure down."};
   app.name("fizzwhirl");
-  std::string window;
-  uint64_t seed = 0;
+  // Numbers are taken as text and checked here: the library's own conversions wrap a negative
+  // seed, take "nan" as a number and print the double range in their messages.
+  std::string window, seed, plays, seconds, playtest;
+  std::vector<std::string> playtestLevels;
   bool version = false;
   app.add_flag("--headless", out.headless, "no window; simulated time as fast as possible");
-  app.add_option("--data-dir", out.dataDir, "private storage (UserData.json, preferences.json, ...)");
-  app.add_option("--content", out.contentDir, "authored content folder (levels.json, maps/, bubbles.json)");
-  auto* seedOpt = app.add_option("--seed", seed, "seed of the shared random generator");
+  auto* dataDirOpt = app.add_option("--data-dir", out.dataDir, "private storage (UserData.json, preferences.json, ...)")
+      ->type_name("DIR");
+  auto* contentOpt = app.add_option("--content", out.contentDir, "authored content folder (levels.json, maps/, bubbles.json)")
+      ->type_name("DIR");
+  auto* seedOpt = app.add_option("--seed", seed, "seed of the shared random generator (0 to 2^64-1)")->type_name("N");
   app.add_flag("--autoplay", out.autoplay, "the built-in player plays");
-  app.add_option("--plays", out.plays, "quit after N plays have ended")->check(CLI::PositiveNumber);
-  app.add_option("--seconds", out.seconds, "quit after S seconds of game time")->check(CLI::PositiveNumber);
-  app.add_option("--screenshot", out.screenshot, "write a PNG of the last frame");
-  app.add_option("--window", window, "window or screenshot size WxH (default 540x960)");
+  auto* playsOpt = app.add_option("--plays", plays, "quit after N plays have ended")->type_name("N");
+  auto* secondsOpt = app.add_option("--seconds", seconds, "quit after S seconds of game time")->type_name("S");
+  auto* screenshotOpt = app.add_option("--screenshot", out.screenshot, "write a PNG of the last frame")->type_name("FILE");
+  app.add_option("--window", window, "window or screenshot size WxH (default 540x960)")->type_name("WxH");
   app.add_flag("--stats", out.stats, "print frame statistics on standard error at exit");
   app.add_flag("--mute", out.mute, "no sound");
-  app.add_option("--playtest", out.playtest, "play every level N times headless and write a report")
-      ->check(CLI::PositiveNumber);
-  app.add_option("--playtest-out", out.playtestOut, "folder for playtest.md and playtest.png");
-  app.add_option("--playtest-levels", out.playtestLevels, "playtest only these levels (e.g. 1,4,7)")
-      ->delimiter(',')
-      ->check(CLI::PositiveNumber);
+  auto* playtestOpt = app.add_option("--playtest", playtest, "play every level N times headless and write a report")
+      ->type_name("N");
+  auto* playtestOutOpt =
+      app.add_option("--playtest-out", out.playtestOut, "folder for playtest.md and playtest.png")->type_name("DIR");
+  app.add_option("--playtest-levels", playtestLevels, "playtest only these levels (e.g. 1,4,7)")
+      ->type_name("N")
+      ->delimiter(',');
   // Set by the playtest on the games it starts; not for people.
-  app.add_option("--playtest-summary", out.playtestSummary)->group("");
+  auto* summaryOpt = app.add_option("--playtest-summary", out.playtestSummary)->group("");
+  // A playtest spread over machines, and replays (docs/replays.md).
+  std::string shard;
+  auto* shardOpt = app.add_option("--playtest-shard", shard, "play only share K of N of the playtest and write a part")
+                       ->type_name("K/N")
+                       ->needs(playtestOpt);
+  app.add_option("--playtest-merge", out.playtestMerge, "write the playtest report from the parts in these folders")
+      ->type_name("DIR")
+      ->excludes(playtestOpt);
+  auto* recordOpt = app.add_option("--record", out.record, "write a replay of this run")
+                        ->type_name("FILE")
+                        ->excludes(playtestOpt);
+  auto* replayOpt = app.add_option("--replay", out.replay, "play a replay back and check it; exit 1 when it differs")
+                        ->type_name("FILE")
+                        ->excludes(recordOpt);
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
   app.add_option("--autoplay-taps", out.autoplayTaps)->group("")->check(CLI::NonNegativeNumber);
   app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
@@ -56,21 +145,63 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     std::cout << "Fizzwhirl " << FIZZ_VERSION << "\n";
     return 0;
   }
-  if (*seedOpt) out.seed = seed;
-  if (!window.empty()) {
-    static const std::regex re("^([0-9]{2,5})x([0-9]{2,5})$");
+  auto refuse = [](const char* option, const std::string& why) {
+    std::cerr << "fizzwhirl: " << option << ": " << why << "\n(fizzwhirl --help lists the options)\n";
+    return 2;
+  };
+  // An empty path would quietly mean the default folder or the current one.
+  const std::pair<CLI::Option*, const std::string*> paths[] = {{dataDirOpt, &out.dataDir},
+                                                                {contentOpt, &out.contentDir},
+                                                                {screenshotOpt, &out.screenshot},
+                                                                {playtestOutOpt, &out.playtestOut},
+                                                                {summaryOpt, &out.playtestSummary},
+                                                                {recordOpt, &out.record},
+                                                                {replayOpt, &out.replay}};
+  for (const auto& [opt, value] : paths)
+    if (*opt && value->empty()) return refuse(opt->get_name().c_str(), "expected a path; got an empty one");
+  for (const std::string& dir : out.playtestMerge)
+    if (dir.empty()) return refuse("--playtest-merge", "expected a path; got an empty one");
+  if (*shardOpt) {
+    static const std::regex re("^([0-9]{1,6})/([0-9]{1,6})$");
     std::smatch m;
-    if (!std::regex_match(window, m, re) || std::stoi(m[1]) < 64 || std::stoi(m[2]) < 64 ||
-        std::stoi(m[1]) > 8192 || std::stoi(m[2]) > 8192) {
-      std::cerr << "fizzwhirl: --window: expected WxH between 64x64 and 8192x8192, got '" << window << "'\n\n"
-                << app.help();
-      return 2;
-    }
-    out.width = std::stoi(m[1]);
-    out.height = std::stoi(m[2]);
+    if (!std::regex_match(shard, m, re) || std::stoi(m[1]) < 1 || std::stoi(m[1]) > std::stoi(m[2]))
+      return refuse("--playtest-shard", "expected K/N, share K of N with 1 <= K <= N; got " + Echo(shard));
+    out.playtestShard = std::stoi(m[1]);
+    out.playtestShards = std::stoi(m[2]);
+  }
+  if (*seedOpt) {
+    const Result<uint64_t> r = ParseSeed(seed);
+    if (!r) return refuse("--seed", r.Error());
+    out.seed = *r;
+  }
+  if (*playsOpt) {
+    const Result<long long> r = ParseInteger(plays, 1, kMaxPlays, "a count of plays");
+    if (!r) return refuse("--plays", r.Error());
+    out.plays = static_cast<int>(*r);
+  }
+  if (*secondsOpt) {
+    const Result<double> r = ParseSeconds(seconds);
+    if (!r) return refuse("--seconds", r.Error());
+    out.seconds = *r;
+  }
+  if (*playtestOpt) {
+    const Result<long long> r = ParseInteger(playtest, 1, kMaxPlaytestPlays, "a count of plays per level");
+    if (!r) return refuse("--playtest", r.Error());
+    out.playtest = static_cast<int>(*r);
+  }
+  for (const std::string& level : playtestLevels) {
+    const Result<long long> r = ParseInteger(level, 1, kMaxLevel, "a level number");
+    if (!r) return refuse("--playtest-levels", r.Error());
+    out.playtestLevels.push_back(static_cast<int>(*r));
+  }
+  if (!window.empty()) {
+    const Result<WindowSize> r = ParseWindow(window);
+    if (!r) return refuse("--window", r.Error());
+    out.width = r->width;
+    out.height = r->height;
     out.windowGiven = true;
   }
-  if (out.dataDir.empty()) out.dataDir = DefaultDataDir();
+  if (!*dataDirOpt) out.dataDir = DefaultDataDir();
   return std::nullopt;
 }
 

@@ -25,6 +25,10 @@ struct Options {
   std::string playtestOut = "docs";
   std::vector<int> playtestLevels;  // empty: every level
   std::string playtestSummary;      // hidden: where a playtest child writes how its play went
+  int playtestShard = 1, playtestShards = 1;  // --playtest-shard K/N
+  std::vector<std::string> playtestMerge;     // the folders of the shards' parts
+  std::string record;               // write a replay of this run there
+  std::string replay;               // play this replay back and check it
   int autoplayTaps = -1;            // hidden, for tools/screens.sh: the built-in player's last tap
   bool autoplayHold = false;        // hidden, for tools/screens.sh: leave the game-over panel open
 };

@@ -63,8 +63,9 @@ void Bubble::Pop(bool isAnimationActive) {
   spriteRenderer->sortingLayer = SortingLayer::UI;
   const Vec2 targetPos = WorldPointOf(*t);
   const float duration = Distance(targetPos, here) * kFlightSecondsPerUnit;
-  Tweens::Move(Object(), Vec3(targetPos, 0), duration).WithEase(Ease::InBack).OnComplete([this, target, restScale] {
-    PoolingManager::Instance->AddBubbleIntoPool(this);
+  const Ref<Bubble> self(this);
+  Tweens::Move(Object(), Vec3(targetPos, 0), duration).WithEase(Ease::InBack).OnComplete([self, target, restScale] {
+    PoolingManager::Instance->AddBubbleIntoPool(self.Get());
     // The target may be gone by now (a padlock bursts with its chain).
     if (SceneObject* node = target.Get()) PulseTarget(*node, restScale);
   });
@@ -75,18 +76,12 @@ void Bubble::Pop(bool isAnimationActive) {
 void Bubble::CheckNeighbours() {
   BubbleController* bc = GameManager::Instance->bubbleController;
   if (!bc->checkBubble || type != bc->checkBubble->type) return;
-  Physics::OverlapCircle(Object().Position().xy(), kNeighbourRadius, bc->bubbleLayer, bc->neighbourQuery);
-  std::vector<Collider*>& walk = bc->neighbourWalk;
-  const size_t begin = walk.size();
-  walk.insert(walk.end(), bc->neighbourQuery.begin(), bc->neighbourQuery.end());
-  const size_t end = walk.size();
-  // The bubbles reached below add their own neighbours behind `end`.
-  for (size_t i = begin; i < end; ++i) {
-    Bubble* n = PoolingManager::Instance->GetBubble(walk[i]->Object().InstanceId());
-    if (!n || n == this) continue;
-    if (n->type == type) bc->AddBubbleToPopList(n, true);
-  }
-  walk.resize(begin);
+  // Each bubble reached joins the pop list once, and the walk goes on from it at once.
+  bc->groupWalk.Walk(*this, bc->bubbleLayer, *PoolingManager::Instance, [bc](Bubble& n) {
+    const size_t before = bc->bubblesToPop.size();
+    bc->AddBubbleToPopList(&n, false);
+    return bc->bubblesToPop.size() > before ? GroupWalk::Enter::Go : GroupWalk::Enter::Skip;
+  });
 }
 
 void Bubble::OnCollisionBegin(Collider&, Collider& other) {

@@ -44,7 +44,10 @@ void BubbleController::CreateBubbles() {
   FillBubbleStack();
   const size_t n = bubbleStack.size();
   for (size_t i = 0; i < n; ++i) CreateBubble(RandomBubbleTypeFromStack());
-  ScheduleCall("CreateDropObjects", kDropObjectsDelay, [this] { CreateDropObjects(); });
+  ScheduleCall("CreateDropObjects", kDropObjectsDelay, [this] {
+    CreateDropObjects();
+    dropObjectsReleased = true;
+  });
 }
 
 void BubbleController::CreateRandomBubble() { CreateBubble(RandomBubbleTypeFromStack()); }
@@ -78,13 +81,13 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
     bubble->bubbleRigidbody->SetKinematic(true);
     const Vec3 half = bubble->Object().LocalScale() * 0.5f;
     const Ref<ExplosiveBubble> ref(explosive);
-    const uint32_t life = explosive->Generation();
-    Tweens::Scale(bubble->Object(), half, kBlinkSeconds).WithLoops(2, LoopType::Yoyo).OnComplete([this, ref, life, inputDetected] {
+    Tweens::Scale(bubble->Object(), half, kBlinkSeconds).WithLoops(2, LoopType::Yoyo).OnComplete([this, ref, inputDetected] {
       ExplosiveBubble* b = ref.Get();
-      if (!b || b->Generation() != life || !b->Object().ActiveInHierarchy()) return;
+      // Taken off the board while it blinked (a reload parks everything): it has no blast.
+      if (!b || !b->Object().ActiveInHierarchy()) return;
       CollectAfterBlink(b, inputDetected);
       // The blast has normally parked it by now; a parked bubble stays kinematic.
-      if (b->Generation() == life && b->Object().ActiveInHierarchy()) b->bubbleRigidbody->SetKinematic(false);
+      if (b->Object().ActiveInHierarchy()) b->bubbleRigidbody->SetKinematic(false);
     });
     return;
   }
@@ -94,10 +97,9 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
 void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
   checkBubble = bubble;
   AddBubbleToPopList(bubble, true);
-  if (inputDetected && bubblesToPop.size() >= 2) {
-    InputManager* input = GameManager::Instance->inputManager;
-    input->SetMovesLeft(input->GetMovesLeft() - 1);
-    if (GameManager::Instance->gameUIController) GameManager::Instance->gameUIController->UpdateMoves();
+  if (inputDetected && bubblesToPop.size() >= 2 && inputManager) {
+    inputManager->SetMovesLeft(inputManager->GetMovesLeft() - 1);
+    if (gameUIController) gameUIController->UpdateMoves();
   } else if (inputDetected && bubblesToPop.size() == 1 && !bubble->IsExplosive()) {
     // A lone bubble is not collected and costs no move, but the tap must not look missed.
     Tweens::ShakeRotation(bubble->Object(), kWiggleSeconds, kWiggleDegrees, 8, 0);
@@ -136,7 +138,7 @@ void BubbleController::PopBubbles() {
     if (bubblesToPop.empty()) bubblesToPop.swap(list);  // keep the capacity for the next check
     bubblesToPop.clear();
   }
-  if (count >= 2) GameManager::Instance->CheckGameStateWithDelay(kStateCheckDelay);
+  if (count >= 2 && gameManager) gameManager->CheckGameStateWithDelay(kStateCheckDelay);
   settledFor = 0;
 }
 
@@ -161,14 +163,14 @@ void BubbleController::MergeExplosiveBubbles(ExplosiveBubble* bubble0, Explosive
   bubble1->Object().SetLayer(merging);
   bubble1->isCollisionDetectionActive = false;
   const Ref<ExplosiveBubble> r0(bubble0), r1(bubble1);
-  const uint32_t life0 = bubble0->Generation(), life1 = bubble1->Generation();
   Tweens::Move(bubble1->Object(), Vec3(mid, 0), ExplosiveBubble::kMergeSeconds);
-  Tweens::Move(bubble0->Object(), Vec3(mid, 0), ExplosiveBubble::kMergeSeconds).OnComplete([r0, r1, life0, life1] {
+  Tweens::Move(bubble0->Object(), Vec3(mid, 0), ExplosiveBubble::kMergeSeconds).OnComplete([r0, r1] {
     ExplosiveBubble* b0 = r0.Get();
     ExplosiveBubble* b1 = r1.Get();
     const PhysicsLayer bubbleLayer = Physics::Layer("Bubble");
-    const bool alive0 = b0 && b0->Generation() == life0 && b0->Object().ActiveInHierarchy();
-    const bool alive1 = b1 && b1->Generation() == life1 && b1->Object().ActiveInHierarchy();
+    // Either may have been parked meanwhile (a blast, a reload), or handed out again.
+    const bool alive0 = b0 && b0->Object().ActiveInHierarchy();
+    const bool alive1 = b1 && b1->Object().ActiveInHierarchy();
     if (!alive0 || !alive1) {
       // One of them went meanwhile; the other simply stays what it was.
       if (alive0) { b0->Object().SetLayer(bubbleLayer); b0->isCollisionDetectionActive = true; }
@@ -191,7 +193,7 @@ void BubbleController::FindGroups(std::vector<Group>& out, std::vector<Bubble*>*
   SearchGroups(&out, false);
   if (explosives) {
     explosives->clear();
-    for (const Ref<ExplosiveBubble>& ref : pool->explosiveBubbles)
+    for (const Ref<ExplosiveBubble>& ref : pool->ExplosiveBubbles())
       if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive)
         explosives->push_back(e);
   }
@@ -202,29 +204,20 @@ bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) co
   if (!pool) return false;
   // A bubble is seen in this search once its mark is this search's number.
   const uint64_t search = ++gGroupSearches;
-  std::vector<Bubble*>& stack = searchStack;
-  std::vector<Collider*>& found = searchFound;
-  for (const Ref<Bubble>& ref : pool->bubbles) {
+  for (const Ref<Bubble>& ref : pool->Bubbles()) {
     Bubble* start = ref.Get();
     if (!start || start->groupSearch == search || !start->bubbleCollider->Enabled() || !start->Object().ActiveInHierarchy())
       continue;
-    Group g{start, 0, start->type};
-    stack.assign(1, start);
+    Group g{start, 1, start->type};
     start->groupSearch = search;
-    while (!stack.empty()) {
-      Bubble* b = stack.back();
-      stack.pop_back();
+    const bool whole = groupWalk.Walk(*start, bubbleLayer, *pool, [&](Bubble& n) {
+      if (n.groupSearch == search) return GroupWalk::Enter::Skip;
+      if (stopAtMove) return GroupWalk::Enter::Stop;  // the group has two already
+      n.groupSearch = search;
       ++g.size;
-      found.clear();
-      Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, bubbleLayer, found);
-      for (Collider* c : found) {
-        Bubble* n = pool->GetBubble(c->Object().InstanceId());
-        if (!n || n->type != g.type || n->groupSearch == search) continue;
-        if (stopAtMove) return true;  // the group has two already
-        n->groupSearch = search;
-        stack.push_back(n);
-      }
-    }
+      return GroupWalk::Enter::Go;
+    });
+    if (!whole) return true;
     if (out) out->push_back(g);
     if (g.size >= 2 && stopAtMove) return true;
   }
@@ -235,9 +228,9 @@ int BubbleController::BubblesOnBoard() const {
   PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return 0;
   int n = 0;
-  for (const Ref<Bubble>& ref : pool->bubbles)
+  for (const Ref<Bubble>& ref : pool->Bubbles())
     if (Bubble* b = ref.Get(); b && b->bubbleCollider->Enabled()) ++n;
-  return n + static_cast<int>(pool->explosiveBubbles.size());
+  return n + static_cast<int>(pool->ExplosiveBubbles().size());
 }
 
 void BubbleController::Update() {
@@ -250,7 +243,7 @@ void BubbleController::Update() {
   const bool anyAwake = Physics::AnyBodyMayBeAwake();
   if (anyAwake || countedAt != SceneObject::SceneChanges()) {
     int onBoard = 0;
-    for (const Ref<Bubble>& ref : pool->bubbles) {
+    for (const Ref<Bubble>& ref : pool->Bubbles()) {
       Bubble* b = ref.Get();
       if (!b || !b->bubbleCollider->Enabled()) continue;
       ++onBoard;
@@ -267,19 +260,42 @@ void BubbleController::Update() {
   } else {
     settledFor += Time::deltaTime;
   }
-  SessionStats::Get().NoteBubbles(onBoard + static_cast<int>(pool->explosiveBubbles.size()));
+  SessionStats::Get().NoteBubbles(onBoard + static_cast<int>(pool->ExplosiveBubbles().size()));
   if (IsSettled() && !reshuffledThisRest) CheckStuckBoard();
+  else if (IsSettled() && settledFor >= reshuffledAt + kSettleSeconds) CheckNoMovesLeft();
+}
+
+bool BubbleController::NothingLeftToCome() const {
+  GameManager* gm = gameManager;
+  if (!gm || gm->IsFinished() || gm->isGameCompleted || gm->HasPendingStateCheck()) return false;
+  if (!inputManager || !inputManager->IsActive() || inputManager->GetMovesLeft() <= 0) return false;
+  if (!dropObjectsReleased || !LevelManager::Instance || LevelManager::Instance->IsMovingDown()) return false;
+  if (!PoolingManager::Instance) return false;
+  // Blinking, merging or about to blast: each still changes the board.
+  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
+    if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy()) return false;
+  return true;
+}
+
+void BubbleController::CheckNoMovesLeft() {
+  if (!NothingLeftToCome()) return;
+  if (moveFoundAt == SceneObject::SceneChanges()) return;
+  if (SearchGroups(nullptr, true)) {
+    moveFoundAt = SceneObject::SceneChanges();
+    return;
+  }
+  gameManager->LoseForNoMoves();
 }
 
 // A settled board where no tap can collect two or more would leave the player with moves and
 // no way to use them. The genre's answer: shuffle the colours of the board, visibly.
 void BubbleController::CheckStuckBoard() {
-  GameManager* gm = GameManager::Instance;
-  if (!gm || gm->isGameCompleted || !gm->inputManager || gm->inputManager->GetMovesLeft() <= 0) return;
+  GameManager* gm = gameManager;
+  if (!gm || gm->isGameCompleted || !inputManager || inputManager->GetMovesLeft() <= 0) return;
   if (gm->HasPendingStateCheck() || !PoolingManager::Instance) return;
   // This runs on every frame of a board at rest, so the cheap answers come first: an
   // explosive bubble to tap, then the first group of two, before the whole board is read.
-  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->explosiveBubbles)
+  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
     if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive) return;
   // A board on which a group was found has it still while nothing has changed since.
   if (moveFoundAt == SceneObject::SceneChanges()) return;
@@ -289,8 +305,20 @@ void BubbleController::CheckStuckBoard() {
   }
   std::vector<Group> groups;
   FindGroups(groups);
-  if (groups.empty()) return;
+  // No colour twice on the board (or no bubble at all): no shuffle can make a group, and with
+  // nothing left to come no tap ever will.
+  bool repeats = false;
+  std::vector<BubbleType> seen;
+  for (const Group& g : groups) {
+    if (std::find(seen.begin(), seen.end(), g.type) != seen.end()) repeats = true;
+    seen.push_back(g.type);
+  }
+  if (!repeats) {
+    if (NothingLeftToCome()) gm->LoseForNoMoves();
+    return;
+  }
   reshuffledThisRest = true;
+  reshuffledAt = settledFor;
   std::vector<Bubble*> board;
   for (const Group& g : groups) board.push_back(g.tapped);
   // Regroup by position: sort bubbles left to right, bottom to top, and deal the colours in

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/GroupWalk.h"
 #include "core/GameTypes.h"
 #include "platform/Math.h"
 #include "platform/Physics.h"
@@ -15,6 +16,9 @@ namespace fw {
 
 class Bubble;
 class ExplosiveBubble;
+class GameManager;
+class GameUIController;
+class InputManager;
 
 class BubbleController : public Component {
  public:
@@ -33,12 +37,15 @@ class BubbleController : public Component {
   Vec2 explosiveBubblePosiiton{};
   SceneObject* bubblesParent = nullptr;
   SceneObject* blocker = nullptr;
+  // Siblings in the game scene, set up when it is built.
+  GameManager* gameManager = nullptr;
+  InputManager* inputManager = nullptr;
+  GameUIController* gameUIController = nullptr;
 
-  // The neighbour walks of a tap: each query lands in `neighbourQuery` and is copied to the end
-  // of `neighbourWalk`, where the bubble reads its own slice while the bubbles it reaches add
-  // theirs behind it. Both keep their room from tap to tap.
+  // The flood fill of a tap and of every reading of the board (a walk calls nothing that
+  // could start another), and the blast queries of explosive bubbles; both keep their room.
+  mutable GroupWalk groupWalk;
   std::vector<Collider*> neighbourQuery;
-  std::vector<Collider*> neighbourWalk;
 
   void CreateBubbles();
   void FillBubbleStack();
@@ -77,10 +84,13 @@ class BubbleController : public Component {
   bool SearchGroups(std::vector<Group>* out, bool stopAtMove) const;
   void CollectAfterBlink(Bubble* bubble, bool inputDetected);
   void CheckStuckBoard();
+  // After a reshuffle that found no group and a further rest: a board that no tap can ever
+  // change again ends the play.
+  void CheckNoMovesLeft();
+  // True when nothing can still change the board but a tap: the play is on, no state check or
+  // move down is pending, the drop objects are out and no explosive bubble is left.
+  bool NothingLeftToCome() const;
   std::vector<BubbleType> bubbleStack;
-  // Reused by every group search (a search calls nothing that could start another).
-  mutable std::vector<Bubble*> searchStack;
-  mutable std::vector<Collider*> searchFound;
   // SceneObject::SceneChanges() when the stuck-board check last found a group to tap, and
   // when the bubbles on the board were last counted.
   uint64_t moveFoundAt = ~uint64_t{0};
@@ -88,6 +98,8 @@ class BubbleController : public Component {
   int bubblesCounted = 0;
   float settledFor = 0;
   bool reshuffledThisRest = false;
+  float reshuffledAt = 0;  // settledFor when the board was reshuffled
+  bool dropObjectsReleased = false;
 };
 
 }  // namespace fw

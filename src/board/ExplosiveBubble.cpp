@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "board/BubbleController.h"
@@ -32,9 +34,6 @@ void CollectParticleEffects(const SceneObject& node, std::vector<ParticleEffect*
 }  // namespace
 
 void ExplosiveBubble::SetType(int merged) {
-  ++generation;
-  // A blink or a merge slide of an earlier life must not move or resize this one.
-  Tweens::Kill(Object());
   isBlinking = false;
   isCollisionDetectionActive = true;
   Show(horizontalArrows, true);
@@ -123,15 +122,15 @@ void ExplosiveBubble::CheckNeighbours() {
 
 void ExplosiveBubble::TriggerOtherExplosiveBubble(ExplosiveBubble* triggeredBubble, float delay) {
   if (GameManager::Instance->isGameCompleted) return;
+  // The golden replays read this to show that theirs still holds a chain reaction.
+  static const bool trace = std::getenv("FIZZ_TRACE_PLAY") != nullptr;
+  if (trace) std::fputs("play: chain reaction\n", stderr);
   const Ref<ExplosiveBubble> ref(triggeredBubble);
-  const uint32_t life = triggeredBubble->generation;
-  Scheduler::After(triggeredBubble->Object(), delay, [ref, life] {
-    ExplosiveBubble* b = ref.Get();
-    // A trigger belongs to the life it was aimed at: a bubble parked and handed out again
-    // for a new merge is a different bubble now.
-    if (!b || !b->Object().ActiveInHierarchy() || b->generation != life) return;
+  // The trigger belongs to the bubble it sets off: parking that bubble drops it, so it never
+  // reaches a bubble handed out again for a new merge.
+  Scheduler::After(triggeredBubble->Object(), delay, [ref] {
     if (GameManager::Instance && GameManager::Instance->bubbleController)
-      GameManager::Instance->bubbleController->CheckBubble(b, false);
+      GameManager::Instance->bubbleController->CheckBubble(ref.Get(), false);
   }, Clock::Real);
 }
 

@@ -35,15 +35,12 @@ class ExplosiveBubble : public Bubble {
   Vec2 BlastBox() const;
   float BlastRadius() const;
 
-  // Each hand-out from the pool starts a new life; delayed work of an earlier life is void.
-  uint32_t Generation() const { return generation; }
   bool isBlinking = false;
 
  private:
   void TriggerOtherExplosiveBubble(ExplosiveBubble* triggeredBubble, float delay);
   void StartDirectionsAnimation();
   Vec2 size{1, 1};
-  uint32_t generation = 0;
   float glowPhase = 0;
 };
 

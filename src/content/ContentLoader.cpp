@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/Json.h"
 #include "platform/Storage.h"
 
 namespace fw {
@@ -22,12 +23,13 @@ namespace fs = std::filesystem;
 std::string Key(const std::string& where, const char* key) { return where.empty() ? key : where + "." + key; }
 std::string At(const std::string& where, size_t i) { return where + "[" + std::to_string(i) + "]"; }
 
-// A short rendering of a value for messages.
-std::string Describe(const Json& v) {
-  std::string text = v.dump(-1, ' ', false, Json::error_handler_t::replace);
-  constexpr size_t kMax = 40;
-  if (text.size() > kMax) text = text.substr(0, kMax) + "...";
-  return text;
+// A short rendering of a value for messages: a file may hold a string of any length.
+std::string Describe(const Json& v) { return DescribeJson(v); }
+
+std::string Limit(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
 }
 
 std::string Plural(size_t n, const char* word) {
@@ -56,23 +58,11 @@ std::optional<size_t> TooDeepAt(const std::string& text, int maxDepth) {
   return std::nullopt;
 }
 
-std::string LineColumn(const std::string& text, size_t byte) {
-  size_t line = 1, column = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 // The checks of one file: every fault goes to the shared list, naming this file.
 class Checker {
  public:
-  Checker(std::string file, std::vector<std::string>& errors) : file_(std::move(file)), errors_(errors) {}
+  Checker(std::string file, std::vector<std::string>& errors, std::vector<std::string>* warnings = nullptr)
+      : file_(std::move(file)), errors_(errors), warnings_(warnings) {}
 
   const std::string& File() const { return file_; }
   size_t ErrorCount() const { return count_; }
@@ -80,6 +70,12 @@ class Checker {
   void Error(const std::string& where, const std::string& what) {
     ++count_;
     errors_.push_back("content error: " + file_ + ": " + (where.empty() ? "(root)" : where) + ": " + what);
+  }
+
+  // What the game takes in its own way (the first entry, nothing added) and still plays.
+  void Warning(const std::string& where, const std::string& what) {
+    if (warnings_)
+      warnings_->push_back("content warning: " + file_ + ": " + (where.empty() ? "(root)" : where) + ": " + what);
   }
 
   // Reads and parses the file; none when it is missing or is not JSON (already reported).
@@ -97,17 +93,17 @@ class Checker {
       return std::nullopt;
     }
     if (auto at = TooDeepAt(*text, ContentLoader::kMaxNesting)) {
-      Error(LineColumn(*text, *at), "nested deeper than " + std::to_string(ContentLoader::kMaxNesting) + " levels");
+      Error(json_detail::LineColumn(*text, *at),
+            "nested deeper than " + std::to_string(ContentLoader::kMaxNesting) + " levels");
       return std::nullopt;
     }
-    try {
-      return Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-      Error(LineColumn(*text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON (" + ParseReason(e.what()) + ")");
-    } catch (const std::exception& e) {
-      Error("(file)", "not valid JSON (" + ParseReason(e.what()) + ")");
+    JsonFault fault;
+    Result<Json> parsed = ParseJsonStrict<Json>(*text, &fault);
+    if (!parsed) {
+      Error(fault.where, fault.what);
+      return std::nullopt;
     }
-    return std::nullopt;
+    return std::move(parsed).Value();
   }
 
   // An object whose members are all among `allowed`: a misspelt member would otherwise be
@@ -120,7 +116,7 @@ class Checker {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const bool known =
           std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return it.key() == a; });
-      if (!known) Error(Key(where, it.key().c_str()), "unknown member");
+      if (!known) Error(Key(where, ClipText(it.key()).c_str()), "unknown member");
     }
     return true;
   }
@@ -212,26 +208,9 @@ class Checker {
   }
 
  private:
-  static std::string Limit(float v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
-  }
-  // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." ->
-  // "syntax error ...".
-  static std::string ParseReason(std::string what) {
-    if (const size_t tag = what.find("] "); what.rfind("[json.exception.", 0) == 0 && tag != std::string::npos)
-      what = what.substr(tag + 2);
-    if (what.rfind("parse error", 0) == 0)
-      if (const size_t colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
-    // The parser quotes what it last read, which may be the very bytes that are not text.
-    for (char& ch : what)
-      if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x80) ch = '?';
-    return what;
-  }
-
   std::string file_;
   std::vector<std::string>& errors_;
+  std::vector<std::string>* warnings_;
   size_t count_ = 0;
 };
 
@@ -241,6 +220,40 @@ std::string Join(const std::string& dir, const std::string& relative) {
 }
 
 // ---- maps ----
+
+// Where a vertical line at x meets a wall segment, highest first; none when it misses.
+std::optional<float> CrossAtX(Vec2 a, Vec2 b, float x) {
+  if (a.x == b.x) return a.x == x ? std::optional<float>(std::max(a.y, b.y)) : std::nullopt;
+  if ((a.x - x) * (b.x - x) > 0) return std::nullopt;
+  return a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y);
+}
+
+std::optional<float> CrossAtY(Vec2 a, Vec2 b, float y) {
+  if (a.y == b.y) return std::nullopt;  // a floor beside the line holds nothing sideways
+  if ((a.y - y) * (b.y - y) > 0) return std::nullopt;
+  return a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x);
+}
+
+}  // namespace
+
+std::optional<float> ContentLoader::FloorUnderSpawn(const MapTemplate& map) {
+  std::optional<float> floor;
+  for (const auto& wall : map.walls)
+    for (size_t p = 1; p < wall.size(); ++p)
+      if (auto y = CrossAtX(wall[p - 1], wall[p], 0); y && *y <= map.Top() && *y >= map.Bottom() && (!floor || *y > *floor))
+        floor = y;
+  return floor;
+}
+
+bool ContentLoader::WalledAbove(const MapTemplate& map, float floorY, float side) {
+  const float y = floorY + kBubbleRadius;
+  for (const auto& wall : map.walls)
+    for (size_t p = 1; p < wall.size(); ++p)
+      if (auto x = CrossAtY(wall[p - 1], wall[p], y); x && *x * side > 0) return true;
+  return false;
+}
+
+namespace {
 
 std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId) {
   auto parsed = c.Parse();
@@ -253,7 +266,7 @@ std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId) 
   if (const Json* id = c.Member(j, "id", "", true)) {
     if (auto text = c.String(*id, "id")) {
       if (*text != expectedId)
-        c.Error("id", "is \"" + *text + "\" but the file is named " + expectedId + ".json; levels name maps by file");
+        c.Error("id", "is " + QuoteText(*text) + " but the file is named " + expectedId + ".json; levels name maps by file");
       map->id = *text;
     }
   }
@@ -307,6 +320,21 @@ std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId) 
     const Json* v = c.Member(j, key, "", true);
     if (!v) continue;
     if (auto point = c.Point(*v, key)) (std::string(key) == "cameraMin" ? map->cameraMin : map->cameraMax) = *point;
+  }
+  if (c.ErrorCount() == before) {
+    // The camera rests at cameraMax while the map is played: far from the heap, the player
+    // would look at empty space with nothing to tap.
+    const Vec2 cam = map->cameraMax;
+    if (std::abs(cam.x) > map->width * 0.5f || std::abs(cam.y) > map->height * 0.5f) {
+      c.Error("cameraMax", "lies outside the map's bounds (x within " + Limit(map->width * 0.5f) + ", y within " +
+                               Limit(map->height * 0.5f) + " of the centre): the camera would show no heap");
+    } else if (auto floor = ContentLoader::FloorUnderSpawn(*map);
+               floor && std::abs(cam.y - *floor) > ContentLoader::kMinViewHalfHeight) {
+      c.Error("cameraMax", "is " + Limit(std::abs(cam.y - *floor)) + (cam.y > *floor ? " above" : " below") +
+                               " the floor under the spawn point (y = " + Limit(*floor) + "); the camera shows only " +
+                               Limit(ContentLoader::kMinViewHalfHeight) +
+                               " either way, so the heap would be out of view");
+    }
   }
   return c.ErrorCount() == before ? map : nullptr;
 }
@@ -392,7 +420,12 @@ std::shared_ptr<const BubbleRecipe> ReadRecipe(Checker& c, const Json& entry, co
                                    std::string(BubbleTypeName(*kind)));
       kind.reset();
     }
-    auto n = count ? c.Int(*count, Key(at, "count"), 0, ContentLoader::kMaxRecipeBubbles) : std::nullopt;
+    auto n = count ? c.Int(*count, Key(at, "count"), std::numeric_limits<int>::min(), ContentLoader::kMaxRecipeBubbles)
+                   : std::nullopt;
+    if (n && *n < 0) {
+      c.Warning(Key(at, "count"), "is " + std::to_string(*n) + "; a negative count adds nothing to the stack");
+      n = 0;
+    }
     if (!kind || !n) {
       recordsOk = false;
       continue;
@@ -423,7 +456,8 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
   bool ok = true;
   std::optional<int> level, moves;
   if (const Json* v = c.Member(j, "level", where, true)) level = c.Int(*v, Key(where, "level"), 1, ContentLoader::kMaxLevelNumber);
-  if (const Json* v = c.Member(j, "moves", where, true)) moves = c.Int(*v, Key(where, "moves"), 0, ContentLoader::kMaxMoves);
+  // With no moves no tap is ever taken, so the level could be neither won nor lost.
+  if (const Json* v = c.Member(j, "moves", where, true)) moves = c.Int(*v, Key(where, "moves"), 1, ContentLoader::kMaxMoves);
   ok = ok && level && moves;
 
   std::vector<AuthoredGoal> goals = ReadGoals(c, j, where, ok);
@@ -463,7 +497,7 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
       if (auto id = c.String(*v, Key(at, "map"))) {
         mapId = *id;
         templateKnown = mapFiles.count(mapId) != 0;
-        if (!templateKnown) c.Error(Key(at, "map"), "unknown map \"" + mapId + "\" (there is no maps/" + mapId + ".json)");
+        if (!templateKnown) c.Error(Key(at, "map"), "unknown map " + QuoteText(mapId) + " (there is no maps/" + ClipText(mapId) + ".json)");
         if (auto it = content.maps.find(mapId); it != content.maps.end()) tpl = it->second;
       }
     }
@@ -482,9 +516,13 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
       if (type == GoalType::DropObject && !levelDropGoal) {
         c.Error(goalWhere, "drop objects are released only for a level with a DropObject level goal");
         ok = false;
+      } else if (type == GoalType::DropObject && m > 0) {
+        c.Error(goalWhere, "drop objects are counted only on the ground of the bottom map, so a padlock of a map "
+                           "above it could never open");
+        ok = false;
       }
       // A recipe with faults of its own is not a fair test of which colours fall.
-      if (recipeOk && IsColourGoal(type) && !RecipeHas(*recipe, type)) {
+      if (recipeOk && IsColourGoal(type) && mapGoals[g].score > 0 && !RecipeHas(*recipe, type)) {
         c.Error(goalWhere, "counts " + std::string(GoalTypeName(type)) +
                                " bubbles, but this map's bubbleStack has none, so the goal could never be met");
         ok = false;
@@ -494,13 +532,35 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
     if (tpl) {
       const size_t chains = tpl->chains.size();
       const size_t g = mapGoals.size();
+      const auto authoredGoals = entry.find("goals");
+      const bool noGoals = authoredGoals == entry.end() || (authoredGoals->is_array() && authoredGoals->empty());
+      if (m > 0 && chains == 0 && noGoals) {
+        c.Error(at, "map " + QuoteText(mapId) + " has no chains and the entry no goals; play moves down only when "
+                    "a padlock of the map above the bottom opens, so the maps below would never be played");
+        ok = false;
+      }
+      if (m == 0) {
+        if (auto floor = ContentLoader::FloorUnderSpawn(*tpl); !floor) {
+          c.Error(at, "map " + QuoteText(mapId) + " is the bottom map but has no wall under its spawn point (x = 0) "
+                      "within its bounds: every bubble would fall out of the world");
+          ok = false;
+        } else {
+          for (float side : {-1.f, 1.f})
+            if (!ContentLoader::WalledAbove(*tpl, *floor, side)) {
+              c.Error(at, "map " + QuoteText(mapId) + " is the bottom map but its floor under the spawn point (y = " +
+                              Limit(*floor) + ") has no wall on its " + (side < 0 ? "left" : "right") +
+                              ": the heap would roll off it");
+              ok = false;
+            }
+        }
+      }
       if (m > 0 && chains != g) {
-        c.Error(at, "map \"" + mapId + "\" has " + Plural(chains, "chain") + " but the entry has " + Plural(g, "goal") +
+        c.Error(at, "map " + QuoteText(mapId) + " has " + Plural(chains, "chain") + " but the entry has " + Plural(g, "goal") +
                         "; a map above the bottom needs one chain per goal");
         ok = false;
       }
       if (m == 0 && !(chains == 0 && g == 0) && chains != g + 1) {
-        c.Error(at, "map \"" + mapId + "\" has " + Plural(chains, "chain") + " and the entry has " + Plural(g, "goal") +
+        c.Error(at, "map " + QuoteText(mapId) + " has " + Plural(chains, "chain") + " and the entry has " + Plural(g, "goal") +
                         "; the bottom map needs either no chains and no goals, or one chain per goal plus one for "
                         "the final padlock");
         ok = false;
@@ -524,9 +584,23 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
     ok = false;
   }
 
+  // The board starts with one full cycle of the top map's recipe, and only a tap that collects
+  // two or more brings new bubbles: a cycle without two of one colour leaves nothing to tap.
+  if (recipesOk && maps && !levelMaps.empty() && levelMaps.size() == maps->size()) {
+    std::map<BubbleType, long> perKind;
+    for (const LevelBubbleData& r : *levelMaps.back().bubbleStack) perKind[r.type] += std::max(0, r.count);
+    const bool pair = std::any_of(perKind.begin(), perKind.end(), [](const auto& k) { return k.second >= 2; });
+    if (!pair) {
+      c.Error(Key(At(Key(where, "levelMaps"), levelMaps.size() - 1), "bubbleStack"),
+              "gives no colour twice, and the top map's recipe is what the board starts with: no tap could ever "
+              "collect two bubbles");
+      ok = false;
+    }
+  }
+
   for (size_t g = 0; recipesOk && !levelMaps.empty() && g < goals.size(); ++g) {
     const GoalType type = goals[g].type;
-    if (!IsColourGoal(type)) continue;
+    if (!IsColourGoal(type) || goals[g].score == 0) continue;  // a goal of nothing needs no bubbles
     const bool anywhere = std::any_of(levelMaps.begin(), levelMaps.end(),
                                       [&](const AuthoredLevelMap& m) { return RecipeHas(*m.bubbleStack, type); });
     if (!anywhere) {
@@ -666,14 +740,40 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
   // Levels.
   std::vector<ColourUse> uses;
   {
-    Checker c(Join(contentDir, "levels.json"), errors);
+    Checker c(Join(contentDir, "levels.json"), errors, &result.warnings);
     if (auto parsed = c.Parse()) {
       const Json& j = *parsed;
       if (c.Object(j, "", {"levels"})) {
         if (const Json* levels = c.Array(j, "levels", "", true)) {
-          for (size_t i = 0; i < levels->size(); ++i)
-            if (auto level = ReadLevel(c, (*levels)[i], At("levels", i), content, mapFiles, uses))
+          // Levels are looked up by position and the number is what the record keeps, so the two
+          // must agree: a repeated number replays one position forever, a gap skips levels.
+          std::map<int64_t, size_t> numbered;  // number -> first position
+          bool numberingOk = true;
+          for (size_t i = 0; i < levels->size(); ++i) {
+            const std::string at = At("levels", i);
+            if (auto level = ReadLevel(c, (*levels)[i], at, content, mapFiles, uses))
               content.levels.push_back(std::move(*level));
+            const Json& entry = (*levels)[i];
+            const auto number = entry.is_object() ? entry.find("level") : entry.end();
+            if (!numberingOk || number == entry.end() || !number->is_number_integer()) continue;
+            const int64_t n = number->get<int64_t>();
+            const int64_t expected = static_cast<int64_t>(i) + 1;
+            if (n < 1 || n > kMaxLevelNumber) continue;  // reported with the level
+            if (auto earlier = numbered.find(n); earlier != numbered.end()) {
+              c.Error(Key(at, "level"), "repeats level " + std::to_string(n) + " of " + At("levels", earlier->second) +
+                                            "; levels are numbered 1, 2, 3, ... in play order");
+              numberingOk = false;
+            } else if (n != expected) {
+              c.Error(Key(at, "level"), "is " + std::to_string(n) + " at position " + std::to_string(expected) +
+                                            (n == expected + 1 ? "; level " + std::to_string(expected) + " is missing"
+                                             : n > expected ? "; levels " + std::to_string(expected) + " to " +
+                                                                  std::to_string(n - 1) + " are missing"
+                                                            : "") +
+                                            "; levels are numbered 1, 2, 3, ... in play order");
+              numberingOk = false;
+            }
+            numbered.emplace(n, i);
+          }
           if (levels->size() < static_cast<size_t>(kMinLevels))
             c.Error("levels", "has " + Plural(levels->size(), "level") + "; at least " + std::to_string(kMinLevels) +
                                   " are needed, because levels past the end replay positions 15 to 29");
@@ -684,17 +784,18 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
 
   // The catalogue.
   {
-    Checker c(Join(contentDir, "bubbles.json"), errors);
+    Checker c(Join(contentDir, "bubbles.json"), errors, &result.warnings);
     if (auto parsed = c.Parse()) {
       const Json& j = *parsed;
       if (c.Object(j, "", {"bubbles"})) {
         if (const Json* bubbles = c.Array(j, "bubbles", "", true)) {
-          std::set<BubbleType> described;
+          std::map<BubbleType, std::string> described;  // kind -> where it was first described
           for (size_t i = 0; i < bubbles->size(); ++i) {
             const std::string at = At("bubbles", i);
             const Json& b = (*bubbles)[i];
             if (!c.Object(b, at, {"type", "sprite", "color"})) continue;
             BubbleCatalogueEntry entry;
+            entry.where = at;
             bool ok = true;
             const Json* type = c.Member(b, "type", at, true);
             auto kind = type ? c.Kind<BubbleType>(*type, Key(at, "type"), "bubble kind", BubbleTypeFromName,
@@ -703,8 +804,9 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
             if (kind) {
               entry.type = *kind;
               // An entry with a fault elsewhere still describes its kind: it is not reported missing as well.
-              if (!described.insert(*kind).second) {
-                c.Error(Key(at, "type"), "repeats " + std::string(BubbleTypeName(*kind)) + ", already described earlier");
+              if (auto [first, added] = described.emplace(*kind, at); !added) {
+                c.Warning(Key(at, "type"), "repeats " + std::string(BubbleTypeName(*kind)) + ", already described by " +
+                                               first->second + "; the game uses that first entry");
                 ok = false;
               }
             }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct BubbleCatalogueEntry {
   BubbleType type = BubbleType::Blue;
   std::string sprite;
   Color color;
+  std::string where;  // its place in bubbles.json ("bubbles[3]"), for later checks' messages
 };
 
 // Everything the content folder holds, checked; the game makes its own level data from it.
@@ -36,8 +38,10 @@ struct AuthoredContent {
 };
 
 struct ContentLoadResult {
-  AuthoredContent content;          // complete only when there are no errors
-  std::vector<std::string> errors;  // one line per fault
+  AuthoredContent content;            // complete only when there are no errors
+  std::vector<std::string> errors;    // one line per fault
+  // "content warning: <file>: <where>: <what>": what the game takes in its own way and plays.
+  std::vector<std::string> warnings;
   bool Ok() const { return errors.empty(); }
 };
 
@@ -56,8 +60,19 @@ class ContentLoader {
   static constexpr float kMinPointGap = 0.01f;     // physics cannot take shorter wall segments
   static constexpr float kMinChainLength = 0.1f;
   static constexpr size_t kMaxTipCharacters = 40;  // one line on the tip card
+  // The camera shows at least this far above and below where it rests (the game scene's camera
+  // size; taller screens show more).
+  static constexpr float kMinViewHalfHeight = 8;
+  static constexpr float kBubbleRadius = 0.5f;  // a little over the real one, for the wall checks
 
   static ContentLoadResult Load(const std::string& contentDir);
+
+  // The highest wall straight under the spawn point (x = 0, from the top edge down), within the
+  // map's bounds; none when a bubble poured in there would fall out of the map.
+  static std::optional<float> FloorUnderSpawn(const MapTemplate& map);
+  // Whether a wall stands on the `side` (-1 left, +1 right) of x = 0 a bubble above `floorY`,
+  // so that the heap cannot roll off the floor that way.
+  static bool WalledAbove(const MapTemplate& map, float floorY, float side);
 };
 
 }  // namespace fw

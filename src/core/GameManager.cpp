@@ -93,6 +93,13 @@ void GameManager::CheckGameState() {
   checkGameStateDelay = 0;
 }
 
+void GameManager::LoseForNoMoves() {
+  if (finished) return;
+  Log::Line("No moves possible: the level is lost");
+  if (EventLogger::Instance) EventLogger::Instance->LogLevelFailed(level);
+  FinishGame(false);
+}
+
 void GameManager::FinishGame(bool isSucceeded) {
   finished = true;
   if (isSucceeded) ++SessionStats::Get().wins; else ++SessionStats::Get().losses;

@@ -35,6 +35,9 @@ class GameManager : public Component {
   static BubbleType GetBubbleTypeFromGoalType(GoalType type);
   bool HasPendingStateCheck() const { return checkGameStateDelay > 0; }
   bool IsFinished() const { return finished; }
+  // Ends the play as lost when the board can never give a tap again (the bubble controller
+  // decides that), so that no play runs forever.
+  void LoseForNoMoves();
 
  private:
   void SetLevel();

@@ -14,7 +14,7 @@ void InputManager::SetMovesLeft(int moves) {
 }
 
 void InputManager::Update() {
-  if ((GameManager::Instance && GameManager::Instance->isGameCompleted) || !active) return;
+  if ((gameManager && gameManager->isGameCompleted) || !active) return;
   if (!inputDetected) {
     if (Pointer::WentDown()) {
       inputDetected = true;
@@ -29,7 +29,7 @@ void InputManager::CastRay() {
   Camera* camera = Camera::Main();
   if (!camera) return;
   rayCheckVector = camera->ScreenToWorld(Pointer::ScreenPosition());
-  BubbleController* bc = GameManager::Instance ? GameManager::Instance->bubbleController : nullptr;
+  BubbleController* bc = bubbleController;
   if (!bc) return;
   hitObject = Physics::PointPick(rayCheckVector, bc->bubbleLayer);
   if (!hitObject) return;

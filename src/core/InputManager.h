@@ -7,6 +7,9 @@
 
 namespace fw {
 
+class BubbleController;
+class GameManager;
+
 class InputManager : public Component {
  public:
   void SetMovesLeft(int moves);
@@ -18,6 +21,9 @@ class InputManager : public Component {
   // Read directly by the game manager and the HUD, as they always have.
   bool active = false;
   int movesLeft = 0;
+  // Siblings in the game scene, set up when it is built.
+  GameManager* gameManager = nullptr;
+  BubbleController* bubbleController = nullptr;
 
  private:
   void CastRay();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "board/BubbleController.h"
-#include "core/GameManager.h"
 #include "levels/CameraController.h"
 #include "levels/Map.h"
 #include "obstacles/Chain.h"
@@ -42,10 +41,7 @@ Map* LevelManager::GetMap(int index) const {
 }
 
 namespace {
-ChainCreator* Creator() { return GameManager::Instance ? GameManager::Instance->chainCreator : nullptr; }
-
-void BuildChain(Chain* chain, GoalList goals, bool isFinal) {
-  ChainCreator* creator = Creator();
+void BuildChain(ChainCreator* creator, Chain* chain, GoalList goals, bool isFinal) {
   if (!creator) return;
   creator->CreateChain(chain);
   if (Padlock* padlock = chain->GetLinkedPadlock()) padlock->SetGoal(std::move(goals), isFinal);
@@ -71,14 +67,15 @@ void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
       for (size_t k = 0; k < chains.size(); ++k) {
         GoalList one;
         if (k < goals.size()) one.push_back(goals[k]);
-        BuildChain(chains[k], std::move(one), false);
+        BuildChain(chainCreator, chains[k], std::move(one), false);
       }
     } else if (!chains.empty()) {
       const size_t singles = std::min(chains.size(), goals.size());
-      for (size_t k = 0; k < singles && k + 1 < chains.size(); ++k) BuildChain(chains[k], GoalList{goals[k]}, false);
+      for (size_t k = 0; k < singles && k + 1 < chains.size(); ++k)
+        BuildChain(chainCreator, chains[k], GoalList{goals[k]}, false);
       GoalList finalGoals = currentLevel->GetGoals();
       finalGoals.insert(finalGoals.end(), goals.begin(), goals.end());
-      BuildChain(chains.back(), std::move(finalGoals), true);
+      BuildChain(chainCreator, chains.back(), std::move(finalGoals), true);
     }
   }
   currentMapIndexOfCurrentLevel = n - 1;
@@ -90,9 +87,9 @@ void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
     dropObjectTrigger->SetActive(drops);
     if (drops && !maps.empty()) dropObjectTrigger->SetPosition(Vec3(maps[0]->GetMinPosition() + Vec2{0, kDropTriggerLift}, 0));
   }
-  if (GameManager::Instance && GameManager::Instance->cameraController)
+  if (cameraController)
     if (Map* current = GetMap(currentMapIndexOfCurrentLevel))
-      GameManager::Instance->cameraController->SetCameraTargetPosition(current->GetCameraMaxPosition());
+      cameraController->SetCameraTargetPosition(current->GetCameraMaxPosition());
 }
 
 void LevelManager::ActivateCheckingGoals(Map* map, bool isActive) {
@@ -108,6 +105,15 @@ void LevelManager::ActivateCheckingGoals(Map* map, bool isActive) {
       }
     }
   }
+  if (!isActive) return;
+  // A padlock whose goals were met before it listened (a goal of nothing, or a level goal met
+  // on a map above) would otherwise wait for a pop that never comes. All open first, then play
+  // moves on once, as when the last of them opens by a pop.
+  bool opened = false;
+  for (Chain* chain : map->GetChains())
+    if (Padlock* padlock = chain->GetLinkedPadlock()) opened = padlock->OpenIfMet() || opened;
+  const LevelMapData* current = GetCurrentLevelMapData();
+  if (opened && current && current->IsCompleted() && !IsLastMapOfLevel(current)) NextMap();
 }
 
 void LevelManager::NextMap() {
@@ -122,13 +128,16 @@ void LevelManager::NextMap() {
   }, Clock::Real);
   ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), false);
   currentMapIndexOfCurrentLevel = std::max(0, currentMapIndexOfCurrentLevel - 1);
-  Scheduler::After(Object(), kHandOverSeconds, [this] { ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), true); },
-                   Clock::Real);
-  if (GameManager::Instance && GameManager::Instance->bubbleController) GameManager::Instance->bubbleController->FillBubbleStack();
-  if (GameManager::Instance && GameManager::Instance->cameraController) {
+  ++movesDownPending;
+  Scheduler::After(Object(), kHandOverSeconds, [this] {
+    --movesDownPending;
+    ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), true);
+  }, Clock::Real);
+  if (bubbleController) bubbleController->FillBubbleStack();
+  if (cameraController) {
     if (Map* current = GetMap(currentMapIndexOfCurrentLevel))
-      GameManager::Instance->cameraController->SetCameraTargetPosition(current->GetCameraMaxPosition());
-    GameManager::Instance->cameraController->FocusOnNextMap(kHandOverSeconds);
+      cameraController->SetCameraTargetPosition(current->GetCameraMaxPosition());
+    cameraController->FocusOnNextMap(kHandOverSeconds);
   }
 }
 

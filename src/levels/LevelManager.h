@@ -13,6 +13,10 @@
 
 namespace fw {
 
+class BubbleController;
+class CameraController;
+class ChainCreator;
+
 class Map;
 
 class LevelManager : public Component {
@@ -26,6 +30,10 @@ class LevelManager : public Component {
   SceneObject* creationArea = nullptr;
   SceneObject* mapsParent = nullptr;
   SceneObject* dropObjectTrigger = nullptr;
+  // Siblings in the game scene, set up when it is built.
+  ChainCreator* chainCreator = nullptr;
+  CameraController* cameraController = nullptr;
+  BubbleController* bubbleController = nullptr;
   std::unique_ptr<LevelData> currentLevel;
   ScoreBroadcast UpdateScores;
 
@@ -46,6 +54,8 @@ class LevelManager : public Component {
   int CurrentMapIndex() const { return currentMapIndexOfCurrentLevel; }
   Map* GetMap(int index) const;
   int NextMapCalls() const { return nextMapCalls; }
+  // True from a move down until the next map's padlocks listen: the heap is still on its way.
+  bool IsMovingDown() const { return movesDownPending > 0; }
 
  private:
   void ActivateCheckingGoals(Map* map, bool isActive);
@@ -53,6 +63,7 @@ class LevelManager : public Component {
   std::vector<Map*> maps;
   int currentMapIndexOfCurrentLevel = 0;
   int nextMapCalls = 0;
+  int movesDownPending = 0;
 };
 
 }  // namespace fw

@@ -42,6 +42,7 @@ Chain* ChainCreator::CreateChain(Chain* chain) {
     pieces.push_back(&piece);
   }
   Padlock* padlock = world.Instantiate(padLock).Get<Padlock>();
+  if (padlock) padlock->chainCreator = this;
   chain->Object().SetPosition(Vec3((pieces.front()->Position().xy() + pieces.back()->Position().xy()) * 0.5f, 0));
   for (SceneObject* p : pieces) p->SetParent(&chain->Object(), true);
   chain->SetChainProperties(pieces, padlock);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/GameManager.h"
 #include "levels/LevelManager.h"
 #include "obstacles/Chain.h"
 #include "obstacles/ChainCreator.h"
@@ -21,8 +20,8 @@ void Padlock::SetGoal(GoalList newGoals, bool isFinal) {
     type = GoalType::Multiple;
     SetCountText();
   }
-  if (GameManager::Instance && GameManager::Instance->chainCreator) {
-    const PadlockAssets& look = GameManager::Instance->chainCreator->GetPadlockAsset(type);
+  if (chainCreator) {
+    const PadlockAssets& look = chainCreator->GetPadlockAsset(type);
     if (spriteRenderer) {
       spriteRenderer->sprite = look.GetPadlockSprite();
       spriteRenderer->color = look.tint;
@@ -49,11 +48,17 @@ void Padlock::CheckState(GoalType, float updateUIDelay) {
   CancelCall("SetCountText");
   ScheduleCall("SetCountText", updateUIDelay, [this] { SetCountText(); });
   if (static_cast<size_t>(done) < goals.size() || unlocked) return;
-  for (const auto& g : goals) g->RemoveListener(CheckStateListener());
-  Unlock();
+  OpenIfMet();
   LevelManager* lm = LevelManager::Instance;
   const LevelMapData* current = lm ? lm->GetCurrentLevelMapData() : nullptr;
   if (current && current->IsCompleted() && !lm->IsLastMapOfLevel(current)) lm->NextMap();
+}
+
+bool Padlock::OpenIfMet() {
+  if (unlocked || !std::all_of(goals.begin(), goals.end(), [](const auto& g) { return g->IsCompleted(); })) return false;
+  for (const auto& g : goals) g->RemoveListener(CheckStateListener());
+  Unlock();
+  return true;
 }
 
 void Padlock::Unlock() {

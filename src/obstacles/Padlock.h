@@ -10,12 +10,14 @@
 namespace fw {
 
 class Chain;
+class ChainCreator;
 
 class Padlock : public Component {
  public:
   static constexpr float kHangBelow = 0.5f;
 
   GoalList goals;
+  const ChainCreator* chainCreator = nullptr;  // the one that hung it, for its look
   Chain* linkedChain = nullptr;
   TextLabel* countText = nullptr;
   SpriteRenderer* spriteRenderer = nullptr;
@@ -28,6 +30,9 @@ class Padlock : public Component {
   void SetCountText();
   GoalListener CheckStateListener();
   bool IsUnlocked() const { return unlocked; }
+  // Opens the padlock when every goal it holds is met, without moving play on; true when it
+  // opened now.
+  bool OpenIfMet();
 
  private:
   void Unlock();

@@ -211,7 +211,17 @@ bool BuildPieces(const ColliderDef& c, Vec2 scale, std::vector<Piece>& out) {
         p.v[1] = b;
         out.push_back(p);
       }
-      return !out.empty();
+      if (!out.empty()) return true;
+      // Like a polygon without area: a tiny stand-in where the outline is, so that the
+      // object still takes part in collisions and queries.
+      Vec2 at = offset;
+      for (Vec2 q : c.points)
+        if (const Vec2 s = Mul(q, scale) + offset; Finite(s)) {
+          at = s;
+          break;
+        }
+      box(at, kMinExtent, kMinExtent);
+      return false;
     }
   }
   return false;

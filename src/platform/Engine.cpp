@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/ObjectStore.h"
 #include "platform/Physics.h"
 #include "platform/Scheduler.h"
 #include "platform/SdlRenderer.h"
@@ -98,12 +100,50 @@ void Engine::StepFrame() {
   }
   e.stats.physicsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   world.FreeDestroyed();
+  // A scene just loaded has had its first frame (its pour, its first effects): the moment to
+  // set memory aside, so that play after it takes nothing from the heap even when a pool
+  // makes one more object than ever.
+  static int roomMadeAt = -1;
+  if (Scenes::LoadsCompleted() != roomMadeAt) {
+    roomMadeAt = Scenes::LoadsCompleted();
+    constexpr size_t kRoom = ObjectStore::kSpareBlocks;
+    ObjectStore::TopUp();
+    world.KeepRoom(kRoom);
+    Tweens::KeepRoom(kRoom);
+    Physics::KeepRoom(kRoom);
+  }
 }
 
 void Engine::WindowedSize(int& width, int& height) {
   width = E().windowW;
   height = E().windowH;
 }
+
+namespace {
+// A release dragged outside the window counts at its edge: every position the game sees lies in
+// the window, which is also what a replay checks.
+Vec2 InWindow(int x, int y) {
+  return {float(std::clamp(x, 0, Screen::Width())), float(std::clamp(y, 0, Screen::Height()))};
+}
+
+void SetKey(SDL_Keycode code, bool down) {
+  switch (code) {
+    case SDLK_SPACE: Keyboard::Set(Key::Space, down); break;
+    case SDLK_PERIOD: Keyboard::Set(Key::Period, down); break;
+    case SDLK_RIGHT: Keyboard::Set(Key::Right, down); break;
+    case SDLK_f: Keyboard::Set(Key::F, down); break;
+    case SDLK_TAB: Keyboard::Set(Key::Tab, down); break;
+    default: break;
+  }
+}
+// F11: full screen on the desktop's size, and back.
+void ToggleFullscreen(uint32_t windowId) {
+  if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+}
+}  // namespace
 
 bool Engine::PumpEvents() {
   EngineState& e = E();
@@ -113,20 +153,17 @@ bool Engine::PumpEvents() {
     switch (ev.type) {
       case SDL_QUIT: e.quit = true; break;
       case SDL_MOUSEBUTTONDOWN:
-        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueuePress({float(ev.button.x), float(ev.button.y)});
+        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueuePress(InWindow(ev.button.x, ev.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
-        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueueRelease({float(ev.button.x), float(ev.button.y)});
+        if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueueRelease(InWindow(ev.button.x, ev.button.y));
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        SetKey(ev.key.keysym.sym, ev.type == SDL_KEYDOWN);
+        if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) ToggleFullscreen(ev.key.windowID);
         break;
       case SDL_MOUSEMOTION: Pointer::QueueMove({float(ev.motion.x), float(ev.motion.y)}); break;
-      case SDL_KEYDOWN:
-        if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
-          if (SDL_Window* window = SDL_GetWindowFromID(ev.key.windowID)) {
-            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          }
-        }
-        break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Screen::SetSize(ev.window.data1, ev.window.data2);
@@ -137,6 +174,8 @@ bool Engine::PumpEvents() {
             e.windowW = ev.window.data1;
             e.windowH = ev.window.data2;
           }
+        } else if (!e.config.focusEvents) {
+          break;
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           World::Get().CallOnAll([](Component& c) { c.OnAppPause(true); });
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -156,15 +195,12 @@ void Engine::Draw() {
   }
 }
 
-bool Engine::Screenshot(const std::string& path, std::string* error) {
+Result<void> Engine::Screenshot(const std::string& path) {
   EngineState& e = E();
-  if (e.renderer) return e.renderer->Screenshot(path, error);
+  if (e.renderer) return e.renderer->Screenshot(path);
   auto offscreen = CreateOffscreenRenderer(Screen::Width(), Screen::Height(), e.config.assetsDir);
-  if (!offscreen) {
-    if (error) *error = "cannot create the offscreen renderer";
-    return false;
-  }
-  return offscreen->Screenshot(path, error);
+  if (!offscreen) return Fail("cannot create the offscreen renderer");
+  return offscreen->Screenshot(path);
 }
 
 void Engine::ResetAll() {
@@ -173,6 +209,7 @@ void Engine::ResetAll() {
   Tweens::Reset();
   Physics::Reset();
   Pointer::Reset();
+  Keyboard::Reset();
   UISystem::Reset();
   Scenes::Reset();
   Time::Reset();

@@ -18,6 +18,11 @@ struct EngineConfig {
   bool mute = true;
   std::string assetsDir;   // fonts and art
   std::string title = "Fizzwhirl";
+  // A recorded play keeps its window's size: the pointer's pixels mean the same all through.
+  bool resizable = true;
+  // Whether components hear of the window losing and gaining focus (OnAppPause). A replay keeps
+  // the pointer only, so a recorded play leaves focus out, as a headless one does.
+  bool focusEvents = true;
 };
 
 struct FrameStats {
@@ -41,7 +46,7 @@ class Engine {
   // configured size until the window says otherwise, and in headless runs.
   static void WindowedSize(int& width, int& height);
   static Renderer* GetRenderer();
-  static bool Screenshot(const std::string& path, std::string* error);
+  static Result<void> Screenshot(const std::string& path);
   static const FrameStats& Stats();
   static void RequestQuit();
   static bool QuitRequested();

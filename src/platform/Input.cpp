@@ -1,6 +1,9 @@
 #include "platform/Input.h"
 
+#include <array>
 #include <vector>
+
+#include "platform/Time.h"
 
 namespace fw {
 namespace {
@@ -27,6 +30,10 @@ struct State {
   Queue queue;
   bool down = false, up = false, held = false;
   Vec2 pos;
+  std::function<void(const PointerTransition&)> observer;
+  bool scripted = false;
+  std::vector<PointerTransition> script;
+  size_t next = 0;  // in script
 };
 State& S() {
   static State s;
@@ -47,7 +54,20 @@ bool Pointer::QueueEmpty() { return S().queue.empty(); }
 void Pointer::BeginFrame() {
   State& s = S();
   s.down = s.up = false;
-  while (!s.queue.empty()) {
+  if (s.scripted) {
+    s.queue.events.clear();
+    s.queue.head = 0;
+    if (s.next < s.script.size() && s.script[s.next].frame == Time::frameCount) {
+      const PointerTransition& t = s.script[s.next++];
+      s.pos = t.screen;
+      if (t.down != s.held) {
+        s.down = t.down;
+        s.up = !t.down;
+        s.held = t.down;
+      }
+    }
+  }
+  while (!s.scripted && !s.queue.empty()) {
     const Event e = s.queue.front();
     s.queue.pop_front();
     s.pos = e.pos;
@@ -62,6 +82,16 @@ void Pointer::BeginFrame() {
     }
     break;  // one transition per frame
   }
+  if (s.observer && (s.down || s.up)) s.observer({Time::frameCount, s.down, s.pos});
+}
+
+void Pointer::SetObserver(std::function<void(const PointerTransition&)> observer) { S().observer = std::move(observer); }
+
+void Pointer::SetScript(std::vector<PointerTransition> script) {
+  State& s = S();
+  s.scripted = true;
+  s.script = std::move(script);
+  s.next = 0;
 }
 
 void Pointer::Reset() {
@@ -70,6 +100,36 @@ void Pointer::Reset() {
   s.queue.head = 0;
   s.down = s.up = s.held = false;
   s.pos = {};
+  s.observer = nullptr;
+  s.scripted = false;
+  s.script.clear();
+  s.next = 0;
 }
+
+namespace {
+struct KeyState {
+  bool held = false;
+  bool pressed = false;
+};
+std::array<KeyState, 5>& Keys() {
+  static std::array<KeyState, 5> keys;
+  return keys;
+}
+KeyState& Of(Key key) { return Keys()[static_cast<size_t>(key)]; }
+}  // namespace
+
+bool Keyboard::TakePress(Key key) {
+  KeyState& k = Of(key);
+  const bool pressed = k.pressed;
+  k.pressed = false;
+  return pressed;
+}
+bool Keyboard::Held(Key key) { return Of(key).held; }
+void Keyboard::Set(Key key, bool down) {
+  KeyState& k = Of(key);
+  if (down && !k.held) k.pressed = true;
+  k.held = down;
+}
+void Keyboard::Reset() { Keys() = {}; }
 
 }  // namespace fw

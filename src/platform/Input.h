@@ -3,9 +3,20 @@
 // in the same frame are seen in two frames and no tap is lost.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 #include "platform/Math.h"
 
 namespace fw {
+
+// A press or release as the game saw it: what a replay records and plays back.
+struct PointerTransition {
+  uint64_t frame = 0;  // Time::frameCount of the frame
+  bool down = false;
+  Vec2 screen;
+};
 
 class Pointer {
  public:
@@ -22,6 +33,25 @@ class Pointer {
 
   static void BeginFrame();  // engine: take at most one transition off the queue
   static bool QueueEmpty();
+  static void Reset();
+
+  // Recording: sees every transition the game sees, whoever queued it (a person, the autoplay
+  // player, a scripted tap). Null stops it.
+  static void SetObserver(std::function<void(const PointerTransition&)> observer);
+  // Playback: from now on the transitions come from the script, each at its frame, and
+  // everything queued is dropped, so only the recorded play reaches the game.
+  static void SetScript(std::vector<PointerTransition> script);
+};
+
+// The few keys a replay watched in a window answers to. Presses are counted between takes, so
+// a quick tap between two frames is not lost.
+enum class Key { Space, Period, Right, F, Tab };
+
+class Keyboard {
+ public:
+  static bool TakePress(Key key);  // pressed since the last take
+  static bool Held(Key key);
+  static void Set(Key key, bool down);  // engine: from the window's key events
   static void Reset();
 };
 

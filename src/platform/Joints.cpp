@@ -31,7 +31,7 @@ void Physics::Impl::SetJointHandle(JointEntry& e, b2Joint* joint) {
 
 void Physics::Impl::JointGone(JointEntry& e) {
   e.joint = nullptr;
-  if (e.owner.Get()) SetJointHandle(e, nullptr);
+  if (Exists(e.owner)) SetJointHandle(e, nullptr);
 }
 
 void Physics::Impl::DestroyJoint(Component& j) {
@@ -61,7 +61,7 @@ void Physics::Impl::UnregisterJoint(Component& j) {
 void Physics::Impl::PruneJoints() {
   auto& list = St().joints;
   for (size_t i = 0; i < list.size();) {
-    if (list[i]->owner.Get()) {
+    if (Exists(list[i]->owner)) {
       ++i;
       continue;
     }
@@ -143,7 +143,7 @@ void Physics::Impl::CreatePendingJoints() {
   auto& list = St().joints;
   for (size_t i = 0; i < list.size(); ++i) {
     const JointEntry& e = *list[i];
-    if (e.joint || !e.owner.Get()) continue;
+    if (e.joint || !Exists(e.owner)) continue;
     if (e.hinge)
       TryCreate(*static_cast<HingeJoint*>(e.component));
     else
@@ -153,7 +153,7 @@ void Physics::Impl::CreatePendingJoints() {
 
 void Physics::Impl::ForgetJoints() {
   for (auto& e : St().joints)
-    if (e->owner.Get()) SetJointHandle(*e, nullptr);
+    if (Exists(e->owner)) SetJointHandle(*e, nullptr);
 }
 
 // ---- the components ----

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Collider.h"
+#include "platform/ObjectStore.h"
 #include "platform/Contacts.h"
 #include "platform/Joints.h"
 #include "platform/PhysicsWorld.h"
@@ -40,6 +41,8 @@ inline Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 inline float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+// Whether the object behind a record is still there, in whichever life a pool gave it since.
+inline bool Exists(ObjRef ref) { return World::Get().ResolveAnyLife(ref) != nullptr; }
 inline int SafeLayer(int layer) { return layer >= 0 && layer < Physics::kMaxLayers ? layer : 0; }
 
 inline b2BodyType ToB2(BodyType t) {
@@ -65,7 +68,7 @@ struct Piece {
 // resize in place from a rebuild.
 struct ColliderRec {
   Collider* collider = nullptr;
-  std::vector<b2Fixture*> fixtures;
+  std::vector<b2Fixture*, StoreAllocator<b2Fixture*>> fixtures;
   ShapeKind shape = ShapeKind::Circle;
   float radius = 0;
   Vec2 size, offset, scale;
@@ -76,7 +79,7 @@ struct ColliderRec {
 
 // One Box2D body per scene object: the object's RigidBody, or a static body that its colliders
 // share when it has none.
-struct BodyRec {
+struct BodyRec : StoreAllocated {
   b2Body* body = nullptr;
   SceneObject* node = nullptr;
   RigidBody* rigid = nullptr;
@@ -84,7 +87,7 @@ struct BodyRec {
   int instanceId = 0;
   bool rigidAwake = false;  // the RigidBody's own Awake has run
   bool moved = false;       // on State::moved: its node (or a parent) was moved by code
-  std::vector<ColliderRec> colliders;
+  std::vector<ColliderRec, StoreAllocator<ColliderRec>> colliders;
   size_t index = 0;  // in State::bodies and State::hot
   // Where the node was when it last agreed with the body.
   Vec2 nodePos;
@@ -122,7 +125,9 @@ struct State {
   b2Vec2 gravity{0, kDefaultGravityY};
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<Hot> hot;  // same order as bodies
-  std::unordered_map<int, BodyRec*> byObject;  // by instance id
+  std::unordered_map<int, BodyRec*, std::hash<int>, std::equal_to<int>,
+                     StoreAllocator<std::pair<const int, BodyRec*>>>
+      byObject;  // by instance id
   std::vector<std::string> layerNames{"Default"};
   std::array<LayerMask, Physics::kMaxLayers> matrix{};
   std::vector<std::unique_ptr<JointEntry>> joints;

@@ -286,6 +286,20 @@ void Physics::Step(float dt) {
   s.contacts.Deliver();
 }
 
+void Physics::KeepRoom(size_t count) {
+  if (gStateGone) return;
+  State& s = St();
+  auto room = [count](auto& list) {
+    if (list.capacity() < list.size() + count) list.reserve(list.size() + 2 * count);
+  };
+  room(s.bodies);
+  room(s.hot);
+  // Every body may be moved in one frame.
+  if (s.moved.capacity() < s.bodies.size() + count) s.moved.reserve(s.bodies.size() + 2 * count);
+  if (s.movedScratch.capacity() < s.bodies.size() + count) s.movedScratch.reserve(s.bodies.size() + 2 * count);
+  s.byObject.reserve(s.byObject.size() + 2 * count);
+}
+
 void Physics::Reset() {
   if (gStateGone) return;
   State& s = St();

@@ -42,6 +42,8 @@ class Physics {
   // writes bodies back to their nodes, then delivers collision-begin and trigger-stay.
   static void Step(float dt);
   static void Reset();  // a fresh world; the defined layers stay (tests)
+  // Engine: room for `count` more bodies than there are, set aside where play cannot feel it.
+  static void KeepRoom(size_t count);
 
   static int BodyCount();
   static int AwakeBodyCount();

@@ -10,6 +10,7 @@
 
 #include "platform/Math.h"
 #include "platform/Physics.h"
+#include "platform/Result.h"
 #include "platform/Scene.h"
 
 namespace fw {
@@ -184,8 +185,9 @@ class Renderer {
  public:
   virtual ~Renderer() = default;
   virtual void DrawFrame() = 0;
-  // Draws the current scene offscreen and writes a PNG; false with a message on failure.
-  virtual bool Screenshot(const std::string& path, std::string* error) = 0;
+  // Draws the current scene offscreen and writes a PNG (see WriteOutputFile: only a regular
+  // file or a new name is written); a message naming the path on failure.
+  virtual Result<void> Screenshot(const std::string& path) = 0;
   virtual void Present() {}
 };
 

@@ -125,7 +125,7 @@ void Physics::Impl::PruneEarlyBodies() {
   State& s = St();
   for (size_t i = 0; i < s.hot.size() && s.earlyBodies > 0;) {
     const Hot& h = s.hot[i];
-    if (h.early && !h.rec->ref.Get()) {
+    if (h.early && !Exists(h.rec->ref)) {
       DestroyBody(*h.rec, true);  // the last body moved into slot i
       continue;
     }
@@ -135,7 +135,7 @@ void Physics::Impl::PruneEarlyBodies() {
 
 void Physics::Impl::ForgetBodies() {
   for (auto& r : St().bodies)
-    if (r->ref.Get() && r->rigid) r->rigid->body_ = nullptr;
+    if (Exists(r->ref) && r->rigid) r->rigid->body_ = nullptr;
 }
 
 // Wakes the bodies near a static body that appeared or moved: Box2D leaves sleeping bodies

@@ -196,6 +196,8 @@ bool SceneObject::HasUnstarted() const {
   return false;
 }
 
+void SceneObject::NewLife() { World::Get().Renew(*this); }
+
 void SceneObject::KeepAcrossLoads() {
   // Only whole trees survive: a kept object leaves its scene parent behind.
   if (parent_) SetParent(nullptr, true);
@@ -228,6 +230,7 @@ SceneObject& World::Create(std::string name, SceneObject* parent) {
   obj.name_ = std::move(name);
   obj.instanceId_ = nextInstanceId_++;
   obj.self_ = {index, slot.generation};
+  obj.firstGeneration_ = slot.generation;
   order_.push_back(obj.self_);
   ++live_;
   if (parent) obj.SetParent(parent, false);
@@ -279,7 +282,7 @@ void World::QueueAwake(Component* c) {
 
 SceneObject* World::Find(std::string_view name) const {
   for (const ObjRef& ref : order_)
-    if (SceneObject* o = Resolve(ref); o && o->name_ == name) return o;
+    if (SceneObject* o = ResolveAnyLife(ref); o && o->name_ == name) return o;
   return nullptr;
 }
 
@@ -314,6 +317,16 @@ void World::DestroyRecursive(SceneObject& obj) {
   orderDirty_ = true;
 }
 
+void World::Renew(SceneObject& obj) {
+  if (!obj.alive_) return;
+  // Calls, tweens and routines hold their owner's handle and are dropped once it no longer
+  // resolves; nothing needs to find them here.
+  Slot& slot = slots_[obj.self_.index];
+  if (++slot.generation == 0) slot.generation = 1;
+  obj.self_.generation = slot.generation;
+  for (SceneObject* child : obj.children_) Renew(*child);
+}
+
 void World::FrameList::Insert(const SceneObject& obj) {
   // Objects are listed when they are made, so this is nearly always the end.
   auto it = objects.end();
@@ -344,7 +357,7 @@ void World::StartAndUpdate() {
   for (toStart_.at = 0; toStart_.at < toStart_.objects.size(); ++toStart_.at) {
     const Listed entry = toStart_.objects[toStart_.at];
     if (entry.id >= madeBefore) break;
-    SceneObject* o = Resolve(entry.ref);
+    SceneObject* o = ResolveAnyLife(entry.ref);
     if (!o) continue;
     if (!o->ActiveInHierarchy()) {
       o->startListed_ = false;  // listed again when it becomes active
@@ -365,7 +378,7 @@ void World::StartAndUpdate() {
   auto& starts = toStart_.objects;
   starts.erase(std::remove_if(starts.begin(), starts.end(),
                               [this](const Listed& e) {
-                                SceneObject* o = Resolve(e.ref);
+                                SceneObject* o = ResolveAnyLife(e.ref);
                                 return !o || !o->startListed_;
                               }),
                starts.end());
@@ -381,7 +394,7 @@ void World::StartAndUpdate() {
   for (toUpdate_.at = 0; toUpdate_.at < toUpdate_.objects.size(); ++toUpdate_.at) {
     const Listed entry = toUpdate_.objects[toUpdate_.at];
     if (entry.id >= madeBefore) break;
-    SceneObject* o = Resolve(entry.ref);
+    SceneObject* o = ResolveAnyLife(entry.ref);
     if (!o) {
       dead = true;
       continue;
@@ -397,7 +410,7 @@ void World::StartAndUpdate() {
   toUpdate_.passing = false;
   if (dead) {
     auto& updates = toUpdate_.objects;
-    updates.erase(std::remove_if(updates.begin(), updates.end(), [this](const Listed& e) { return !Resolve(e.ref); }),
+    updates.erase(std::remove_if(updates.begin(), updates.end(), [this](const Listed& e) { return !ResolveAnyLife(e.ref); }),
                   updates.end());
   }
 }
@@ -405,7 +418,7 @@ void World::StartAndUpdate() {
 void World::FreeDestroyed() {
   graveyard_.clear();
   if (orderDirty_) {
-    order_.erase(std::remove_if(order_.begin(), order_.end(), [this](ObjRef r) { return Resolve(r) == nullptr; }),
+    order_.erase(std::remove_if(order_.begin(), order_.end(), [this](ObjRef r) { return ResolveAnyLife(r) == nullptr; }),
                  order_.end());
     orderDirty_ = false;
   }
@@ -414,14 +427,14 @@ void World::FreeDestroyed() {
 void World::DestroySceneObjects() {
   std::vector<SceneObject*> roots;
   for (const ObjRef& ref : order_)
-    if (SceneObject* o = Resolve(ref); o && !o->parent_ && !o->keepAcrossLoads_) roots.push_back(o);
+    if (SceneObject* o = ResolveAnyLife(ref); o && !o->parent_ && !o->keepAcrossLoads_) roots.push_back(o);
   for (SceneObject* o : roots) Destroy(*o);
 }
 
 void World::Reset() {
   std::vector<SceneObject*> roots;
   for (const ObjRef& ref : order_)
-    if (SceneObject* o = Resolve(ref); o && !o->parent_) roots.push_back(o);
+    if (SceneObject* o = ResolveAnyLife(ref); o && !o->parent_) roots.push_back(o);
   for (SceneObject* o : roots) Destroy(*o);
   pendingAwake_.clear();
   buildDepth_ = 0;
@@ -430,10 +443,23 @@ void World::Reset() {
   toUpdate_.objects.clear();
 }
 
+void World::KeepRoom(size_t count) {
+  auto room = [count](auto& list) {
+    if (list.capacity() < list.size() + count) list.reserve(list.size() + 2 * count);
+  };
+  room(slots_);
+  room(freeSlots_);
+  room(order_);
+  room(graveyard_);
+  room(pendingAwake_);
+  room(toStart_.objects);
+  room(toUpdate_.objects);
+}
+
 void World::CallOnAll(const std::function<void(Component&)>& fn) {
   const size_t n = order_.size();
   for (size_t i = 0; i < n; ++i) {
-    SceneObject* o = Resolve(order_[i]);
+    SceneObject* o = ResolveAnyLife(order_[i]);
     if (!o) continue;
     for (size_t k = 0; k < o->components_.size(); ++k)
       if (o->components_[k]->awoken_) fn(*o->components_[k]);

@@ -2,6 +2,13 @@
 // components. The world owns every object; everybody else holds an ObjRef or a Ref<T>, which
 // turn empty when the object is destroyed (an index plus a generation, never a dangling
 // pointer). Instance ids are unique within the process and never reused.
+//
+// A handle names one life of an object. A pool that hands a parked object out again gives it
+// a new life (NewLife): handles to the earlier life turn empty, and every delayed call,
+// scheduled call, tween and routine that the earlier life owned is dropped without running,
+// exactly as if the object had been destroyed and made anew, while it keeps its instance id,
+// components and place in the scene. The engine's own books (the frame lists, physics) follow
+// the object through its lives.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +21,7 @@
 
 #include "platform/InlineFunction.h"
 #include "platform/Math.h"
+#include "platform/ObjectStore.h"
 #include "platform/PhysicsLayer.h"
 
 namespace fw {
@@ -49,7 +57,7 @@ class Ref {
 };
 
 // Base of every behaviour attached to a scene object.
-class Component {
+class Component : public StoreAllocated {
  public:
   virtual ~Component() = default;
   Component(const Component&) = delete;
@@ -87,7 +95,9 @@ class Component {
   bool updates_ = false;  // its class overrides Update: the frame calls only those
 };
 
-class SceneObject {
+using ComponentList = std::vector<std::unique_ptr<Component>, StoreAllocator<std::unique_ptr<Component>>>;
+
+class SceneObject : public StoreAllocated {
  public:
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
@@ -159,7 +169,12 @@ class SceneObject {
   T* GetInChildren() const;  // this object first, then its children depth-first
   template <class T>
   void GetAll(std::vector<T*>& out) const;
-  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  const ComponentList& Components() const { return components_; }
+
+  // Starts a new life for this object and its children: every handle to them taken so far
+  // turns empty, and every call, tween and routine they own is dropped without running.
+  // The pools call it when they hand a parked object out again.
+  void NewLife();
 
   // Survives scene loads (with its children).
   void KeepAcrossLoads();
@@ -187,6 +202,7 @@ class SceneObject {
   std::string name_;
   int instanceId_ = 0;
   ObjRef self_;
+  uint32_t firstGeneration_ = 0;  // of its first life: its lives hold the slot from there on
   bool alive_ = true;
   bool activeSelf_ = true;
   bool keepAcrossLoads_ = false;
@@ -202,7 +218,7 @@ class SceneObject {
   // On the world's lists of objects with components to start, and with components to update.
   bool startListed_ = false;
   bool updateListed_ = false;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
 };
 
 // Owner of all scene objects, and the registry of object templates and scenes.
@@ -224,6 +240,9 @@ class World {
   // frame, so a component may destroy its own object.
   void Destroy(SceneObject& obj);
   SceneObject* Resolve(ObjRef ref) const;
+  // The object a handle was taken from, whichever life it is in now: for the engine's own
+  // books, which follow an object through its lives. Empty once the object is destroyed.
+  SceneObject* ResolveAnyLife(ObjRef ref) const;
   SceneObject* Find(std::string_view name) const;  // first living root-or-child with the name
   size_t LiveCount() const { return live_; }
   // Every living object, in creation order (slots of destroyed objects are skipped).
@@ -240,6 +259,8 @@ class World {
   void DestroySceneObjects();
   // Destroys everything and forgets templates' instances (tests call this between cases).
   void Reset();
+  // Engine: room in the world's own lists for `count` more objects than live now.
+  void KeepRoom(size_t count);
 
   // While > 0, Awake of new components waits until the outermost build has finished.
   void BeginBuild() { ++buildDepth_; }
@@ -270,6 +291,7 @@ class World {
   void ListForStart(SceneObject& obj);
   void ListForUpdate(SceneObject& obj);
   void DestroyRecursive(SceneObject& obj);
+  void Renew(SceneObject& obj);
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
@@ -319,6 +341,15 @@ inline SceneObject* World::Resolve(ObjRef ref) const {
   const Slot& slot = slots_[ref.index];
   if (slot.generation != ref.generation || !slot.obj || !slot.obj->alive_) return nullptr;
   return slot.obj.get();
+}
+
+inline SceneObject* World::ResolveAnyLife(ObjRef ref) const {
+  if (ref.generation == 0 || ref.index >= slots_.size()) return nullptr;
+  const Slot& slot = slots_[ref.index];
+  if (!slot.obj || !slot.obj->alive_) return nullptr;
+  // The slot's generation counts up through the lives of the object holding it.
+  const uint32_t lives = slot.generation - slot.obj->firstGeneration_;
+  return slot.generation - ref.generation <= lives ? slot.obj.get() : nullptr;
 }
 
 inline SceneObject* ObjRef::Get() const { return World::Get().Resolve(*this); }

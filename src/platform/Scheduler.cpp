@@ -100,6 +100,25 @@ void Scheduler::StartRoutine(const SceneObject& owner, RoutineFn step) {
   S().routines.push_back({owner.Handle(), std::move(step)});
 }
 
+namespace {
+bool OwnedWithin(ObjRef owner, const SceneObject& root) {
+  for (const SceneObject* o = owner.Get(); o; o = o->Parent())
+    if (o == &root) return true;
+  return false;
+}
+}  // namespace
+
+void Scheduler::CancelAll(const SceneObject& owner) {
+  State& s = S();
+  for (Entry& e : s.entries)
+    if (!e.cancelled && OwnedWithin(e.owner, owner)) e.cancelled = true;
+  for (Entry& e : s.firing)
+    if (!e.cancelled && OwnedWithin(e.owner, owner)) e.cancelled = true;
+  // A routine is taken off its entry while it runs; one that parks its own owner ends with it.
+  for (Routine& r : s.routines)
+    if (r.step && OwnedWithin(r.owner, owner)) r.step = nullptr;
+}
+
 void Scheduler::Advance() {
   State& s = S();
   // Take the due calls out first: a callback may schedule or cancel others.

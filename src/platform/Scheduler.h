@@ -25,6 +25,9 @@ class Scheduler {
   static bool IsCallPending(const Component& owner, std::string_view name);
   // A routine's first step runs at once; later steps once per frame.
   static void StartRoutine(const SceneObject& owner, RoutineFn step);
+  // Drops, without running, every delayed call, scheduled call and routine owned by the object
+  // or by anything under it: what a pooled object had planned ends when it is parked.
+  static void CancelAll(const SceneObject& owner);
 
   static void Advance();  // engine: fire due calls, resume routines
   static void Reset();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/OutputFile.h"
 
 namespace fw {
 namespace {
@@ -128,18 +129,15 @@ class SdlRenderer final : public Renderer {
     if (window_) SDL_RenderPresent(renderer_);
   }
 
-  bool Screenshot(const std::string& path, std::string* error) override {
+  Result<void> Screenshot(const std::string& path) override {
     if (window_) {
       // Textures belong to their renderer, so the screenshot keeps a software twin of its own.
       if (!offscreen_) offscreen_ = Offscreen(Screen::Width(), Screen::Height(), assetsDir_);
-      if (!offscreen_) {
-        if (error) *error = std::string("cannot make the screenshot surface: ") + SDL_GetError();
-        return false;
-      }
-      return offscreen_->Screenshot(path, error);
+      if (!offscreen_) return Fail(std::string("cannot make the screenshot surface: ") + SDL_GetError());
+      return offscreen_->Screenshot(path);
     }
     DrawFrame();
-    return SavePng(path, error);
+    return SavePng(path);
   }
 
  private:
@@ -177,20 +175,15 @@ class SdlRenderer final : public Renderer {
     return true;
   }
 
-  bool SavePng(const std::string& path, std::string* error) {
+  Result<void> SavePng(const std::string& path) {
     // Written beside the target and renamed over it, so a reader never sees half a file.
-    const std::string tmp = path + ".tmp";
-    if (IMG_SavePNG(surface_, tmp.c_str()) != 0) {
-      if (error) *error = "cannot write " + path + ": " + IMG_GetError();
-      std::remove(tmp.c_str());
-      return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-      if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-      std::remove(tmp.c_str());
-      return false;
-    }
-    return true;
+    Result<void> saved = WriteOutputFile(path, [&](std::FILE* stream) -> Result<void> {
+      SDL_RWops* rw = SDL_RWFromFP(stream, SDL_FALSE);
+      if (!rw || IMG_SavePNG_RW(surface_, rw, 1) != 0) return Fail(path + ": " + IMG_GetError());
+      return {};
+    });
+    if (!saved) return Fail("cannot write " + saved.Error());
+    return {};
   }
 
   void ReleaseResources() {
@@ -636,7 +629,7 @@ std::unique_ptr<Renderer> CreateWindowRenderer(const EngineConfig& config, std::
     return nullptr;
   }
   SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        config.width, config.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                                        config.width, config.height, SDL_WINDOW_SHOWN | (config.resizable ? SDL_WINDOW_RESIZABLE : SDL_WindowFlags(0)));
   if (!window) {
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;

@@ -1,42 +1,23 @@
 #include "platform/StrictJson.h"
 
-#include <unordered_set>
-#include <vector>
+#include "platform/Json.h"
 
 namespace fw {
 
 namespace {
 
+// The player's files keep their own short messages; the reading itself is the one every file
+// gets (platform/Json.h).
 template <class Json>
 Result<Json> Parse(const std::string& text) {
-  // The keys seen so far in each object that is open; arrays need no entry.
-  std::vector<std::unordered_set<std::string>> open;
-  std::string duplicate;
-  bool found = false;
-  const typename Json::parser_callback_t noteKeys = [&](int, typename Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start: open.emplace_back(); break;
-      case Json::parse_event_t::object_end:
-        if (!open.empty()) open.pop_back();
-        break;
-      case Json::parse_event_t::key:
-        if (!open.empty() && !open.back().insert(parsed.template get_ref<const std::string&>()).second && !found) {
-          found = true;
-          duplicate = parsed.template get<std::string>();
-        }
-        break;
-      default: break;
-    }
-    return true;
-  };
-  Json j = Json::parse(text, noteKeys, false);
-  if (j.is_discarded()) return Fail("not valid JSON");
-  if (found) {
-    constexpr size_t kShown = 40;
-    if (duplicate.size() > kShown) duplicate = duplicate.substr(0, kShown) + "...";
-    return Fail("duplicate key " + Json(duplicate).dump(-1, ' ', false, Json::error_handler_t::replace));
-  }
-  return j;
+  JsonFault fault;
+  Result<Json> parsed = ParseJsonStrict<Json>(text, &fault);
+  if (parsed) return parsed;
+  if (fault.repeatedKey.empty()) return Fail("not valid JSON");
+  std::string duplicate = fault.repeatedKey;
+  constexpr size_t kShown = 40;
+  if (duplicate.size() > kShown) duplicate = duplicate.substr(0, kShown) + "...";
+  return Fail("duplicate key " + Json(duplicate).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 }  // namespace

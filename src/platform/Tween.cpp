@@ -269,6 +269,13 @@ void Tweens::Advance() {
   s.tweens.resize(keep);
 }
 
+void Tweens::KeepRoom(size_t count) {
+  State& s = S();
+  while (s.spare.size() < count) s.spare.push_back(std::make_unique<Tween>());
+  if (s.tweens.capacity() < s.tweens.size() + count) s.tweens.reserve(s.tweens.size() + 2 * count);
+  if (s.spare.capacity() < s.spare.size() + count) s.spare.reserve(s.spare.size() + 2 * count);
+}
+
 void Tweens::Reset() {
   S().tweens.clear();
   S().spare.clear();
@@ -276,8 +283,9 @@ void Tweens::Reset() {
 
 size_t Tweens::ActiveCount() {
   size_t n = 0;
+  // A tween of a target's earlier life waits to be dropped by the next Advance.
   for (auto& t : S().tweens)
-    if (t->alive) ++n;
+    if (t->alive && t->target.Get()) ++n;
   return n;
 }
 

@@ -1,6 +1,7 @@
 // Tweens of node position, vertical position, scale, colour fades and rotation shakes, with
 // easing, start delay, loops (restart or yoyo, counted or forever) and a completion callback.
-// A tween belongs to its target object and dies with it.
+// A tween belongs to its target object and dies with it, or with the life of it that started
+// the tween (a pooled object handed out again).
 #pragma once
 
 #include <functional>
@@ -71,6 +72,8 @@ class Tweens {
   static int CountFor(const SceneObject& target);
 
   static void Advance();  // engine
+  // Engine: keeps spare tweens and list room for `count` more at once than run now.
+  static void KeepRoom(size_t count);
   static void Reset();
   static size_t ActiveCount();
 };

@@ -7,8 +7,11 @@
 #include "platform/Input.h"
 #include "platform/Render.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 namespace fw {
 namespace {
@@ -48,10 +51,36 @@ UIButton* TopmostAt(Vec2 canvasPoint) {
   });
   return best;
 }
+// The window test reads these lines: where each usable button sits on the screen (whole
+// pixels, from the top left), once and again whenever it moves, so that the test clicks where
+// the game draws the button, and a click that fails to arrive is seen.
+void TraceButtons() {
+  static std::map<int, std::pair<int, int>> reported;  // by instance id
+  static std::vector<UIButton*> buttons;
+  World::Get().ForEach([&](const SceneObject& o) {
+    buttons.clear();
+    o.GetAll(buttons);
+    for (UIButton* b : buttons) {
+      if (!Usable(*b)) continue;
+      const Vec2 at = Screen::CanvasToScreen(CanvasPointOf(b->Object()));
+      const std::pair<int, int> px{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))};
+      auto [it, added] = reported.try_emplace(b->Object().InstanceId(), px);
+      if (!added && it->second == px) continue;
+      it->second = px;
+      std::fprintf(stderr, "ui: %s at %d,%d\n", b->Object().Name().c_str(), px.first, px.second);
+    }
+  });
+}
+
+bool Tracing() {
+  static const bool trace = std::getenv("FIZZ_TRACE_UI") != nullptr;
+  return trace;
+}
 }  // namespace
 
 void UISystem::ProcessPointer() {
   UIState& s = State();
+  if (Tracing()) TraceButtons();
   const Vec2 at = Screen::ScreenToCanvas(Pointer::ScreenPosition());
   if (Pointer::WentDown()) {
     if (UIButton* old = s.pressed.Get()) old->pressedFrames = 0;
@@ -69,8 +98,7 @@ void UISystem::ProcessPointer() {
     s.pressed = {};
     if (Usable(*b) && b->Contains(at)) {
       // The window test reads this to see a real click arrive through the window system.
-      static const bool trace = std::getenv("FIZZ_TRACE_UI") != nullptr;
-      if (trace) std::fprintf(stderr, "ui: clicked %s\n", b->Object().Name().c_str());
+      if (Tracing()) std::fprintf(stderr, "ui: clicked %s\n", b->Object().Name().c_str());
       b->Click();
     }
     return;

@@ -24,9 +24,11 @@
 #include "pool/PoolingManager.h"
 #include "obstacles/DropObject.h"
 #include "platform/Engine.h"
+#include "platform/OutputFile.h"
 #include "platform/Render.h"
 #include "platform/Storage.h"
 #include "platform/Time.h"
+#include "replay/ReplayFile.h"
 
 namespace fw {
 namespace fs = std::filesystem;
@@ -66,7 +68,7 @@ void PlayRecorder::Update() {
   }
   if (recorded.finished) return;
   if (std::getenv("FIZZ_DEBUG_DROPS") && PoolingManager::Instance)
-    for (const auto& d : PoolingManager::Instance->dropObjects)
+    for (const auto& d : PoolingManager::Instance->DropObjects())
       if (DropObject* o = d.Get(); o && (Time::frameCount % 30 == 0))
         std::fprintf(stderr, "t %.2f drop %d at %.2f %.2f\n", Time::time, o->Object().InstanceId(), o->Object().Position().x, o->Object().Position().y);
   double share = 0;
@@ -116,6 +118,8 @@ struct Play {
   Outcome outcome = Outcome::Crashed;
   PlaySummary summary;
   std::string note;  // why a play crashed
+  bool replay = false;  // dir/replay.json holds the play's replay
+  fs::path Data() const { return dir / "data"; }
 };
 
 struct LevelRow {
@@ -150,13 +154,13 @@ std::string Percent(double share) { return std::to_string(static_cast<int>(std::
 // Starts one play: a fresh data folder that starts on its level, and the game itself on it.
 bool Start(Play& play, const std::string& exe, const std::string& contentDir, std::string* error) {
   std::error_code ec;
-  fs::create_directories(play.dir, ec);
+  fs::create_directories(play.Data(), ec);
   if (ec) {
-    *error = play.dir.string() + ": " + ec.message();
+    *error = play.Data().string() + ": " + ec.message();
     return false;
   }
   const Json prefs = {{"Level", play.level}};
-  if (Result<void> r = Files::WriteAtomic((play.dir / "preferences.json").string(), prefs.dump()); !r) {
+  if (Result<void> r = Files::WriteAtomic((play.Data() / "preferences.json").string(), prefs.dump()); !r) {
     *error = r.Error();
     return false;
   }
@@ -171,7 +175,9 @@ bool Start(Play& play, const std::string& exe, const std::string& contentDir, st
                                    "--seed",
                                    std::to_string(play.seed),
                                    "--data-dir",
-                                   play.dir.string(),
+                                   play.Data().string(),
+                                   "--record",
+                                   (play.dir / "replay.json").string(),
                                    "--content",
                                    contentDir,
                                    "--playtest-summary",
@@ -352,8 +358,8 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
 }
 
 // The chart: one bar per level, drawn as a tiny canvas scene with the game's own renderer.
-bool DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::string& assetsDir,
-               const std::string& path, std::string* error) {
+Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::string& assetsDir,
+                       const std::string& path) {
   constexpr float kCanvasWidth = 540, kTop = 64, kRow = 15, kBottom = 40;
   constexpr float kLabelX = 34, kBarX = 44, kBarWidth = 420;
   constexpr int kPixelsPerUnit = 2;
@@ -363,7 +369,7 @@ bool DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::
   config.width = static_cast<int>(kCanvasWidth) * kPixelsPerUnit;
   config.height = static_cast<int>(std::ceil(canvasHeight)) * kPixelsPerUnit;
   config.assetsDir = assetsDir;
-  if (!Engine::Init(config, error)) return false;
+  if (std::string error; !Engine::Init(config, &error)) return Fail(error);
   World& w = World::Get();
   SceneObject& cameraNode = w.Create("Camera");
   cameraNode.Add<Camera>().background = Color::Rgb(30, 36, 64);
@@ -423,16 +429,358 @@ bool DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::
   }
   text("shaded: levels 15 to 29, replayed past the last level", kBarX, chartTop + chartHeight + 30, 9,
        TextAlign::Left, faint, false);
-  const bool ok = Engine::Screenshot(path, error);
+  Result<void> shot = Engine::Screenshot(path);
   Engine::Shutdown();
   World::Get().Reset();
-  return ok;
+  return shot;
+}
+
+
+const char* OutcomeName(Outcome o) {
+  switch (o) {
+    case Outcome::Won: return "won";
+    case Outcome::Lost: return "lost";
+    case Outcome::Stuck: return "stuck";
+    case Outcome::Hung: return "hung";
+    case Outcome::Crashed: return "crashed";
+  }
+  return "";
+}
+
+bool OutcomeByName(const std::string& name, Outcome& out) {
+  for (Outcome o : {Outcome::Won, Outcome::Lost, Outcome::Stuck, Outcome::Hung, Outcome::Crashed})
+    if (name == OutcomeName(o)) {
+      out = o;
+      return true;
+    }
+  return false;
+}
+
+// The frames a child plays before its --seconds limit stops it, counted as the game's clock adds up.
+uint64_t FramesWithin(double seconds) {
+  double t = 0;
+  uint64_t frames = 0;
+  while (t < seconds) {
+    t += Time::kStep;
+    ++frames;
+  }
+  return frames;
+}
+
+// The replay of a play: the child's own, or, for a child that crashed or hung before it could
+// write one, made here from the events it left beside it, what it logged and the files it left.
+// Replaying that one plays up to the crash, or to the play's time limit.
+void FindReplay(Play& play, const std::string& contentDigest) {
+  const fs::path file = play.dir / "replay.json";
+  if (Files::Exists(file.string())) {
+    play.replay = true;
+    return;
+  }
+  const auto events = Files::ReadAll((play.dir / "replay.json.events").string());
+  if (!events) return;
+  ReplayData r;
+  r.game = FIZZ_VERSION;
+  r.content = contentDigest;
+  r.seed = play.seed;
+  r.files = {{"preferences.json", Json{{"Level", play.level}}.dump()}};
+  r.events = ReadEventLines(*events);
+  r.check.frames = FramesWithin(Playtest::kGameSecondsLimit);
+  while (!r.events.empty() && r.events.back().frame > r.check.frames) r.events.pop_back();
+  std::istringstream out(ReadText(play.dir / "stdout.txt"));
+  for (std::string line; std::getline(out, line);) r.check.log.push_back(Fnv1a64(line));
+  if (auto files = ReadPlayerFiles(play.Data().string())) r.check.files = DigestPlayerFiles(*files);
+  play.replay = static_cast<bool>(Files::WriteAtomic(file.string(), WriteReplay(r)));
+}
+
+std::string ReplayName(const Play& p) {
+  return "level-" + std::to_string(p.level) + "-seed-" + std::to_string(p.seed) + ".json";
+}
+
+constexpr const char* kReplayFolder = "playtest-replays";
+
+// The plays whose replays the report keeps: every play of a failing level that was not won.
+bool Kept(const Play& p, const std::vector<LevelRow>& rows) {
+  if (p.outcome == Outcome::Won) return false;
+  for (const LevelRow& r : rows)
+    if (r.level == p.level) return r.Failing();
+  return false;
+}
+
+std::string ReplaysSection(const std::vector<Play>& plays, const std::vector<LevelRow>& rows) {
+  std::string md;
+  for (const Play& p : plays) {
+    if (!Kept(p, rows)) continue;
+    md += "- level " + std::to_string(p.level) + ", seed " + std::to_string(p.seed) + ", " + OutcomeName(p.outcome) +
+          ": " + (p.replay ? "[replay](" + std::string(kReplayFolder) + "/" + ReplayName(p) + ")" : "no replay (the play left none)") +
+          "\n";
+  }
+  if (md.empty()) return md;
+  return "\n## Replays of the failing plays\n\nThe plays not won of the levels never won, stuck or crashed. Watch "
+         "one with `fizzwhirl --replay FILE`; check it with `fizzwhirl --headless --replay FILE` (docs/replays.md).\n\n" +
+         md;
+}
+
+std::vector<LevelRow> Rows(const std::vector<int>& levels, const std::vector<Play>& plays) {
+  std::vector<LevelRow> rows;
+  for (int l : levels) {
+    LevelRow r;
+    r.level = l;
+    for (const Play& p : plays) {
+      if (p.level != l) continue;
+      ++r.plays;
+      r.seconds += p.summary.seconds;
+      r.reshuffles += p.summary.reshuffles;
+      switch (p.outcome) {
+        case Outcome::Won:
+          ++r.wins;
+          r.movesLeftOnWins += p.summary.movesLeft;
+          break;
+        case Outcome::Lost:
+          ++r.losses;
+          r.progressOnLosses += p.summary.goalProgress;
+          break;
+        case Outcome::Stuck: ++r.stuck; break;
+        case Outcome::Hung: ++r.hung; break;
+        case Outcome::Crashed: ++r.crashed; break;
+      }
+      if (!p.note.empty() && r.firstCrash.empty()) r.firstCrash = "seed " + std::to_string(p.seed) + ": " + p.note;
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// Copies the replays in `names` (file name -> text) into out/playtest-replays, after taking away
+// the ones an earlier report left there.
+bool WriteReplays(const fs::path& out, const std::map<std::string, std::string>& texts, std::string* error) {
+  const fs::path dir = out / kReplayFolder;
+  std::error_code ec;
+  if (fs::is_directory(dir, ec))
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("level-", 0) == 0 && name.find("-seed-") != std::string::npos) fs::remove(e.path(), ec);
+    }
+  if (texts.empty()) return true;
+  if (Result<void> r = Files::EnsureWritableDirectory(dir.string()); !r) {
+    *error = r.Error();
+    return false;
+  }
+  for (const auto& [name, text] : texts)
+    if (Result<void> r = Files::WriteAtomic((dir / name).string(), text); !r) {
+      *error = r.Error();
+      return false;
+    }
+  return true;
+}
+
+// The report, the chart and the replays of the failing plays, from plays that have all ended.
+int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels, const std::vector<Play>& plays,
+                const std::map<std::string, std::string>& replays, const Content& content, const std::string& assetsDir) {
+  const std::vector<LevelRow> rows = Rows(levels, plays);
+  const fs::path out = request.outDir;
+  std::map<std::string, std::string> kept;
+  for (const Play& p : plays)
+    if (p.replay && Kept(p, rows))
+      if (auto it = replays.find(ReplayName(p)); it != replays.end()) kept.insert(*it);
+  const std::string md = Report(rows, content, request.playsPerLevel) + ReplaysSection(plays, rows);
+  int status = 0;
+  std::string error;
+  const std::string reportPath = (out / "playtest.md").string();
+  const Result<void> report = WriteOutputFile(reportPath, [&](std::FILE* f) -> Result<void> {
+    if (std::fwrite(md.data(), 1, md.size(), f) != md.size()) return Fail(reportPath + ": " + std::strerror(errno));
+    return {};
+  });
+  if (!report) {
+    std::cerr << "fizzwhirl: --playtest-out: " << report.Error() << "\n";
+    status = 2;
+  }
+  if (const Result<void> chart = DrawChart(rows, request.playsPerLevel, assetsDir, (out / "playtest.png").string());
+      !chart) {
+    std::cerr << "fizzwhirl: --playtest-out: " << chart.Error() << "\n";
+    status = 2;
+  }
+  if (!WriteReplays(out, kept, &error)) {
+    std::cerr << "fizzwhirl: --playtest-out: " << error << "\n";
+    status = 2;
+  }
+  int failing = 0, wins = 0;
+  for (const Play& p : plays) wins += p.outcome == Outcome::Won;
+  for (const LevelRow& r : rows) {
+    if (!r.Failing()) continue;
+    ++failing;
+    std::cerr << "playtest: level " << r.level << ": " << r.wins << " of " << r.plays << " won";
+    if (r.stuck + r.hung) std::cerr << ", " << (r.stuck + r.hung) << " stuck";
+    if (r.crashed) std::cerr << ", " << r.crashed << " crashed";
+    if (!r.firstCrash.empty()) std::cerr << " (" << r.firstCrash << ")";
+    std::cerr << "\n";
+  }
+  std::cerr << "playtest: " << wins << " of " << plays.size() << " plays won; " << failing << " of " << rows.size()
+            << " levels failing; report in " << (out / "playtest.md").string() << "\n";
+  if (status) return status;
+  return failing ? 1 : 0;
+}
+
+// Every play of the plan, in the one order all machines agree on: level by level, then play by play.
+std::vector<Play> Plan(const std::vector<int>& levels, int playsPerLevel) {
+  std::vector<Play> plays;
+  for (int l : levels)
+    for (int i = 1; i <= playsPerLevel; ++i) {
+      Play p;
+      p.level = l;
+      p.seed = Playtest::kSeedsPerLevel * static_cast<uint64_t>(l) + static_cast<uint64_t>(i);
+      plays.push_back(std::move(p));
+    }
+  return plays;
+}
+
+std::string PartName(int shard, int shards) {
+  return "playtest-part-" + std::to_string(shard) + "-of-" + std::to_string(shards) + ".json";
+}
+
+constexpr int kPartFormat = 1;
+
+// A shard's result: the plan it belongs to and how each of its plays went.
+std::string PartText(const PlaytestRequest& request, const std::vector<int>& levels, const std::vector<Play>& plays) {
+  Json list = Json::array();
+  for (const Play& p : plays)
+    list.push_back({{"level", p.level},
+                    {"seed", p.seed},
+                    {"outcome", OutcomeName(p.outcome)},
+                    {"note", p.note},
+                    {"replay", p.replay},
+                    {"finished", p.summary.finished},
+                    {"won", p.summary.won},
+                    {"movesLeft", p.summary.movesLeft},
+                    {"goalProgress", p.summary.goalProgress},
+                    {"seconds", p.summary.seconds},
+                    {"reshuffles", p.summary.reshuffles}});
+  const Json j = {{"format", kPartFormat},   {"game", FIZZ_VERSION},
+                  {"content", request.contentDigest}, {"shard", {request.shard, request.shards}},
+                  {"playsPerLevel", request.playsPerLevel}, {"levels", levels},
+                  {"plays", std::move(list)}};
+  return j.dump(1) + "\n";
+}
+
+struct Part {
+  std::string path;
+  int shard = 0, shards = 0, playsPerLevel = 0;
+  std::vector<int> levels;
+  std::vector<Play> plays;
+  fs::path replays;  // the part's playtest-replays folder
+};
+
+Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
+  const std::string name = path.string();
+  const auto text = Files::ReadAll(name);
+  if (!text) return Fail(text.Error());
+  const Json j = Json::parse(*text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return Fail(name + ": not a playtest part (not a JSON object)");
+  Part part;
+  part.path = name;
+  part.replays = path.parent_path() / kReplayFolder;
+  try {
+    if (j.at("format").get<int>() != kPartFormat) return Fail(name + ": a part of another format");
+    if (j.at("game").get<std::string>() != FIZZ_VERSION)
+      return Fail(name + ": played by Fizzwhirl " + j.at("game").get<std::string>() + ", and this is Fizzwhirl " +
+                  FIZZ_VERSION);
+    if (j.at("content").get<std::string>() != contentDigest)
+      return Fail(name + ": played on other content (digest " + j.at("content").get<std::string>() + ", this content " +
+                  contentDigest + ")");
+    part.shard = j.at("shard").at(0).get<int>();
+    part.shards = j.at("shard").at(1).get<int>();
+    part.playsPerLevel = j.at("playsPerLevel").get<int>();
+    part.levels = j.at("levels").get<std::vector<int>>();
+    for (const Json& e : j.at("plays")) {
+      Play p;
+      p.level = e.at("level").get<int>();
+      p.seed = e.at("seed").get<uint64_t>();
+      if (!OutcomeByName(e.at("outcome").get<std::string>(), p.outcome)) return Fail(name + ": a play of no known outcome");
+      p.note = e.at("note").get<std::string>();
+      p.replay = e.at("replay").get<bool>();
+      p.summary.finished = e.at("finished").get<bool>();
+      p.summary.won = e.at("won").get<bool>();
+      p.summary.movesLeft = e.at("movesLeft").get<int>();
+      p.summary.goalProgress = e.at("goalProgress").get<double>();
+      p.summary.seconds = e.at("seconds").get<double>();
+      p.summary.reshuffles = e.at("reshuffles").get<int>();
+      part.plays.push_back(std::move(p));
+    }
+  } catch (const Json::exception& e) {
+    return Fail(name + ": not a playtest part (" + e.what() + ")");
+  }
+  if (part.shards < 1 || part.shard < 1 || part.shard > part.shards || part.playsPerLevel < 1)
+    return Fail(name + ": its shard or its plays per level are out of range");
+  return part;
+}
+
+// --playtest-merge: the parts of every shard of one plan, put back in the plan's order.
+int Merge(const PlaytestRequest& request, const Content& content, const std::string& assetsDir) {
+  auto fail = [](const std::string& why) {
+    std::cerr << "fizzwhirl: --playtest-merge: " << why << "\n";
+    return 2;
+  };
+  std::vector<Part> parts;
+  for (const std::string& dir : request.mergeDirs) {
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("playtest-part-", 0) == 0 && e.path().extension() == ".json") found.push_back(e.path());
+    }
+    if (ec) return fail(dir + ": " + ec.message());
+    if (found.empty()) return fail(dir + ": holds no playtest-part-*.json (made by --playtest-shard)");
+    std::sort(found.begin(), found.end());
+    for (const fs::path& f : found) {
+      auto part = ReadPart(f, request.contentDigest);
+      if (!part) return fail(part.Error());
+      parts.push_back(std::move(*part));
+    }
+  }
+  const Part& first = parts.front();
+  std::vector<const Part*> byShard(static_cast<size_t>(first.shards) + 1, nullptr);
+  for (const Part& p : parts) {
+    if (p.shards != first.shards || p.playsPerLevel != first.playsPerLevel || p.levels != first.levels)
+      return fail(p.path + ": a shard of another playtest than " + first.path);
+    if (const Part* other = byShard[static_cast<size_t>(p.shard)])
+      return fail(p.path + " and " + other->path + " are both shard " + std::to_string(p.shard));
+    byShard[static_cast<size_t>(p.shard)] = &p;
+  }
+  for (int k = 1; k <= first.shards; ++k)
+    if (!byShard[static_cast<size_t>(k)])
+      return fail("shard " + std::to_string(k) + " of " + std::to_string(first.shards) + " is missing");
+  const int count = content.levelDatabase.LevelsCount();
+  for (int l : first.levels)
+    if (l < 1 || l > count) return fail(first.path + ": level " + std::to_string(l) + " is not in this content");
+
+  std::vector<Play> plays = Plan(first.levels, first.playsPerLevel);
+  std::map<std::string, std::string> replays;
+  for (size_t i = 0; i < plays.size(); ++i) {
+    const Part& part = *byShard[i % static_cast<size_t>(first.shards) + 1];
+    const auto it = std::find_if(part.plays.begin(), part.plays.end(),
+                                 [&](const Play& p) { return p.level == plays[i].level && p.seed == plays[i].seed; });
+    if (it == part.plays.end())
+      return fail(part.path + ": holds no play of level " + std::to_string(plays[i].level) + " with the seed " +
+                  std::to_string(plays[i].seed));
+    plays[i] = *it;
+    if (plays[i].replay)
+      if (auto text = Files::ReadAll((part.replays / ReplayName(plays[i])).string())) replays[ReplayName(plays[i])] = *text;
+  }
+  size_t held = 0;
+  for (const Part& p : parts) held += p.plays.size();
+  if (held != plays.size()) return fail("the parts hold " + std::to_string(held) + " plays, and the playtest has " + std::to_string(plays.size()));
+  PlaytestRequest merged = request;
+  merged.playsPerLevel = first.playsPerLevel;
+  if (const Result<void> r = MakeFolder(merged.outDir); !r) return fail(r.Error());
+  for (const char* name : {"playtest.md", "playtest.png"})
+    if (const Result<void> r = CheckOutputFile((fs::path(merged.outDir) / name).string()); !r) return fail(r.Error());
+  return WriteReport(merged, first.levels, plays, replays, content, assetsDir);
 }
 
 }  // namespace
 
 int Playtest::Run(const PlaytestRequest& request, const Content& content, const std::string& contentDir,
                   const std::string& assetsDir) {
+  if (!request.mergeDirs.empty()) return Merge(request, content, assetsDir);
   const int count = content.levelDatabase.LevelsCount();
   std::vector<int> levels = request.levels;
   for (int l : levels)
@@ -444,33 +792,53 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
     for (int l = 1; l <= count; ++l) levels.push_back(l);
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  if (const Result<void> r = MakeFolder(request.outDir); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
+    return 2;
+  }
   if (Result<void> r = Files::EnsureWritableDirectory(request.outDir); !r) {
     std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     return 2;
   }
+  const fs::path out = request.outDir;
+  // Refused before the plays, which take minutes, rather than after them.
+  for (const char* name : {"playtest.md", "playtest.png"})
+    if (const Result<void> r = CheckOutputFile((out / name).string()); !r) {
+      std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
+      return 2;
+    }
   std::error_code ec;
   const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
   if (ec) {
     std::cerr << "fizzwhirl: --playtest: cannot find the game's own binary: " << ec.message() << "\n";
     return 2;
   }
-  std::string scratchTemplate = (fs::temp_directory_path() / "fizzwhirl-playtest-XXXXXX").string();
+  const fs::path temp = fs::temp_directory_path(ec);
+  if (ec) {
+    std::cerr << "fizzwhirl: --playtest: no folder for temporary files: " << ec.message() << "\n";
+    return 2;
+  }
+  const std::string absoluteContent = fs::absolute(contentDir, ec).string();
+  if (ec) {
+    std::cerr << "fizzwhirl: --playtest: " << contentDir << ": " << ec.message() << "\n";
+    return 2;
+  }
+  std::string scratchTemplate = (temp / "fizzwhirl-playtest-XXXXXX").string();
   if (!mkdtemp(scratchTemplate.data())) {
-    std::cerr << "fizzwhirl: --playtest: cannot make a scratch folder: " << std::strerror(errno) << "\n";
+    std::cerr << "fizzwhirl: --playtest: cannot make a scratch folder in " << temp.string() << ": "
+              << std::strerror(errno) << "\n";
     return 2;
   }
   const fs::path scratch = scratchTemplate;
-  const std::string absoluteContent = fs::absolute(contentDir).string();
 
+  // A shard plays every shards-th play of the whole plan, so the shards share the levels evenly.
   std::vector<Play> plays;
-  for (int l : levels)
-    for (int i = 1; i <= request.playsPerLevel; ++i) {
-      Play p;
-      p.level = l;
-      p.seed = kSeedsPerLevel * static_cast<uint64_t>(l) + static_cast<uint64_t>(i);
-      p.dir = scratch / (std::to_string(l) + "-" + std::to_string(i));
-      plays.push_back(std::move(p));
-    }
+  {
+    std::vector<Play> all = Plan(levels, request.playsPerLevel);
+    for (size_t i = 0; i < all.size(); ++i)
+      if (static_cast<int>(i % static_cast<size_t>(request.shards)) == request.shard - 1) plays.push_back(all[i]);
+  }
+  for (Play& p : plays) p.dir = scratch / (std::to_string(p.level) + "-" + std::to_string(p.seed));
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t jobs = std::min<size_t>(kMaxJobs, cores);
 
@@ -509,6 +877,7 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
         continue;
       }
       Collect(p, status);
+      if (p.outcome != Outcome::Won) FindReplay(p, request.contentDigest);
       wins += p.outcome == Outcome::Won;
       failed += p.outcome != Outcome::Won && p.outcome != Outcome::Lost;
       ++done;
@@ -519,59 +888,27 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
     else std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
-  std::vector<LevelRow> rows;
-  for (int l : levels) {
-    LevelRow r;
-    r.level = l;
-    for (const Play& p : plays) {
-      if (p.level != l) continue;
-      ++r.plays;
-      r.seconds += p.summary.seconds;
-      r.reshuffles += p.summary.reshuffles;
-      switch (p.outcome) {
-        case Outcome::Won:
-          ++r.wins;
-          r.movesLeftOnWins += p.summary.movesLeft;
-          break;
-        case Outcome::Lost:
-          ++r.losses;
-          r.progressOnLosses += p.summary.goalProgress;
-          break;
-        case Outcome::Stuck: ++r.stuck; break;
-        case Outcome::Hung: ++r.hung; break;
-        case Outcome::Crashed: ++r.crashed; break;
-      }
-      if (!p.note.empty() && r.firstCrash.empty()) r.firstCrash = "seed " + std::to_string(p.seed) + ": " + p.note;
-    }
-    rows.push_back(r);
-  }
+  std::map<std::string, std::string> replays;
+  for (const Play& p : plays)
+    if (p.replay)
+      if (auto text = Files::ReadAll((p.dir / "replay.json").string())) replays[ReplayName(p)] = *text;
   fs::remove_all(scratch, ec);
 
-  const fs::path out = request.outDir;
-  const std::string md = Report(rows, content, request.playsPerLevel);
-  int status = 0;
-  if (Result<void> r = Files::WriteAtomic((out / "playtest.md").string(), md); !r) {
+  if (request.shards == 1) return WriteReport(request, levels, plays, replays, content, assetsDir);
+  // A shard keeps every replay of a play not won: whether its level fails is known only once
+  // the shards are merged.
+  const std::string part = (out / PartName(request.shard, request.shards)).string();
+  if (Result<void> r = Files::WriteAtomic(part, PartText(request, levels, plays)); !r) {
     std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
-    status = 2;
+    return 2;
   }
-  if (!DrawChart(rows, request.playsPerLevel, assetsDir, (out / "playtest.png").string(), &error)) {
+  if (!WriteReplays(out, replays, &error)) {
     std::cerr << "fizzwhirl: --playtest-out: " << error << "\n";
-    status = 2;
+    return 2;
   }
-  int failing = 0;
-  for (const LevelRow& r : rows) {
-    if (!r.Failing()) continue;
-    ++failing;
-    std::cerr << "playtest: level " << r.level << ": " << r.wins << " of " << r.plays << " won";
-    if (r.stuck + r.hung) std::cerr << ", " << (r.stuck + r.hung) << " stuck";
-    if (r.crashed) std::cerr << ", " << r.crashed << " crashed";
-    if (!r.firstCrash.empty()) std::cerr << " (" << r.firstCrash << ")";
-    std::cerr << "\n";
-  }
-  std::cerr << "playtest: " << wins << " of " << plays.size() << " plays won; " << failing << " of " << rows.size()
-            << " levels failing; report in " << (out / "playtest.md").string() << "\n";
-  if (status) return status;
-  return failing ? 1 : 0;
+  std::cerr << "playtest: shard " << request.shard << " of " << request.shards << ": " << wins << " of "
+            << plays.size() << " plays won; part in " << part << "\n";
+  return 0;
 }
 
 }  // namespace fw

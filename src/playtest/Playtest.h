@@ -41,6 +41,11 @@ struct PlaytestRequest {
   int playsPerLevel = 0;
   std::string outDir = "docs";
   std::vector<int> levels;  // empty: every level
+  // --playtest-shard K/N: play only every N-th play of the plan from the K-th on, and write a
+  // part (playtest-part-K-of-N.json) instead of the report.
+  int shard = 1, shards = 1;
+  std::vector<std::string> mergeDirs;  // --playtest-merge: the report from the parts there
+  std::string contentDigest;           // of the content folder, kept in parts and replays
 };
 
 class Playtest {
@@ -51,8 +56,9 @@ class Playtest {
   static constexpr uint64_t kSeedsPerLevel = 1000;  // play i of level L has the seed 1000 * L + i
 
   // Plays every level (or request.levels) request.playsPerLevel times and writes the report
-  // into request.outDir. 0 when every level was won at least once and no play got stuck,
-  // 1 otherwise, 2 on bad arguments.
+  // into request.outDir, with the replays of the failing plays in playtest-replays/ beside it.
+  // 0 when every level was won at least once and no play got stuck, 1 otherwise, 2 on bad
+  // arguments. A shard writes its part and returns 0; a merge reports as the whole run would.
   static int Run(const PlaytestRequest& request, const Content& content, const std::string& contentDir,
                  const std::string& assetsDir);
 

@@ -1,7 +1,9 @@
 // Object pools for everything that comes and goes during play: bubbles, explosive bubbles,
 // drop objects, effects, and (for completeness) chain pieces and padlocks. Kept across scene
 // loads, so parked objects are handed out again after a reload. The available lists are
-// queues: the object parked longest ago goes out first.
+// queues: the object parked longest ago goes out first. Parking an object drops the calls it
+// owns; handing it out again gives it a new life (SceneObject::NewLife), so nothing of its
+// last use (a handle, a tween, a call, a routine) can reach the next.
 #pragma once
 
 #include <string>
@@ -61,11 +63,25 @@ class PoolingManager : public Component {
   void AddPadlockIntoPool(Padlock* padlock);
   void AddAllContentsIntoPool();
 
-  // The books: every pooled object is in use or parked, never both, and nothing is lost.
+  // The lists, to read. Only a Get puts an object in use and only an Add parks it, so every
+  // object of a pool is in exactly one of its two lists, once.
+  const std::vector<Ref<Bubble>>& Bubbles() const { return bubbles; }
+  const std::vector<Ref<Bubble>>& AvailableBubbles() const { return availableBubbles; }
+  const std::vector<Ref<ExplosiveBubble>>& ExplosiveBubbles() const { return explosiveBubbles; }
+  const std::vector<Ref<ExplosiveBubble>>& ExplosiveAvailableBubbles() const { return explosiveAvailableBubbles; }
+  const std::vector<Ref<DropObject>>& DropObjects() const { return dropObjects; }
+  const std::vector<Ref<DropObject>>& AvailableDropObjects() const { return availableDropObjects; }
+  const std::vector<ObjRef>& PopEffects() const { return popEffects; }
+  const std::vector<ObjRef>& AvailablePopEffects() const { return availablePopEffects; }
+  const std::vector<ObjRef>& ChainEffects() const { return chainEffects; }
+  const std::vector<ObjRef>& ExplosionEffects() const { return explosionEffects; }
+  const std::vector<ObjRef>& AvailableChainEffects() const { return availableChainEffects; }
+  const std::vector<ObjRef>& AvailableExplosionEffects() const { return availableExplosionEffects; }
+
+  // The books of the bubbles: what the pool made, where each one is now.
   struct Census {
-    int created = 0, inUse = 0, parked = 0, dead = 0, both = 0;
+    int created = 0, inUse = 0, parked = 0, dead = 0;
     int onBoard = 0, inFlight = 0;  // the bubbles in use: still on the board, or popped and flying off
-    int lost = 0;                   // alive but in neither list
   };
   Census BubbleCensus() const;
   int BubblesCreated() const { return static_cast<int>(allBubbles.size()); }
@@ -75,45 +91,51 @@ class PoolingManager : public Component {
   // When the books are read: while a play is on (objects in use anywhere), or once
   // AddAllContentsIntoPool has taken back everything of the seven pools it covers.
   enum class BooksMoment { DuringPlay, AllReturned };
-  // Every fault in the books, one line each; empty when they balance. Reads the scene as well
-  // as the lists: a bubble in use must be alive and active, a parked one switched off under
-  // the manager's parent, and no bubble may exist that the pool did not make.
+  // Every fault in the books, one line each; empty when they balance. The lists keep
+  // themselves straight; what the rest of the game can still get wrong is in the scene: a
+  // pooled object destroyed, a bubble in use switched off, a parked one switched on or taken
+  // from under the manager's parent, a bubble the pool did not make, or an object taken out
+  // again after everything came back.
   std::vector<std::string> AuditBooks(BooksMoment moment) const;
   // In debug and sanitizer builds: audits, counts the check in the session's stats, and on a
   // fault prints every line and aborts. Compiled away elsewhere.
   void CheckBalance(BooksMoment moment) const;
 
-  std::vector<Ref<Bubble>> bubbles;
-  std::vector<Ref<Bubble>> availableBubbles;
-  std::vector<Ref<ExplosiveBubble>> explosiveBubbles;
-  std::vector<Ref<ExplosiveBubble>> explosiveAvailableBubbles;
-  std::unordered_map<int, Ref<Bubble>> allBubbles;
+  std::unordered_map<int, Ref<Bubble>, std::hash<int>, std::equal_to<int>, StoreAllocator<std::pair<const int, Ref<Bubble>>>>
+      allBubbles;
   SceneObject* availableBubblesParent = nullptr;
   SceneObject* availableChainPiecesParent = nullptr;
   SceneObject* availablePadlocksParent = nullptr;
   SceneObject* availableEffectsParent = nullptr;
+  std::string dropObjectTemplate;
+  std::string popEffectTemplate;
+  std::string chainEffectTemplate;
+  std::string explosionEffectTemplate;
+  Vec3 defaultBubbleScale{0.91f, 0.91f, 0.91f};
+
+ private:
+  // Each pool is a pair of lists: in use, and parked (a queue).
+  std::vector<Ref<Bubble>> bubbles;
+  std::vector<Ref<Bubble>> availableBubbles;
+  std::vector<Ref<ExplosiveBubble>> explosiveBubbles;
+  std::vector<Ref<ExplosiveBubble>> explosiveAvailableBubbles;
   std::vector<ObjRef> chainPieces;
   std::vector<ObjRef> availableChainPieces;
   std::vector<Ref<Padlock>> padlocks;
   std::vector<Ref<Padlock>> availablePadlocks;
   std::vector<Ref<DropObject>> dropObjects;
   std::vector<Ref<DropObject>> availableDropObjects;
-  std::string dropObjectTemplate;
   std::vector<ObjRef> popEffects;
   std::vector<ObjRef> availablePopEffects;
-  std::string popEffectTemplate;
   std::vector<ObjRef> chainEffects;
   std::vector<ObjRef> availableChainEffects;
-  std::string chainEffectTemplate;
   std::vector<ObjRef> explosionEffects;
   std::vector<ObjRef> availableExplosionEffects;
-  std::string explosionEffectTemplate;
-  Vec3 defaultBubbleScale{0.91f, 0.91f, 0.91f};
 
- private:
   SceneObject* GetEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available, const std::string& tmpl,
                          Vec2 position);
   void AddEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available, SceneObject* effect);
+  void Renew(Bubble& bubble);
   bool serving_ = false;
   unsigned SpawnedThisFrame();
   unsigned spawned_ = 0;  // objects handed out at the spawn point (wraps harmlessly), for their column

@@ -12,7 +12,7 @@ constexpr const char* kWhat = "settings";
 
 std::string Settings::FilePath() { return Preferences::DataDir() + "/settings.json"; }
 
-std::optional<WindowSize> Settings::Window() {
+std::optional<SavedWindow> Settings::Window() {
   const nlohmann::ordered_json j = ReadPlayerObject(FilePath(), kWhat);
   auto it = j.find(kWindowKey);
   if (it == j.end()) return std::nullopt;
@@ -24,10 +24,10 @@ std::optional<WindowSize> Settings::Window() {
     Log::Warning(FilePath() + ": member \"window\" is not [width, height] between 64 and 8192; using the default size");
     return std::nullopt;
   }
-  return WindowSize{(*it)[0].get<int>(), (*it)[1].get<int>()};
+  return SavedWindow{(*it)[0].get<int>(), (*it)[1].get<int>()};
 }
 
-void Settings::SaveWindow(WindowSize size) {
+void Settings::SaveWindow(SavedWindow size) {
   if (size.width < kMinWindow || size.height < kMinWindow || size.width > kMaxWindow || size.height > kMaxWindow) return;
   nlohmann::ordered_json j = ReadPlayerObject(FilePath(), kWhat);
   j[kWindowKey] = {size.width, size.height};

@@ -7,10 +7,10 @@
 
 namespace fw {
 
-struct WindowSize {
+struct SavedWindow {
   int width = 0;
   int height = 0;
-  bool operator==(const WindowSize&) const = default;
+  bool operator==(const SavedWindow&) const = default;
 };
 
 class Settings {
@@ -19,9 +19,9 @@ class Settings {
   static constexpr int kMaxWindow = 8192;
   static std::string FilePath();
   // The stored window size; none when there is none or it is out of range (with a warning).
-  static std::optional<WindowSize> Window();
+  static std::optional<SavedWindow> Window();
   // Keeps every other member of the file as it is.
-  static void SaveWindow(WindowSize size);
+  static void SaveWindow(SavedWindow size);
 };
 
 }  // namespace fw

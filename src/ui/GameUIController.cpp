@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "core/GameManager.h"
 #include "core/InputManager.h"
 #include "core/SessionStats.h"
 #include "levels/CameraController.h"
@@ -31,8 +30,8 @@ void GameUIController::SetLevelIdentities(const LevelData& data, int level) {
 
 void GameUIController::UpdateMoves() {
   UIText* text = moveText.Get();
-  if (!text || !GameManager::Instance || !GameManager::Instance->inputManager) return;
-  text->text = std::to_string(GameManager::Instance->inputManager->GetMovesLeft());
+  if (!text || !inputManager) return;
+  text->text = std::to_string(inputManager->GetMovesLeft());
 }
 
 void GameUIController::AddGoal(std::shared_ptr<Goal> goal) {
@@ -99,10 +98,8 @@ void GameUIController::OpenPanel(void (GameUIController::*onClick)(), const char
 void GameUIController::OnPlayPressed() {
   Audio::Play(Sound::Click);
   SetActiveStartPanel(false);
-  GameManager* gm = GameManager::Instance;
-  if (!gm) return;
-  if (gm->cameraController) gm->cameraController->StartInitialAnimation();
-  if (gm->inputManager) gm->inputManager->SetActive(true);
+  if (cameraController) cameraController->StartInitialAnimation();
+  if (inputManager) inputManager->SetActive(true);
 }
 
 void GameUIController::SetActiveGameOverPanel(bool isActive, bool isSucceeded) {

@@ -13,8 +13,10 @@
 
 namespace fw {
 
+class CameraController;
 class Goal;
 class GoalUI;
+class InputManager;
 class LevelData;
 class UIButton;
 class UIImage;
@@ -28,6 +30,9 @@ class GameUIController : public Component {
   // Parked objects go back to their pools while the curtain closes, before the reload.
   static constexpr float kPoolReturnDelay = 0.75f;
 
+  // Siblings in the game scene, set up when it is built.
+  InputManager* inputManager = nullptr;
+  CameraController* cameraController = nullptr;
   Ref<UIText> levelText;
   Ref<UIText> levelTextInGamePanel;
   Ref<UIText> moveText;

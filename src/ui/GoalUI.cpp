@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "core/GameManager.h"
 #include "levels/Goal.h"
 #include "platform/Render.h"
 #include "ui/GameUIController.h"
@@ -16,8 +15,7 @@ GoalListener ListenerOf(GoalUI& slot) { return GoalListener::Of(slot, "UpdateSco
 void GoalUI::SetGoal(std::shared_ptr<Goal> newGoal) {
   goal = std::move(newGoal);
   if (!goal) return;
-  if (GameManager::Instance && GameManager::Instance->gameUIController)
-    UpdateImage(GameManager::Instance->gameUIController->GetGoalSprite(goal->type));
+  if (gameUIController) UpdateImage(gameUIController->GetGoalSprite(goal->type));
   // Popped bubbles of this goal fly to this slot.
   goal->SetListener(ListenerOf(*this), Object().Handle());
   UpdateScore(goal->type, 0);

@@ -9,6 +9,7 @@
 
 namespace fw {
 
+class GameUIController;
 class Goal;
 class UIImage;
 class UIText;
@@ -19,6 +20,7 @@ class GoalUI : public Component {
   Ref<UIImage> completedImage;
   Ref<UIText> scoreText;
   std::shared_ptr<Goal> goal;  // empty for panel slots
+  const GameUIController* gameUIController = nullptr;  // the HUD it belongs to
   bool inUse = false;
 
   void SetGoal(std::shared_ptr<Goal> goal);

@@ -171,6 +171,7 @@ GameUIController& BuildHud() {
   for (int i = 0; i < kHudGoalSlots; ++i) {
     const float x = (static_cast<float>(i) - (kHudGoalSlots - 1) * 0.5f) * kHudSlotSpacing;
     GoalUI& slot = AddGoalSlot(w, hudRow, "GoalUI" + std::to_string(i), {x, 0}, hudLook, true);
+    slot.gameUIController = &hud;
     hud.goalUIs.emplace_back(&slot);
   }
 
@@ -199,6 +200,7 @@ GameUIController& BuildHud() {
   for (int i = 0; i < kHudGoalSlots; ++i) {
     const float x = (static_cast<float>(i) - (kHudGoalSlots - 1) * 0.5f) * kPanelSlotSpacing;
     GoalUI& slot = AddGoalSlot(w, panelRow, "PanelGoalUI" + std::to_string(i), {x, 0}, panelLook, false);
+    slot.gameUIController = &hud;
     hud.panelGoalUIs.emplace_back(&slot);
   }
 

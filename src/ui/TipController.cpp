@@ -57,7 +57,7 @@ std::optional<Vec2> LargestGroup(int atLeast) {
 
 std::optional<Vec2> AnyExplosive() {
   if (!PoolingManager::Instance) return std::nullopt;
-  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->explosiveBubbles)
+  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
     if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy()) return e->Object().Position().xy();
   return std::nullopt;
 }
@@ -78,7 +78,7 @@ std::optional<Vec2> CurrentPadlock() {
 
 std::optional<Vec2> AnyDropObject() {
   if (!PoolingManager::Instance) return std::nullopt;
-  for (const Ref<DropObject>& ref : PoolingManager::Instance->dropObjects)
+  for (const Ref<DropObject>& ref : PoolingManager::Instance->DropObjects())
     if (DropObject* d = ref.Get(); d && d->Object().ActiveInHierarchy()) return d->Object().Position().xy();
   return std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include "core/GameManager.h"
 #include "core/InputManager.h"
 #include "levels/LevelManager.h"
+#include "platform/Render.h"
 #include "platform/Scene.h"
 #include "core/SessionStats.h"
 #include "pool/PoolingManager.h"
@@ -72,17 +73,17 @@ TEST_F(Board, GroupsPopOrMergeTakeOneMoveAndAreReplaced) {
     Place(BubbleType::Yellow, {-3 + 0.9f * static_cast<float>(k.size), y});  // a stranger stops the fill
     const int moves = MovesLeft();
     const int onBoard = OnBoard();
-    const size_t explosivesBefore = PoolingManager::Instance->explosiveBubbles.size();
+    const size_t explosivesBefore = PoolingManager::Instance->ExplosiveBubbles().size();
     const Vec2 tapped = row[0]->Object().Position().xy();
     Controller().CheckBubble(row[0], true);
     EXPECT_EQ(MovesLeft(), moves - 1) << k.size;
     for (Bubble* b : row) EXPECT_FALSE(b->bubbleCollider->Enabled()) << k.size;
     // Every popped bubble is replaced; a merge adds its explosive bubble on top.
     EXPECT_EQ(OnBoard(), onBoard + (k.merges ? 1 : 0)) << k.size;
-    const size_t explosives = PoolingManager::Instance->explosiveBubbles.size() - explosivesBefore;
+    const size_t explosives = PoolingManager::Instance->ExplosiveBubbles().size() - explosivesBefore;
     EXPECT_EQ(explosives, k.merges ? 1u : 0u) << k.size;
     if (k.merges) {
-      ExplosiveBubble* e = PoolingManager::Instance->explosiveBubbles.back().Get();
+      ExplosiveBubble* e = PoolingManager::Instance->ExplosiveBubbles().back().Get();
       EXPECT_NEAR(e->Object().Position().x, tapped.x, 1e-3);
       EXPECT_NEAR(e->Object().Position().y, tapped.y, 1e-3);
       EXPECT_EQ(e->mergedBubbles, k.size);
@@ -105,6 +106,29 @@ TEST_F(Board, FloodFillFollowsTouchingSameColouredBubblesOnly) {
   EXPECT_TRUE(far->bubbleCollider->Enabled());
 }
 
+// One fill for the tap and the board reading: the tap goes depth first, on from each bubble it
+// reaches before the rest of the query (which returns colliders in creation order), and the
+// board reading finds the same group.
+TEST_F(Board, TheTapCollectsDepthFirstAndTheBoardReadingFindsTheSameGroup) {
+  Bubble* start = Place(BubbleType::Red, {0, 0});
+  Bubble* right = Place(BubbleType::Red, {0.9f, 0});
+  Bubble* left = Place(BubbleType::Red, {-0.9f, 0});
+  Bubble* beyond = Place(BubbleType::Red, {1.8f, 0});
+  Place(BubbleType::Blue, {0, 0.9f});
+  BubbleController& bc = Controller();
+  bc.SetCheckBubble(start);
+  bc.AddBubbleToPopList(start, true);
+  EXPECT_EQ(bc.bubblesToPop, (std::vector<Bubble*>{start, right, beyond, left}));
+  bc.bubblesToPop.clear();
+  std::vector<BubbleController::Group> groups;
+  bc.FindGroups(groups);
+  std::map<BubbleType, int> sizes;
+  for (const auto& g : groups) sizes[g.type] += g.size;
+  EXPECT_EQ(groups.size(), 2u);
+  EXPECT_EQ(sizes[BubbleType::Red], 4);
+  EXPECT_EQ(sizes[BubbleType::Blue], 1);
+}
+
 TEST_F(Board, TheBagDealsEveryRecipeEntryItsCountPerCycle) {
   BubbleController& bc = Controller();
   std::map<BubbleType, int> recipe;
@@ -114,10 +138,10 @@ TEST_F(Board, TheBagDealsEveryRecipeEntryItsCountPerCycle) {
   for (int cycle = 0; cycle < 2; ++cycle) {
     bc.ClearBubbleStack();
     std::map<BubbleType, int> dealt;
-    const size_t before = PoolingManager::Instance->bubbles.size();
+    const size_t before = PoolingManager::Instance->Bubbles().size();
     for (int i = 0; i < total; ++i) bc.CreateRandomBubble();
-    for (size_t i = before; i < PoolingManager::Instance->bubbles.size(); ++i)
-      ++dealt[PoolingManager::Instance->bubbles[i]->type];
+    for (size_t i = before; i < PoolingManager::Instance->Bubbles().size(); ++i)
+      ++dealt[PoolingManager::Instance->Bubbles()[i]->type];
     EXPECT_EQ(dealt, recipe) << "cycle " << cycle;
     EXPECT_TRUE(bc.BubbleStack().empty());
   }
@@ -125,13 +149,13 @@ TEST_F(Board, TheBagDealsEveryRecipeEntryItsCountPerCycle) {
 
 TEST_F(Board, PoolHandsOutTheLongestParkedBubbleFirstAndNeverTwice) {
   PoolingManager& pool = *PoolingManager::Instance;
-  while (!pool.availableBubbles.empty()) Place(BubbleType::Blue, {0, -5});
+  while (!pool.AvailableBubbles().empty()) Place(BubbleType::Blue, {0, -5});
   Bubble* first = Place(BubbleType::Red, {0, 0});
   Bubble* second = Place(BubbleType::Blue, {2, 0});
   pool.AddBubbleIntoPool(first);
   pool.AddBubbleIntoPool(second);
   pool.AddBubbleIntoPool(first);  // twice: still parked once
-  EXPECT_EQ(std::count(pool.availableBubbles.begin(), pool.availableBubbles.end(), Ref<Bubble>(first)), 1);
+  EXPECT_EQ(std::count(pool.AvailableBubbles().begin(), pool.AvailableBubbles().end(), Ref<Bubble>(first)), 1);
   Bubble* again = pool.GetBubbleFromPool(BubbleType::Pink);
   EXPECT_EQ(again, first);
   EXPECT_EQ(again->type, BubbleType::Pink);
@@ -145,7 +169,7 @@ TEST_F(Board, ExplosiveBlastPopsEveryColourInsideAndSetsOffOthersLater) {
   BubbleController& bc = Controller();
   bc.explosiveBubblePosiiton = {0, 0};
   bc.CreateExplosiveBubble(4);
-  ExplosiveBubble* bomb = PoolingManager::Instance->explosiveBubbles.back().Get();
+  ExplosiveBubble* bomb = PoolingManager::Instance->ExplosiveBubbles().back().Get();
   EXPECT_NEAR(bomb->Object().LocalScale().x, 1.2f, 1e-5);
   EXPECT_NEAR(bomb->BlastBox().x, 7.2f, 1e-4);
   EXPECT_NEAR(bomb->BlastBox().y, 1.8f, 1e-4);
@@ -154,7 +178,7 @@ TEST_F(Board, ExplosiveBlastPopsEveryColourInsideAndSetsOffOthersLater) {
   Bubble* outside = Place(BubbleType::Red, {0, 2.5f});
   bc.explosiveBubblePosiiton = {3.3f, 0};
   bc.CreateExplosiveBubble(5);
-  ExplosiveBubble* other = PoolingManager::Instance->explosiveBubbles.back().Get();
+  ExplosiveBubble* other = PoolingManager::Instance->ExplosiveBubbles().back().Get();
   Frames(1);
   const int moves = MovesLeft();
   bc.CheckBubble(bomb, true);
@@ -177,8 +201,8 @@ TEST_F(Board, TwoHorizontalExplosivesThatTouchBecomeOneCross) {
   bc.explosiveBubblePosiiton = {1.0f, 0};
   bc.CreateExplosiveBubble(5);
   Seconds(0.8f);
-  ASSERT_EQ(PoolingManager::Instance->explosiveBubbles.size(), 1u);
-  ExplosiveBubble* cross = PoolingManager::Instance->explosiveBubbles.front().Get();
+  ASSERT_EQ(PoolingManager::Instance->ExplosiveBubbles().size(), 1u);
+  ExplosiveBubble* cross = PoolingManager::Instance->ExplosiveBubbles().front().Get();
   EXPECT_EQ(cross->type, BubbleType::CrossExplosive);
   EXPECT_EQ(cross->mergedBubbles, 9);
   EXPECT_NEAR(cross->Object().LocalScale().x, 1.45f, 1e-4);
@@ -187,7 +211,7 @@ TEST_F(Board, TwoHorizontalExplosivesThatTouchBecomeOneCross) {
 
 TEST_F(Board, ObjectsTheSceneDestroyedAreNeverHandedOutAgain) {
   PoolingManager& pool = *PoolingManager::Instance;
-  while (!pool.availableBubbles.empty()) Place(BubbleType::Blue, {0, -5});
+  while (!pool.AvailableBubbles().empty()) Place(BubbleType::Blue, {0, -5});
   Bubble* doomed = Place(BubbleType::Red, {0, 0});
   Bubble* kept = Place(BubbleType::Red, {2, 0});
   pool.AddBubbleIntoPool(doomed);
@@ -199,7 +223,6 @@ TEST_F(Board, ObjectsTheSceneDestroyedAreNeverHandedOutAgain) {
   EXPECT_EQ(pool.GetBubble(fresh->Object().InstanceId()), fresh);
   const PoolingManager::Census c = pool.BubbleCensus();
   EXPECT_EQ(c.dead, 1);
-  EXPECT_EQ(c.both, 0);
   EXPECT_EQ(c.inUse + c.parked + c.dead, c.created);
 }
 
@@ -215,9 +238,30 @@ TEST_F(Board, AReloadDuringPopEffectsLeavesNoStaleCallback) {
   EXPECT_FALSE(again[0]->Object().ActiveSelf());
   // The bubbles the reload destroyed are forgotten, never handed out; the rest balance.
   const PoolingManager::Census c = PoolingManager::Instance->BubbleCensus();
-  EXPECT_EQ(c.both, 0);
   EXPECT_GT(c.dead, 0);
   EXPECT_EQ(c.inUse + c.parked + c.dead, c.created);
+}
+
+// A pop effect goes back to its pool when its particles end. Taken back early (the game-over
+// return) and handed out again by the next pop, it must play out its new run: the return of
+// its first run is dropped with that life.
+TEST_F(Board, AnEffectTakenBackEarlyAndHandedOutAgainPlaysItsNewRun) {
+  PoolingManager& pool = *PoolingManager::Instance;
+  auto first = Row(this, BubbleType::Red, 2, {-1, 0});
+  Controller().CheckBubble(first[0], true);
+  ASSERT_EQ(pool.PopEffects().size(), 2u);
+  const std::vector<ObjRef> effects = pool.PopEffects();
+  const float duration = effects[0].Get()->Get<ParticleEffect>()->Duration();
+  pool.AddAllContentsIntoPool();
+  Seconds(duration * 0.5f);
+  auto second = Row(this, BubbleType::Blue, 2, {-1, 2});
+  Controller().CheckBubble(second[0], true);
+  ASSERT_EQ(pool.PopEffects().size(), 2u);
+  for (const ObjRef& old : effects) EXPECT_FALSE(old) << "the effect is on its second run";
+  Seconds(duration * 0.75f);  // past the first run's end, before the second's
+  EXPECT_EQ(pool.PopEffects().size(), 2u);
+  Seconds(duration * 0.5f);
+  EXPECT_TRUE(pool.PopEffects().empty());
 }
 
 TEST_F(Board, ASettledBoardWithNoMoveIsReshuffledIntoOne) {
@@ -230,6 +274,62 @@ TEST_F(Board, ASettledBoardWithNoMoveIsReshuffledIntoOne) {
   Controller().FindGroups(groups);
   EXPECT_TRUE(std::any_of(groups.begin(), groups.end(), [](const auto& g) { return g.size >= 2; }));
   EXPECT_EQ(SessionStats::Get().reshuffles, 1);
+}
+
+bool SaidNoMoves(const std::vector<std::string>& log) {
+  return std::count(log.begin(), log.end(), "No moves possible: the level is lost") == 1;
+}
+
+// No colour twice: no shuffle can make a group, and nothing is left to come.
+TEST_F(Board, ASettledBoardWithNoColourTwiceEndsThePlayAsLost) {
+  Place(BubbleType::Red, {-3, -6});
+  Place(BubbleType::Blue, {0, -6});
+  Place(BubbleType::Green, {3, -6});
+  Seconds(3);
+  EXPECT_TRUE(GameManager::Instance->IsFinished());
+  EXPECT_TRUE(SaidNoMoves(log));
+  EXPECT_EQ(SessionStats::Get().losses, 1);
+  EXPECT_EQ(SessionStats::Get().reshuffles, 0);
+  EXPECT_NE(std::find(log.begin(), log.end(), "LevelFailed : Level : Level1"), log.end());
+}
+
+// Two reds that the shuffle deals 3 apart: the shuffle could not help and nothing moves again.
+TEST_F(Board, ABoardAShuffleCouldNotMendEndsThePlayAsLost) {
+  Place(BubbleType::Red, {-3, -6});
+  Place(BubbleType::Blue, {0, -6});
+  Place(BubbleType::Red, {3, -6});
+  Seconds(1.5f);
+  EXPECT_EQ(SessionStats::Get().reshuffles, 1);
+  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "a shuffled board is given its rest first";
+  Seconds(1.5f);
+  EXPECT_TRUE(GameManager::Instance->IsFinished());
+  EXPECT_TRUE(SaidNoMoves(log));
+}
+
+// What can still change the board holds the decision back: an explosive bubble to tap, a state
+// check on its way, a move down in progress, bubbles still falling.
+TEST_F(Board, ABoardWithoutPairsWaitsForWhatIsStillToCome) {
+  Place(BubbleType::Red, {-3, -6});
+  Place(BubbleType::Blue, {0, -6});
+  Controller().explosiveBubblePosiiton = {3, -6};
+  Controller().CreateExplosiveBubble(4);
+  Seconds(3);
+  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "the explosive bubble can still be tapped";
+  PoolingManager::Instance->AddAllContentsIntoPool();
+  Place(BubbleType::Red, {-3, -6});
+  Place(BubbleType::Blue, {0, -6});
+  GameManager::Instance->CheckGameStateWithDelay(2.5f);
+  Seconds(2);
+  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "a state check is pending";
+  Bubble* falling = Place(BubbleType::Green, {3, 0});
+  falling->bubbleRigidbody->SetVelocity({0, -1});
+  Seconds(1.5f);
+  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "a bubble is still moving";
+  EXPECT_FALSE(SaidNoMoves(log));
+  falling->bubbleRigidbody->SetVelocity({0, 0});  // no gravity here: it comes to rest where it is
+  Seconds(3);
+  EXPECT_TRUE(GameManager::Instance->IsFinished());
+  EXPECT_TRUE(SaidNoMoves(log));
 }
 
 TEST_F(Board, TwentyReloadsLeakNoObject) {

@@ -44,7 +44,7 @@ class Explosive : public GameFixture {
   ExplosiveBubble* Bomb(int merged, Vec2 at) {
     Controller().explosiveBubblePosiiton = at;
     Controller().CreateExplosiveBubble(merged);
-    return PoolingManager::Instance->explosiveBubbles.back().Get();
+    return PoolingManager::Instance->ExplosiveBubbles().back().Get();
   }
   static bool Parked(const Bubble* b) { return !b->Object().ActiveInHierarchy(); }
   // Steps frame by frame until `done` holds; returns the seconds that took, or -1.
@@ -311,8 +311,8 @@ TEST_F(Explosive, TheExplosionPlaysEveryLayerAndGoesBackAfterItsDuration) {
   Frames(1);
   Controller().CheckBubble(e, true);
   ASSERT_GT(Until([&] { return Parked(e); }), 0);
-  ASSERT_EQ(pool.explosionEffects.size(), 1u);
-  SceneObject* effect = pool.explosionEffects.front().Get();
+  ASSERT_EQ(pool.ExplosionEffects().size(), 1u);
+  SceneObject* effect = pool.ExplosionEffects().front().Get();
   ASSERT_NE(effect, nullptr);
   EXPECT_NEAR(effect->Position().x, 0, 0.05f);
   const auto layers = Layers(*effect);
@@ -322,10 +322,10 @@ TEST_F(Explosive, TheExplosionPlaysEveryLayerAndGoesBackAfterItsDuration) {
     EXPECT_TRUE(ps->IsPlaying()) << ps->Object().Name();
     duration = std::max(duration, ps->Duration());
   }
-  const float back = Until([&] { return pool.explosionEffects.empty(); });
+  const float back = Until([&] { return pool.ExplosionEffects().empty(); });
   EXPECT_NEAR(back, duration, 2 * kFrame);
-  EXPECT_NE(std::find(pool.availableExplosionEffects.begin(), pool.availableExplosionEffects.end(), effect->Handle()),
-            pool.availableExplosionEffects.end());
+  EXPECT_NE(std::find(pool.AvailableExplosionEffects().begin(), pool.AvailableExplosionEffects().end(), effect->Handle()),
+            pool.AvailableExplosionEffects().end());
 }
 
 }  // namespace

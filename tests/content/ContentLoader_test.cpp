@@ -41,6 +41,7 @@ TEST(ContentLoader, ShippedAssetsLoad) {
   EXPECT_TRUE(c.maps.count("basin"));
   EXPECT_FALSE(c.continuousMaps.empty());
   EXPECT_EQ(c.bubbles.size(), 9u);
+  EXPECT_TRUE(result.warnings.empty()) << Dump(result.warnings);
 }
 
 // A small content folder that loads cleanly: 29 one-map levels, a plain map, a map with one
@@ -118,7 +119,10 @@ TEST(ContentLoader, GoodFixtureLoadsAndKeepsWhatItSays) {
       {{"map", "twochains"},
        {"goals", {Goal("Blue", 5), Goal(1, 6)}},
        {"bubbleStack", {{{"type", "Blue"}, {"count", 20}}, {{"type", "Red"}, {"count", 20}}}}},
-      {{"map", "basin"}, {"goals", Json::array()}, {"bubbleStack", {{{"type", "Red"}, {"count", 30}}}}}};
+      {{"map", "onechain"}, {"goals", {Goal("Red", 5)}}, {"bubbleStack", {{{"type", "Red"}, {"count", 30}}}}}};
+  // Two records of one colour make a pair on the board, though each gives one.
+  Entry(f, 5)["bubbleStack"] = {{{"type", "Red"}, {"count", 1}}, {{"type", "Blue"}, {"count", 1}},
+                                {{"type", "Red"}, {"count", 1}}};
   Level(f, 4)["goals"].push_back(Goal(20000, 3));
   const std::string dir = f.Write();
   const ContentLoadResult r = ContentLoader::Load(dir);
@@ -171,16 +175,18 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
        "levels[2].levelMaps[0].bubbleStack[4].type", "unknown bubble kind \"Purple\""},
       {"unknown colour number", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["type"] = 7; }, "levels.json",
        "levels[2].levelMaps[0].bubbleStack[4].type", "unknown bubble kind 7"},
-      {"negative count", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["count"] = -1; }, "levels.json",
-       "levels[2].levelMaps[0].bubbleStack[4].count", "from 0 to 500"},
+      {"count above the board", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["count"] = 501; }, "levels.json",
+       "levels[2].levelMaps[0].bubbleStack[4].count", "to 500"},
       {"recipe too big for the board", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["count"] = 480; },
        "levels.json", "levels[2].levelMaps[0].bubbleStack", "at most 500"},
       {"negative moves", [](Fixture& f) { Level(f, 5)["moves"] = -1; }, "levels.json", "levels[5].moves",
-       "from 0 to 9999"},
+       "from 1 to 9999"},
+      {"no moves at all", [](Fixture& f) { Level(f, 5)["moves"] = 0; }, "levels.json", "levels[5].moves",
+       "from 1 to 9999"},
       {"moves as text", [](Fixture& f) { Level(f, 5)["moves"] = "20"; }, "levels.json", "levels[5].moves",
        "not \"20\""},
       {"moves out of the int range", [](Fixture& f) { Level(f, 5)["moves"] = 5000000000LL; }, "levels.json",
-       "levels[5].moves", "from 0 to 9999"},
+       "levels[5].moves", "from 1 to 9999"},
       {"moves as a fraction", [](Fixture& f) { Level(f, 5)["moves"] = 20.5; }, "levels.json", "levels[5].moves",
        "whole number"},
       {"missing moves", [](Fixture& f) { Level(f, 5).erase("moves"); }, "levels.json", "levels[5].moves", "missing"},
@@ -286,11 +292,82 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
        "bubbles.json", "bubbles[0].color[1]", "from 0 to 1"},
       {"catalogue colour of three channels", [](Fixture& f) { f.bubbles["bubbles"][0]["color"] = {1, 1, 1}; },
        "bubbles.json", "bubbles[0].color", "[r, g, b, a]"},
-      {"catalogue entry twice",
-       [](Fixture& f) { f.bubbles["bubbles"].push_back(f.bubbles["bubbles"][0]); }, "bubbles.json",
-       "bubbles[8].type", "repeats Yellow"},
       {"catalogue sprite empty", [](Fixture& f) { f.bubbles["bubbles"][3]["sprite"] = ""; }, "bubbles.json",
        "bubbles[3].sprite", "non-empty string"},
+      // Content the game would take and that could never end or never be won.
+      {"repeated level number", [](Fixture& f) { Level(f, 5)["level"] = 5; }, "levels.json", "levels[5].level",
+       "repeats level 5 of levels[4]"},
+      {"gap in the numbering", [](Fixture& f) { Level(f, 5)["level"] = 8; }, "levels.json", "levels[5].level",
+       "levels 6 to 7 are missing"},
+      {"numbering that does not start at 1", [](Fixture& f) { Level(f, 0)["level"] = 30; }, "levels.json",
+       "levels[0].level", "is 30 at position 1"},
+      {"top recipe without a pair",
+       [](Fixture& f) { Entry(f, 2)["bubbleStack"] = {{{"type", "Red"}, {"count", 1}}, {{"type", "Blue"}, {"count", 1}}}; },
+       "levels.json", "levels[2].levelMaps[0].bubbleStack", "gives no colour twice"},
+      {"top recipe whose pair is taken away by a negative count",
+       [](Fixture& f) {
+         Entry(f, 2)["bubbleStack"] = {{{"type", "Red"}, {"count", 2}}, {{"type", "Blue"}, {"count", 1}}};
+         Entry(f, 2)["bubbleStack"][0]["count"] = 1;
+         Entry(f, 2)["bubbleStack"].push_back({{"type", "Red"}, {"count", -1}});
+         Entry(f, 2)["bubbleStack"].push_back({{"type", "Red"}, {"count", 0}});
+       },
+       "levels.json", "levels[2].levelMaps[0].bubbleStack", "gives no colour twice"},
+      {"top map of two without a pair",
+       [](Fixture& f) {
+         Level(f, 4)["levelMaps"].push_back({{"map", "onechain"},
+                                             {"goals", {Goal("Red", 1)}},
+                                             {"bubbleStack", {{{"type", "Red"}, {"count", 1}}}}});
+       },
+       "levels.json", "levels[4].levelMaps[1].bubbleStack", "gives no colour twice"},
+      {"bottom map without a floor",
+       [](Fixture& f) {
+         f.maps["sieve"] = f.maps["basin"];
+         f.maps["sieve"]["id"] = "sieve";
+         f.maps["sieve"]["walls"] = {{{-4.3, 8}, {-4.3, -7}}, {{4.3, 8}, {4.3, -7}}};
+         Entry(f, 3)["map"] = "sieve";
+       },
+       "levels.json", "levels[3].levelMaps[0]", "no wall under its spawn point"},
+      {"bottom map whose floor lies below its bounds",
+       [](Fixture& f) {
+         f.maps["pit"] = f.maps["basin"];
+         f.maps["pit"]["id"] = "pit";
+         f.maps["pit"]["walls"] = {{{-4.3, 8}, {-4.3, -20}, {4.3, -20}, {4.3, 8}}};
+         Entry(f, 3)["map"] = "pit";
+       },
+       "levels.json", "levels[3].levelMaps[0]", "no wall under its spawn point"},
+      {"bottom map whose floor has no wall on one side",
+       [](Fixture& f) {
+         f.maps["ledge"] = f.maps["basin"];
+         f.maps["ledge"]["id"] = "ledge";
+         f.maps["ledge"]["walls"] = {{{-4.3, 8}, {-4.3, -7}, {4.3, -7}}};
+         Entry(f, 3)["map"] = "ledge";
+       },
+       "levels.json", "levels[3].levelMaps[0]", "has no wall on its right"},
+      {"camera stop outside the map", [](Fixture& f) { f.maps["onechain"]["cameraMax"] = {0, 30}; },
+       "maps/onechain.json", "cameraMax", "outside the map's bounds"},
+      {"camera stop too far above the heap", [](Fixture& f) { f.maps["basin"]["cameraMax"] = {0, 7.5}; },
+       "maps/basin.json", "cameraMax", "out of view"},
+      {"camera stop too far below a high floor",
+       [](Fixture& f) {
+         f.maps["onechain"]["walls"] = {{{-4.3, 8}, {-4.3, 6}, {4.3, 6}, {4.3, 8}}};
+         f.maps["onechain"]["cameraMax"] = {0, -7};
+       },
+       "maps/onechain.json", "cameraMax", "13 below the floor"},
+      {"upper map without a padlock",
+       [](Fixture& f) { Level(f, 12)["levelMaps"].push_back(Entry(f, 12)); }, "levels.json",
+       "levels[12].levelMaps[1]", "maps below would never be played"},
+      {"drop goal on an upper map's padlock",
+       [](Fixture& f) {
+         Level(f, 10)["goals"].push_back(Goal("DropObject", 2));
+         Level(f, 10)["levelMaps"].push_back(Entry(f, 10));
+         Entry(f, 10, 1)["map"] = "onechain";
+         Entry(f, 10, 1)["goals"] = {Goal("DropObject", 1)};
+       },
+       "levels.json", "levels[10].levelMaps[1].goals[0]", "could never open"},
+      {"repeated member", nullptr, "levels.json", "levels[0].moves", "repeats the member \"moves\"",
+       "{\"levels\": [{\"level\": 1, \"moves\": 20, \"moves\": 3}]}"},
+      {"repeated member inside a list", nullptr, "maps/onechain.json", "chains[1].from", "repeats the member \"from\"",
+       "{\"id\": \"onechain\", \"chains\": [{\"to\": [4, 2]}, {\"from\": [-4, 2], \"from\": [4, 2]}]}"},
   };
   const std::string deep = "{\"levels\":" + std::string(200, '[') + std::string(200, ']') + "}";
   for (const Broken& c : cases) {
@@ -300,12 +377,79 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
     const std::string dir = f.Write();
     if (!c.breakIt) std::ofstream(dir + "/" + c.file, std::ios::binary) << (c.rawText ? c.rawText : deep);
     const ContentLoadResult r = ContentLoader::Load(dir);
-    ASSERT_EQ(r.errors.size(), 1u) << Dump(r.errors);
+    EXPECT_EQ(r.errors.size(), 1u) << Dump(r.errors);
+    if (r.errors.size() != 1) {
+      fs::remove_all(dir);
+      continue;
+    }
     const std::string prefix = "content error: " + dir + "/" + c.file + ": " + c.where + ": ";
     EXPECT_EQ(r.errors[0].rfind(prefix, 0), 0u) << r.errors[0] << "\nexpected to start with\n" << prefix;
     EXPECT_NE(r.errors[0].find(c.what), std::string::npos) << r.errors[0];
     fs::remove_all(dir);
   }
+}
+
+// Where the game has a plain way to take a fault, the content still plays: a warning, no error.
+TEST(ContentLoader, FaultsTheGameTakesAreWarningsAndPlayAsTheGameDoes) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> breakIt;
+    const char* file;
+    const char* where;
+    const char* what;
+    std::function<void(const AuthoredContent&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"negative count", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["count"] = -7; }, "levels.json",
+       "levels[2].levelMaps[0].bubbleStack[4].count", "is -7; a negative count adds nothing",
+       [](const AuthoredContent& c) { EXPECT_EQ((*c.levels[2].levelMaps[0].bubbleStack)[4].count, 0); }},
+      {"catalogue entry twice",
+       [](Fixture& f) {
+         Json again = f.bubbles["bubbles"][0];
+         again["sprite"] = "s_other";
+         f.bubbles["bubbles"].push_back(again);
+       },
+       "bubbles.json", "bubbles[8].type", "repeats Yellow, already described by bubbles[0]; the game uses that first",
+       [](const AuthoredContent& c) {
+         ASSERT_EQ(c.bubbles.size(), 8u);
+         EXPECT_EQ(c.bubbles[0].sprite, "s_Yellow");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f = Fixture::Good();
+    c.breakIt(f);
+    const std::string dir = f.Write();
+    const ContentLoadResult r = ContentLoader::Load(dir);
+    EXPECT_TRUE(r.Ok()) << Dump(r.errors);
+    EXPECT_EQ(r.warnings.size(), 1u) << Dump(r.warnings);
+    if (r.Ok() && r.warnings.size() == 1) {
+      const std::string prefix = "content warning: " + dir + "/" + c.file + ": " + c.where + ": ";
+      EXPECT_EQ(r.warnings[0].rfind(prefix, 0), 0u) << r.warnings[0];
+      EXPECT_NE(r.warnings[0].find(c.what), std::string::npos) << r.warnings[0];
+      c.check(r.content);
+    }
+    fs::remove_all(dir);
+  }
+}
+
+// A file may hold strings of any length; a message repeats a bounded part and says how long.
+TEST(ContentLoader, EchoedStringsAreCutAndSayHowLongTheyWere) {
+  Fixture f = Fixture::Good();
+  const std::string huge(100000, 'q');
+  Entry(f, 3)["map"] = huge;
+  Level(f, 4)[huge] = 1;
+  f.maps["basin"]["id"] = huge;
+  const std::string dir = f.Write();
+  const ContentLoadResult r = ContentLoader::Load(dir);
+  fs::remove_all(dir);
+  ASSERT_FALSE(r.errors.empty());
+  int cut = 0;
+  for (const std::string& line : r.errors) {
+    EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+    if (line.find("(100000 bytes)") != std::string::npos || line.find("(100002 bytes)") != std::string::npos) ++cut;
+  }
+  EXPECT_GE(cut, 3) << Dump(r.errors).substr(0, 2000);
 }
 
 TEST(ContentLoader, MissingFilesAreEachReported) {

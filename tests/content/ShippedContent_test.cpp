@@ -139,15 +139,17 @@ TEST(ShippedContent, ShortPlaytestPlaysAndWins) {
   EXPECT_NE(r.err.find("playtest: "), std::string::npos) << r.err;
 }
 
-TEST(ShippedContent, PlaytestFailsOnALevelNeverWonAndOnAStuckBoard) {
+TEST(ShippedContent, PlaytestFailsOnALevelNeverWonAndEndsABoardWithoutMoves) {
   const TempDir folder("fizz-playtest");
   const std::string dir = folder;
   const std::string content = dir + "/content";
   // The test content, whose levels stay put whatever happens to the shipped ones.
   fs::copy(kTestContentDir, content, fs::copy_options::recursive);
   Json levels = Json::parse(ReadFile(content + "/levels.json"));
-  // Level 2: one move for far more bubbles than one move can pop. Level 3: a map without a
-  // floor, so its two bubbles fall away, nothing is left to tap and the play never ends.
+  // Level 2: one move for far more bubbles than one move can pop. Level 3: two red bubbles on a
+  // shelf whose padlock takes both; their replacements come from a bottom recipe of one yellow
+  // and one blue, so no pair is ever left to tap. Such a board once never ended and was
+  // reported stuck; it is now lost, said so on standard output, and the level is never won.
   const Json pinkYellowRed = {{{"type", "Pink"}, {"count", 18}}, {{"type", "Yellow"}, {"count", 18}},
                               {{"type", "Red"}, {"count", 18}}};
   levels["levels"][1] = {{"level", 2},
@@ -158,14 +160,13 @@ TEST(ShippedContent, PlaytestFailsOnALevelNeverWonAndOnAStuckBoard) {
                          {"moves", 17},
                          {"goals", {{{"type", "Yellow"}, {"score", 18}}}},
                          {"levelMaps",
-                          {{{"map", "sieve"},
+                          {{{"map", "basin"},
                             {"goals", Json::array()},
-                            {"bubbleStack", {{{"type", "Yellow"}, {"count", 2}}}}}}}};
+                            {"bubbleStack", {{{"type", "Yellow"}, {"count", 1}}, {{"type", "Blue"}, {"count", 1}}}}},
+                           {{"map", "shelf"},
+                            {"goals", {{{"type", "Red"}, {"score", 2}}}},
+                            {"bubbleStack", {{{"type", "Red"}, {"count", 2}}}}}}}};
   std::ofstream(content + "/levels.json") << levels.dump(1);
-  const Json sieve = {{"id", "sieve"},     {"type", "Ground"},          {"width", 9},
-                      {"height", 16},      {"walls", {{{-4.3, 8}, {-4.3, -7}}, {{4.3, 8}, {4.3, -7}}}},
-                      {"chains", Json::array()}, {"cameraMin", {0, 0}}, {"cameraMax", {0, 0}}};
-  std::ofstream(content + "/maps/sieve.json") << sieve.dump(1);
   const GameRun r = RunGame("--playtest 1 --playtest-levels 2,3 --content " + content + " --playtest-out " + dir, dir,
                         kRunSeconds);
   EXPECT_EQ(r.status, 1) << r.err;
@@ -173,10 +174,12 @@ TEST(ShippedContent, PlaytestFailsOnALevelNeverWonAndOnAStuckBoard) {
   ASSERT_TRUE(rows.count(2) && rows.count(3)) << ReadFile(dir + "/playtest.md");
   EXPECT_EQ(rows.at(2).at(4), "0/1");
   EXPECT_NE(rows.at(2).back().find("never won"), std::string::npos) << rows.at(2).back();
-  EXPECT_EQ(rows.at(3).at(8), "1");  // stuck boards
-  EXPECT_NE(rows.at(3).back().find("1 stuck"), std::string::npos) << rows.at(3).back();
+  EXPECT_EQ(rows.at(3).at(4), "0/1");
+  EXPECT_EQ(rows.at(3).at(8), "0");  // stuck boards
+  EXPECT_NE(rows.at(3).back().find("never won"), std::string::npos) << rows.at(3).back();
   EXPECT_NE(r.err.find("playtest: level 2: 0 of 1 won"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("playtest: level 3: 0 of 1 won, 1 stuck"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("playtest: level 3: 0 of 1 won"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("stuck"), std::string::npos) << r.err;
 }
 
 TEST(ShippedContent, PlaytestRejectsALevelThatDoesNotExist) {

@@ -62,16 +62,19 @@ TEST(Goal, CompletesOnceNeverGoesBelowZeroAndKeepsTellingListeners) {
   EXPECT_EQ(w.calls.size(), 2u);
 }
 
-TEST(Goal, AuthoredZeroIsNotCompletedUntilACountedBroadcast) {
+// Its listeners let go of a met goal, so a goal of nothing that waited for a pop would never
+// be met: it is met from the start, and stays so.
+TEST(Goal, AuthoredZeroIsMetFromTheStart) {
   Goal goal(GoalType::Green, 0);
-  EXPECT_FALSE(goal.IsCompleted());
-  goal.UpdateScore(GoalType::Green, 0);  // no listener yet
-  EXPECT_FALSE(goal.IsCompleted());
+  EXPECT_TRUE(goal.IsCompleted());
+  EXPECT_TRUE(Goal(goal).IsCompleted());
+  goal.UpdateScore(GoalType::Green, 0);  // no listener
   Watcher w;
   goal.SetListener(w.Listener(), {});
   goal.UpdateScore(GoalType::Green, 0);
   EXPECT_EQ(goal.score, 0);
   EXPECT_TRUE(goal.IsCompleted());
+  EXPECT_FALSE(Goal(GoalType::Green, 1).IsCompleted());
 }
 
 TEST(Goal, ListenersSeeTheLoweredScore) {
@@ -94,7 +97,7 @@ TEST(Goal, CopyTakesTypeAndScoreOnly) {
   Goal copy(original);
   EXPECT_EQ(copy.type, GoalType::Blue);
   EXPECT_EQ(copy.score, 0);
-  EXPECT_FALSE(copy.IsCompleted());
+  EXPECT_TRUE(copy.IsCompleted()) << "a goal of nothing is met from the start";
   EXPECT_FALSE(copy.HasAnyListeners());
   EXPECT_FALSE(copy.GetListenerTransform());
   World::Get().Reset();

@@ -130,7 +130,7 @@ TEST_F(ChainTest, BurstsFromTheMiddleOutwardsWithOneEffectPerPiece) {
   const std::vector<ObjRef> pieces = chain.pieces;
   const ObjRef padlock = chain.GetLinkedPadlock()->Object().Handle();
   const int k = chain.unlockChainIndex;
-  const size_t inUseBefore = pool.chainEffects.size();
+  const size_t inUseBefore = pool.ChainEffects().size();
   chain.Unlock();
 
   std::map<size_t, int> goneAt;  // piece index -> frame
@@ -145,13 +145,13 @@ TEST_F(ChainTest, BurstsFromTheMiddleOutwardsWithOneEffectPerPiece) {
     for (size_t i = 0; i < pieces.size(); ++i)
       if (!pieces[i].Get() && !goneAt.count(i)) goneAt[i] = f;
     if (!padlock.Get() && padlockGoneAt < 0) padlockGoneAt = f;
-    for (const ObjRef& e : pool.chainEffects)
+    for (const ObjRef& e : pool.ChainEffects())
       if (!takenAt.count(e.index)) {
         takenAt[e.index] = f;
         effectAt[e.index] = e.Get()->Position().xy();
       }
     for (auto& [slot, frame] : takenAt) {
-      const bool inUse = std::any_of(pool.chainEffects.begin(), pool.chainEffects.end(),
+      const bool inUse = std::any_of(pool.ChainEffects().begin(), pool.ChainEffects().end(),
                                      [&](const ObjRef& e) { return e.index == slot; });
       if (!inUse && !backAt.count(slot)) backAt[slot] = f;
     }
@@ -177,11 +177,11 @@ TEST_F(ChainTest, BurstsFromTheMiddleOutwardsWithOneEffectPerPiece) {
     EXPECT_TRUE(onAPiece) << "an effect where a piece was";
   }
   ASSERT_EQ(backAt.size(), takenAt.size()) << "every effect goes back";
-  ASSERT_FALSE(pool.availableChainEffects.empty());
-  const float duration = pool.availableChainEffects.front().Get()->Get<ParticleEffect>()->Duration();
+  ASSERT_FALSE(pool.AvailableChainEffects().empty());
+  const float duration = pool.AvailableChainEffects().front().Get()->Get<ParticleEffect>()->Duration();
   for (const auto& [slot, frame] : takenAt)
     EXPECT_NEAR(static_cast<float>(backAt[slot] - frame) * kFrame, duration, 1.5f * kFrame);
-  EXPECT_EQ(pool.chainEffects.size(), inUseBefore);
+  EXPECT_EQ(pool.ChainEffects().size(), inUseBefore);
 }
 
 }  // namespace

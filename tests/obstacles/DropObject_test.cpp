@@ -43,7 +43,7 @@ class DropObjectTest : public GameFixture {
   std::shared_ptr<Goal> DropGoal() const { return LevelManager::Instance->currentLevel->GetGoal(GoalType::DropObject); }
   int Landings() const { return static_cast<int>(std::count(log.begin(), log.end(), "Dropped Object")); }
   static bool Parked(const DropObject* d) {
-    const auto& parked = PoolingManager::Instance->availableDropObjects;
+    const auto& parked = PoolingManager::Instance->AvailableDropObjects();
     return std::find(parked.begin(), parked.end(), Ref<DropObject>(const_cast<DropObject*>(d))) != parked.end();
   }
   std::vector<float> delays;

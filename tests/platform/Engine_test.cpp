@@ -3,6 +3,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/ObjectStore.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"
 #include "platform/Scheduler.h"
@@ -156,6 +157,83 @@ TEST_F(EngineCore, DestroyingTheOwnerDropsItsCallsTweensAndRoutines) {
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(Scheduler::PendingCount(), 0u);
   EXPECT_EQ(Tweens::ActiveCount(), 0u);
+}
+
+// A new life is a destroy and a remake for everything that held on to the old one, and nothing
+// at all for the object itself or the engine's own books.
+TEST_F(EngineCore, ANewLifeDropsWhatTheLastLifeOwnedAndKeepsTheObject) {
+  World& w = World::Get();
+  SceneObject& a = w.Create("a");
+  SceneObject& child = w.Create("child", &a);
+  Counter& counter = a.Add<Counter>();
+  Frame();
+  const ObjRef old = a.Handle(), oldChild = child.Handle();
+  const Ref<Counter> oldCounter = &counter;
+  const int id = a.InstanceId();
+  int ran = 0, steps = 0;
+  Scheduler::After(a, 0.1f, [&] { ++ran; });
+  counter.ScheduleCall("Named", 0.1f, [&] { ++ran; });
+  Tweens::Move(a, {5, 0, 0}, 0.2f).OnComplete([&] { ++ran; });
+  Tweens::Scale(child, 3.f, 0.2f).OnComplete([&] { ++ran; });
+  Scheduler::StartRoutine(a, [&] { ++steps; return true; });
+  const int updates = counter.update;
+
+  a.NewLife();
+  EXPECT_FALSE(old);
+  EXPECT_FALSE(oldChild) << "the children start a new life with it";
+  EXPECT_FALSE(oldCounter);
+  EXPECT_TRUE(a.Handle());
+  EXPECT_EQ(a.Handle().Get(), &a);
+  EXPECT_EQ(a.InstanceId(), id);
+  EXPECT_FALSE(counter.IsCallPending("Named"));
+  EXPECT_EQ(Tweens::CountFor(a), 0);
+  // What the new life starts runs as usual.
+  int fresh = 0;
+  Scheduler::After(a, 0.1f, [&] { ++fresh; });
+  Tweens::Move(a, {0, 2, 0}, 0.2f).OnComplete([&] { ++fresh; });
+  Frame(30);
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(fresh, 2);
+  EXPECT_NEAR(a.Position().y, 2, 1e-4f);
+  EXPECT_NEAR(a.Position().x, 0, 1e-4f) << "the old move never ran";
+  EXPECT_NEAR(child.LocalScale().x, 1, 1e-4f);
+  EXPECT_EQ(counter.update, updates + 30) << "the frame still updates it";
+  EXPECT_EQ(w.Find("a"), &a);
+  w.Destroy(a);
+  EXPECT_EQ(counter.destroyed, 1);
+  EXPECT_EQ(w.LiveCount(), 0u);
+}
+
+TEST_F(EngineCore, CancellingAllOfAnObjectsCallsTakesItsChildrensToo) {
+  World& w = World::Get();
+  SceneObject& a = w.Create("a");
+  SceneObject& child = w.Create("child", &a);
+  SceneObject& other = w.Create("other");
+  int ran = 0, steps = 0, kept = 0;
+  Scheduler::After(a, 0.1f, [&] { ++ran; });
+  Scheduler::After(child, 0.1f, [&] { ++ran; }, Clock::Real);
+  Scheduler::StartRoutine(child, [&] { ++steps; return true; });
+  Scheduler::After(other, 0.1f, [&] { ++kept; });
+  Scheduler::CancelAll(a);
+  Frame(30);
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(kept, 1);
+}
+
+// The memory of a record freed is the memory of the next record of its size, and a top-up sets
+// blocks aside for every size in use. (Sanitizer builds hand every block to the heap instead.)
+TEST_F(EngineCore, TheObjectStoreReusesFreedBlocksAndSetsSpareOnesAside) {
+  constexpr std::size_t kSize = 200;
+  void* a = ObjectStore::Take(kSize);
+  ObjectStore::Give(a, kSize);
+  if (ObjectStore::FreeBlocks(kSize) == 0) GTEST_SKIP() << "the store hands every block to the heap here";
+  void* b = ObjectStore::Take(kSize - 5);  // the same step of sizes
+  EXPECT_EQ(b, a);
+  ObjectStore::TopUp();
+  EXPECT_GE(ObjectStore::FreeBlocks(kSize), ObjectStore::kSpareBlocks);
+  ObjectStore::Give(b, kSize);
 }
 
 struct EaseCase {

@@ -793,28 +793,39 @@ TEST_F(PhysicsTest, BadShapesNeverAbortAndStillCollide) {
     const char* name;
     std::function<void(SceneObject&)> make;
     bool warns;
+    Vec2 solidAt;  // a point of what the shape became: the body itself, or the tiny stand-in
   };
   const float nan = std::nanf("");
   const Case cases[] = {
-      {"zero radius", [](SceneObject& o) { Collider::Circle(o, 0); }, false},
-      {"nan radius", [&](SceneObject& o) { Collider::Circle(o, nan); }, false},
-      {"zero box", [](SceneObject& o) { Collider::Box(o, {0, 0}); }, false},
-      {"polygon on a line", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}, {2, 0}}); }, true},
-      {"polygon of two points", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}}); }, true},
+      {"zero radius", [](SceneObject& o) { Collider::Circle(o, 0); }, false, {0, 0}},
+      {"nan radius", [&](SceneObject& o) { Collider::Circle(o, nan); }, false, {0, 0}},
+      {"zero box", [](SceneObject& o) { Collider::Box(o, {0, 0}); }, false, {0, 0}},
+      // A stand-in where the points are, at their middle.
+      {"polygon on a line", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}, {2, 0}}); }, true, {1, 0}},
+      {"polygon of two points", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}}); }, true, {0.5f, 0}},
       {"repeated points",
-       [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}}); }, false},
-      {"edges of one point", [](SceneObject& o) { Collider::Edges(o, {{0, 0}}); }, true},
-      {"edges repeating a point", [](SceneObject& o) { Collider::Edges(o, {{-3, 0}, {-3, 0}, {3, 0}}); }, false},
+       [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}}); }, false, {0.8f, 0.2f}},
+      {"edges of one point", [](SceneObject& o) { Collider::Edges(o, {{0, 0}}); }, true, {0, 0}},
+      {"edges repeating a point", [](SceneObject& o) { Collider::Edges(o, {{-3, 0}, {-3, 0}, {3, 0}}); }, false,
+       {2, 0}},
   };
+  constexpr int kMaxSteps = 600;  // ten simulated seconds; the ball reaches the shape in well under one
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     warnings.clear();
-    SceneObject& o = World::Get().Create("odd");
-    c.make(o);
-    Ball({0, 2});
-    Steps(5);
+    SceneObject& odd = World::Get().Create("odd");
+    c.make(odd);
+    // A floor well below, so that a ball that misses the shape stops somewhere and says so.
+    SceneObject& floor = Block({0, -10}, {40, 1});
+    SceneObject& ball = Ball(c.solidAt + Vec2{0, 2});
+    auto& hits = ball.Add<Recorder>();
+    for (int i = 0; i < kMaxSteps && hits.begins.empty(); ++i) Steps(1);
     EXPECT_EQ(!warnings.empty(), c.warns);
+    ASSERT_FALSE(hits.begins.empty()) << "the ball never touched anything";
+    const SceneObject& touched = hits.begins.front().other->Object();
+    EXPECT_EQ(&touched, &odd) << "the ball fell past the shape onto " << (&touched == &floor ? "the floor" : "something else");
+    EXPECT_GT(ball.Position().y, c.solidAt.y) << "it stopped the ball from above";
   }
   Log::SetDiagnosticSink(nullptr);
 }

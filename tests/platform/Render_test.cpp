@@ -100,8 +100,8 @@ TEST_F(RenderTest, HeadlessScreenshotHasScreenSizeBackgroundAndSprite) {
   sr.size = {2, 2};
 
   const std::string path = TempPng("basic");
-  std::string error;
-  ASSERT_TRUE(renderer->Screenshot(path, &error)) << error;
+  const Result<void> written = renderer->Screenshot(path);
+  ASSERT_TRUE(written) << written.Error();
   const Image img = ReadPng(path);
   std::remove(path.c_str());
   ASSERT_EQ(img.w, 540);
@@ -141,8 +141,8 @@ TEST_F(RenderTest, CanvasDrawsOverWorldAndUiLayerDrawsOverCanvas) {
     sr.sortingLayer = c.layer;
     sr.sortingOrder = c.sortingOrder;
     const std::string path = TempPng("order");
-    std::string error;
-    ASSERT_TRUE(renderer->Screenshot(path, &error)) << error;
+    const Result<void> written = renderer->Screenshot(path);
+    ASSERT_TRUE(written) << written.Error();
     const Image shot = ReadPng(path);
     std::remove(path.c_str());
     EXPECT_EQ(shot.At(cam.WorldToScreen({0, 0})), c.expected) << "sorting order " << c.sortingOrder;
@@ -162,8 +162,8 @@ TEST_F(RenderTest, SpritesOfOneLayerDrawBySortingOrderThenCreation) {
   add(Solid("blue", 0xFF0000FFu), 2);
   add(Solid("white", 0xFFFFFFFFu), 5);  // same order as red, made later: on top
   const std::string path = TempPng("sorting");
-  std::string error;
-  ASSERT_TRUE(renderer->Screenshot(path, &error)) << error;
+  const Result<void> written = renderer->Screenshot(path);
+  ASSERT_TRUE(written) << written.Error();
   const Image shot = ReadPng(path);
   std::remove(path.c_str());
   EXPECT_EQ(shot.At(cam.WorldToScreen({0, 0})), 0xFFFFFFu);
@@ -185,8 +185,8 @@ TEST_F(RenderTest, TintAndTextAreDrawn) {
   text.fontSize = 60;
   text.color = Color::Rgb(255, 255, 0);
   const std::string path = TempPng("text");
-  std::string error;
-  ASSERT_TRUE(renderer->Screenshot(path, &error)) << error;
+  const Result<void> written = renderer->Screenshot(path);
+  ASSERT_TRUE(written) << written.Error();
   const Image shot = ReadPng(path);
   std::remove(path.c_str());
   EXPECT_EQ(shot.At(cam.WorldToScreen({0, 0})), 0xFF0000u);
@@ -203,9 +203,9 @@ TEST_F(RenderTest, ScreenshotIntoMissingFolderFailsNamingThePath) {
   auto renderer = CreateOffscreenRenderer(64, 64, "");
   ASSERT_NE(renderer, nullptr);
   const std::string path = "/nonexistent-folder-of-fizz/shot.png";
-  std::string error;
-  EXPECT_FALSE(renderer->Screenshot(path, &error));
-  EXPECT_NE(error.find(path), std::string::npos) << error;
+  const Result<void> written = renderer->Screenshot(path);
+  EXPECT_FALSE(written);
+  EXPECT_NE(written.Error().find(path), std::string::npos) << written.Error();
 }
 
 TEST_F(RenderTest, OffscreenRendererFollowsScreenSize) {
@@ -214,8 +214,8 @@ TEST_F(RenderTest, OffscreenRendererFollowsScreenSize) {
   MakeCamera(8);
   Screen::SetSize(300, 400);
   const std::string path = TempPng("resized");
-  std::string error;
-  ASSERT_TRUE(renderer->Screenshot(path, &error)) << error;
+  const Result<void> written = renderer->Screenshot(path);
+  ASSERT_TRUE(written) << written.Error();
   const Image shot = ReadPng(path);
   std::remove(path.c_str());
   EXPECT_EQ(shot.w, 300);

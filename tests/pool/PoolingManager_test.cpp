@@ -1,4 +1,5 @@
-// Where the pool hands out bubbles: spread across the creation area, never on one centre.
+// Where the pool hands out bubbles (spread across the creation area, never on one centre), and
+// what a bubble's earlier life can still do once it is parked and handed out again: nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "core/GameManager.h"
 #include "levels/LevelManager.h"
 #include "levels/Map.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
 #include "pool/PoolingManager.h"
 #include "support/GameFixture.h"
 
@@ -18,7 +21,7 @@ namespace {
 
 std::vector<Vec2> Centres() {
   std::vector<Vec2> at;
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->bubbles)
+  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
     if (Bubble* b = ref.Get()) at.push_back(b->Object().Position().xy());
   return at;
 }
@@ -94,6 +97,90 @@ TEST_F(Pool, APourOverTheTwinMapsMiddleWallSpreads) {
   const Vec2 spawn = GameManager::Instance->bubbleController->bubbleInstantiatePosition->Position().xy();
   const auto nearSpawn = std::count_if(at.begin(), at.end(), [&](Vec2 p) { return Distance(p, spawn) < 1.0f; });
   EXPECT_LT(nearSpawn, 5);
+}
+
+// Something a bubble's life sets going, counting in `ran` each time it runs.
+struct Planted {
+  const char* what;
+  void (*plant)(Bubble& bubble, int& ran);
+  bool droppedWhenParked;  // tweens of a parked bubble run on until it is handed out
+};
+
+const Planted kPlanted[] = {
+    {"a delayed call", [](Bubble& b, int& ran) { Scheduler::After(b.Object(), 0.5f, [&ran] { ++ran; }); }, true},
+    {"a delayed call on real time",
+     [](Bubble& b, int& ran) { Scheduler::After(b.Object(), 0.5f, [&ran] { ++ran; }, Clock::Real); }, true},
+    {"a named call", [](Bubble& b, int& ran) { b.ScheduleCall("Late", 0.5f, [&ran] { ++ran; }); }, true},
+    {"a routine",
+     [](Bubble& b, int& ran) {
+       Scheduler::StartRoutine(b.Object(), [&ran] {
+         ++ran;
+         return true;
+       });
+     },
+     true},
+    {"a tween's steps and completion",
+     [](Bubble& b, int& ran) {
+       Tweens::Value(b.Object(), 0, 1, 0.5f, [&ran](float) { ++ran; }).OnComplete([&ran] { ++ran; });
+     },
+     false},
+    {"a move's completion", [](Bubble& b, int& ran) { Tweens::Move(b.Object(), {0, 6, 0}, 0.5f).OnComplete([&ran] { ++ran; }); },
+     false},
+};
+
+// Takes bubbles out of the pool until `wanted` comes, parking the others again behind it.
+Bubble* HandOutAgain(Bubble* wanted) {
+  PoolingManager& pool = *PoolingManager::Instance;
+  for (int i = 0; i < 1000; ++i) {
+    Bubble* b = pool.GetBubbleFromPool(BubbleType::Blue);
+    if (b == wanted) return b;
+    pool.AddBubbleIntoPool(b);
+  }
+  return nullptr;
+}
+
+TEST_F(Pool, NothingOfABubblesFirstLifeReachesItOnceHandedOutAgain) {
+  StartOnClearBoard();
+  for (const Planted& p : kPlanted) {
+    SCOPED_TRACE(p.what);
+    Bubble* b = Place(BubbleType::Red, {0, -3});
+    Frames(1);
+    const ObjRef handle = b->Object().Handle();
+    const Ref<Bubble> ref = b;
+    int ran = 0;
+    p.plant(*b, ran);
+    const int planted = ran;
+    PoolingManager::Instance->AddBubbleIntoPool(b);
+    ASSERT_EQ(HandOutAgain(b), b);
+    b->Object().SetParent(GameManager::Instance->bubbleController->bubblesParent, true);
+    b->Object().SetPosition({0, -3, 0});
+    b->bubbleRigidbody->SetVelocity({0, 0});
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(Ref<Bubble>(b)) << "a handle taken now names the new life";
+    EXPECT_EQ(PoolingManager::Instance->GetBubble(b->Object().InstanceId()), b);
+    Seconds(1);
+    EXPECT_EQ(ran, planted);
+    EXPECT_LT(Distance(b->Object().Position().xy(), {0, -3}), 0.5f) << "the old move never ran";
+    ClearBoard();
+  }
+}
+
+TEST_F(Pool, AParkedBubblesCallsAreDroppedWhileItWaits) {
+  StartOnClearBoard();
+  for (const Planted& p : kPlanted) {
+    if (!p.droppedWhenParked) continue;
+    SCOPED_TRACE(p.what);
+    Bubble* b = Place(BubbleType::Red, {0, -3});
+    Frames(1);
+    int ran = 0;
+    p.plant(*b, ran);
+    const int planted = ran;
+    PoolingManager::Instance->AddBubbleIntoPool(b);
+    Seconds(1);
+    EXPECT_EQ(ran, planted);
+    EXPECT_EQ(PoolingManager::Instance->GetBubble(b->Object().InstanceId()), b) << "parked, it keeps its life";
+  }
 }
 
 }  // namespace

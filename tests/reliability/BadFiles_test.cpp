@@ -24,13 +24,14 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Outcome {
-  kContentError,  // exit 2, a content error naming the file
+  kContentError,    // exit 2, a content error naming the file
+  kContentWarning,  // exit 0, a content warning naming the file, and the game plays
   kKeptAside,     // exit 0, the file moved aside untouched, a fresh start
   kKeptReadable,  // exit 0, the file moved aside untouched, what could be read of it written back
   kReadAsIs,      // exit 0, the file is read as it stands (values no part of the game trusts blindly)
 };
 
-enum class Target { kUserData, kPreferences, kNotifications, kLevels, kMap };
+enum class Target { kUserData, kPreferences, kNotifications, kLevels, kMap, kCatalogue };
 
 const char* FileName(Target t) {
   switch (t) {
@@ -39,11 +40,12 @@ const char* FileName(Target t) {
     case Target::kNotifications: return "notifications.json";
     case Target::kLevels: return "levels.json";
     case Target::kMap: return "maps/basin.json";
+    case Target::kCatalogue: return "bubbles.json";
   }
   return "";
 }
 
-bool IsContent(Target t) { return t == Target::kLevels || t == Target::kMap; }
+bool IsContent(Target t) { return t == Target::kLevels || t == Target::kMap || t == Target::kCatalogue; }
 
 // What a damaged file holds; the other forms are set up instead of written: a directory, an
 // unreadable file, a FIFO (with no writer: a read that waits on it never ends), a link to a
@@ -60,6 +62,9 @@ struct Row {
   const char* kept = "";     // kKeptReadable: the file written back
   int level = 0;             // the level the game then starts on (0: not checked)
   const char* record = "";   // a record put beside the preferences
+  // The content file the message names, when the fault shows only in how another file uses
+  // the damaged one (a map that cannot be the bottom map of a level).
+  const char* reportedIn = nullptr;
 };
 
 std::string Valid(Target t) {
@@ -73,6 +78,7 @@ std::string Valid(Target t) {
              R"("largeIcon":"app_icon"}])";
     case Target::kLevels: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/levels.json");
     case Target::kMap: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/maps/basin.json");
+    case Target::kCatalogue: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/bubbles.json");
   }
   return "";
 }
@@ -102,17 +108,41 @@ auto Swap(std::string from, std::string to) {
 }
 // Replaces the first number given to `member`, so that the row damages the shipped file whatever
 // value the designers give that member.
-auto SwapNumber(std::string member, std::function<std::string(const std::string& number)> to) {
-  return [member, to](const std::string& v) {
-    std::smatch m;
-    if (!std::regex_search(v, m, std::regex("\"" + member + "\":\\s*(-?[0-9][0-9.eE+-]*)"))) {
+// `occurrence` counts from 0: the second number given to `member` is occurrence 1.
+auto SwapNumber(std::string member, std::function<std::string(const std::string& number)> to, int occurrence = 0) {
+  return [member, to, occurrence](const std::string& v) {
+    const std::regex number("\"" + member + "\":\\s*(-?[0-9][0-9.eE+-]*)");
+    auto it = std::sregex_iterator(v.begin(), v.end(), number);
+    for (int i = 0; i < occurrence && it != std::sregex_iterator(); ++i) ++it;
+    if (it == std::sregex_iterator()) {
       ADD_FAILURE() << "the shipped content no longer gives " << member << " a number; the row damages nothing";
       return v;
     }
+    const std::smatch& m = *it;
     std::string s = v;
     s.replace(static_cast<size_t>(m.position(1)), static_cast<size_t>(m.length(1)), to(m[1].str()));
     return s;
   };
+}
+// Changes the parsed file and writes it back, for damage that depends on what the file holds.
+auto Edit(std::function<void(nlohmann::json&)> change) {
+  return [change](const std::string& v) {
+    nlohmann::json j = nlohmann::json::parse(v);
+    change(j);
+    return j.dump(1);
+  };
+}
+// The first level that `pick` accepts (the rows must not hang on a shipped level's number).
+nlohmann::json& FirstLevel(nlohmann::json& levels, const std::function<bool(const nlohmann::json&)>& pick) {
+  for (nlohmann::json& level : levels["levels"])
+    if (pick(level)) return level;
+  ADD_FAILURE() << "the shipped levels hold no level the row needs";
+  return levels["levels"][0];
+}
+bool HasDropGoal(const nlohmann::json& level) {
+  for (const auto& g : level.value("goals", nlohmann::json::array()))
+    if (g["type"] == "DropObject" || g["type"] == 20000) return true;
+  return false;
 }
 std::string Quoted(const std::string& number) { return "\"" + number + "\""; }
 // Nested 100000 deep where the file's main member is (the whole file for the notifications).
@@ -124,6 +154,7 @@ std::string Deep(Target t) {
     case Target::kNotifications: return nest;
     case Target::kLevels: return "{\"levels\":" + nest + "}";
     case Target::kMap: return "{\"id\":\"basin\",\"walls\":" + nest + "}";
+    case Target::kCatalogue: return "{\"bubbles\":" + nest + "}";
   }
   return nest;
 }
@@ -224,8 +255,6 @@ std::vector<Row> Rows() {
                   readable, "member \"version\" is not a string",
                   R"({"version":"","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2}]})", 3});
   rows.push_back({Target::kNotifications, "a negative id", text, Fixed(R"([{"id":-1}])"), asIs});
-  rows.push_back({Target::kLevels, "negative counts", text, SwapNumber("count", Fixed("-19")), content,
-                  "bubbleStack[0].count"});
   rows.push_back({Target::kLevels, "negative moves", text, SwapNumber("moves", Fixed("-1")), content,
                   "levels[0].moves"});
   rows.push_back({Target::kMap, "a negative size", text, SwapNumber("width", Fixed("-9")), content, "width"});
@@ -236,6 +265,62 @@ std::vector<Row> Rows() {
   rows.push_back({Target::kNotifications, "invalid UTF-8", text, Fixed("[{\"id\":1,\"title\":\"\xed\xa0\x80\"}]"), aside});
   rows.push_back({Target::kLevels, "invalid UTF-8", text, Swap("\"levelMaps\"", "\"level\xffMaps\""), content, "not valid JSON"});
   rows.push_back({Target::kMap, "invalid UTF-8", text, Swap("\"basin\"", "\"bas\xffin\""), content, "not valid JSON"});
+  // Content that the game would take and that could never end or never be won; faults the game
+  // takes in its own way (warnings, and it plays); names used and never defined; repeated
+  // members; strings echoed from a file.
+  const Outcome warn = Outcome::kContentWarning;
+  rows.push_back({Target::kLevels, "a repeated level number", text, SwapNumber("level", Fixed("1"), 1), content,
+                  "levels[1].level: repeats level 1 of levels[0]"});
+  rows.push_back({Target::kLevels, "a gap in the numbering", text, SwapNumber("level", Fixed("4"), 2), content,
+                  "levels[2].level: is 4 at position 3; level 3 is missing"});
+  rows.push_back({Target::kLevels, "no moves", text, SwapNumber("moves", Fixed("0")), content,
+                  "levels[0].moves: must be a whole number from 1 to 9999"});
+  rows.push_back({Target::kLevels, "a top recipe without two of a colour", text, Edit([](nlohmann::json& j) {
+                    for (auto& record : j["levels"][0]["levelMaps"].back()["bubbleStack"]) record["count"] = 1;
+                  }),
+                  content, "gives no colour twice"});
+  rows.push_back({Target::kLevels, "an upper map without a padlock", text, Edit([](nlohmann::json& j) {
+                    nlohmann::json& level = FirstLevel(j, [](const nlohmann::json& l) { return l["levelMaps"].size() >= 2; });
+                    level["levelMaps"].back()["map"] = "basin";
+                    level["levelMaps"].back()["goals"] = nlohmann::json::array();
+                  }),
+                  content, "the maps below would never be played"});
+  rows.push_back({Target::kLevels, "a drop goal on an upper map's padlock", text, Edit([](nlohmann::json& j) {
+                    nlohmann::json& level = FirstLevel(j, HasDropGoal);
+                    nlohmann::json upper = level["levelMaps"][0];
+                    upper["map"] = "shelf";
+                    upper["goals"] = {{{"type", "DropObject"}, {"score", 1}}};
+                    level["levelMaps"].push_back(upper);
+                  }),
+                  content, "a padlock of a map above it could never open"});
+  rows.push_back({Target::kMap, "no floor", text,
+                  Edit([](nlohmann::json& j) { j["walls"] = {{{-4.3, 24}, {-4.3, -7}}, {{4.3, 24}, {4.3, -7}}}; }),
+                  content, "map \"basin\" is the bottom map but has no wall under its spawn point", "", 0, "",
+                  "levels.json"});
+  rows.push_back({Target::kMap, "a camera stop far from the heap", text,
+                  Edit([](nlohmann::json& j) { j["cameraMax"] = {0, 300}; }), content,
+                  "cameraMax: lies outside the map's bounds"});
+  rows.push_back({Target::kLevels, "a repeated member", text, Swap("\"moves\":", "\"moves\": 5, \"moves\":"), content,
+                  "levels[0].moves: repeats the member \"moves\""});
+  rows.push_back({Target::kMap, "a repeated member", text, Swap("\"width\":", "\"width\": 9, \"width\":"), content,
+                  "width: repeats the member \"width\""});
+  rows.push_back({Target::kCatalogue, "a repeated member", text, Swap("\"sprite\":", "\"sprite\": \"x\", \"sprite\":"),
+                  content, "bubbles[0].sprite: repeats the member \"sprite\""});
+  rows.push_back({Target::kLevels, "a map name 100000 bytes long", text, Edit([](nlohmann::json& j) {
+                    j["levels"][0]["levelMaps"][0]["map"] = std::string(100000, 'm');
+                  }),
+                  content, "mmmm... (100002 bytes) (there is no maps/mmmm"});
+  rows.push_back({Target::kCatalogue, "a sprite no art defines", text,
+                  Edit([](nlohmann::json& j) { j["bubbles"][1]["sprite"] = "bubble_purple"; }), content,
+                  "bubbles[1].sprite: no art is named \"bubble_purple\""});
+  rows.push_back({Target::kCatalogue, "a kind described twice", text, Edit([](nlohmann::json& j) {
+                    nlohmann::json again = j["bubbles"][0];
+                    again["sprite"] = "bubble_purple";  // not used: the first entry is
+                    j["bubbles"].push_back(again);
+                  }),
+                  warn, "repeats Yellow, already described by bubbles[0]; the game uses that first entry"});
+  rows.push_back({Target::kLevels, "a negative count", text, SwapNumber("count", Fixed("-18"), 1), warn,
+                  "levels[0].levelMaps[0].bubbleStack[1].count: is -18; a negative count adds nothing"});
   return rows;
 }
 
@@ -273,7 +358,7 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
 
   const std::string path = dir + "/" + FileName(row.target);
   std::string damaged;
-  std::vector<std::string> prefix;
+  std::optional<ReadableCopy> asNobody;
   switch (row.form) {
     case Form::kText:
       damaged = row.text(Valid(row.target));
@@ -296,9 +381,8 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
       // Root reads every file whatever its mode, so the game runs as an ordinary user then.
       if (IsRoot()) {
         if (!CanRunAsNobody()) GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
-        const GameRun probe = RunToEnd(GameCommand({"--version"}, AsNobody()), 30);
-        if (probe.status != 0) GTEST_SKIP() << "the user nobody cannot run this build's binary";
-        prefix = AsNobody();
+        asNobody.emplace();
+        ASSERT_EQ(asNobody->Error(), "");
       }
       damaged = Valid(row.target);
       WriteText(path, damaged);
@@ -309,22 +393,35 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
 
   if (*row.record) WriteText(data + "/UserData.json", row.record);
 
-  const GameRun run = RunToEnd(GameCommand(args, prefix), 120);
+  const GameRun run = RunToEnd(asNobody ? asNobody->Command(args) : GameCommand(args), 120);
   // For the table in docs/reliability.md (--gtest_output=json keeps these).
   RecordProperty("exit", run.status);
   RecordProperty("message", run.err.substr(0, run.err.find('\n')));
   SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
   ASSERT_FALSE(run.timedOut) << "hangs";
   ASSERT_FALSE(run.Crashed()) << "signal " << run.signal;
+  const std::string reported = row.reportedIn ? dir + "/" + row.reportedIn : path;
   if (row.outcome != Outcome::kReadAsIs || *row.message) {
-    EXPECT_NE(run.err.find(path), std::string::npos) << "the message names the file";
+    EXPECT_NE(run.err.find(reported), std::string::npos) << "the message names the file";
   }
   EXPECT_NE(run.err.find(row.message), std::string::npos) << "expected: " << row.message;
   const std::string aside = path + ".damaged";
   switch (row.outcome) {
     case Outcome::kContentError:
       EXPECT_EQ(run.status, 2);
-      EXPECT_NE(run.err.find("content error: " + path + ": "), std::string::npos);
+      EXPECT_NE(run.err.find("content error: " + reported + ": "), std::string::npos);
+      // Every line is short, whatever the file held.
+      for (size_t at = 0, end; at < run.err.size(); at = end + 1) {
+        end = run.err.find('\n', at);
+        if (end == std::string::npos) end = run.err.size();
+        EXPECT_LT(end - at, 600u) << run.err.substr(at, 200);
+      }
+      break;
+    case Outcome::kContentWarning:
+      EXPECT_EQ(run.status, 0);
+      EXPECT_NE(run.err.find("content warning: " + path + ": "), std::string::npos);
+      EXPECT_EQ(run.err.find("content error"), std::string::npos);
+      EXPECT_NE(run.out.find("Scene : Splash"), std::string::npos) << "the game plays";
       break;
     case Outcome::kKeptAside:
     case Outcome::kKeptReadable: {

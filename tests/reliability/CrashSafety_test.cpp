@@ -1,13 +1,17 @@
-// Killing the game at random moments while it saves: on levels that the autoplay player wins
-// in a few taps, a win is saved every second or so; the game is killed with SIGKILL at a
-// random moment, then started again. The player record must always parse and must still hold
-// every completed level that the file held just before the kill.
+// Killing the game at many moments around its saves: on levels that the autoplay player wins
+// with its first tap, a win is saved every few seconds of game time; each run is killed with
+// SIGKILL on an event of the game (a number of wins logged, then a few more lines of output, or
+// the record on disk growing), then started again. The record must always parse and must still
+// hold every completed level that the file held just before the kill. The kills follow the
+// game's own progress, not the clock, so a slow or busy machine only makes the test take longer.
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -25,9 +29,29 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kKills = 24;
-constexpr int kMinDelayMs = 100, kMaxDelayMs = 1400;
+// Only against a game that stopped making progress: the waits below end on the game's events.
+constexpr double kStuckSeconds = 300;
 
-// The shipped content with every level a single colour: the first tap meets the goal.
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+size_t Lines(const std::string& text) { return Count(text, "\n"); }
+
+// Polls until `done` holds; false when the child exited first or the game made no progress.
+bool WaitUntil(pid_t pid, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStuckSeconds);
+  while (!done()) {
+    if (waitpid(pid, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// The shipped content with every level a single colour: the first tap meets the goal. Past the
+// last level the game goes on with new level numbers, so every run has a new level to save.
 void WriteFastWins(const std::string& dir) {
   CopyTree(FIZZ_SOURCE_ASSETS, dir);
   nlohmann::ordered_json levels = nlohmann::ordered_json::array();
@@ -59,17 +83,45 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
   const std::string content = root + "/content", data = root + "/data";
   WriteFastWins(content);
   fs::create_directories(data);
-  const std::string record = data + "/UserData.json";
+  const std::string record = data + "/UserData.json", out = root + "/out", err = root + "/err";
   std::mt19937 rng(20240601);
-  std::uniform_int_distribution<int> delayMs(kMinDelayMs, kMaxDelayMs);
+  std::uniform_int_distribution<int> winsBeforeKill(1, 2), linesAfter(0, 6);
 
   int kills = 0, wholeAfterKill = 0, cleanRestarts = 0, preferenceAhead = 0;
   std::set<int> everSaved;
   for (int i = 0; i < kKills; ++i) {
     const std::vector<std::string> args = {"--headless", "--autoplay", "--seed", std::to_string(i + 1), "--content",
                                            content, "--data-dir", data};
-    const pid_t pid = Start(GameCommand(args), root + "/out", root + "/err");
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+    std::set<int> atStart;
+    if (fs::exists(record)) {
+      ASSERT_TRUE(Completed(ReadText(record), atStart)) << "kill " << i;
+    }
+    const pid_t pid = Start(GameCommand(args), out, err);
+    // Every third run dies once its first new level is on disk, right after a save; the others
+    // once a win or two and a few lines more have reached the output file (which the game
+    // writes in blocks), anywhere between and inside saves.
+    bool reached = false;
+    if (i % 3 == 2) {
+      reached = WaitUntil(pid, [&] {
+        std::set<int> now;
+        return Completed(ReadText(record), now) && now.size() > atStart.size();
+      });
+    } else {
+      const size_t wins = static_cast<size_t>(winsBeforeKill(rng)), more = static_cast<size_t>(linesAfter(rng));
+      size_t mark = 0;
+      reached = WaitUntil(pid, [&] {
+        const std::string text = ReadText(out);
+        if (mark == 0 && Count(text, "LevelCompleted : ") >= wins) mark = Lines(text);
+        return mark > 0 && Lines(text) >= mark + more;
+      });
+    }
+    if (!reached) {
+      kill(pid, SIGKILL);
+      GameRun run;
+      Wait(pid, run);
+      FAIL() << "kill " << i << ": the game ended or made no progress (status " << run.status << ", signal "
+             << run.signal << "):\n" << ReadText(err);
+    }
     std::set<int> before;
     const bool hadRecord = fs::exists(record);
     if (hadRecord) {
@@ -79,11 +131,11 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
     GameRun run;
     Wait(pid, run);
     ASSERT_EQ(run.signal, SIGKILL) << "kill " << i << ": the game ended on its own (status " << run.status
-                                   << "):\n" << ReadText(root + "/err");
+                                   << "):\n" << ReadText(err);
     ++kills;
     // Every start but the first is the restart after a kill: it must have found a whole record.
-    const std::string err = ReadText(root + "/err");
-    ASSERT_EQ(err.find("damaged"), std::string::npos) << "kill " << i << ": " << err;
+    const std::string errText = ReadText(err);
+    ASSERT_EQ(errText.find("damaged"), std::string::npos) << "kill " << i << ": " << errText;
     if (i > 0) ++cleanRestarts;
 
     std::set<int> after;
@@ -107,7 +159,7 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
   std::set<int> final;
   ASSERT_TRUE(Completed(ReadText(record), final));
   EXPECT_EQ(final, everSaved);
-  EXPECT_GE(final.size(), 3u) << "the kills came too early to test much";
+  EXPECT_GE(final.size(), static_cast<size_t>(kKills / 3)) << "every third run saved a new level";
   std::cout << "crash-safety: kills=" << kills << " whole_records_after_kill=" << wholeAfterKill
             << " clean_restarts=" << cleanRestarts << " completed_levels=" << final.size()
             << " stored_level_ahead_of_record=" << preferenceAhead << "\n";

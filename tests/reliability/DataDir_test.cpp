@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -60,8 +61,8 @@ class DataDir : public testing::Test {
   }
   void TearDown() override { folder.reset(); }
   // Two plays from the stored level 2: both are won, neither can be saved.
-  std::vector<std::string> PlayArgs() const {
-    return {"--headless", "--autoplay", "--plays", "2", "--seed", "3", "--data-dir", data, "--content", kTestContentDir};
+  std::vector<std::string> PlayArgs(const std::string& content = kTestContentDir) const {
+    return {"--headless", "--autoplay", "--plays", "2", "--seed", "3", "--data-dir", data, "--content", content};
   }
   void ExpectPlayedOnAndKeptEverything(const GameRun& run, bool onlyWarning = true) {
     SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
@@ -189,6 +190,19 @@ TEST_F(DataDir, APreferencesFileOfManyKeysKeepsThemAll) {
   EXPECT_TRUE(ReadText(data + "/preferences.json") == text + "}") << "every key kept, the level moved on";
 }
 
+// Whether a process holds a flock on the file, from /proc/locks (a line per lock, the file
+// named by device and inode: "1: FLOCK  ADVISORY  WRITE 4321 fe:00:1234567 0 EOF").
+bool SomeoneHoldsFlock(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::string line;
+  while (std::getline(locks, line))
+    if (line.find(" FLOCK ") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  return false;
+}
+
 // Two games on one data directory: the second says so and stops before it reads or writes a
 // file there (the first one plays on, writing as it goes, so the files are not compared).
 TEST_F(DataDir, ASecondGameOnTheDirectoryStops) {
@@ -196,18 +210,16 @@ TEST_F(DataDir, ASecondGameOnTheDirectoryStops) {
   const pid_t first = Start(GameCommand({"--headless", "--seconds", "100000", "--data-dir", data, "--content",
                                          kTestContentDir}),
                             root + "/first.out", err);
-  // Wait until the first holds the lock: a lock of our own then fails.
+  // Wait until the first holds the lock, as the kernel's table of locks shows it: probing with
+  // a lock of our own could hold it for a moment just as the first game tries to take it, and
+  // make the first game the one that stops.
   const std::string lockFile = data + "/fizzwhirl.lock";
   bool held = false;
   while (!held) {
     if (waitpid(first, nullptr, WNOHANG) == first) {
       FAIL() << "the first game ended: " << ReadText(err);
     }
-    const int fd = ::open(lockFile.c_str(), O_RDONLY);
-    if (fd >= 0) {
-      held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-      ::close(fd);
-    }
+    held = SomeoneHoldsFlock(lockFile);
     if (!held) std::this_thread::yield();
   }
   const GameRun second = RunToEnd(GameCommand({"--headless", "--seconds", "5", "--data-dir", data}));
@@ -233,16 +245,18 @@ TEST_F(DataDir, ReadOnlyMount) {
 }
 
 TEST_F(DataDir, LockedDirectory) {
-  std::vector<std::string> prefix;
+  std::vector<std::string> command = GameCommand(PlayArgs());
+  std::optional<ReadableCopy> copy;
   if (IsRoot()) {
     // Root writes through any mode; an ordinary user does not.
-    if (!CanRunAsNobody() || RunToEnd(GameCommand({"--version"}, AsNobody()), 30).status != 0)
-      GTEST_SKIP() << "running as root without a way to run the game as an ordinary user";
-    prefix = AsNobody();
+    if (!CanRunAsNobody()) GTEST_SKIP() << "running as root without a way to run the game as an ordinary user";
+    copy.emplace();
+    ASSERT_EQ(copy->Error(), "");
+    command = copy->Command(PlayArgs(copy->TestContent()));
     GiveToNobody(root);
   }
   chmod(data.c_str(), 0555);
-  const GameRun run = RunToEnd(GameCommand(PlayArgs(), prefix));
+  const GameRun run = RunToEnd(command);
   ExpectPlayedOnAndKeptEverything(run);
   EXPECT_NE(run.err.find(data + ": not writable"), std::string::npos);
 }

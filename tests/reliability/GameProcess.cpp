@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,45 @@ void GiveToNobody(const std::string& path) {
   for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec))
     if (!give(it->path())) return;
+}
+
+ReadableCopy::ReadableCopy() {
+  std::string tmpl = (fs::temp_directory_path() / "fizz-readable-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) {
+    error_ = std::string("cannot make a folder for the copy: ") + std::strerror(errno);
+    return;
+  }
+  dir_ = tmpl;
+  std::error_code ec;
+  const fs::path binary = FIZZ_GAME_BINARY;
+  // The game looks for its assets beside its binary first: the shipped content and the fonts.
+  fs::copy_file(binary, dir_ + "/fizzwhirl", ec);
+  if (!ec) fs::copy(FIZZ_SOURCE_ASSETS, dir_ + "/assets", fs::copy_options::recursive, ec);
+  if (!ec) fs::copy(binary.parent_path() / "assets", dir_ + "/assets", fs::copy_options::recursive |
+                    fs::copy_options::skip_existing, ec);
+  if (!ec) fs::copy(FIZZ_TEST_CONTENT, TestContent(), fs::copy_options::recursive, ec);
+  if (ec) {
+    error_ = "cannot copy the game for an ordinary user: " + ec.message();
+    return;
+  }
+  chmod(dir_.c_str(), 0755);
+  for (auto it = fs::recursive_directory_iterator(dir_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    chmod(it->path().c_str(), it->is_directory() ? 0755 : 0644);
+  chmod((dir_ + "/fizzwhirl").c_str(), 0755);
+  if (ec) error_ = "cannot open the copy to all users: " + ec.message();
+}
+
+ReadableCopy::~ReadableCopy() {
+  std::error_code ec;
+  if (!dir_.empty()) fs::remove_all(dir_, ec);
+}
+
+std::vector<std::string> ReadableCopy::Command(const std::vector<std::string>& args) const {
+  std::vector<std::string> command = AsNobody();
+  command.push_back(dir_ + "/fizzwhirl");
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
 }
 
 }  // namespace fw::reliability

@@ -41,4 +41,24 @@ bool CanRunAsNobody();
 std::vector<std::string> AsNobody();
 void GiveToNobody(const std::string& path);
 
+// What a run as "nobody" needs, copied where any user may read it: the game binary with its
+// assets (shipped content and fonts) beside it, and the test content. The build and the clone
+// may sit in a folder that only their owner can enter. The folder is removed with the object.
+class ReadableCopy {
+ public:
+  ReadableCopy();
+  ~ReadableCopy();
+  ReadableCopy(const ReadableCopy&) = delete;
+  ReadableCopy& operator=(const ReadableCopy&) = delete;
+
+  // Empty when the copy was made; otherwise why not.
+  const std::string& Error() const { return error_; }
+  // The copied game run as "nobody" with `args`.
+  std::vector<std::string> Command(const std::vector<std::string>& args) const;
+  std::string TestContent() const { return dir_ + "/test-content"; }
+
+ private:
+  std::string dir_, error_;
+};
+
 }  // namespace fw::reliability

@@ -1,9 +1,10 @@
-// The pools' books: the audit finds each way they can go wrong, a real play's end runs the
-// balance checks, and a failed check stops the process with the fault on standard error.
+// The pools' books: the audit finds each way the rest of the game can still put them wrong,
+// take and return alone never do, a real play's end runs the balance checks, and a failed
+// check stops the process with the fault on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ class PoolBooks : public GameFixture {
   }
   PoolingManager& Pool() { return *PoolingManager::Instance; }
   Bubble* AnyOnBoard() {
-    for (const Ref<Bubble>& r : Pool().bubbles)
+    for (const Ref<Bubble>& r : Pool().Bubbles())
       if (r && r->bubbleCollider->Enabled()) return r.Get();
     return nullptr;
   }
@@ -65,6 +66,25 @@ TEST_F(PoolBooks, BalanceDuringPlayAndOnceEverythingIsBack) {
   EXPECT_EQ(Pool().BubbleCensus().parked, c.created);
 }
 
+// Returning twice, returning what is parked, taking everything out and back again: the lists
+// stay one entry per object, in the list where the object is.
+TEST_F(PoolBooks, TakeAndReturnKeepEveryObjectInOneListOnce) {
+  const int created = Pool().BubbleCensus().created;
+  Bubble* b = AnyOnBoard();
+  Pool().AddBubbleIntoPool(b);
+  Pool().AddBubbleIntoPool(b);
+  const auto& parked = Pool().AvailableBubbles();
+  EXPECT_EQ(std::count(parked.begin(), parked.end(), Ref<Bubble>(b)), 1);
+  for (int i = 0; i < created; ++i) Pool().GetBubbleFromPool(BubbleType::Red);
+  Pool().AddAllContentsIntoPool();
+  Pool().AddAllContentsIntoPool();
+  const PoolingManager::Census c = Pool().BubbleCensus();
+  EXPECT_EQ(c.parked, c.created);
+  EXPECT_EQ(static_cast<int>(Pool().AvailableBubbles().size()), c.created);
+  EXPECT_TRUE(Pool().Bubbles().empty());
+  EXPECT_EQ(Faults(Moment::AllReturned), "");
+}
+
 struct Breakage {
   const char* name;
   Moment moment;
@@ -74,16 +94,15 @@ struct Breakage {
 
 TEST_F(PoolBooks, AuditFindsEveryKindOfFault) {
   const Breakage cases[] = {
-      {"a bubble in use is also parked", Moment::DuringPlay,
-       [](PoolBooks& t) { t.Pool().availableBubbles.push_back(t.AnyOnBoard()); }, "both in use and parked"},
-      {"a bubble is listed twice", Moment::DuringPlay,
-       [](PoolBooks& t) { t.Pool().bubbles.push_back(t.AnyOnBoard()); }, "listed twice as in use"},
-      {"a bubble falls out of both lists", Moment::DuringPlay,
+      {"a bubble in use is switched off", Moment::DuringPlay,
+       [](PoolBooks& t) { t.AnyOnBoard()->Object().SetActive(false); }, "in use are switched off"},
+      {"a parked bubble is taken from under the pool", Moment::DuringPlay,
        [](PoolBooks& t) {
-         auto& list = t.Pool().bubbles;
-         list.erase(std::find(list.begin(), list.end(), Ref<Bubble>(t.AnyOnBoard())));
+         Bubble* b = t.AnyOnBoard();
+         t.Pool().AddBubbleIntoPool(b);
+         b->Object().SetParent(nullptr);
        },
-       "in neither list"},
+       "parked are not under the pool's parent"},
       {"a parked bubble is destroyed", Moment::DuringPlay,
        [](PoolBooks& t) {
          Bubble* b = t.AnyOnBoard();
@@ -135,7 +154,9 @@ TEST_F(PoolBooks, TheEndOfAPlayChecksTheBooksTwice) {
 TEST_F(PoolBooks, AFailedCheckAbortsWithTheFault) {
   if (!kChecksOn) GTEST_SKIP() << "checks are compiled only into debug and sanitizer builds";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  Pool().bubbles.push_back(AnyOnBoard());
+  Bubble* b = AnyOnBoard();
+  Pool().AddBubbleIntoPool(b);
+  b->Object().SetActive(true);
   // The child runs this test again from the start and dies: its data folder goes inside one of
   // ours, which outlives it.
   const TempDir forTheChild("fizz-death");
@@ -143,7 +164,7 @@ TEST_F(PoolBooks, AFailedCheckAbortsWithTheFault) {
   const std::string saved = tmpdir ? tmpdir : "";
   setenv("TMPDIR", forTheChild.Path().c_str(), 1);
   EXPECT_DEATH(Pool().CheckBalance(Moment::DuringPlay),
-               "check failed at .*PoolingManager.cpp:[0-9]+: .*at the end of a play\n  bubbles: 1 objects listed twice");
+               "check failed at .*PoolingManager.cpp:[0-9]+: .*at the end of a play\n  bubbles: 1 parked are still switched on");
   if (tmpdir) {
     setenv("TMPDIR", saved.c_str(), 1);
   } else {

@@ -1,38 +1,61 @@
 #!/usr/bin/env bash
-# Opens the real game window under a virtual display, clicks PLAY through the window system,
-# and checks that the button reacted.
+# Opens the real game window under a virtual display, clicks PLAY through the window system
+# where the game says the button is, and checks that the button reacted and a level started.
+# Every wait is on the game's own output; the time limits only catch a game that hangs.
 set -u
 game=$1
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 1; }
 dir=$(mktemp -d)
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb= game_pid=
+trap '[ -n "$game_pid" ] && kill $game_pid 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$dir"' EXIT
+fail() {
+  echo "$*"
+  echo "-- standard error:"; tail -40 "$dir/err" 2>/dev/null
+  exit 1
+}
+# Polls a condition ten times a second, for at most $1 seconds.
+wait_for() {
+  local limit=$(( $1 * 10 )); shift
+  for _ in $(seq "$limit"); do
+    "$@" && return 0
+    kill -0 "$game_pid" 2>/dev/null || [ -z "$game_pid" ] || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# The server picks a free display and writes its number once it takes connections.
+Xvfb -displayfd 3 -screen 0 600x1000x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb $game_pid 2>/dev/null; rm -rf "$dir"' EXIT
-sleep 1
-DISPLAY=$display FIZZ_TRACE_UI=1 SDL_AUDIODRIVER=dummy "$game" --mute --seconds 120 --data-dir "$dir" \
+wait_for 30 test -s "$dir/display" || fail "the virtual display did not start"
+display=:$(head -1 "$dir/display")
+
+# Standard output line by line, so that the level's start can be read while the game runs.
+DISPLAY=$display FIZZ_TRACE_UI=1 SDL_AUDIODRIVER=dummy stdbuf -oL "$game" --mute --seconds 600 --data-dir "$dir/data" \
   >"$dir/out" 2>"$dir/err" &
 game_pid=$!
-for _ in $(seq 50); do
-  win=$(DISPLAY=$display xdotool search --name '^Fizzwhirl$' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.2
+find_window() { win=$(DISPLAY=$display xdotool search --name '^Fizzwhirl$' 2>/dev/null | head -1); [ -n "$win" ]; }
+wait_for 60 find_window || fail "no window titled Fizzwhirl"
+
+# The game reports where each usable button is, again whenever it moves (the start panel slides
+# in after the splash and the curtain). Click the latest place until the button reports a click.
+play_at() { grep -o '^ui: PlayButton at [0-9]*,[0-9]*' "$dir/err" | tail -1 | sed 's/.* at //'; }
+clicked() { grep -q "ui: clicked PlayButton" "$dir/err"; }
+usable() { [ -n "$(play_at)" ]; }
+wait_for 120 usable || fail "the PLAY button never became usable"
+for _ in $(seq 20); do
+  at=$(play_at)
+  DISPLAY=$display xdotool mousemove --window "$win" "${at%,*}" "${at#*,}" click 1
+  wait_for 5 clicked && break
 done
-[ -n "${win:-}" ] || { echo "no window titled Fizzwhirl"; cat "$dir/err"; exit 1; }
-# The splash and the curtain take about four seconds of game time, more on a busy machine:
-# click where PLAY sits on the start panel until the button reports the click.
-sleep 4
-clicked=no
-for _ in $(seq 40); do
-  DISPLAY=$display xdotool mousemove --window "$win" 270 615 click 1
-  sleep 1
-  if grep -q "ui: clicked PlayButton" "$dir/err"; then clicked=yes; break; fi
-done
+clicked || fail "the click at $(play_at) did not reach the PLAY button"
+started() { grep -q "LevelStarted : Level : Level1" "$dir/out"; }
+wait_for 120 started || fail "the game did not start a level after PLAY"
+
 # SIGTERM asks the game to quit as the window manager would: a normal end.
 kill -TERM $game_pid
 wait $game_pid
 status=$?
-[ $clicked = yes ] || { echo "the click did not reach the PLAY button"; cat "$dir/err"; exit 1; }
-[ $status -eq 0 ] || { echo "game exited with $status"; cat "$dir/err"; exit 1; }
-grep -q "LevelStarted : Level : Level1" "$dir/out" || { echo "the game did not start a level"; exit 1; }
-echo "window opened, PLAY clicked"
+game_pid=
+[ $status -eq 0 ] || fail "game exited with $status"
+echo "window opened, PLAY clicked at $(play_at), level 1 started"

@@ -16,5 +16,7 @@ inline constexpr int kPadlockLevel = 4;
 inline constexpr int kDropObjectLevel = 5;
 // Twin (padlocks Red 8 and Yellow 8) over a shelf (Green) over a basin, all 16 high.
 inline constexpr int kThreeMapLevel = 6;
+// A shelf (padlock Red 10) over a basin, with two drop objects that fall through both; Blue 12.
+inline constexpr int kTwoMapDropLevel = 7;
 
 }  // namespace fw

@@ -49,6 +49,8 @@ class GameUIControllerTest : public ::testing::Test {
     gm->inputManager = input;
     gm->gameUIController = hud;
     gm->cameraController = camera;
+    hud->inputManager = input;
+    hud->cameraController = camera;
   }
   void TearDown() override { testing::ResetEngine(); }
 
@@ -112,7 +114,7 @@ TEST_F(GameUIControllerTest, GoalAlreadyMetWhenBoundDetachesAndShowsTheTickOnceS
   EXPECT_FALSE(ActiveSelf(HudSlot(0).scoreText.Get()));
   met->UpdateScore(GoalType::Red, 0);
   EXPECT_EQ(met->score, 0);
-  EXPECT_FALSE(met->IsCompleted()) << "without a listener the goal no longer counts";
+  EXPECT_TRUE(met->IsCompleted()) << "a goal of nothing is met from the start, listener or not";
   EXPECT_TRUE(level.GetGoals()[1]->HasAnyListeners());
 }
 
@@ -195,12 +197,13 @@ TEST_F(GameUIControllerTest, NextRunsThePlayHandlerThenPlayAndThePoolsEmptyBefor
   int builds = 0;
   Scenes::Register("Game", [&] { ++builds; });
   World::Get().BeginBuild();
-  PoolingManager& pools = World::Get().Create("PoolingManager").Add<PoolingManager>();
+  PoolingManagerDef pools_def;
+  pools_def.popEffectTemplate = "GameOverTestEffect";
+  World::RegisterTemplate(pools_def.popEffectTemplate, [](World& w) -> SceneObject& { return w.Create("PopEffect"); });
+  PoolingManager& pools = World::Get().Create("PoolingManager").Add<PoolingManager>(pools_def);
   World::Get().EndBuild();
   BuildCurtain();
-  SceneObject& effect = World::Get().Create("PopEffect");
-  effect.KeepAcrossLoads();
-  pools.popEffects.push_back(effect.Handle());  // an effect still playing when the game ends
+  pools.GetPopEffectFromPool({0, 0})->KeepAcrossLoads();  // an effect still playing when the game ends
 
   LevelData level = Level({{GoalType::Red, 3}});
   hud->SetLevelIdentities(level, 2);
@@ -225,11 +228,11 @@ TEST_F(GameUIControllerTest, NextRunsThePlayHandlerThenPlayAndThePoolsEmptyBefor
   EXPECT_EQ(SessionStats::Get().playsEnded, playsBefore + 1);
 
   Seconds(0.7f);
-  EXPECT_EQ(pools.popEffects.size(), 1u);
+  EXPECT_EQ(pools.PopEffects().size(), 1u);
   EXPECT_EQ(builds, 0);
   Seconds(0.1f);
-  EXPECT_TRUE(pools.popEffects.empty()) << "back in its pool 0.75 s after the press";
-  EXPECT_EQ(pools.availablePopEffects.size(), 1u);
+  EXPECT_TRUE(pools.PopEffects().empty()) << "back in its pool 0.75 s after the press";
+  EXPECT_EQ(pools.AvailablePopEffects().size(), 1u);
   EXPECT_EQ(builds, 0) << "the scene is still there";
   Seconds(3);
   EXPECT_EQ(builds, 1);

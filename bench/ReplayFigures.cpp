@@ -1,0 +1,88 @@
+// Figure 8: how much faster than the play itself a replay is checked headless. Twenty plays of
+// the shipped levels by the autoplay player are recorded once; the game time they took is set
+// against the wall time of `fizzwhirl --headless --replay`, the whole process.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BenchGame.h"
+#include "Figures.h"
+#include "platform/Storage.h"
+#include "platform/Time.h"
+#include "replay/ReplayFile.h"
+
+namespace fw::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Wall seconds from fork to a clean exit of the game binary beside the benchmarks; negative
+// when it failed. Its output is dropped.
+double RunGame(std::vector<std::string> args) {
+  std::error_code ec;
+  args.insert(args.begin(), (fs::read_symlink("/proc/self/exe", ec).parent_path() / "fizzwhirl").string());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto t0 = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
+  const double s = SecondsSince(t0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+}
+
+void ReplaySpeed(FigureTable& table) {
+  constexpr const char* kFigure = "8. headless replay: recorded game s / replay wall s";
+  constexpr double kBudget = 100;
+  const std::string dir = TempDir("fizz-bench-replay");
+  struct Cleanup {
+    std::string d;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(d, ec);
+    }
+  } cleanup{dir};
+  const std::string replay = dir + "/plays.json";
+  const double recordWall = RunGame({"--headless", "--autoplay", "--plays", "20", "--seed", "1", "--data-dir",
+                                     dir + "/data", "--record", replay});
+  const auto text = Files::ReadAll(replay);
+  const auto parsed = text ? ParseReplay(*text) : Result<ReplayData>(Fail("no replay"));
+  if (recordWall < 0 || !parsed) {
+    table.Add({kFigure, "n/a", ">= " + Fixed(kBudget, 0), false, "the recording failed"});
+    return;
+  }
+  const double gameSeconds = static_cast<double>(parsed->check.frames) * Time::kStep;
+  std::vector<double> walls;
+  for (int run = 0; run < 5; ++run)
+    if (const double s = RunGame({"--headless", "--replay", replay}); s > 0) walls.push_back(s);
+  if (walls.empty()) {
+    table.Add({kFigure, "n/a", ">= " + Fixed(kBudget, 0), false, "the replay did not come out as recorded"});
+    return;
+  }
+  const double wall = Median(walls), ratio = gameSeconds / wall;
+  table.Add({kFigure, Fixed(ratio, 0), ">= " + Fixed(kBudget, 0), ratio >= kBudget,
+             "`fizzwhirl --headless --autoplay --plays 20 --seed 1 --record` on the shipped content: " +
+                 std::to_string(parsed->check.frames) + " frames, " + Fixed(gameSeconds, 1) + " game s, " +
+                 std::to_string(parsed->events.size()) + " events, recorded in " + Fixed(recordWall, 2) +
+                 " wall s; `--headless --replay` of it, median of " + std::to_string(walls.size()) + " runs: " +
+                 Fixed(wall, 2) + " wall s, start-up and check included"});
+}
+
+const int kFigure8 = RegisterFigure(8, "replay", ReplaySpeed);
+
+}  // namespace
+}  // namespace fw::bench
