@@ -29,6 +29,8 @@ shot splash 1 1.3
 shot curtain 1 3.3
 shot start 1 6
 shot start-800x600 1 6 --window 800x600
+# A level of three maps: the top map's padlock goals under the level's.
+shot start-padlocks 12 6
 shot start-1280x720 1 6 --window 1280x720
 shot tall 1 6 --window 1080x2340
 # PLAY pressed and nothing tapped: the first tip stays up.

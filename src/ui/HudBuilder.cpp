@@ -36,6 +36,10 @@ constexpr float kHudSlotSpacing = 74;
 constexpr Vec2 kPanelSize{470, 500};
 constexpr float kPanelSlotSpacing = 104;
 constexpr Vec2 kButtonSize{270, 100};
+constexpr float kPadlockRowY = -50;
+constexpr float kPadlockSlotSpacing = 78;
+constexpr float kPadlockBadge = 40;
+constexpr int kPadlockGoalSlots = 3;  // the most chains a map holds
 
 // Keeps the shown goal slots of a row centred: a level with one goal shows it in the middle.
 class SlotRow : public Component {
@@ -195,7 +199,8 @@ GameUIController& BuildHud() {
 
   const SlotLook panelLook{76, 32, -52, kSlotInk, {0, 0, 0, 0}, kPanelOrder + 4};
   SceneObject& panelRow = w.Create("GoalSlots", &panel);
-  panelRow.SetLocalPosition({0, 14, 0});
+  panelRow.SetLocalPosition({0, GameUIController::kGoalRowY, 0});
+  hud.panelGoalRow = panelRow.Handle();
   panelRow.Add<SlotRow>(kPanelSlotSpacing);
   for (int i = 0; i < kHudGoalSlots; ++i) {
     const float x = (static_cast<float>(i) - (kHudGoalSlots - 1) * 0.5f) * kPanelSlotSpacing;
@@ -203,6 +208,20 @@ GameUIController& BuildHud() {
     slot.gameUIController = &hud;
     hud.panelGoalUIs.emplace_back(&slot);
   }
+
+  // The top map's padlock goals, a padlock badge first; shown by the start panel.
+  const SlotLook padlockLook{48, 24, -30, kSlotInk, {0, 0, 0, 0}, kPanelOrder + 4};
+  SceneObject& padlockRow = w.Create("PadlockGoalSlots", &panel);
+  padlockRow.SetLocalPosition({0, kPadlockRowY, 0});
+  padlockRow.Add<SlotRow>(kPadlockSlotSpacing);
+  SceneObject& badge = w.Create("PadlockBadge", &padlockRow);
+  AddImage(badge, "padlock", {kPadlockBadge, kPadlockBadge * 1.15f}, Color(1, 1, 1, 1), kPanelOrder + 4, 8);
+  for (int i = 0; i < kPadlockGoalSlots; ++i) {
+    GoalUI& slot = AddGoalSlot(w, padlockRow, "PadlockGoalUI" + std::to_string(i), {0, 0}, padlockLook, false);
+    hud.padlockGoalUIs.emplace_back(&slot);
+  }
+  padlockRow.SetActive(false);
+  hud.padlockGoalRow = padlockRow.Handle();
 
   SceneObject& button = w.Create("PlayButton", &panel);
   button.SetLocalPosition({0, -150, 0});
