@@ -78,10 +78,11 @@ constexpr GoalImageRow kGoalImages[] = {
     {GoalType::Blue, "bubble_blue"},
     {GoalType::Green, "bubble_green"},
     {GoalType::Pink, "bubble_pink"},
-    {GoalType::HorizontalExplosive, "explosive_horizontal"},
-    {GoalType::VerticalExplosive, "explosive_horizontal"},
-    {GoalType::CrossExplosive, "explosive_cross"},
-    {GoalType::GiantExplosive, "explosive_giant"},
+    // Explosive kinds as square badges, never as round bubbles like the colour goals.
+    {GoalType::HorizontalExplosive, "goal_horizontal"},
+    {GoalType::VerticalExplosive, "goal_vertical"},
+    {GoalType::CrossExplosive, "goal_cross"},
+    {GoalType::GiantExplosive, "goal_giant"},
     {GoalType::DropObject, "drop_object"},
 };
 
