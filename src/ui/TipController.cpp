@@ -49,9 +49,39 @@ std::vector<Group> Groups() {
   return groups;
 }
 
+// The group again, from its first bubble: the same search the tap would make.
+std::vector<Bubble*> Members(const Group& group) {
+  std::vector<Bubble*> members;
+  PoolingManager* pool = PoolingManager::Instance;
+  if (!pool || !group.tapped) return members;
+  std::vector<Bubble*> stack{group.tapped};
+  std::set<Bubble*> seen{group.tapped};
+  std::vector<Collider*> found;
+  const LayerMask mask = GameManager::Instance->bubbleController->bubbleLayer;
+  while (!stack.empty()) {
+    Bubble* b = stack.back();
+    stack.pop_back();
+    members.push_back(b);
+    found.clear();
+    Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, mask, found);
+    for (Collider* c : found) {
+      Bubble* n = pool->GetBubble(c->Object().InstanceId());
+      if (n && n->type == group.type && !n->IsExplosive() && seen.insert(n).second) stack.push_back(n);
+    }
+  }
+  return members;
+}
+
+// The hand points up from below, so it points at the group's highest bubble: the hand then
+// stays over the heap, not under the floor.
 std::optional<Vec2> LargestGroup(int atLeast) {
-  for (const Group& g : Groups())
-    if (g.size >= atLeast && g.tapped) return g.tapped->Object().Position().xy();
+  for (const Group& g : Groups()) {
+    if (g.size < atLeast || !g.tapped) continue;
+    Vec2 top = g.tapped->Object().Position().xy();
+    for (Bubble* b : Members(g))
+      if (b->Object().Position().y > top.y) top = b->Object().Position().xy();
+    return top;
+  }
   return std::nullopt;
 }
 
@@ -128,26 +158,8 @@ std::vector<Bubble*> TipController::HintGroup() {
       break;
     }
   if (!best && !groups.empty() && groups.front().size >= 2) best = &groups.front();
-  std::vector<Bubble*> members;
-  if (!best || !best->tapped) return members;
-  // The group again, from its first bubble: the same search the tap would make.
-  PoolingManager* pool = PoolingManager::Instance;
-  std::vector<Bubble*> stack{best->tapped};
-  std::set<Bubble*> seen{best->tapped};
-  std::vector<Collider*> found;
-  const LayerMask mask = GameManager::Instance->bubbleController->bubbleLayer;
-  while (!stack.empty()) {
-    Bubble* b = stack.back();
-    stack.pop_back();
-    members.push_back(b);
-    found.clear();
-    Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, mask, found);
-    for (Collider* c : found) {
-      Bubble* n = pool->GetBubble(c->Object().InstanceId());
-      if (n && n->type == best->type && !n->IsExplosive() && seen.insert(n).second) stack.push_back(n);
-    }
-  }
-  return members;
+  if (!best || !best->tapped) return {};
+  return Members(*best);
 }
 
 // Looked up once play begins: the game manager knows the level only after its own start.
@@ -208,7 +220,9 @@ void TipController::Show() {
   if (hand) hand->SetActive(at.has_value());
   if (at) {
     const Vec2 screen = Camera::Main() ? Camera::Main()->WorldToScreen(*at) : Vec2{};
-    const Vec2 canvas = Screen::ScreenToCanvas(screen);
+    Vec2 canvas = Screen::ScreenToCanvas(screen);
+    // Whole on the screen, whatever it points at.
+    canvas.y = std::max(canvas.y, kHandBelow + kHandToken * 0.5f + kHandBob);
     targetCanvasY_ = canvas.y;
     hand->SetLocalPosition({canvas.x, canvas.y - kHandBelow, 0});
   }
