@@ -70,8 +70,7 @@ void StartLevel(int level, bool pressPlay, unsigned seed) {
   if (!registered) {
     EngineConfig config;
     config.headless = true;
-    std::string error;
-    Engine::Init(config, &error);
+    (void)Engine::Init(config);  // headless: nothing to fail
     RegisterGameArt();
     RegisterGame(content);
     registered = true;

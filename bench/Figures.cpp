@@ -30,13 +30,16 @@ int RegisterFigure(int order, const char* name, FigureFn fn) {
 bool FigureTable::Print() const {
   bool ok = true;
   std::printf("\n| figure | measured | budget | within |\n|---|---|---|---|\n");
+  bool guides = false;
   for (const FigureRow& r : rows_) {
-    const char* within = !r.within ? "-" : (*r.within ? "yes" : "NO");
-    if (r.within && !*r.within) ok = false;
+    const char* within = !r.within ? "-" : r.guide ? (*r.within ? "(yes)" : "(no)") : (*r.within ? "yes" : "NO");
+    if (r.within && !*r.within && !r.guide) ok = false;
+    guides = guides || (r.within && r.guide);
     std::printf("| %s | %s | %s | %s |\n", r.figure.c_str(), r.measured.c_str(), r.budget.empty() ? "-" : r.budget.c_str(),
                 within);
   }
   std::printf("\n");
+  if (guides) std::printf("Within in parentheses: absolute units, a guide that fails nothing on a busy machine.\n\n");
   for (const FigureRow& r : rows_)
     if (!r.notes.empty()) std::printf("- %s: %s\n", r.figure.c_str(), r.notes.c_str());
   std::fflush(stdout);

@@ -1,5 +1,7 @@
-// The performance figures: each one a ratio measured within one run (the machines are shared
-// and noisy, so absolute times mean little), printed as a table against its budget.
+// The performance figures, printed as a table against their budgets. A budget that fails the
+// run is on a ratio measured within one run, or on a count: the machines are shared and noisy,
+// so a row in absolute units (game seconds per wall second, milliseconds) is printed against
+// a guide and never fails the run.
 #pragma once
 
 #include <chrono>
@@ -16,13 +18,15 @@ struct FigureRow {
   std::string budget;          // empty: reported, no budget
   std::optional<bool> within;  // empty when there is no budget
   std::string notes;           // what the ratio was made of
+  bool guide = false;          // absolute units: the budget is a guide, missing it fails nothing
 };
 
 class FigureTable {
  public:
   void Add(FigureRow row) { rows_.push_back(std::move(row)); }
   const std::vector<FigureRow>& Rows() const { return rows_; }
-  // A Markdown table, then one note per row; false when a figure misses its budget.
+  // A Markdown table, then one note per row; false when a figure misses a budget that is not
+  // a guide.
   bool Print() const;
 
  private:

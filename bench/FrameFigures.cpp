@@ -66,7 +66,7 @@ void FrameAgainstRawStep(FigureTable& table) {
   const Paired own = Interleave(41, 60, frame, bare(ours));
   const Paired fresh = Interleave(41, 60, frame, bare(*copy));
   const Paired played = Interleave(41, 60, bare(replay.World()), bare(*copy));
-  constexpr double kBudget = 1.3;
+  constexpr double kBudget = 1.1;  // what the layer and the game may add to a step Box2D must take
   const std::string board = "level " + std::to_string(FullestLevel()) + ", " + std::to_string(ours.GetBodyCount()) +
                             " bodies (" + std::to_string(AwakeBodies(ours)) + " awake), " +
                             std::to_string(ours.GetContactCount()) + " contacts";
@@ -90,10 +90,11 @@ void FrameAgainstRawStep(FigureTable& table) {
   const int awakeBodies = AwakeBodies(ours);
   keepAwake(ours, false);
   keepAwake(*copy, false);
-  table.Add({"1. frame / bare step of the game's own world (settled board)", Fixed(own.ratio), "<= " + Fixed(kBudget, 1),
-             own.ratio <= kBudget, board + "; frame " + Micros(own.a) + ", bare step " + Micros(own.b)});
-  table.Add({"1. frame / step of a fresh copy of the bodies", Fixed(fresh.ratio), "<= " + Fixed(kBudget, 1),
-             fresh.ratio <= kBudget,
+  // The budget is on the awake row alone: at rest the layer leaves Box2D's step out, so the two
+  // settled rows time mostly a step that is skipped, and are printed for what they show.
+  table.Add({"1. frame / bare step of the game's own world (settled board)", Fixed(own.ratio), "", std::nullopt,
+             board + "; frame " + Micros(own.a) + ", bare step " + Micros(own.b)});
+  table.Add({"1. frame / step of a fresh copy of the bodies (settled board)", Fixed(fresh.ratio), "", std::nullopt,
              "frame " + Micros(fresh.a) + ", copy " + Micros(fresh.b) + " (" + copied + "). A bare world replayed through the same " +
                  "level start steps at " + Fixed(played.ratio) + " times the copy (" + Micros(played.a) +
                  "): the contacts of a world that has been played in lie scattered in memory, a new copy's in order"});

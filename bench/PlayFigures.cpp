@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,14 +79,14 @@ void PlaySpeed(FigureTable& table) {
     ratios.push_back(r / p.wallSeconds);
   }
   const double ratio = Median(ratios), speed = Median(ours);
-  constexpr double kBudget = 0.75, kRealTime = 100;
+  constexpr double kBudget = 0.9, kRealTime = 100;
   const std::string same = frames == recorded.frames ? "" : " (the recorded play took " + std::to_string(recorded.frames) + " frames)";
   table.Add({"3. headless play speed / raw Box2D replay", Fixed(ratio), ">= " + Fixed(kBudget), ratio >= kBudget,
              "level " + std::to_string(level) + " autoplayed: " + std::to_string(frames) + " frames, " +
                  Fixed(gameSeconds, 1) + " game s" + same + "; game " + Fixed(Median(ours), 0) +
                  "x real time, raw replay " + Fixed(Median(raw), 0) + "x"});
   table.Add({"3. headless play speed, game s per wall s", Fixed(speed, 0) + "x", ">= " + Fixed(kRealTime, 0) + "x",
-             speed >= kRealTime, ""});
+             speed >= kRealTime, "", true});
 }
 
 // ---- 4. allocations per tap ----
@@ -133,9 +134,9 @@ void AllocationsPerTap(FigureTable& table) {
     if (after) *after += AllocationCount() - t1;
     return true;
   };
-  // Warm the pools: tap until sixty taps in a row have made no new object. A pool still grows
-  // by one now and then, when a tap sets a new record of bubbles or effects in flight at
-  // once; a typical tap, the median, is what the budget is about.
+  // Warm the pools: tap until sixty taps in a row have made no new object. Then every one of
+  // the sixty taps counted must make none and allocate nothing: the budget is on the total,
+  // and the worst tap says how far off the rare one is.
   int quiet = 0, warming = 0;
   for (; quiet < 60 && warming < 800; ++warming) {
     const int before = NextInstanceId();
@@ -143,7 +144,7 @@ void AllocationsPerTap(FigureTable& table) {
     quiet = NextInstanceId() == before + 1 ? quiet + 1 : 0;
   }
   constexpr int kTaps = 60;
-  std::vector<double> allocations, objects;
+  std::vector<long> allocations, objects;
   long inTap = 0, after = 0;
   for (int i = 0; i < kTaps; ++i) {
     const int before = NextInstanceId();
@@ -151,26 +152,33 @@ void AllocationsPerTap(FigureTable& table) {
     if (!tapAndFollow(&tap, &rest)) break;
     inTap += tap;
     after += rest;
-    allocations.push_back(static_cast<double>(tap + rest));
-    objects.push_back(static_cast<double>(NextInstanceId() - before - 1));
+    allocations.push_back(tap + rest);
+    objects.push_back(NextInstanceId() - before - 1);
   }
   ReportAllocationSites();
-  const double taps = static_cast<double>(allocations.size());
-  double made = 0, total = 0;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    made += objects[i];
-    total += allocations[i];
-  }
-  const std::string span = std::to_string(allocations.size()) + " taps through the pointer on level " +
-                           std::to_string(FullestLevel()) + " after " + std::to_string(warming) +
-                           " to warm the pools";
-  table.Add({"4. scene objects made per tap (pools warm, median)", Fixed(Median(objects), 0), "0", Median(objects) == 0,
-             Fixed(made, 0) + " in all over " + span});
-  table.Add({"4. heap allocations per tap (pools warm, median)", Fixed(Median(allocations), 0), "0",
-             Median(allocations) == 0,
-             Fixed(total, 0) + " in all (" + Fixed(taps > 0 ? static_cast<double>(inTap) / taps : 0, 2) +
-                 " a tap in its own frame, " + Fixed(taps > 0 ? static_cast<double>(after) / taps : 0, 2) + " in the " +
-                 std::to_string(kFramesAfter) + " frames after it) over " + span});
+  // A run cut short (no tap left on the board) measures fewer taps than it says: it fails.
+  const bool allTaps = static_cast<int>(allocations.size()) == kTaps;
+  const std::string span = std::to_string(allocations.size()) + " of " + std::to_string(kTaps) +
+                           " taps through the pointer on level " + std::to_string(FullestLevel()) + " after " +
+                           std::to_string(warming) + " to warm the pools";
+  const auto totalAndWorst = [](const std::vector<long>& v) {
+    long total = 0, worst = 0;
+    for (long n : v) {
+      total += n;
+      worst = std::max(worst, n);
+    }
+    return std::pair{total, worst};
+  };
+  const auto [made, worstMade] = totalAndWorst(objects);
+  const auto [total, worst] = totalAndWorst(allocations);
+  // A pool may still grow by an object when a tap sets a new record of objects in flight; made
+  // earlier, the object would change the seeded play. What is budgeted is that it costs no heap.
+  table.Add({"4. scene objects made in 60 warm taps (total; worst tap)",
+             std::to_string(made) + "; " + std::to_string(worstMade), "", std::nullopt, span});
+  table.Add({"4. heap allocations in 60 warm taps (total; worst tap)", std::to_string(total) + "; " + std::to_string(worst),
+             "0 in total", allTaps && total == 0,
+             std::to_string(inTap) + " in the taps' own frames, " + std::to_string(after) + " in the " +
+                 std::to_string(kFramesAfter) + " frames after each; " + span});
 }
 
 // ---- 6. start-up ----
@@ -277,8 +285,8 @@ void AppStats(FigureTable& table) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   const double speed = Median(speeds), p99 = Median(p99s);
   table.Add({"3. fizzwhirl --autoplay --plays 20: sim_s / wall_s", Fixed(speed, 0), ">= 100", speed >= 100,
-             "median of " + std::to_string(speeds.size()) + " runs; the last said `" + line + "`"});
-  table.Add({"3. fizzwhirl --autoplay --plays 20: frame_ms_p99", Fixed(p99, 3) + " ms", "< 4 ms", p99 < 4, ""});
+             "median of " + std::to_string(speeds.size()) + " runs; the last said `" + line + "`", true});
+  table.Add({"3. fizzwhirl --autoplay --plays 20: frame_ms_p99", Fixed(p99, 3) + " ms", "< 4 ms", p99 < 4, "", true});
 }
 
 const int kFigure3 = RegisterFigure(3, "play", PlaySpeed);

@@ -79,7 +79,8 @@ void ReplaySpeed(FigureTable& table) {
                  std::to_string(parsed->check.frames) + " frames, " + Fixed(gameSeconds, 1) + " game s, " +
                  std::to_string(parsed->events.size()) + " events, recorded in " + Fixed(recordWall, 2) +
                  " wall s; `--headless --replay` of it, median of " + std::to_string(walls.size()) + " runs: " +
-                 Fixed(wall, 2) + " wall s, start-up and check included"});
+                 Fixed(wall, 2) + " wall s, start-up and check included",
+             true});  // game seconds per wall second: absolute, a guide
 }
 
 const int kFigure8 = RegisterFigure(8, "replay", ReplaySpeed);

@@ -10,21 +10,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  fw::UserData record;
-  std::string why;
-  if (!fw::UserDataController::FromJson(text, record, why)) {
-    if (why.empty()) std::abort();  // a refusal always says why
+  const fw::Result<fw::UserData> read = fw::UserDataController::FromJson(text);
+  if (!read) {
+    if (read.Error().empty()) std::abort();  // a refusal always says why
     // What is kept of a damaged record is saved at once: it must read back as a whole record.
     if (auto kept = fw::UserDataController::Salvage(text)) {
-      fw::UserData again;
       if (kept->levelDatas.empty()) std::abort();
-      if (!fw::UserDataController::FromJson(fw::UserDataController::ToJson(*kept), again, why)) std::abort();
-      if (again.levelDatas.size() != kept->levelDatas.size()) std::abort();
+      const auto again = fw::UserDataController::FromJson(fw::UserDataController::ToJson(*kept));
+      if (!again || again->levelDatas.size() != kept->levelDatas.size()) std::abort();
     }
     return 0;
   }
-  fw::UserData again;
-  if (!fw::UserDataController::FromJson(fw::UserDataController::ToJson(record), again, why)) std::abort();
+  const fw::UserData& record = *read;
+  const auto reread = fw::UserDataController::FromJson(fw::UserDataController::ToJson(record));
+  if (!reread) std::abort();
+  const fw::UserData& again = *reread;
   if (again.lives != record.lives || again.levelDatas.size() != record.levelDatas.size()) std::abort();
   for (size_t i = 0; i < record.levelDatas.size(); ++i)
     if (again.levelDatas[i].level != record.levelDatas[i].level ||

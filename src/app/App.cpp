@@ -24,6 +24,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/OutputFile.h"
+#include "platform/Page.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "platform/Time.h"
@@ -65,6 +66,13 @@ Result<void> CheckContentFolder(const std::string& path) {
   return {};
 }
 
+// Whether a limit of the command line is reached, a replay has run out, or the player closed the game.
+bool RunOver(const Options& options) {
+  if (Engine::QuitRequested() || ReplayPlayback::Ended()) return true;
+  if (options.seconds > 0 && Time::time >= options.seconds) return true;
+  if (options.plays > 0 && SessionStats::Get().playsEnded >= options.plays) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -156,9 +164,8 @@ int RunGame(const Options& options) {
   config.mute = options.mute || options.headless;
   config.assetsDir = AssetsDirForEngine();
   config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
-  std::string error;
-  if (!Engine::Init(config, &error)) {
-    std::cerr << "fizzwhirl: " << error << "\n";
+  if (const Result<void> opened = Engine::Init(config); !opened) {
+    std::cerr << "fizzwhirl: " << opened.Error() << "\n";
     return 2;
   }
   RegisterGameArt();
@@ -181,12 +188,7 @@ int RunGame(const Options& options) {
   FrameTimes frameTimes;
   double physicsMs = 0;
   SessionStats& stats = SessionStats::Get();
-  auto done = [&] {
-    if (Engine::QuitRequested() || ReplayPlayback::Ended()) return true;
-    if (options.seconds > 0 && Time::time >= options.seconds) return true;
-    if (options.plays > 0 && stats.playsEnded >= options.plays) return true;
-    return false;
-  };
+  auto done = [&] { return RunOver(options); };
   auto frame = [&] {
     const auto t0 = Clock::now();
     Engine::StepFrame();
@@ -197,6 +199,26 @@ int RunGame(const Options& options) {
     while (!done()) frame();
   } else {
     // Fixed steps against the wall clock; the renderer's vsync paces the loop.
+#ifdef __EMSCRIPTEN__
+    // The browser calls each display frame; a loop of our own would never hand it the thread.
+    // The runtime unwinds this function before the first call, so the page's loop keeps
+    // copies of what it reads. At the end the last frame stays up and what was set is saved.
+    Page::RunLoop([options, last = Clock::now(), lag = 0.0]() mutable {
+      if (!Engine::PumpEvents() || RunOver(options)) {
+        Preferences::Flush();
+        return false;
+      }
+      const auto now = Clock::now();
+      lag = std::min(lag + std::chrono::duration<double>(now - last).count(), 0.25);
+      last = now;
+      while (lag >= Time::kStep && !RunOver(options)) {
+        Engine::StepFrame();
+        lag -= Time::kStep;
+      }
+      Engine::Draw();
+      return true;
+    });
+#else
     auto last = Clock::now();
     double lag = 0;
     while (Engine::PumpEvents() && !done()) {
@@ -213,6 +235,7 @@ int RunGame(const Options& options) {
       Engine::Draw();
       if (lag < Time::kStep) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+#endif
   }
   int status = 0;
   if (!options.screenshot.empty()) {
@@ -222,9 +245,8 @@ int RunGame(const Options& options) {
     }
   }
   if (!options.playtestSummary.empty()) {
-    std::string summaryError;
-    if (!Playtest::WriteSummary(options.playtestSummary, &summaryError)) {
-      std::cerr << "fizzwhirl: --playtest-summary: " << summaryError << "\n";
+    if (const Result<void> written = Playtest::WriteSummary(options.playtestSummary); !written) {
+      std::cerr << "fizzwhirl: --playtest-summary: " << written.Error() << "\n";
       status = 2;
     }
   }

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <regex>
 
+#include "platform/NumberText.h"
 #include "platform/Result.h"
 
 namespace fw {
@@ -51,11 +52,10 @@ Result<uint64_t> ParseSeed(const std::string& text) {
 }
 
 Result<double> ParseSeconds(const std::string& text) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  // from_chars takes "nan" and "inf"; a limit that can never be reached is no limit.
-  if (ec != std::errc() || ptr != end || text.empty() || !std::isfinite(value) || value <= 0 || value > kMaxSeconds)
+  const std::optional<double> read = ParseDouble(text);
+  const double value = read.value_or(0);
+  // "nan" and "inf" are numbers to the reader; a limit that can never be reached is no limit.
+  if (!read || !std::isfinite(value) || value <= 0 || value > kMaxSeconds)
     return Fail("expected seconds of game time, more than 0 and at most " +
                 std::to_string(static_cast<long long>(kMaxSeconds)) + "; got " + Echo(text));
   return value;

@@ -131,7 +131,10 @@ double ReplayPlayback::Speed() {
 bool ReplayPlayback::TakeStep() {
   Playback& p = P();
   if (!p.active || !p.window) return false;
-  const bool step = Keyboard::TakePress(Key::Period) | Keyboard::TakePress(Key::Right);
+  // Both keys are taken, so a press of either is not left for a later frame.
+  const bool period = Keyboard::TakePress(Key::Period);
+  const bool right = Keyboard::TakePress(Key::Right);
+  const bool step = period || right;
   if (step) p.paused = true;  // stepping is for looking closely: the play holds after it
   return step;
 }

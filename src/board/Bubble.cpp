@@ -4,6 +4,7 @@
 #include "board/ExplosiveBubble.h"
 #include "board/GameBubblesManager.h"
 #include "core/GameManager.h"
+#include "core/SessionStats.h"
 #include "levels/LevelManager.h"
 #include "platform/Audio.h"
 #include "platform/Scheduler.h"
@@ -36,6 +37,7 @@ void PulseTarget(SceneObject& target, Vec3 restScale) {
 
 void Bubble::Pop(bool isAnimationActive) {
   bubbleCollider->SetEnabled(false);
+  ++SessionStats::Get().bubblesPopped;
   const GoalType goal = GameManager::GetGoalTypeFromBubbleType(type);
   const ObjRef target = LevelManager::Instance->GetRegisteredGoalListenerTransform(goal);
   const Vec2 here = Object().Position().xy();

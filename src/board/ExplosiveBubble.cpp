@@ -9,6 +9,7 @@
 #include "board/BubbleController.h"
 #include "board/GameBubblesManager.h"
 #include "core/GameManager.h"
+#include "core/SessionStats.h"
 #include "levels/LevelManager.h"
 #include "platform/Audio.h"
 #include "platform/Scheduler.h"
@@ -135,6 +136,7 @@ void ExplosiveBubble::TriggerOtherExplosiveBubble(ExplosiveBubble* triggeredBubb
 }
 
 void ExplosiveBubble::Pop(bool isAnimationActive) {
+  ++SessionStats::Get().bubblesPopped;
   const Vec2 here = Object().Position().xy();
   if (isAnimationActive) {
     SceneObject* effect = PoolingManager::Instance->GetExplosionEffectFromPool(here);

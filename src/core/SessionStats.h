@@ -10,6 +10,7 @@ struct SessionStats {
   int bubblesOnBoard = 0;
   int bubblesMax = 0;
   int reshuffles = 0;
+  int bubblesPopped = 0;  // bubbles collected, explosive ones and those merged included
   int balanceChecks = 0;  // audits of the pools' books (debug and sanitizer builds)
   static SessionStats& Get() {
     static SessionStats s;

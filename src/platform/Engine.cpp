@@ -27,14 +27,32 @@ struct EngineState {
   bool sdlVideo = false;
   int windowW = 0, windowH = 0;  // the window's size when it last was not full screen
   float stepDebt = 0;  // game seconds not yet simulated: less than one fixed step
+  // The finger that is the pointer while it is down; later fingers are ignored.
+  bool fingerDown = false;
+  SDL_TouchID touch = 0;
+  SDL_FingerID finger = 0;
 };
 EngineState& E() {
   static EngineState e;
   return e;
 }
+// In the page, touch is read as fingers and the mouse events SDL makes from them are dropped,
+// so a tap is one press and fingers after the first are ignored. The desktop keeps reading
+// the mouse alone, as its display server already turns touches into one pointer.
+#ifdef __EMSCRIPTEN__
+constexpr bool kFingersArePointer = true;
+#else
+constexpr bool kFingersArePointer = false;
+#endif
+bool FromTouch(Uint32 which) { return kFingersArePointer && which == SDL_TOUCH_MOUSEID; }
+// Finger positions come as fractions of the window; one dragged past its edge counts there.
+Vec2 FingerPixels(const SDL_TouchFingerEvent& f) {
+  return {std::clamp(f.x, 0.f, 1.f) * static_cast<float>(Screen::Width()),
+          std::clamp(f.y, 0.f, 1.f) * static_cast<float>(Screen::Height())};
+}
 }  // namespace
 
-bool Engine::Init(const EngineConfig& config, std::string* error) {
+Result<void> Engine::Init(const EngineConfig& config) {
   EngineState& e = E();
   e.config = config;
   e.quit = false;
@@ -42,26 +60,26 @@ bool Engine::Init(const EngineConfig& config, std::string* error) {
   e.windowH = config.height;
   Screen::SetSize(config.width, config.height);
   World::SetCanvasSize(Screen::CanvasSize());
-  if (config.headless) return true;
+  if (config.headless) return {};
+#ifndef __EMSCRIPTEN__
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && (!wayland || !*wayland)) {
-    if (error) *error = "no display found (DISPLAY is not set); run with --headless to play without a window";
-    return false;
-  }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (error) *error = std::string("cannot open the display: ") + SDL_GetError() + "; try --headless";
-    return false;
-  }
+  if ((!display || !*display) && (!wayland || !*wayland))
+    return Fail("no display found (DISPLAY is not set); run with --headless to play without a window");
+#endif
+  if (kFingersArePointer) SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return Fail(std::string("cannot open the display: ") + SDL_GetError() + "; try --headless");
   e.sdlVideo = true;
-  e.renderer = CreateWindowRenderer(config, error);
-  if (!e.renderer) {
+  Result<std::unique_ptr<Renderer>> window = CreateWindowRenderer(config);
+  if (!window) {
     SDL_Quit();
     e.sdlVideo = false;
-    return false;
+    return Fail(window.Error());
   }
+  e.renderer = std::move(window).Value();
   if (!config.mute) Audio::Open();
-  return true;
+  return {};
 }
 
 void Engine::Shutdown() {
@@ -152,10 +170,30 @@ bool Engine::PumpEvents() {
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
       case SDL_QUIT: e.quit = true; break;
+      case SDL_FINGERDOWN:
+        if (kFingersArePointer && !e.fingerDown) {
+          e.fingerDown = true;
+          e.touch = ev.tfinger.touchId;
+          e.finger = ev.tfinger.fingerId;
+          Pointer::QueuePress(FingerPixels(ev.tfinger));
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (e.fingerDown && ev.tfinger.touchId == e.touch && ev.tfinger.fingerId == e.finger)
+          Pointer::QueueMove(FingerPixels(ev.tfinger));
+        break;
+      case SDL_FINGERUP:
+        if (e.fingerDown && ev.tfinger.touchId == e.touch && ev.tfinger.fingerId == e.finger) {
+          e.fingerDown = false;
+          Pointer::QueueRelease(FingerPixels(ev.tfinger));
+        }
+        break;
       case SDL_MOUSEBUTTONDOWN:
+        if (FromTouch(ev.button.which)) break;
         if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueuePress(InWindow(ev.button.x, ev.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
+        if (FromTouch(ev.button.which)) break;
         if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueueRelease(InWindow(ev.button.x, ev.button.y));
         break;
       case SDL_KEYDOWN:
@@ -163,7 +201,10 @@ bool Engine::PumpEvents() {
         SetKey(ev.key.keysym.sym, ev.type == SDL_KEYDOWN);
         if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) ToggleFullscreen(ev.key.windowID);
         break;
-      case SDL_MOUSEMOTION: Pointer::QueueMove({float(ev.motion.x), float(ev.motion.y)}); break;
+      case SDL_MOUSEMOTION:
+        if (FromTouch(ev.motion.which)) break;
+        Pointer::QueueMove({float(ev.motion.x), float(ev.motion.y)});
+        break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Screen::SetSize(ev.window.data1, ev.window.data2);

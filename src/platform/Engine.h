@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Render.h"
+#include "platform/Result.h"
 
 namespace fw {
 
@@ -31,8 +32,8 @@ struct FrameStats {
 
 class Engine {
  public:
-  // Opens the window (unless headless). False with a message when no display is available.
-  static bool Init(const EngineConfig& config, std::string* error);
+  // Opens the window (unless headless); a message when no display or window is available.
+  static Result<void> Init(const EngineConfig& config);
   static void Shutdown();
   static const EngineConfig& Config();
   static bool Headless();

@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -621,28 +624,52 @@ class SdlRenderer final : public Renderer {
   std::unique_ptr<SdlRenderer> offscreen_;
 };
 
+#ifdef __EMSCRIPTEN__
+// The page sizes the canvas (it fills the viewport, turned or not); the window follows it in
+// device pixels, so a phone's screen is drawn sharp. SDL gives pointer positions in the
+// window's pixels as well.
+EM_BOOL FollowCanvas(int, const EmscriptenUiEvent*, void* window) {
+  double w = 0, h = 0;
+  if (emscripten_get_element_css_size("#canvas", &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w < 1 || h < 1)
+    return EM_FALSE;
+  const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, 4.0);
+  SDL_SetWindowSize(static_cast<SDL_Window*>(window), static_cast<int>(std::lround(w * ratio)),
+                    static_cast<int>(std::lround(h * ratio)));
+  return EM_FALSE;
+}
+#endif
+
 }  // namespace
 
-std::unique_ptr<Renderer> CreateWindowRenderer(const EngineConfig& config, std::string* error) {
-  if (config.width <= 0 || config.height <= 0) {
-    if (error) *error = "bad window size " + std::to_string(config.width) + "x" + std::to_string(config.height);
-    return nullptr;
-  }
+Result<std::unique_ptr<Renderer>> CreateWindowRenderer(const EngineConfig& config) {
+  if (config.width <= 0 || config.height <= 0)
+    return Fail("bad window size " + std::to_string(config.width) + "x" + std::to_string(config.height));
   SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         config.width, config.height, SDL_WINDOW_SHOWN | (config.resizable ? SDL_WINDOW_RESIZABLE : SDL_WindowFlags(0)));
-  if (!window) {
-    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
-    return nullptr;
-  }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!window) return Fail(std::string("cannot open a window: ") + SDL_GetError());
+#ifdef __EMSCRIPTEN__
+  // The page's frame loop already runs at the display's rate; asking SDL for vsync as well
+  // only gets a complaint that no loop exists yet.
+  const Uint32 vsync = 0;
+#else
+  const Uint32 vsync = SDL_RENDERER_PRESENTVSYNC;
+#endif
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
-    if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
+    const std::string why = std::string("cannot draw in the window: ") + SDL_GetError();
     SDL_DestroyWindow(window);
-    return nullptr;
+    return Fail(why);
   }
   Screen::SetSize(config.width, config.height);
-  return std::make_unique<SdlRenderer>(window, nullptr, renderer, config.assetsDir);
+#ifdef __EMSCRIPTEN__
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, window, EM_FALSE, FollowCanvas);
+  FollowCanvas(0, nullptr, window);
+  int w = config.width, h = config.height;
+  SDL_GetWindowSize(window, &w, &h);
+  Screen::SetSize(w, h);
+#endif
+  return std::unique_ptr<Renderer>(std::make_unique<SdlRenderer>(window, nullptr, renderer, config.assetsDir));
 }
 
 std::unique_ptr<Renderer> CreateOffscreenRenderer(int width, int height, const std::string& assetsDir) {

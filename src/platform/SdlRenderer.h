@@ -11,8 +11,8 @@
 
 namespace fw {
 // Opens the window of config.width x config.height (accelerated with vsync, software as a
-// fallback). Needs SDL_Init(SDL_INIT_VIDEO) first. nullptr with a message on failure.
-std::unique_ptr<Renderer> CreateWindowRenderer(const EngineConfig& config, std::string* error);
+// fallback). Needs SDL_Init(SDL_INIT_VIDEO) first. A message on failure.
+Result<std::unique_ptr<Renderer>> CreateWindowRenderer(const EngineConfig& config);
 // Draws into memory; needs no display and no SDL_Init. Sets the Screen to width x height, and
 // follows later changes of the Screen's size. Fonts come from assetsDir/fonts (or the system's
 // DejaVu fonts). nullptr (with a warning) when the surface cannot be made.

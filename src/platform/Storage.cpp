@@ -19,6 +19,7 @@
 #include <random>
 
 #include "platform/Log.h"
+#include "platform/Page.h"
 #include "platform/StrictJson.h"
 
 namespace fw {
@@ -181,6 +182,7 @@ Result<void> Files::WriteAtomic(const std::string& path, const std::string& text
   if (::renameat(dirFd.fd, temp.c_str(), dirFd.fd, base.c_str()) != 0) return failed(Why());
   // The rename itself is durable only once the directory entry is on disk.
   ::fsync(dirFd.fd);
+  Page::NoteWrite();
   return {};
 }
 
@@ -201,6 +203,7 @@ Result<void> Files::AppendLine(const std::string& path, const std::string& line)
     }
     written += static_cast<size_t>(n);
   }
+  Page::NoteWrite();
   return {};
 }
 
@@ -216,14 +219,19 @@ bool Files::IsDirectory(const std::string& path) {
 
 bool Files::Delete(const std::string& path) {
   std::error_code ec;
-  return fs::remove(path, ec);
+  const bool removed = fs::remove(path, ec);
+  if (removed) Page::NoteWrite();
+  return removed;
 }
 
 Result<std::string> Files::MoveAside(const std::string& path) {
   // Numbered on for as long as it takes: the oldest copy and every later one are kept.
   for (long n = 0; n < LONG_MAX; ++n) {
     const std::string target = n == 0 ? path + ".damaged" : path + ".damaged." + std::to_string(n);
-    if (RenameNoReplace(path, target) == 0) return target;
+    if (RenameNoReplace(path, target) == 0) {
+      Page::NoteWrite();
+      return target;
+    }
     if (errno != EEXIST && errno != ENOTEMPTY) return Fail(path + ": cannot be moved aside: " + Why());
   }
   return Fail(path + ": cannot be moved aside: every name is taken");

@@ -91,13 +91,11 @@ void Playtest::StartRecorder() {
   obj.KeepAcrossLoads();
 }
 
-bool Playtest::WriteSummary(const std::string& path, std::string* error) {
+Result<void> Playtest::WriteSummary(const std::string& path) {
   const PlaySummary& s = recorded;
   const Json j = {{"finished", s.finished},     {"won", s.won},         {"movesLeft", s.movesLeft},
                   {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles}};
-  const Result<void> r = Files::WriteAtomic(path, j.dump() + "\n");
-  if (!r && error) *error = r.Error();
-  return r.Ok();
+  return Files::WriteAtomic(path, j.dump() + "\n");
 }
 
 // ---------------------------------------------------------------- the parent's side
@@ -152,18 +150,12 @@ std::string Fixed(double v, int digits = 1) {
 std::string Percent(double share) { return std::to_string(static_cast<int>(std::lround(share * 100))) + " %"; }
 
 // Starts one play: a fresh data folder that starts on its level, and the game itself on it.
-bool Start(Play& play, const std::string& exe, const std::string& contentDir, std::string* error) {
+Result<void> Start(Play& play, const std::string& exe, const std::string& contentDir) {
   std::error_code ec;
   fs::create_directories(play.Data(), ec);
-  if (ec) {
-    *error = play.Data().string() + ": " + ec.message();
-    return false;
-  }
+  if (ec) return Fail(play.Data().string() + ": " + ec.message());
   const Json prefs = {{"Level", play.level}};
-  if (Result<void> r = Files::WriteAtomic((play.Data() / "preferences.json").string(), prefs.dump()); !r) {
-    *error = r.Error();
-    return false;
-  }
+  if (Result<void> r = Files::WriteAtomic((play.Data() / "preferences.json").string(), prefs.dump()); !r) return r;
   std::vector<std::string> args = {exe,
                                    "--headless",
                                    "--autoplay",
@@ -188,10 +180,7 @@ bool Start(Play& play, const std::string& exe, const std::string& contentDir, st
   const std::string out = (play.dir / "stdout.txt").string(), err = (play.dir / "stderr.txt").string();
   std::fflush(nullptr);
   const pid_t pid = fork();
-  if (pid < 0) {
-    *error = std::string("cannot start a play: ") + std::strerror(errno);
-    return false;
-  }
+  if (pid < 0) return Fail(std::string("cannot start a play: ") + std::strerror(errno));
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -205,7 +194,7 @@ bool Start(Play& play, const std::string& exe, const std::string& contentDir, st
   }
   play.pid = pid;
   play.started = SteadyClock::now();
-  return true;
+  return {};
 }
 
 // Reads what a finished child left: its log lines (the game's own LevelCompleted and
@@ -369,7 +358,7 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
   config.width = static_cast<int>(kCanvasWidth) * kPixelsPerUnit;
   config.height = static_cast<int>(std::ceil(canvasHeight)) * kPixelsPerUnit;
   config.assetsDir = assetsDir;
-  if (std::string error; !Engine::Init(config, &error)) return Fail(error);
+  if (Result<void> opened = Engine::Init(config); !opened) return opened;
   World& w = World::Get();
   SceneObject& cameraNode = w.Create("Camera");
   cameraNode.Add<Camera>().background = Color::Rgb(30, 36, 64);
@@ -552,7 +541,7 @@ std::vector<LevelRow> Rows(const std::vector<int>& levels, const std::vector<Pla
 
 // Copies the replays in `names` (file name -> text) into out/playtest-replays, after taking away
 // the ones an earlier report left there.
-bool WriteReplays(const fs::path& out, const std::map<std::string, std::string>& texts, std::string* error) {
+Result<void> WriteReplays(const fs::path& out, const std::map<std::string, std::string>& texts) {
   const fs::path dir = out / kReplayFolder;
   std::error_code ec;
   if (fs::is_directory(dir, ec))
@@ -560,17 +549,11 @@ bool WriteReplays(const fs::path& out, const std::map<std::string, std::string>&
       const std::string name = e.path().filename().string();
       if (name.rfind("level-", 0) == 0 && name.find("-seed-") != std::string::npos) fs::remove(e.path(), ec);
     }
-  if (texts.empty()) return true;
-  if (Result<void> r = Files::EnsureWritableDirectory(dir.string()); !r) {
-    *error = r.Error();
-    return false;
-  }
+  if (texts.empty()) return {};
+  if (Result<void> r = Files::EnsureWritableDirectory(dir.string()); !r) return r;
   for (const auto& [name, text] : texts)
-    if (Result<void> r = Files::WriteAtomic((dir / name).string(), text); !r) {
-      *error = r.Error();
-      return false;
-    }
-  return true;
+    if (Result<void> r = Files::WriteAtomic((dir / name).string(), text); !r) return r;
+  return {};
 }
 
 // The report, the chart and the replays of the failing plays, from plays that have all ended.
@@ -584,7 +567,6 @@ int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels, 
       if (auto it = replays.find(ReplayName(p)); it != replays.end()) kept.insert(*it);
   const std::string md = Report(rows, content, request.playsPerLevel) + ReplaysSection(plays, rows);
   int status = 0;
-  std::string error;
   const std::string reportPath = (out / "playtest.md").string();
   const Result<void> report = WriteOutputFile(reportPath, [&](std::FILE* f) -> Result<void> {
     if (std::fwrite(md.data(), 1, md.size(), f) != md.size()) return Fail(reportPath + ": " + std::strerror(errno));
@@ -599,8 +581,8 @@ int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels, 
     std::cerr << "fizzwhirl: --playtest-out: " << chart.Error() << "\n";
     status = 2;
   }
-  if (!WriteReplays(out, kept, &error)) {
-    std::cerr << "fizzwhirl: --playtest-out: " << error << "\n";
+  if (const Result<void> written = WriteReplays(out, kept); !written) {
+    std::cerr << "fizzwhirl: --playtest-out: " << written.Error() << "\n";
     status = 2;
   }
   int failing = 0, wins = 0;
@@ -846,13 +828,12 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
   size_t next = 0, done = 0;
   int wins = 0, failed = 0;
   std::vector<Play*> running;
-  std::string error;
   progress.Show(0, 0, 0);
   while (done < plays.size()) {
     while (running.size() < jobs && next < plays.size()) {
       Play& p = plays[next++];
-      if (!Start(p, exe, absoluteContent, &error)) {
-        std::cerr << "\nfizzwhirl: --playtest: " << error << "\n";
+      if (const Result<void> started = Start(p, exe, absoluteContent); !started) {
+        std::cerr << "\nfizzwhirl: --playtest: " << started.Error() << "\n";
         for (Play* r : running) {
           kill(r->pid, SIGKILL);
           waitpid(r->pid, nullptr, 0);
@@ -902,8 +883,8 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
     std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     return 2;
   }
-  if (!WriteReplays(out, replays, &error)) {
-    std::cerr << "fizzwhirl: --playtest-out: " << error << "\n";
+  if (const Result<void> written = WriteReplays(out, replays); !written) {
+    std::cerr << "fizzwhirl: --playtest-out: " << written.Error() << "\n";
     return 2;
   }
   std::cerr << "playtest: shard " << request.shard << " of " << request.shards << ": " << wins << " of "

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "levels/GameContent.h"
+#include "platform/Result.h"
 #include "platform/Scene.h"
 
 namespace fw {
@@ -64,7 +65,7 @@ class Playtest {
 
   // The child's side: adds the recorder, and writes what it noted as JSON at exit.
   static void StartRecorder();
-  static bool WriteSummary(const std::string& path, std::string* error);
+  static Result<void> WriteSummary(const std::string& path);
 };
 
 }  // namespace fw

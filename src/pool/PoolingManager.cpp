@@ -401,14 +401,12 @@ PoolingManager::Census PoolingManager::BubbleCensus() const {
   return c;
 }
 
-bool PoolingManager::CheckBooks(std::string* why) const {
+Result<void> PoolingManager::CheckBooks() const {
   const std::vector<std::string> faults = AuditBooks(BooksMoment::DuringPlay);
-  if (faults.empty()) return true;
-  if (why) {
-    why->clear();
-    for (const std::string& f : faults) *why += (why->empty() ? "" : "; ") + f;
-  }
-  return false;
+  if (faults.empty()) return {};
+  std::string why;
+  for (const std::string& f : faults) why += (why.empty() ? "" : "; ") + f;
+  return Fail(why);
 }
 
 namespace {

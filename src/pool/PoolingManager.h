@@ -12,6 +12,7 @@
 
 #include "core/GameTypes.h"
 #include "platform/Math.h"
+#include "platform/Result.h"
 #include "platform/Scene.h"
 
 namespace fw {
@@ -85,8 +86,8 @@ class PoolingManager : public Component {
   };
   Census BubbleCensus() const;
   int BubblesCreated() const { return static_cast<int>(allBubbles.size()); }
-  // True when the books balance during play; with the faults otherwise.
-  bool CheckBooks(std::string* why) const;
+  // Whether the books balance during play; the faults, joined, when they do not.
+  Result<void> CheckBooks() const;
 
   // When the books are read: while a play is on (objects in use anywhere), or once
   // AddAllContentsIntoPool has taken back everything of the seven pools it covers.

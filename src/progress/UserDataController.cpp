@@ -141,10 +141,11 @@ bool UserDataController::GetLocalUserData() {
   if (auto text = Files::ReadAll(path); !text) {
     why = text.Error();
   } else {
-    UserData loaded;
-    if (FromJson(*text, loaded, why)) {
-      Record() = std::make_unique<UserData>(std::move(loaded));
+    if (Result<UserData> loaded = FromJson(*text)) {
+      Record() = std::make_unique<UserData>(std::move(loaded).Value());
       return true;
+    } else {
+      why = loaded.Error();
     }
     salvaged = Salvage(*text);
   }
@@ -299,14 +300,10 @@ std::string UserDataController::ToJson(const UserData& data) {
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-bool UserDataController::FromJson(const std::string& text, UserData& out, std::string& why) {
+Result<UserData> UserDataController::FromJson(const std::string& text) {
   Parsed p = Parse(text);
-  if (!p.fault.empty()) {
-    why = p.fault;
-    return false;
-  }
-  out = std::move(p.data);
-  return true;
+  if (!p.fault.empty()) return Fail(std::move(p.fault));
+  return std::move(p.data);
 }
 
 std::optional<UserData> UserDataController::Salvage(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Result.h"
 #include "platform/Storage.h"
 #include "progress/UserData.h"
 
@@ -68,8 +69,8 @@ class UserDataController {
 
   // The record as the file holds it: compact JSON, members in field order.
   static std::string ToJson(const UserData& data);
-  // Parses a record; false with a reason when the text is not a valid record.
-  static bool FromJson(const std::string& text, UserData& out, std::string& why);
+  // Parses a record; a reason when the text is not a valid record.
+  static Result<UserData> FromJson(const std::string& text);
   // What can still be read of a damaged record: the members of the right type, and the level
   // entries that can be read (a number with nothing after the point counts as one). None
   // when not one level entry can be read: then there is no progress worth keeping.

@@ -161,8 +161,8 @@ TEST_F(Board, PoolHandsOutTheLongestParkedBubbleFirstAndNeverTwice) {
   EXPECT_EQ(again->type, BubbleType::Pink);
   EXPECT_NEAR(again->Object().LocalScale().x, 0.91f, 1e-5);
   EXPECT_EQ(pool.GetBubbleFromPool(BubbleType::Red), second);
-  std::string why;
-  EXPECT_TRUE(pool.CheckBooks(&why)) << why;
+  const Result<void> books = pool.CheckBooks();
+  EXPECT_TRUE(books) << books.Error();
 }
 
 TEST_F(Board, ExplosiveBlastPopsEveryColourInsideAndSetsOffOthersLater) {
@@ -337,8 +337,8 @@ TEST_F(Board, TwentyReloadsLeakNoObject) {
     PoolingManager::Instance->AddAllContentsIntoPool();
     Scenes::Load("Game");
     Frames(3);
-    std::string why;
-    ASSERT_TRUE(PoolingManager::Instance->CheckBooks(&why)) << "reload " << i << ": " << why;
+    const Result<void> books = PoolingManager::Instance->CheckBooks();
+    ASSERT_TRUE(books) << "reload " << i << ": " << books.Error();
   }
   const PoolingManager::Census c = PoolingManager::Instance->BubbleCensus();
   EXPECT_EQ(c.dead, 0);

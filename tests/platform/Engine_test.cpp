@@ -114,6 +114,35 @@ TEST_F(EngineCore, ReparentingKeepsTheWorldTransform) {
   EXPECT_NEAR(c.Position().x, 2, 1e-4);
 }
 
+// Three levels, each turned, scaled and lifted: the grandchild's world position is its parents'
+// transforms composed, z summed; setting a world position and reading it back gives the same.
+TEST_F(EngineCore, WorldPositionComposesEveryLevel) {
+  World& w = World::Get();
+  SceneObject& a = w.Create("a");
+  a.SetPosition({1, 2, 0.5f});
+  a.SetRotation(90);
+  a.SetLocalScale({2, 2, 1});
+  SceneObject& b = w.Create("b", &a);
+  b.SetLocalPosition({1, 0, 0.25f});  // a turns it to (0, 2) from a
+  b.SetLocalRotation(90);
+  b.SetLocalScale({0.5f, 0.5f, 1});
+  SceneObject& c = w.Create("c", &b);
+  c.SetLocalPosition({2, 0, 1});  // b's frame: turned 180 degrees, scale 1 -> (-2, 0) from b
+  const Vec3 bAt = b.Position();
+  EXPECT_NEAR(bAt.x, 1, 1e-5);
+  EXPECT_NEAR(bAt.y, 4, 1e-5);
+  EXPECT_NEAR(bAt.z, 0.75f, 1e-6);
+  const Vec3 cAt = c.Position();
+  EXPECT_NEAR(cAt.x, -1, 1e-5);
+  EXPECT_NEAR(cAt.y, 4, 1e-5);
+  EXPECT_NEAR(cAt.z, 1.75f, 1e-6);
+  c.SetPosition({3, -1, 2});
+  EXPECT_NEAR(c.Position().x, 3, 1e-5);
+  EXPECT_NEAR(c.Position().y, -1, 1e-5);
+  EXPECT_NEAR(c.Position().z, 2, 1e-6);
+  EXPECT_NEAR(c.LocalPosition().z, 1.25f, 1e-6);
+}
+
 TEST_F(EngineCore, NamedCallCancelledBeforeItsTimeNeverRuns) {
   SceneObject& a = World::Get().Create("a");
   Counter& c = a.Add<Counter>();

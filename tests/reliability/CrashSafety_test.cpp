@@ -68,11 +68,10 @@ void WriteFastWins(const std::string& dir) {
 
 // The completed levels of a record's text; false when the text is not a whole record.
 bool Completed(const std::string& text, std::set<int>& out) {
-  UserData data;
-  std::string why;
-  if (!UserDataController::FromJson(text, data, why)) return false;
+  const Result<UserData> data = UserDataController::FromJson(text);
+  if (!data) return false;
   out.clear();
-  for (const UserLevelData& e : data.levelDatas)
+  for (const UserLevelData& e : data->levelDatas)
     if (e.state == UserDataController::kStateCompleted) out.insert(e.level);
   return true;
 }

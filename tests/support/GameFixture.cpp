@@ -41,8 +41,8 @@ void GameFixture::SetUp() {
   Log::SetSink([this](std::string_view line) { log.emplace_back(line); });
   EngineConfig config;
   config.headless = true;
-  std::string error;
-  ASSERT_TRUE(Engine::Init(config, &error)) << error;
+  const Result<void> opened = Engine::Init(config);
+  ASSERT_TRUE(opened) << opened.Error();
 }
 
 void GameFixture::TearDown() {

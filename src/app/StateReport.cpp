@@ -1,0 +1,97 @@
+#include "app/StateReport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "board/Bubble.h"
+#include "board/BubbleController.h"
+#include "board/ExplosiveBubble.h"
+#include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "core/SessionStats.h"
+#include "levels/LevelManager.h"
+#include "pool/PoolingManager.h"
+#include "progress/UserDataController.h"
+#include "platform/Render.h"
+#include "ui/GameUIController.h"
+#include "ui/LoadingManager.h"
+
+namespace fw {
+namespace {
+
+nlohmann::json Point(Vec2 p) { return {{"x", p.x}, {"y", p.y}}; }
+
+nlohmann::json BubbleEntry(const Camera& camera, const Bubble& b) {
+  nlohmann::json e = Point(camera.WorldToScreen(b.Object().Position().xy()));
+  e["kind"] = std::string(BubbleTypeName(b.type));
+  return e;
+}
+
+}  // namespace
+
+std::string StateReport() {
+  const SessionStats& stats = SessionStats::Get();
+  nlohmann::json s = {
+      {"scene", Scenes::ActiveName()},
+      {"width", Screen::Width()},
+      {"height", Screen::Height()},
+      {"loading", LoadingManager::Instance && LoadingManager::Instance->IsLoading()},
+      {"pops", stats.bubblesPopped},
+      {"playsEnded", stats.playsEnded},
+      {"wins", stats.wins},
+      {"losses", stats.losses},
+      {"panel", nullptr},
+      {"bubbles", nlohmann::json::array()},
+      {"groups", nlohmann::json::array()},
+  };
+  if (const UserData* record = UserDataController::Current())
+    s["record"] = nlohmann::json::parse(UserDataController::ToJson(*record), nullptr, false);
+  GameManager* gm = GameManager::Instance;
+  if (!gm) return s.dump();
+  s["level"] = gm->level;
+  s["completed"] = gm->isGameCompleted;
+  if (gm->inputManager) {
+    s["moves"] = gm->inputManager->GetMovesLeft();
+    s["input"] = gm->inputManager->IsActive();
+  }
+  if (GameUIController* hud = gm->gameUIController) {
+    SceneObject* panel = hud->gamePanel.Get();
+    // Open once its opening tween is done, as a player sees it.
+    if (panel && panel->ActiveInHierarchy() && panel->LocalScale().x > 0.99f) {
+      nlohmann::json p = {{"message", hud->messageText ? hud->messageText->text : ""}};
+      if (hud->playButton) {
+        p["button"] = Point(Screen::CanvasToScreen(hud->playButton->Object().Position().xy()));
+        p["button"]["text"] = hud->playButtonText ? hud->playButtonText->text : "";
+      }
+      s["panel"] = p;
+    }
+  }
+  Camera* camera = Camera::Main();
+  PoolingManager* pool = PoolingManager::Instance;
+  if (camera && pool) {
+    for (const Ref<Bubble>& ref : pool->Bubbles())
+      if (const Bubble* b = ref.Get(); b && b->bubbleCollider && b->bubbleCollider->Enabled())
+        s["bubbles"].push_back(BubbleEntry(*camera, *b));
+    for (const Ref<ExplosiveBubble>& ref : pool->ExplosiveBubbles())
+      if (const Bubble* b = ref.Get(); b && b->bubbleCollider && b->bubbleCollider->Enabled())
+        s["bubbles"].push_back(BubbleEntry(*camera, *b));
+  }
+  if (camera && gm->bubbleController) {
+    std::vector<BubbleController::Group> groups;
+    gm->bubbleController->FindGroups(groups);
+    for (const BubbleController::Group& g : groups) {
+      if (!g.tapped) continue;
+      nlohmann::json e = BubbleEntry(*camera, *g.tapped);
+      e["size"] = g.size;
+      s["groups"].push_back(e);
+    }
+  }
+  return s.dump();
+}
+
+}  // namespace fw
+
+extern "C" const char* fizz_state() {
+  static std::string text;
+  text = fw::StateReport();
+  return text.c_str();
+}

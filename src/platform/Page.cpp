@@ -1,0 +1,51 @@
+#include "platform/Page.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace fw {
+namespace {
+struct PageState {
+  std::function<bool()> tick;
+  bool unsynced = false;
+};
+PageState& P() {
+  static PageState p;
+  return p;
+}
+
+#ifdef __EMSCRIPTEN__
+void Frame() {
+  PageState& p = P();
+  const bool more = p.tick();
+  if (p.unsynced || !more) Page::SyncStorage();
+  if (!more) emscripten_cancel_main_loop();
+}
+#endif
+}  // namespace
+
+void Page::RunLoop(std::function<bool()> tick) {
+  P().tick = std::move(tick);
+#ifdef __EMSCRIPTEN__
+  // 0: the browser's display rate; 1: leave the caller's stack as it is.
+  emscripten_set_main_loop(Frame, 0, 1);
+#else
+  while (P().tick()) {
+  }
+#endif
+}
+
+void Page::NoteWrite() { P().unsynced = true; }
+
+void Page::SyncStorage() {
+  P().unsynced = false;
+#ifdef __EMSCRIPTEN__
+  // The page's script serialises the copies: one at a time, the last request never dropped.
+  EM_ASM({
+    if (Module.fizzSyncStorage) Module.fizzSyncStorage();
+  });
+#endif
+}
+
+}  // namespace fw

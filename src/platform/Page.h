@@ -1,0 +1,22 @@
+// The web page the game runs in, in the browser build: the page owns the frame loop, and the
+// data directory lives in the browser's storage, copied there after each write. On the desktop
+// the loop is a plain loop and the copy does nothing.
+#pragma once
+
+#include <functional>
+
+namespace fw {
+
+class Page {
+ public:
+  // Runs tick once per display frame until it returns false. In the browser this does not
+  // return: the page keeps the caller's frame alive and calls back from its own loop.
+  static void RunLoop(std::function<bool()> tick);
+  // A file of the data directory was written, renamed or removed: the browser's copy is
+  // brought up to date at the end of the frame.
+  static void NoteWrite();
+  // Copies the data directory to the browser's storage now (no-op on the desktop).
+  static void SyncStorage();
+};
+
+}  // namespace fw

@@ -1,0 +1,199 @@
+// The web build in a real browser: a phone-sized page with touch, the start panel, PLAY tapped
+// by touch, bubbles tapped until one pops, a screenshot, and a reload that must find the
+// player record stored. Everything is read from the game's own state (fizz_state), never
+// guessed from pixels.
+//
+// Usage: node browser_test.mjs WEB_DIR SCREENSHOT    (tests/web/run.sh sets it up)
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const puppeteer = require(process.env.FIZZ_PUPPETEER || 'puppeteer-core');
+
+const [webDir, screenshot] = process.argv.slice(2);
+if (!webDir || !screenshot) {
+  console.error('usage: node browser_test.mjs WEB_DIR SCREENSHOT');
+  process.exit(2);
+}
+const kWaitMs = Number(process.env.FIZZ_WEB_WAIT_MS || 60000);
+// The game draws in device pixels; the page is tapped in CSS pixels.
+const kRatio = Number(process.env.FIZZ_WEB_PIXEL_RATIO || 1);
+const phone = (w, h) => ({ width: w, height: h, hasTouch: true, isMobile: true, deviceScaleFactor: kRatio });  // a bound on each wait, for a machine that never gets there
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+async function serve(port) {
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', webDir],
+                       { stdio: 'ignore' });
+  for (let i = 0; i < 200; ++i) {
+    try {
+      const r = await fetch(`http://127.0.0.1:${port}/index.html`);
+      if (r.ok) return server;
+    } catch { /* not up yet */ }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  server.kill();
+  throw new Error(`the server on 127.0.0.1:${port} did not answer`);
+}
+
+const state = (page) => page.evaluate(() =>
+  (typeof Module !== 'undefined' && Module.calledRun) ? JSON.parse(Module.ccall('fizz_state', 'string', [], [])) : null);
+
+// Polls the game's state until test(state) holds; the page's own frame loop moves the game on.
+async function waitState(page, what, test) {
+  const until = Date.now() + kWaitMs;
+  let last = null;
+  while (Date.now() < until) {
+    last = await state(page);
+    if (last && test(last)) return last;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last)?.slice(0, 2000)}`);
+}
+
+async function load(page, url, lines) {
+  lines.length = 0;
+  const t0 = Date.now();
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun, { timeout: kWaitMs, polling: 20 });
+  const running = Date.now() - t0;
+  const start = await waitState(page, 'the start panel', (s) => s.scene === 'Game' && s.panel && s.panel.button &&
+                                !s.loading);
+  return { start, running, ms: Date.now() - t0 };
+}
+
+const profile = mkdtempSync(join(tmpdir(), 'fizz-web-'));
+let server, browser;
+let failed = false;
+const lines = [];
+const problems = [];
+try {
+  const port = await freePort();
+  server = await serve(port);
+  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--mute-audio'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: process.env.FIZZ_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args,
+  });
+  const page = await browser.newPage();
+  await page.setViewport(phone(390, 844));
+  // Every load's faults are kept; `lines` holds the current load's console only.
+  const note = (l) => {
+    lines.push(l);
+    if (/pageerror|abort|exception/i.test(l)) problems.push(l);
+  };
+  page.on('console', (m) => note(m.text()));
+  page.on('pageerror', (e) => note(`pageerror: ${e.stack || e.message}`));
+  const url = `http://127.0.0.1:${port}/?seed=1`;
+
+  const first = await load(page, url, lines);
+  console.log(`game running ${first.running} ms after the page was asked for, start panel after ${first.ms} ms; canvas ${first.start.width}x${first.start.height}`);
+  if (first.start.width !== Math.round(390 * kRatio) || first.start.height !== Math.round(844 * kRatio))
+    throw new Error(`the game sees ${first.start.width}x${first.start.height}, not the 390x844 page`);
+  if (!lines.includes('Starter User Data')) throw new Error('a fresh profile did not start from the starter record');
+
+  // PLAY, by touch: the panel closes and the board takes taps.
+  await page.touchscreen.tap(first.start.panel.button.x / kRatio, first.start.panel.button.y / kRatio);
+  let s = await waitState(page, 'the board after PLAY', (s) => !s.panel && s.input && s.groups.some((g) => g.size >= 2));
+  console.log(`board open: ${s.bubbles.length} bubbles, ${s.groups.length} groups, level ${s.level}, ${s.moves} moves`);
+
+  // A group of two or more, by touch, until the game counts a pop.
+  for (let attempt = 0; s.pops === 0; ++attempt) {
+    if (attempt === 5) throw new Error(`five taps on groups popped nothing; state: ${JSON.stringify(s).slice(0, 2000)}`);
+    const inView = s.groups.filter((g) => g.size >= 2 && g.x > 0 && g.y > 0 && g.x < s.width && g.y < s.height);
+    const target = inView.sort((a, b) => b.size - a.size)[0];
+    if (!target) throw new Error('no group of two or more on screen');
+    await page.touchscreen.tap(target.x / kRatio, target.y / kRatio);
+    const movesBefore = s.moves;
+    try {
+      s = await waitState(page, 'a pop', (t) => t.pops > 0 || t.moves < movesBefore);
+    } catch { s = await state(page); }
+    // One touch is one tap: the tap that collects a group costs one move, not two.
+    if (s.moves < movesBefore - 1) throw new Error(`one tap took ${movesBefore - s.moves} moves`);
+  }
+  console.log(`pops: ${s.pops}, moves left ${s.moves}`);
+  s = await waitState(page, 'the board at rest', (t) => t.input && t.groups.some((g) => g.size >= 2));
+  await page.screenshot({ path: screenshot });
+
+  // A second finger while the first is down is not a pointer: nothing is collected.
+  const group = s.groups.filter((g) => g.size >= 2).sort((a, b) => b.size - a.size)[0];
+  const cdp = await page.createCDPSession();
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  const idle = { x: s.width / 2 / kRatio, y: 20, id: 1 };  // on the HUD, away from the board
+  const other = { x: group.x / kRatio, y: group.y / kRatio, id: 2 };
+  await touch('touchStart', [idle]);
+  await touch('touchStart', [idle, other]);
+  await touch('touchEnd', [idle]);
+  await touch('touchEnd', []);
+  await new Promise((r) => setTimeout(r, 500));
+  const afterTwo = await state(page);
+  if (afterTwo.moves !== s.moves || afterTwo.pops !== s.pops)
+    throw new Error(`a second finger was taken as a tap: moves ${s.moves} -> ${afterTwo.moves}, pops ${s.pops} -> ${afterTwo.pops}`);
+
+  // The mouse is the same pointer: one click on a group, one move.
+  s = await waitState(page, 'the board at rest', (t) => t.input && t.groups.some((g) => g.size >= 2));
+  const clicked = s.groups.filter((g) => g.size >= 2).sort((a, b) => b.size - a.size)[0];
+  await page.mouse.click(clicked.x / kRatio, clicked.y / kRatio);
+  const afterClick = await waitState(page, 'a click to collect a group', (t) => t.pops > s.pops);
+  if (afterClick.moves !== s.moves - 1) throw new Error(`one click took ${s.moves - afterClick.moves} moves`);
+
+  // Turned to landscape, the game takes the page's new size.
+  const is = (w, h) => (t) => t.width === Math.round(w * kRatio) && t.height === Math.round(h * kRatio);
+  await page.setViewport(phone(844, 390));
+  await waitState(page, 'the game to follow the turn to 844x390', is(844, 390));
+  await page.setViewport(phone(390, 844));
+  await waitState(page, 'the game to follow the turn back', is(390, 844));
+
+  // The record must come back from the browser's storage after a reload.
+  const record = (await state(page)).record;
+  if (!record) throw new Error('the state names no player record');
+  const second = await load(page, url, lines);
+  console.log(`after reload: start panel after ${second.ms} ms`);
+  if (lines.includes('Starter User Data')) throw new Error('after the reload the game started a new record');
+  if (JSON.stringify(second.start.record) !== JSON.stringify(record))
+    throw new Error(`the record changed over the reload: ${JSON.stringify(record)} -> ${JSON.stringify(second.start.record)}`);
+
+  // A damaged stored record follows the desktop's rule: moved aside with a warning, a new one.
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    FS.writeFile('/data/UserData.json', '{"lives": 5, "levelDatas": [');
+    FS.syncfs(false, (err) => (err ? reject(err) : resolve()));
+  }));
+  await load(page, url, lines);
+  if (!lines.some((l) => l.includes('UserData.json: damaged player record')))
+    throw new Error('the damaged record was not reported');
+  if (!lines.includes('Starter User Data')) throw new Error('after a damaged record the game did not start a new one');
+  if (!(await page.evaluate(() => FS.analyzePath('/data/UserData.json.damaged').exists)))
+    throw new Error('the damaged record was not kept aside as UserData.json.damaged');
+  if (problems.length) throw new Error(`the page reported: ${problems.join(' | ')}`);
+  // A bad option in the address stops the start with the reason on the page.
+  await page.goto(`http://127.0.0.1:${port}/?plays=0`, { waitUntil: 'load' });
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.stopped, { timeout: kWaitMs, polling: 20 });
+  const shown = await page.$eval('#status', (e) => e.textContent);
+  if (!/--plays/.test(shown)) throw new Error(`a bad option showed "${shown}", not the option's name`);
+  console.log('web test passed');
+} catch (e) {
+  failed = true;
+  console.error(`web test failed: ${e.message}`);
+  console.error(`the page's last console lines:\n  ${lines.slice(-30).join('\n  ')}`);
+} finally {
+  if (browser) await browser.close().catch(() => {});
+  if (server) server.kill();
+  rmSync(profile, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);

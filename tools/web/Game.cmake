@@ -1,0 +1,94 @@
+# The browser build of the game: the same sources as the desktop, compiled with emscripten
+# against the libraries tools/web/build.sh builds into FIZZ_WEB_PREFIX. The page is written to
+# build/web/: index.html, index.js, index.wasm and index.data (content and the cut fonts).
+set(FIZZ_WEB_PREFIX "" CACHE PATH "the libraries built by tools/web/build.sh")
+if(NOT EMSCRIPTEN OR NOT IS_DIRECTORY "${FIZZ_WEB_PREFIX}")
+  message(FATAL_ERROR "FIZZ_WEB needs emcmake and -DFIZZ_WEB_PREFIX=<libraries>; tools/web/build.sh does both")
+endif()
+find_package(box2d CONFIG REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+# SDL2_image reads and writes PNG through its own bundled code here (stb_image, miniz), yet
+# its package file asks for the system's PNG library all the same.
+if(NOT TARGET PNG::PNG)
+  add_library(PNG::PNG INTERFACE IMPORTED)
+endif()
+find_package(SDL2_image CONFIG REQUIRED)
+foreach(lib SDL2_ttf SDL2_image)
+  if(NOT TARGET ${lib}::${lib})
+    add_library(${lib}::${lib} INTERFACE IMPORTED)
+    set_target_properties(${lib}::${lib} PROPERTIES INTERFACE_LINK_LIBRARIES ${lib}::${lib}-static)
+  endif()
+endforeach()
+
+set(FIZZ_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web)
+set(FIZZ_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+
+# The fonts cut (fontTools, from Debian's python3-fonttools) to the characters the game can show: printable ASCII and every other
+# character written in the game's sources and content.
+# Debian's python, which has the module; another python3 may come first on the path.
+set(FIZZ_PYTHON /usr/bin/python3)
+file(GLOB_RECURSE FIZZ_TEXT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h
+  ${CMAKE_SOURCE_DIR}/assets/*.json)
+set(FIZZ_FONT_DIR ${CMAKE_BINARY_DIR}/fonts)
+set(FIZZ_FONTS)
+foreach(face DejaVuSans DejaVuSans-Bold)
+  list(APPEND FIZZ_FONTS ${FIZZ_FONT_DIR}/${face}.ttf)
+  add_custom_command(OUTPUT ${FIZZ_FONT_DIR}/${face}.ttf
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${FIZZ_FONT_DIR}
+    COMMAND ${FIZZ_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/glyphs.py ${FIZZ_FONT_DIR}/glyphs-${face}.txt ${FIZZ_TEXT_SOURCES}
+    COMMAND ${FIZZ_PYTHON} -m fontTools.subset /usr/share/fonts/truetype/dejavu/${face}.ttf
+            --text-file=${FIZZ_FONT_DIR}/glyphs-${face}.txt --output-file=${FIZZ_FONT_DIR}/${face}.ttf
+            --layout-features=kern --name-IDs=* --notdef-outline
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/glyphs.py ${FIZZ_TEXT_SOURCES}
+    COMMENT "Cutting ${face} to the game's characters" VERBATIM)
+endforeach()
+add_custom_target(fizz_web_fonts DEPENDS ${FIZZ_FONTS})
+
+file(GLOB_RECURSE FIZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+add_executable(fizzwhirl ${FIZZ_SOURCES})
+add_dependencies(fizzwhirl fizz_web_fonts)
+target_include_directories(fizzwhirl PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(fizzwhirl SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/headers)
+target_precompile_headers(fizzwhirl PRIVATE <nlohmann/json.hpp> <box2d/box2d.h> <functional> <memory> <string>
+  <vector> <map> <algorithm>)
+target_compile_options(fizzwhirl PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
+target_compile_definitions(fizzwhirl PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
+  FIZZ_BUILD_ASSETS="/assets")
+target_link_libraries(fizzwhirl PRIVATE SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static box2d::box2d)
+# SDL's audio and callbacks use two runtime functions that are not linked unless named; the
+# list goes through a file because CMake mangles the '$' of their names in link options.
+file(WRITE ${CMAKE_BINARY_DIR}/library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]")
+set_target_properties(fizzwhirl PROPERTIES OUTPUT_NAME index SUFFIX ".html"
+  RUNTIME_OUTPUT_DIRECTORY ${FIZZ_WEB_OUT} LINK_DEPENDS "${FIZZ_WEB_DIR}/shell.html;${FIZZ_WEB_DIR}/pre.js;${FIZZ_FONTS}")
+target_link_options(fizzwhirl PRIVATE
+  -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
+  -sEXPORTED_FUNCTIONS=_main,_fizz_state -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+  -lidbfs.js "SHELL:--shell-file ${FIZZ_WEB_DIR}/shell.html" "SHELL:--pre-js ${FIZZ_WEB_DIR}/pre.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf")
+
+# The frame figures of bench/ in a page of their own (not built by default): the game's frame
+# against a bare Box2D step of the same bodies, in the same browser.
+set(FIZZ_FIGURES_SOURCES ${FIZZ_SOURCES})
+list(FILTER FIZZ_FIGURES_SOURCES EXCLUDE REGEX ".*/src/app/main\\.cpp$")
+add_executable(fizzwhirl_figures EXCLUDE_FROM_ALL ${FIZZ_FIGURES_SOURCES} ${CMAKE_SOURCE_DIR}/tools/web/figures_main.cpp
+  ${CMAKE_SOURCE_DIR}/bench/BenchGame.cpp ${CMAKE_SOURCE_DIR}/bench/Figures.cpp ${CMAKE_SOURCE_DIR}/bench/FrameFigures.cpp
+  ${CMAKE_SOURCE_DIR}/bench/RawWorld.cpp)
+add_dependencies(fizzwhirl_figures fizz_web_fonts)
+target_include_directories(fizzwhirl_figures PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench ${CMAKE_SOURCE_DIR}/tests)
+target_include_directories(fizzwhirl_figures SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/headers)
+target_compile_options(fizzwhirl_figures PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
+target_compile_definitions(fizzwhirl_figures PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
+  FIZZ_BUILD_ASSETS="/assets")
+target_link_libraries(fizzwhirl_figures PRIVATE SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static box2d::box2d)
+set_target_properties(fizzwhirl_figures PROPERTIES OUTPUT_NAME figures SUFFIX ".html"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/build/web-figures)
+target_link_options(fizzwhirl_figures PRIVATE
+  -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf")
