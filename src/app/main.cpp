@@ -1,4 +1,5 @@
 // Fizzwhirl: a casual physics puzzle game. See README.md for the command line.
+#include <csignal>
 #include <exception>
 #include <iostream>
 
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
   // through (a file-system or allocation failure in a library call), so that it ends the run
   // with a message and the status of a bad argument instead of an abort. What was saved before
   // stays saved: every write is a whole file renamed into place.
+  // Under a file-size limit a write past it would otherwise end the game on the spot; ignored,
+  // the write fails like one on a full disk (EFBIG) and the game warns and plays on.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     fw::Options options;
     if (auto status = fw::ParseOptions(argc, argv, options)) return *status;

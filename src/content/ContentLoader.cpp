@@ -36,28 +36,6 @@ std::string Plural(size_t n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-// The deepest nesting of arrays and objects, found before parsing so that a hostile file
-// cannot take the parser or a later walk down with it.
-std::optional<size_t> TooDeepAt(const std::string& text, int maxDepth) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) return i;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return std::nullopt;
-}
-
 // The checks of one file: every fault goes to the shared list, naming this file.
 class Checker {
  public:
@@ -92,8 +70,9 @@ class Checker {
       Error("(file)", "cannot be read: " + why);
       return std::nullopt;
     }
-    if (auto at = TooDeepAt(*text, ContentLoader::kMaxNesting)) {
-      Error(json_detail::LineColumn(*text, *at),
+    // A hostile file must not take the parser or a later walk down with it.
+    if (auto at = FindShapeFault(*text, ContentLoader::kMaxNesting)) {
+      Error(json_detail::LineColumn(*text, at->at),
             "nested deeper than " + std::to_string(ContentLoader::kMaxNesting) + " levels");
       return std::nullopt;
     }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 #include <string>
@@ -91,64 +92,127 @@ inline void AddStep(std::string& path, const std::string& step) {
 
 }  // namespace json_detail
 
+// Where a text is shaped so that parsing it would cost far more than its size: arrays and
+// objects nested deeper than `maxDepth` (each level costs the parser and every later walk
+// down it memory many times its two bytes), or, when `maxMembers` is given, an object with
+// more members than that (an object that keeps its members in order finds each new one by
+// a search through the ones before it). Looked for in one pass before parsing; returns the
+// byte where the limit is passed.
+struct ShapeFault {
+  size_t at = 0;
+  bool tooDeep = false;  // else: too many members
+};
+inline std::optional<ShapeFault> FindShapeFault(std::string_view text, int maxDepth, size_t maxMembers = 0) {
+  std::vector<size_t> members;  // per open object or array: members so far (objects only)
+  std::vector<bool> isObject;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (static_cast<int>(isObject.size()) >= maxDepth) return ShapeFault{i, true};
+      isObject.push_back(c == '{');
+      members.push_back(0);
+    } else if (c == ']' || c == '}') {
+      if (!isObject.empty()) {
+        isObject.pop_back();
+        members.pop_back();
+      }
+    } else if (c == ':' && maxMembers > 0 && !isObject.empty() && isObject.back()) {
+      if (++members.back() > maxMembers) return ShapeFault{i, false};
+    }
+  }
+  return std::nullopt;
+}
+
+namespace json_detail {
+
+// Reads the text once more, building nothing, for the first object that repeats a member.
+// (The parser's own hook for this would look through the whole parent at each closing brace,
+// which costs the square of an array's length.)
+template <class J>
+struct RepeatedKeyFinder {
+  using number_integer_t = typename J::number_integer_t;
+  using number_unsigned_t = typename J::number_unsigned_t;
+  using number_float_t = typename J::number_float_t;
+  using string_t = typename J::string_t;
+  using binary_t = typename J::binary_t;
+
+  std::vector<Frame> stack;
+  std::string path, repeated;  // where, and which, once found
+
+  bool Value() {
+    if (!stack.empty() && stack.back().array) ++stack.back().next;
+    return true;
+  }
+  bool Open(bool array) {
+    Frame f;
+    f.array = array;
+    if (!stack.empty()) {
+      Frame& parent = stack.back();
+      f.step = parent.array ? "[" + std::to_string(parent.next++) + "]" : parent.key;
+    }
+    stack.push_back(std::move(f));
+    return true;
+  }
+  bool Close() {
+    if (!stack.empty()) stack.pop_back();
+    return true;
+  }
+  bool null() { return Value(); }
+  bool boolean(bool) { return Value(); }
+  bool number_integer(number_integer_t) { return Value(); }
+  bool number_unsigned(number_unsigned_t) { return Value(); }
+  bool number_float(number_float_t, const string_t&) { return Value(); }
+  bool string(string_t&) { return Value(); }
+  bool binary(binary_t&) { return Value(); }
+  bool start_object(std::size_t) { return Open(false); }
+  bool start_array(std::size_t) { return Open(true); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(string_t& k) {
+    if (stack.empty()) return true;
+    Frame& top = stack.back();
+    top.key = k;
+    if (top.keys.insert(top.key).second) return true;
+    for (const Frame& f : stack) AddStep(path, f.step);
+    if (path.size() > 4 * 1024) path.resize(4 * 1024);
+    AddStep(path, top.key);
+    repeated = top.key;
+    return false;  // the first one is enough
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+};
+
+}  // namespace json_detail
+
 // Parses `text` as one JSON document. Fails on a syntax fault and on the first object that
 // repeats a member. J is nlohmann::json or nlohmann::ordered_json.
 template <class J = nlohmann::json>
 Result<J> ParseJsonStrict(std::string_view text, JsonFault* fault = nullptr) {
   using namespace json_detail;
-  std::vector<Frame> stack;
-  std::string duplicatePath, duplicateKey;
-  typename J::parser_callback_t callback = [&](int, typename J::parse_event_t event, J& parsed) {
-    using E = typename J::parse_event_t;
-    switch (event) {
-      case E::object_start:
-      case E::array_start: {
-        Frame f;
-        f.array = event == E::array_start;
-        if (!stack.empty()) {
-          Frame& parent = stack.back();
-          f.step = parent.array ? "[" + std::to_string(parent.next++) + "]" : parent.key;
-        }
-        stack.push_back(std::move(f));
-        break;
-      }
-      case E::object_end:
-      case E::array_end:
-        if (!stack.empty()) stack.pop_back();
-        break;
-      case E::key:
-        if (!stack.empty() && parsed.is_string()) {
-          Frame& top = stack.back();
-          top.key = parsed.template get<std::string>();
-          if (!top.keys.insert(top.key).second && duplicateKey.empty()) {
-            for (const Frame& f : stack) AddStep(duplicatePath, f.step);
-            if (!duplicatePath.empty() && duplicatePath.size() > 4 * 1024) duplicatePath.resize(4 * 1024);
-            AddStep(duplicatePath, top.key);
-            duplicateKey = top.key;
-          }
-        }
-        break;
-      case E::value:
-        if (!stack.empty() && stack.back().array) ++stack.back().next;
-        break;
-    }
-    return true;
-  };
-  auto failWith = [&](std::string where, std::string what) -> Result<J> {
-    if (fault) *fault = {where, what, duplicateKey};
+  auto failWith = [&](std::string where, std::string what, std::string repeated = {}) -> Result<J> {
+    if (fault) *fault = {where, what, repeated};
     return Fail(where + ": " + what);
   };
   try {
-    J value = J::parse(text.begin(), text.end(), callback);
-    if (!duplicateKey.empty())
-      return failWith(ClipText(duplicatePath, 120), "repeats the member " + QuoteText(duplicateKey) +
-                                                        " in one object; each member may be given once");
+    J value = J::parse(text.begin(), text.end());
+    RepeatedKeyFinder<J> finder;
+    J::sax_parse(text.begin(), text.end(), &finder);
+    if (!finder.repeated.empty())
+      return failWith(ClipText(finder.path, 120),
+                      "repeats the member " + QuoteText(finder.repeated) + " in one object; each member may be given once",
+                      finder.repeated);
     return value;
   } catch (const typename J::parse_error& e) {
-    duplicateKey.clear();
     return failWith(LineColumn(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON (" + ParseReason(e.what()) + ")");
   } catch (const std::exception& e) {
-    duplicateKey.clear();
     return failWith("(file)", "not valid JSON (" + ParseReason(e.what()) + ")");
   }
 }

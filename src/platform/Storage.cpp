@@ -18,6 +18,7 @@
 #include <limits>
 #include <random>
 
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Page.h"
 #include "platform/StrictJson.h"
@@ -188,7 +189,12 @@ Result<void> Files::WriteAtomic(const std::string& path, const std::string& text
 
 Result<void> Files::AppendLine(const std::string& path, const std::string& line) {
   // O_NONBLOCK: a FIFO without a reader refuses at once instead of waiting for one.
-  Fd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  Fd file(::open(path.c_str(), kFlags));
+  // Made only where nothing has the name: a link that leads nowhere would have the file made
+  // wherever it points.
+  if (file.fd < 0 && errno == ENOENT) file.fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  if (file.fd < 0 && errno == EEXIST) return Fail(path + ": a symbolic link that leads to no file");
   if (file.fd < 0) return Fail(path + ": " + Why());
   struct stat st;
   if (::fstat(file.fd, &st) != 0) return Fail(path + ": " + Why());
@@ -199,7 +205,11 @@ Result<void> Files::AppendLine(const std::string& path, const std::string& line)
     const ssize_t n = ::write(file.fd, text.data() + written, text.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Fail(path + ": " + Why());
+      const std::string why = Why();
+      // A full disk can take half a line: cut it off again, or the next line appended would
+      // be glued to it and both be lost to a reader.
+      if (written > 0) (void)::ftruncate(file.fd, st.st_size);
+      return Fail(path + ": " + why);
     }
     written += static_cast<size_t>(n);
   }
@@ -321,7 +331,7 @@ struct ReadValue {
   std::string fault;
 };
 ReadValue ReadStoredInt(const std::string& key, const nlohmann::json& v, int min, int max) {
-  const std::string member = "member \"" + key + "\"";
+  const std::string member = "member " + QuoteText(key);
   int64_t n = 0;
   std::string fault;
   if (v.is_number_unsigned()) {

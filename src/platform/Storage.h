@@ -29,7 +29,8 @@ class Files {
   // file. Where `path` is a symbolic link, the file it leads to is replaced and the link
   // stays. A name that holds something other than a regular file is refused, not replaced.
   static Result<void> WriteAtomic(const std::string& path, const std::string& text);
-  // Appends one line to a regular file (made when missing), opened so that it never blocks.
+  // Appends one line to a regular file (made when nothing has its name; a link that leads
+  // nowhere is refused), opened so that it never blocks.
   static Result<void> AppendLine(const std::string& path, const std::string& line);
   static bool Exists(const std::string& path);
   static bool IsDirectory(const std::string& path);

@@ -1,5 +1,7 @@
 #include "platform/StrictJson.h"
 
+#include <type_traits>
+
 #include "platform/Json.h"
 
 namespace fw {
@@ -8,8 +10,18 @@ namespace {
 
 // The player's files keep their own short messages; the reading itself is the one every file
 // gets (platform/Json.h).
+// No file the game writes nests deeper than three levels or has an object of more than a
+// dozen members.
+constexpr int kMaxNesting = 64;
+constexpr size_t kMaxOrderedMembers = 64;
+
 template <class Json>
 Result<Json> Parse(const std::string& text) {
+  // Objects that keep their order cost the square of their members to read.
+  const size_t maxMembers = std::is_same_v<Json, nlohmann::ordered_json> ? kMaxOrderedMembers : 0;
+  if (auto shape = FindShapeFault(text, kMaxNesting, maxMembers))
+    return Fail(shape->tooDeep ? "nested deeper than " + std::to_string(kMaxNesting) + " levels"
+                               : "an object of more than " + std::to_string(kMaxOrderedMembers) + " members");
   JsonFault fault;
   Result<Json> parsed = ParseJsonStrict<Json>(text, &fault);
   if (parsed) return parsed;

@@ -10,7 +10,8 @@
 namespace fw {
 
 // The parsed value, or "not valid JSON" / "duplicate key \"<key>\"" (the key cut to a
-// readable length).
+// readable length) / "nested deeper than 64 levels" / (ordered only) "an object of more than
+// 64 members".
 Result<nlohmann::json> ParseStrictJson(const std::string& text);
 // The same, keeping the members in the order of the text.
 Result<nlohmann::ordered_json> ParseStrictOrderedJson(const std::string& text);

@@ -70,14 +70,12 @@ void Store(const Json& records) {
   if (!result) Preferences::ReportWriteFailure(result.Error());
 }
 
+// One pass that keeps the rest: erasing in place would move the tail once per match.
 void RemoveId(Json& records, int id) {
-  for (auto it = records.begin(); it != records.end();) {
-    if ((*it)["id"].get<int64_t>() == id) {
-      it = records.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  Json kept = Json::array();
+  for (Json& r : records)
+    if (r["id"].get<int64_t>() != id) kept.push_back(std::move(r));
+  records = std::move(kept);
 }
 
 }  // namespace

@@ -173,6 +173,10 @@ TEST(Storage, AppendsOnlyToRegularFilesAndNeverBlocks) {
   fs::create_symlink("/dev/full", dir / "full.jsonl");
   EXPECT_FALSE(Files::AppendLine(dir / "fifo.jsonl", "x").Ok()) << "no reader: refused at once";
   EXPECT_NE(Files::AppendLine(dir / "full.jsonl", "x").Error().find("character device"), std::string::npos);
+  // A link that leads nowhere: refused, and nothing made where it points.
+  fs::create_symlink(dir / "made.jsonl", dir / "nowhere.jsonl");
+  EXPECT_NE(Files::AppendLine(dir / "nowhere.jsonl", "x").Error().find("leads to no file"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "made.jsonl"));
 }
 
 TEST(Storage, MovingAsideNumbersOnAndNeverReplacesACopy) {

@@ -23,6 +23,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 enum class Outcome {
   kContentError,    // exit 2, a content error naming the file
   kContentWarning,  // exit 0, a content warning naming the file, and the game plays
@@ -170,7 +182,7 @@ std::vector<Row> Rows() {
     rows.push_back({t, "truncated at two thirds", Form::kText, Cut(2.0 / 3), bad});
     rows.push_back({t, "truncated before the last byte", Form::kText, CutLast(), bad});
     rows.push_back({t, "not JSON", Form::kText, Fixed("this is not JSON\n"), bad});
-    rows.push_back({t, "deeply nested", Form::kText, Fixed(Deep(t)), bad});
+    rows.push_back({t, "deeply nested", Form::kText, Fixed(Deep(t)), bad, IsContent(t) ? "" : "nested deeper than 64 levels"});
     rows.push_back({t, "a directory in its place", Form::kDirectory, nullptr, bad});
     rows.push_back({t, "no read permission", Form::kUnreadable, nullptr, bad});
     rows.push_back({t, "a FIFO in its place", Form::kFifo, nullptr, bad, "is a FIFO, not a regular file"});
@@ -321,6 +333,38 @@ std::vector<Row> Rows() {
                   warn, "repeats Yellow, already described by bubbles[0]; the game uses that first entry"});
   rows.push_back({Target::kLevels, "a negative count", text, SwapNumber("count", Fixed("-18"), 1), warn,
                   "levels[0].levelMaps[0].bubbleStack[1].count: is -18; a negative count adds nothing"});
+  // Files whose reading once cost far more than their size: memory (nesting, under the cap on
+  // the run's address space below), or time (the square of a length: the run's time limit).
+  // Made only when the row runs.
+  for (Target t : {Target::kUserData, Target::kPreferences, Target::kNotifications}) {
+    rows.push_back({t, "nested 20 million deep", text,
+                    [](const std::string&) { return std::string(20000000, '[') + std::string(20000000, ']'); }, aside,
+                    "nested deeper than 64 levels"});
+  }
+  rows.push_back({Target::kUserData, "2 million empty entries", text,
+                  [](const std::string&) {
+                    std::string entries;
+                    for (int i = 0; i < 2000000; ++i) entries += i ? ",{}" : "{}";
+                    return R"({"version":"1.0","lives":5,"levelDatas":[)" + entries + "]}";
+                  },
+                  aside, "an element of \"levelDatas\" has no \"level\""});
+  rows.push_back({Target::kNotifications, "300000 records of one reminder's id", text,
+                  [](const std::string&) {
+                    std::string records;
+                    for (int i = 0; i < 300000; ++i) records += i ? R"(,{"id":1})" : R"({"id":1})";
+                    return "[" + records + "]";
+                  },
+                  asIs});
+  rows.push_back({Target::kNotifications, "a record of 100000 members", text,
+                  [](const std::string&) {
+                    std::string members = R"([{"id":1)";
+                    for (int i = 0; i < 100000; ++i) members += ",\"k" + std::to_string(i) + "\":0";
+                    return members + "}]";
+                  },
+                  aside, "an object of more than 64 members"});
+  rows.push_back({Target::kPreferences, "a member name a million bytes long", text,
+                  [](const std::string&) { return R"({"Level":2,")" + std::string(1000000, 'k') + R"(":"x"})"; },
+                  readable, "member \"kkkkkkkkkk", R"({"Level":2})", 2});
   return rows;
 }
 
@@ -393,7 +437,11 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
 
   if (*row.record) WriteText(data + "/UserData.json", row.record);
 
-  const GameRun run = RunToEnd(asNobody ? asNobody->Command(args) : GameCommand(args), 120);
+  std::vector<std::string> command = asNobody ? asNobody->Command(args) : GameCommand(args);
+  // Reading a damaged file must cost memory in step with its size (at most 64 MiB are read):
+  // the run gets 2 GiB of address space, where the sanitizers do not need far more.
+  if (!kSanitized && fs::exists("/usr/bin/prlimit")) command.insert(command.begin(), {"/usr/bin/prlimit", "--as=2147483648", "--"});
+  const GameRun run = RunToEnd(command, 120);
   // For the table in docs/reliability.md (--gtest_output=json keeps these).
   RecordProperty("exit", run.status);
   RecordProperty("message", run.err.substr(0, run.err.find('\n')));
@@ -405,17 +453,17 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
     EXPECT_NE(run.err.find(reported), std::string::npos) << "the message names the file";
   }
   EXPECT_NE(run.err.find(row.message), std::string::npos) << "expected: " << row.message;
+  // Every line is short, whatever the file held.
+  for (size_t at = 0, end; at < run.err.size(); at = end + 1) {
+    end = run.err.find('\n', at);
+    if (end == std::string::npos) end = run.err.size();
+    EXPECT_LT(end - at, 600u) << run.err.substr(at, 200);
+  }
   const std::string aside = path + ".damaged";
   switch (row.outcome) {
     case Outcome::kContentError:
       EXPECT_EQ(run.status, 2);
       EXPECT_NE(run.err.find("content error: " + reported + ": "), std::string::npos);
-      // Every line is short, whatever the file held.
-      for (size_t at = 0, end; at < run.err.size(); at = end + 1) {
-        end = run.err.find('\n', at);
-        if (end == std::string::npos) end = run.err.size();
-        EXPECT_LT(end - at, 600u) << run.err.substr(at, 200);
-      }
       break;
     case Outcome::kContentWarning:
       EXPECT_EQ(run.status, 0);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
@@ -125,8 +126,9 @@ TEST_F(DataDir, AFailedRecordSaveKeepsTheStoredLevelWithTheRecord) {
   const std::string record = R"({"version":")" + std::string(300000, 'v') +
                              R"(","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})";
   WriteText(data + "/UserData.json", record);
-  // 200 blocks of 512 bytes; the signal of a write past the limit is ignored, so it fails with EFBIG.
-  const GameRun run = RunToEnd({"sh", "-c", "trap '' XFSZ; ulimit -f 200; exec " + Shell(GameCommand(PlayArgs()))});
+  // 200 blocks of 512 bytes. The game itself turns away the signal of a write past the limit
+  // (which would end it), so the write fails with EFBIG.
+  const GameRun run = RunToEnd({"sh", "-c", "ulimit -f 200; exec " + Shell(GameCommand(PlayArgs()))});
   SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
   ASSERT_FALSE(run.Crashed());
   EXPECT_EQ(run.status, 0);
@@ -136,6 +138,32 @@ TEST_F(DataDir, AFailedRecordSaveKeepsTheStoredLevelWithTheRecord) {
   EXPECT_TRUE(ReadText(data + "/UserData.json") == record) << "the record as it was";
   EXPECT_EQ(ReadText(data + "/preferences.json"), kSavedPreferences) << "and the stored level with it";
   EXPECT_NE(ReadText(data + "/analytics.jsonl"), "") << "the small writes did go through";
+}
+
+// An append that the disk cuts short (a file size limit here, a few bytes past the report
+// file's end) is taken back whole: the report file never holds half a line, which the next
+// line appended would be glued to.
+TEST_F(DataDir, AnAppendCutShortLeavesNoHalfLine) {
+  const std::string report = data + "/analytics.jsonl";
+  std::string lines;
+  const std::string line = R"({"sdk":"analytics","call":"screen","name":"Splash","class":"Splash"})";
+  while (lines.size() + line.size() + 1 < 200 * 512 - 20) lines += line + "\n";
+  WriteText(report, lines);
+  const GameRun run = RunToEnd({"sh", "-c", "ulimit -f 200; exec " + Shell(GameCommand(PlayArgs()))});
+  SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
+  ASSERT_FALSE(run.Crashed());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Level: 3 |\u00A0State: 2"), std::string::npos) << "played on to a second win";
+  EXPECT_EQ(Count(run.err, "analytics.jsonl: File too large -- cannot be written; reports are dropped"), 1u);
+  const std::string after = ReadText(report);
+  ASSERT_GE(after.size(), lines.size());
+  EXPECT_EQ(after.substr(0, lines.size()), lines) << "what was there stays";
+  EXPECT_EQ(after.back(), '\n') << "ends with a whole line";
+  for (size_t at = 0, end; at < after.size(); at = end + 1) {
+    end = after.find('\n', at);
+    const std::string one = after.substr(at, end - at);
+    EXPECT_TRUE(nlohmann::json::accept(one)) << "a whole line: " << one;
+  }
 }
 
 // A player file that is a link (to keep the record on another disk, say) stays a link: the
@@ -154,6 +182,21 @@ TEST_F(DataDir, ALinkedPlayerFileIsSavedWhereItLeads) {
   EXPECT_TRUE(fs::is_symlink(data + "/UserData.json") && fs::is_symlink(data + "/preferences.json"));
   EXPECT_NE(ReadText(elsewhere + "/UserData.json").find(R"({"level":3,"state":2})"), std::string::npos);
   EXPECT_EQ(ReadText(elsewhere + "/preferences.json"), R"({"Level":4})");
+}
+
+// The report file as a link that leads nowhere: no file is made where it points (a save would
+// refuse such a link too); the game says so once and saves its progress.
+TEST_F(DataDir, AReportLinkThatLeadsNowhereMakesNoFile) {
+  const std::string elsewhere = root + "/elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_symlink(elsewhere + "/made.jsonl", data + "/analytics.jsonl");
+  const GameRun run = RunToEnd(GameCommand(PlayArgs()));
+  ASSERT_FALSE(run.Crashed()) << run.err;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "warning: " + data + "/analytics.jsonl: a symbolic link that leads to no file -- cannot be written; reports are dropped\n");
+  EXPECT_FALSE(fs::exists(elsewhere + "/made.jsonl"));
+  EXPECT_TRUE(fs::is_symlink(data + "/analytics.jsonl"));
+  EXPECT_EQ(ReadText(data + "/preferences.json"), R"({"Level":4})") << "both wins saved";
 }
 
 // A thousand damaged copies already there: the next one is numbered on, and none is replaced.
