@@ -9,7 +9,11 @@ Xvfb "$display" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 game_pid=
 trap 'kill $xvfb $game_pid 2>/dev/null; rm -rf "$dir"' EXIT
-sleep 1
+# The first run opens its window at once: wait until the display answers (slow on a busy machine).
+for _ in $(seq 100); do
+  DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
 run() {  # run ARGS...: the game in the window until it quits by itself
   DISPLAY=$display SDL_AUDIODRIVER=dummy "$game" --mute --data-dir "$dir/d" "$@" >>"$dir/out" 2>>"$dir/err"
 }
@@ -31,7 +35,8 @@ for _ in $(seq 50); do
 done
 [ -n "${win:-}" ] || { echo "no window titled Fizzwhirl"; cat "$dir/err"; exit 1; }
 sleep 1
-DISPLAY=$display xdotool windowfocus --sync "$win" key F11 2>/dev/null || DISPLAY=$display xdotool key --window "$win" F11
+DISPLAY=$display timeout 5 xdotool windowfocus --sync "$win" key F11 2>/dev/null ||
+  DISPLAY=$display timeout 5 xdotool key --window "$win" F11
 sleep 1
 kill -TERM $game_pid
 wait $game_pid
