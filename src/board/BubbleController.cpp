@@ -238,20 +238,26 @@ void BubbleController::Update() {
   if (!pool) return;
   // One pass for both: whether any bubble on the board moves, and how many there are.
   // A body that sleeps does not move, so a world asleep spares the look at each bubble; and
-  // their number is what it was while nothing has changed.
+  // their number is what it was while no bubble came, went or was switched, so in motion the
+  // look stops at the first bubble that moves.
   bool moving = false;
   const bool anyAwake = Physics::AnyBodyMayBeAwake();
-  if (anyAwake || countedAt != SceneObject::SceneChanges()) {
+  const bool recount = countedAt != SceneObject::StructureChanges();
+  if (anyAwake || recount) {
     int onBoard = 0;
     for (const Ref<Bubble>& ref : pool->Bubbles()) {
       Bubble* b = ref.Get();
       if (!b || !b->bubbleCollider->Enabled()) continue;
       ++onBoard;
-      if (anyAwake && !moving && b->bubbleRigidbody->IsAwake() && b->bubbleRigidbody->Velocity().Length() > kRestSpeed)
+      if (anyAwake && !moving && b->bubbleRigidbody->IsAwake() && b->bubbleRigidbody->Velocity().Length() > kRestSpeed) {
         moving = true;
+        if (!recount) break;
+      }
     }
-    bubblesCounted = onBoard;
-    countedAt = SceneObject::SceneChanges();
+    if (recount) {
+      bubblesCounted = onBoard;
+      countedAt = SceneObject::StructureChanges();
+    }
   }
   const int onBoard = bubblesCounted;
   if (moving) {

@@ -19,15 +19,17 @@ bool Live(ObjRef ref) {
   return o && o->ActiveInHierarchy();
 }
 
-// Calls fn on every component of self's object while both objects stay alive and active: an
-// earlier component may destroy or deactivate either of them.
-template <class Fn>
-void DeliverTo(ObjRef selfRef, Collider& self, ObjRef otherRef, Collider& other, Fn fn) {
+// Calls fn on each component of self's object that hears the event, while both objects stay
+// alive and active: an earlier component may destroy or deactivate either of them.
+template <class Hears, class Fn>
+void DeliverTo(ObjRef selfRef, Collider& self, ObjRef otherRef, Collider& other, Hears hears, Fn fn) {
   SceneObject* obj = selfRef.Get();
   if (!obj) return;
   for (size_t i = 0; i < obj->Components().size(); ++i) {
+    Component& comp = *obj->Components()[i];
+    if (!hears(comp)) continue;  // the base class's empty handler: nothing to call
     if (!Live(selfRef) || !Live(otherRef)) return;
-    fn(*obj->Components()[i], self, other);
+    fn(comp, self, other);
   }
 }
 
@@ -144,21 +146,23 @@ void Contacts::Deliver() {
   events.swap(begins);
   begins.clear();
   auto collision = [](Component& comp, Collider& self, Collider& other) { comp.OnCollisionBegin(self, other); };
+  auto hearsCollision = [](const Component& comp) { return comp.HearsCollisions(); };
   for (size_t i = 0; i < events.size(); ++i) {
     const Contact c = events[i];
-    DeliverTo(c.refA, *c.a, c.refB, *c.b, collision);
-    DeliverTo(c.refB, *c.b, c.refA, *c.a, collision);
+    DeliverTo(c.refA, *c.a, c.refB, *c.b, hearsCollision, collision);
+    DeliverTo(c.refB, *c.b, c.refA, *c.a, hearsCollision, collision);
   }
   events.assign(sensors.begin(), sensors.end());
   auto stay = [](Component& comp, Collider& self, Collider& other) { comp.OnTriggerStay(self, other); };
+  auto hearsTrigger = [](const Component& comp) { return comp.HearsTriggers(); };
   for (size_t i = 0; i < events.size(); ++i) {
     const Contact c = events[i];
     // A pair switched off by an earlier call no longer overlaps.
     auto still = [&] { return Live(c.refA) && Live(c.refB) && c.a->Enabled() && c.b->Enabled(); };
     if (!still()) continue;
-    DeliverTo(c.refA, *c.a, c.refB, *c.b, stay);
+    DeliverTo(c.refA, *c.a, c.refB, *c.b, hearsTrigger, stay);
     if (!still()) continue;
-    DeliverTo(c.refB, *c.b, c.refA, *c.a, stay);
+    DeliverTo(c.refB, *c.b, c.refA, *c.a, hearsTrigger, stay);
   }
   events.clear();
 }

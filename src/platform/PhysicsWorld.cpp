@@ -138,6 +138,12 @@ bool IsPlainRoot(const SceneObject& n) {
 void Physics::Impl::WriteBack() {
   State& s = St();
   int awake = 0;
+  // Most moving bodies share one parent (the bubbles'): whether it leaves coordinates as they
+  // are is asked once. Nothing in this loop makes a parent a canvas or gives it a parent, and
+  // a parent's own move bumps its transform version, so the answer holds until then.
+  const SceneObject* lastParent = nullptr;
+  uint32_t lastParentVersion = 0;
+  bool lastParentPlain = false;
   for (Hot& h : s.hot) {
     const b2Body* b = h.body;
     if (b->GetType() == b2_staticBody) continue;
@@ -150,12 +156,17 @@ void Physics::Impl::WriteBack() {
     const float degrees = angle * kRadToDeg;
     // The node's own move is no news to its body; the bodies of its children hear of it.
     s.writing = h.node;
-    if (const SceneObject* parent = h.node->Parent(); !parent || IsPlainRoot(*parent)) {
+    const SceneObject* parent = h.node->Parent();
+    if (parent && (parent != lastParent || parent->TransformVersion() != lastParentVersion)) {
+      lastParent = parent;
+      lastParentVersion = parent->TransformVersion();
+      lastParentPlain = IsPlainRoot(*parent);
+    }
+    if (!parent || lastParentPlain) {
       // World and local space are one (the bubbles' parent): no need to map the pose into
       // the parent's space, which is most of the write-back's cost.
       const float parentZ = parent ? parent->LocalPosition().z : 0.f;
-      h.node->SetLocalPosition(Vec3(p.x, p.y, r.nodeZ - parentZ));
-      h.node->SetLocalRotation(degrees);
+      h.node->SetLocalPose(Vec3(p.x, p.y, r.nodeZ - parentZ), degrees);
     } else {
       h.node->SetPosition(Vec3(p.x, p.y, r.nodeZ));
       h.node->SetRotation(degrees);

@@ -41,6 +41,7 @@ void SceneObject::SetActive(bool active) {
   const bool was = ActiveInHierarchy();
   activeSelf_ = active;
   ++sceneChanges_;
+  ++structureChanges_;
   const bool now = ActiveInHierarchy();
   if (was != now) PropagateActive(now);
 }
@@ -60,6 +61,7 @@ void SceneObject::SetLayer(PhysicsLayer layer) {
   if (layer_ == layer) return;
   layer_ = layer;
   ++sceneChanges_;
+  ++structureChanges_;
   for (auto& c : components_)
     if (c->awoken_) c->OnLayerChanged();
 }
@@ -90,6 +92,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     SetPosition(worldPos);
   }
   Moved();
+  ++structureChanges_;
   const bool nowActive = ActiveInHierarchy();
   if (wasActive != nowActive) PropagateActive(nowActive);
   NotifyTransformChanged();
@@ -134,6 +137,12 @@ void SceneObject::SetPosition(Vec3 p) {
 }
 
 void SceneObject::SetLocalRotation(float degrees) {
+  localRotation_ = degrees;
+  Moved();
+}
+
+void SceneObject::SetLocalPose(Vec3 p, float degrees) {
+  localPosition_ = p;
   localRotation_ = degrees;
   Moved();
 }
@@ -184,6 +193,7 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   components_.push_back(std::move(c));
   ++sceneChanges_;
+  ++structureChanges_;
   World& world = World::Get();
   world.ListForStart(*this);
   if (raw->updates_) world.ListForUpdate(*this);
@@ -308,6 +318,7 @@ void World::DestroyRecursive(SceneObject& obj) {
     if (c->awoken_) c->OnDestroy();
   obj.alive_ = false;
   ++SceneObject::sceneChanges_;
+  ++SceneObject::structureChanges_;
   Slot& slot = slots_[obj.self_.index];
   ++slot.generation;
   if (slot.generation == 0) slot.generation = 1;
@@ -324,6 +335,7 @@ void World::Renew(SceneObject& obj) {
   Slot& slot = slots_[obj.self_.index];
   if (++slot.generation == 0) slot.generation = 1;
   obj.self_.generation = slot.generation;
+  ++SceneObject::structureChanges_;
   for (SceneObject* child : obj.children_) Renew(*child);
 }
 

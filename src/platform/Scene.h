@@ -77,6 +77,9 @@ class Component : public StoreAllocated {
 
   SceneObject& Object() const { return *object_; }
   bool Started() const { return started_; }
+  // Its class overrides OnCollisionBegin or OnTriggerStay: contacts are delivered to those only.
+  bool HearsCollisions() const { return hearsCollisions_; }
+  bool HearsTriggers() const { return hearsTriggers_; }
 
   // Scheduled calls of this component by name (cancelled by name before they are set again).
   void ScheduleCall(std::string_view name, float delaySeconds, InlineFunction<void()> fn);
@@ -93,6 +96,8 @@ class Component : public StoreAllocated {
   bool started_ = false;
   bool awoken_ = false;
   bool updates_ = false;  // its class overrides Update: the frame calls only those
+  bool hearsCollisions_ = false;
+  bool hearsTriggers_ = false;
 };
 
 using ComponentList = std::vector<std::unique_ptr<Component>, StoreAllocator<std::unique_ptr<Component>>>;
@@ -138,6 +143,8 @@ class SceneObject : public StoreAllocated {
   void SetPosition(Vec3 p);
   float LocalRotation() const { return localRotation_; }
   void SetLocalRotation(float degrees);
+  // Both at once, told as one move: what physics writes back for every moving body.
+  void SetLocalPose(Vec3 p, float degrees);
   float Rotation() const;
   void SetRotation(float degrees);
   Vec3 LocalScale() const { return localScale_; }
@@ -153,7 +160,14 @@ class SceneObject : public StoreAllocated {
   // report with NoteSceneChange (a collider switched, a bubble's kind). While it stays the same,
   // every node is where it was, as it was.
   static uint64_t SceneChanges() { return sceneChanges_; }
-  static void NoteSceneChange() { ++sceneChanges_; }
+  static void NoteSceneChange() {
+    ++sceneChanges_;
+    ++structureChanges_;
+  }
+  // The same less the moves of nodes: which objects there are and how they are set up (parents,
+  // active flags, layers, components, destruction, new lives, what components report). A
+  // reader that does not look at where things are may cache against it through play in motion.
+  static uint64_t StructureChanges() { return structureChanges_; }
   // Physics is told of every change of a watched node's transform or parent (nodes with a
   // body and the nodes above them), so that it never has to look at the nodes that did not move.
   using MoveObserver = void (*)(SceneObject& node);
@@ -197,6 +211,7 @@ class SceneObject : public StoreAllocated {
   bool HasUnstarted() const;
 
   static inline uint64_t sceneChanges_ = 0;
+  static inline uint64_t structureChanges_ = 0;
   static inline MoveObserver moveObserver_ = nullptr;
 
   std::string name_;
@@ -369,6 +384,8 @@ T& SceneObject::Add(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
   auto c = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
   c->updates_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+  c->hearsCollisions_ = !std::is_same_v<decltype(&T::OnCollisionBegin), void (Component::*)(Collider&, Collider&)>;
+  c->hearsTriggers_ = !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&, Collider&)>;
   T& ref = *c;
   AttachComponent(std::move(c));
   return ref;

@@ -143,6 +143,56 @@ TEST_F(EngineCore, WorldPositionComposesEveryLevel) {
   EXPECT_NEAR(c.LocalPosition().z, 1.25f, 1e-6);
 }
 
+struct StructureCase {
+  const char* what;
+  bool structural;  // else only a move
+  void (*change)(SceneObject& node, SceneObject& other);
+};
+
+// Readers that do not look at positions cache against the structure through play in motion,
+// so every change but a move must count, and a move must not.
+TEST_F(EngineCore, StructureChangesCountEveryChangeButAMove) {
+  const StructureCase cases[] = {
+      {"local position", false, [](SceneObject& n, SceneObject&) { n.SetLocalPosition({1, 2, 0}); }},
+      {"world position", false, [](SceneObject& n, SceneObject&) { n.SetPosition({3, 1, 0}); }},
+      {"pose", false, [](SceneObject& n, SceneObject&) { n.SetLocalPose({1, 1, 0}, 30); }},
+      {"rotation", false, [](SceneObject& n, SceneObject&) { n.SetRotation(45); }},
+      {"scale", false, [](SceneObject& n, SceneObject&) { n.SetLocalScale({2, 2, 1}); }},
+      {"parent", true, [](SceneObject& n, SceneObject& o) { n.SetParent(&o); }},
+      {"active flag", true, [](SceneObject& n, SceneObject&) { n.SetActive(false); }},
+      {"component", true, [](SceneObject& n, SceneObject&) { n.Add<Counter>(); }},
+      {"new life", true, [](SceneObject& n, SceneObject&) { n.NewLife(); }},
+      {"destroyed", true, [](SceneObject& n, SceneObject&) { World::Get().Destroy(n); }},
+      {"reported", true, [](SceneObject&, SceneObject&) { SceneObject::NoteSceneChange(); }},
+  };
+  for (const StructureCase& c : cases) {
+    World& w = World::Get();
+    SceneObject& node = w.Create("node");
+    SceneObject& other = w.Create("other");
+    const uint64_t structure = SceneObject::StructureChanges(), scene = SceneObject::SceneChanges();
+    c.change(node, other);
+    EXPECT_EQ(SceneObject::StructureChanges() != structure, c.structural) << c.what;
+    if (!c.structural) {
+      EXPECT_NE(SceneObject::SceneChanges(), scene) << c.what << " is still a change of the scene";
+    }
+    Reset();
+  }
+}
+
+TEST_F(EngineCore, APoseSetAtOnceIsWhereBothSettersWouldPutIt) {
+  World& w = World::Get();
+  SceneObject& parent = w.Create("parent");
+  parent.SetPosition({1, 0, 0});
+  parent.SetRotation(90);
+  SceneObject& a = w.Create("a", &parent);
+  SceneObject& b = w.Create("b", &parent);
+  a.SetLocalPosition({2, 0, 0.5f});
+  a.SetLocalRotation(15);
+  b.SetLocalPose({2, 0, 0.5f}, 15);
+  EXPECT_EQ(a.Position(), b.Position());
+  EXPECT_EQ(a.Rotation(), b.Rotation());
+}
+
 TEST_F(EngineCore, NamedCallCancelledBeforeItsTimeNeverRuns) {
   SceneObject& a = World::Get().Create("a");
   Counter& c = a.Add<Counter>();
