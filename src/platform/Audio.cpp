@@ -104,6 +104,7 @@ void Audio::Play(Sound sound, float volume) {
       break;
     case Sound::Lose: Start(0.7, 400, 180, 4, 0.05, volume); break;
     case Sound::Click: Start(0.05, 1200, 1000, 40, 0.2, volume); break;
+    case Sound::Nudge: Start(0.09, 330, 260, 28, 0.0, volume); break;  // low and short: a tap that did nothing
   }
   SDL_UnlockAudioDevice(a.device);
 }

@@ -4,7 +4,7 @@
 
 namespace fw {
 
-enum class Sound { Pop, Merge, Blast, Unlock, Win, Lose, Click };
+enum class Sound { Pop, Merge, Blast, Unlock, Win, Lose, Click, Nudge };
 
 class Audio {
  public:

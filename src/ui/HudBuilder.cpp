@@ -36,6 +36,10 @@ constexpr float kHudSlotSpacing = 74;
 constexpr Vec2 kPanelSize{470, 500};
 constexpr float kPanelSlotSpacing = 104;
 constexpr Vec2 kButtonSize{270, 100};
+constexpr float kPadlockRowY = -50;
+constexpr float kPadlockSlotSpacing = 78;
+constexpr float kPadlockBadge = 40;
+constexpr int kPadlockGoalSlots = 3;  // the most chains a map holds
 
 // Keeps the shown goal slots of a row centred: a level with one goal shows it in the middle.
 class SlotRow : public Component {
@@ -74,10 +78,11 @@ constexpr GoalImageRow kGoalImages[] = {
     {GoalType::Blue, "bubble_blue"},
     {GoalType::Green, "bubble_green"},
     {GoalType::Pink, "bubble_pink"},
-    {GoalType::HorizontalExplosive, "explosive_horizontal"},
-    {GoalType::VerticalExplosive, "explosive_horizontal"},
-    {GoalType::CrossExplosive, "explosive_cross"},
-    {GoalType::GiantExplosive, "explosive_giant"},
+    // Explosive kinds as square badges, never as round bubbles like the colour goals.
+    {GoalType::HorizontalExplosive, "goal_horizontal"},
+    {GoalType::VerticalExplosive, "goal_vertical"},
+    {GoalType::CrossExplosive, "goal_cross"},
+    {GoalType::GiantExplosive, "goal_giant"},
     {GoalType::DropObject, "drop_object"},
 };
 
@@ -175,9 +180,9 @@ GameUIController& BuildHud() {
     hud.goalUIs.emplace_back(&slot);
   }
 
-  // ---- input disabler: dims the whole screen, larger than any portrait canvas ----
+  // ---- input disabler: dims the whole screen, larger than any canvas ----
   SceneObject& disabler = w.Create("InputDisabler", &canvas);
-  UIImage& dim = AddImage(disabler, nullptr, {700, 1700}, Color(0.02f, 0.02f, 0.08f, 0), kDisablerOrder, 0);
+  UIImage& dim = AddImage(disabler, nullptr, {4096, 4096}, Color(0.02f, 0.02f, 0.08f, 0), kDisablerOrder, 0);
   hud.inputDisabler = &dim;
   disabler.SetActive(false);
 
@@ -195,7 +200,8 @@ GameUIController& BuildHud() {
 
   const SlotLook panelLook{76, 32, -52, kSlotInk, {0, 0, 0, 0}, kPanelOrder + 4};
   SceneObject& panelRow = w.Create("GoalSlots", &panel);
-  panelRow.SetLocalPosition({0, 14, 0});
+  panelRow.SetLocalPosition({0, GameUIController::kGoalRowY, 0});
+  hud.panelGoalRow = panelRow.Handle();
   panelRow.Add<SlotRow>(kPanelSlotSpacing);
   for (int i = 0; i < kHudGoalSlots; ++i) {
     const float x = (static_cast<float>(i) - (kHudGoalSlots - 1) * 0.5f) * kPanelSlotSpacing;
@@ -203,6 +209,20 @@ GameUIController& BuildHud() {
     slot.gameUIController = &hud;
     hud.panelGoalUIs.emplace_back(&slot);
   }
+
+  // The top map's padlock goals, a padlock badge first; shown by the start panel.
+  const SlotLook padlockLook{48, 24, -30, kSlotInk, {0, 0, 0, 0}, kPanelOrder + 4};
+  SceneObject& padlockRow = w.Create("PadlockGoalSlots", &panel);
+  padlockRow.SetLocalPosition({0, kPadlockRowY, 0});
+  padlockRow.Add<SlotRow>(kPadlockSlotSpacing);
+  SceneObject& badge = w.Create("PadlockBadge", &padlockRow);
+  AddImage(badge, "padlock", {kPadlockBadge, kPadlockBadge * 1.15f}, Color(1, 1, 1, 1), kPanelOrder + 4, 8);
+  for (int i = 0; i < kPadlockGoalSlots; ++i) {
+    GoalUI& slot = AddGoalSlot(w, padlockRow, "PadlockGoalUI" + std::to_string(i), {0, 0}, padlockLook, false);
+    hud.padlockGoalUIs.emplace_back(&slot);
+  }
+  padlockRow.SetActive(false);
+  hud.padlockGoalRow = padlockRow.Handle();
 
   SceneObject& button = w.Create("PlayButton", &panel);
   button.SetLocalPosition({0, -150, 0});
