@@ -1,8 +1,13 @@
 // The table of figures, the paired measuring, and the choice of the levels measured.
 #include "Figures.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "BenchGame.h"
 #include "board/Bubble.h"
@@ -155,6 +160,31 @@ int FullestLevel() {
 int FullestLevelWithChain() {
   static const int level = Pick(true);
   return level;
+}
+
+std::string SelfDir() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
+double RunProcess(const std::vector<std::string>& args, const std::string& errorFile) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const auto t0 = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    const int err = errorFile.empty() ? null : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (null >= 0) dup2(null, 1);
+    if (err >= 0) dup2(err, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
+  const double s = SecondsSince(t0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 
 }  // namespace fw::bench

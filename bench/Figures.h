@@ -64,6 +64,14 @@ double Median(std::vector<double> v);
 std::string Fixed(double v, int digits = 2);
 std::string Micros(double seconds);  // "12.3 us"
 
+// ---- processes ----
+
+// The folder of this benchmark binary, where the game binary is built beside it.
+std::string SelfDir();
+// Wall seconds from fork to the child's exit; negative when it failed. Standard output is
+// dropped; standard error goes to errorFile, when given, else it is dropped too.
+double RunProcess(const std::vector<std::string>& args, const std::string& errorFile = "");
+
 // ---- levels ----
 
 // The shipped level with the most bubbles on the board at its start (then the most bodies,

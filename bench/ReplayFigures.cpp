@@ -1,10 +1,6 @@
 // Figure 8: how much faster than the play itself a replay is checked headless. Twenty plays of
 // the shipped levels by the autoplay player are recorded once; the game time they took is set
 // against the wall time of `fizzwhirl --headless --replay`, the whole process.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,31 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Wall seconds from fork to a clean exit of the game binary beside the benchmarks; negative
-// when it failed. Its output is dropped.
-double RunGame(std::vector<std::string> args) {
-  std::error_code ec;
-  args.insert(args.begin(), (fs::read_symlink("/proc/self/exe", ec).parent_path() / "fizzwhirl").string());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto t0 = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
-  const double s = SecondsSince(t0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
-}
-
 void ReplaySpeed(FigureTable& table) {
   constexpr const char* kFigure = "8. headless replay: recorded game s / replay wall s";
   constexpr double kBudget = 100;
@@ -57,8 +28,9 @@ void ReplaySpeed(FigureTable& table) {
     }
   } cleanup{dir};
   const std::string replay = dir + "/plays.json";
-  const double recordWall = RunGame({"--headless", "--autoplay", "--plays", "20", "--seed", "1", "--data-dir",
-                                     dir + "/data", "--record", replay});
+  const std::string game = SelfDir() + "/fizzwhirl";
+  const double recordWall = RunProcess({game, "--headless", "--autoplay", "--plays", "20", "--seed", "1", "--data-dir",
+                                        dir + "/data", "--record", replay});
   const auto text = Files::ReadAll(replay);
   const auto parsed = text ? ParseReplay(*text) : Result<ReplayData>(Fail("no replay"));
   if (recordWall < 0 || !parsed) {
@@ -68,7 +40,7 @@ void ReplaySpeed(FigureTable& table) {
   const double gameSeconds = static_cast<double>(parsed->check.frames) * Time::kStep;
   std::vector<double> walls;
   for (int run = 0; run < 5; ++run)
-    if (const double s = RunGame({"--headless", "--replay", replay}); s > 0) walls.push_back(s);
+    if (const double s = RunProcess({game, "--headless", "--replay", replay}); s > 0) walls.push_back(s);
   if (walls.empty()) {
     table.Add({kFigure, "n/a", ">= " + Fixed(kBudget, 0), false, "the replay did not come out as recorded"});
     return;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "art/Art.h"
@@ -28,6 +29,7 @@
 #include "platform/Random.h"
 #include "platform/Storage.h"
 #include "platform/Time.h"
+#include "progress/Settings.h"
 #include "progress/UserDataController.h"
 
 namespace fw {
@@ -151,6 +153,15 @@ int RunGame(const Options& options) {
   config.headless = options.headless;
   config.width = options.width;
   config.height = options.height;
+  // A window opens at the size it had when the game last closed, unless one is asked for. A
+  // recorded run keeps the size it was given from start to end, and leaves the setting alone.
+  const bool remembersWindow = !options.headless && options.record.empty();
+  std::optional<SavedWindow> storedWindow;
+  if (remembersWindow) storedWindow = Settings::Window();
+  if (storedWindow && !options.windowGiven) {
+    config.width = storedWindow->width;
+    config.height = storedWindow->height;
+  }
   config.mute = options.mute || options.headless;
   config.assetsDir = AssetsDirForEngine();
   config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
@@ -167,7 +178,7 @@ int RunGame(const Options& options) {
   }
   if (options.autoplay) {
     SceneObject& player = World::Get().Create("AutoPlayer");
-    player.Add<AutoPlayer>(seed).pressGameOver = options.showcase != "win";
+    player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold || options.showcase == "win"});
     player.KeepAcrossLoads();
   }
   if (options.traceState) {
@@ -261,6 +272,11 @@ int RunGame(const Options& options) {
                  stats.losses, stats.balanceChecks);
   }
   Preferences::Flush();  // anything set without a save of the record since
+  if (remembersWindow) {
+    SavedWindow closing;
+    Engine::WindowedSize(closing.width, closing.height);
+    if (!storedWindow || !(*storedWindow == closing)) Settings::SaveWindow(closing);
+  }
   Engine::Shutdown();
   if (!options.record.empty())
     if (auto written = recorder.Finish(options.dataDir); !written) {

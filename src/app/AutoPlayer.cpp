@@ -31,11 +31,15 @@ void AutoPlayer::Update() {
     waited = 0;  // a person reads the panel that just opened before pressing its button
   }
   if (panelOpen) {
-    if (!pressGameOver && gm->IsFinished()) return;
-    if (waited >= kPanelPause && PressPanelButton()) waited = 0;
+    if (limits.holdGameOver && (started || gm->isGameCompleted)) return;
+    if (waited >= kPanelPause && PressPanelButton()) {
+      waited = 0;
+      started = true;
+    }
     return;
   }
   if (gm->isGameCompleted || !gm->inputManager->IsActive()) return;
+  if (limits.maxTaps >= 0 && taps >= limits.maxTaps) return;
   const bool settled = gm->bubbleController->IsSettled();
   if ((settled && waited >= kTapPause) || waited >= kMaxWait) {
     if (TapBestBubble()) waited = 0;

@@ -16,16 +16,24 @@ class AutoPlayer : public Component {
   static constexpr float kMaxWait = 3.0f;      // taps even if the heap never quite settles
   static constexpr float kFuseReach = 1.3f;    // a new explosive bubble this close to another touches it
 
-  explicit AutoPlayer(uint64_t seed) : rng(static_cast<std::mt19937::result_type>(seed)) {}
+  // For the pictures of the docs: stop tapping bubbles after `maxTaps` (negative: never stop),
+  // and leave the game-over panel open instead of pressing its button.
+  struct Limits {
+    int maxTaps = -1;
+    bool holdGameOver = false;
+  };
+
+  explicit AutoPlayer(uint64_t seed) : AutoPlayer(seed, Limits{}) {}
+  AutoPlayer(uint64_t seed, Limits limits) : rng(static_cast<std::mt19937::result_type>(seed)), limits(limits) {}
   void Update() override;
   int Taps() const { return taps; }
-  // False: the game-over panel is left open (for a picture of it).
-  bool pressGameOver = true;
 
  private:
   bool PressPanelButton();
   bool TapBestBubble();
   std::mt19937 rng;
+  Limits limits;
+  bool started = false;  // PLAY pressed: the next panel is the game-over one
   float waited = 0;
   bool panelWasOpen = false;
   int taps = 0;

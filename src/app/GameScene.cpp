@@ -25,6 +25,7 @@
 #include "ui/LevelMap.h"
 #include "ui/PauseController.h"
 #include "ui/HudBuilder.h"
+#include "ui/TipController.h"
 #include "ui/LoadingManager.h"
 #include "ui/SplashBuilder.h"
 #include "ui/TargetTransform.h"
@@ -325,7 +326,7 @@ void BuildGameScene(const Content& content) {
   SceneObject& background = w.Create("Background", &cameraNode);
   background.SetLocalPosition({0, 0, 10});
   // Large enough for the tallest and widest screens the camera rule allows.
-  AddSprite(background, "background", {kCameraSize * 2 * 1.6f, kCameraSize * 2 * 2.4f}, -100);
+  AddSprite(background, "background", {kCameraSize * 2 * 2.4f, kCameraSize * 2 * 2.4f}, -100);
 
   SceneObject& gmNode = w.Create("GameManager");
   auto& gm = gmNode.Add<GameManager>();
@@ -359,6 +360,7 @@ void BuildGameScene(const Content& content) {
   SceneObject& effects = w.Create("Effects");
 
   GameUIController& hud = BuildHud();
+  BuildTips(content.tips);
 
   gm.inputManager = &input;
   gm.bubbleController = &bc;

@@ -133,6 +133,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   auto* replayOpt = app.add_option("--replay", out.replay, "play a replay back and check it; exit 1 when it differs")
                         ->type_name("FILE")
                         ->excludes(recordOpt);
+  // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
+  app.add_option("--autoplay-taps", out.autoplayTaps)->group("")->check(CLI::NonNegativeNumber);
+  app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
   app.add_flag("--version", version, "print the version and exit");
   try {
     app.parse(argc, argv);
@@ -201,6 +204,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     if (!r) return refuse("--window", r.Error());
     out.width = r->width;
     out.height = r->height;
+    out.windowGiven = true;
   }
   if (!*dataDirOpt) out.dataDir = DefaultDataDir();
   return std::nullopt;

@@ -18,6 +18,7 @@ struct Options {
   double seconds = 0;   // 0: no limit
   std::string screenshot;
   int width = 540, height = 960;
+  bool windowGiven = false;  // --window was on the command line
   bool stats = false;
   bool mute = false;
   bool traceState = false;  // a line on standard error at every change of screen, for window tests
@@ -30,6 +31,8 @@ struct Options {
   std::vector<std::string> playtestMerge;     // the folders of the shards' parts
   std::string record;               // write a replay of this run there
   std::string replay;               // play this replay back and check it
+  int autoplayTaps = -1;            // hidden, for tools/screens.sh: the built-in player's last tap
+  bool autoplayHold = false;        // hidden, for tools/screens.sh: leave the game-over panel open
 };
 
 // Parses argv. Returns an exit status when the program should stop at once (0 after --help or

@@ -381,6 +381,38 @@ void PaintArrowsH(Canvas& cv) {
   }
 }
 
+// The goal icon of an explosive kind: a rounded square badge with a white sign, so that at HUD
+// size it never reads as the round bubble of a colour goal (the cross bubble is red, too).
+enum class BadgeSign { Band, Cross, Giant };
+void PaintGoalBadge(Canvas& cv, Color base, BadgeSign sign) {
+  const Vec2 c{cv.Wf() / 2, cv.Hf() / 2};
+  const float h = cv.Wf() * 0.46f;
+  cv.Soft([&](Vec2 p) { return SdBox(p, c, {h, h}, h * 0.3f); }, Rgb(10, 8, 30, 150), 4.f, {1.5f, 3.f});
+  cv.FillColor([&](Vec2 p) { return SdBox(p, c, {h, h}, h * 0.3f); }, kWhite, 1.2f);
+  cv.Fill([&](Vec2 p) { return SdBox(p, c, {h * 0.84f, h * 0.84f}, h * 0.24f); },
+          [&](Vec2 p, float) {
+            const float t = Clamp01((p.y - (c.y - h)) / (2 * h));
+            return Mix(Mix(base, kWhite, 0.25f), Mix(base, Rgb(0, 0, 0), 0.4f), t);
+          });
+  std::vector<Vec2> shape;
+  switch (sign) {
+    case BadgeSign::Band: {
+      // A double arrow: the band the blast sweeps.
+      const float y = c.y, tip = h * 0.7f, base = h * 0.3f, half = h * 0.3f, shaft = h * 0.11f;
+      auto arrows = [=](Vec2 p) {
+        std::vector<Vec2> left{{c.x - tip, y}, {c.x - base, y - half}, {c.x - base, y + half}};
+        std::vector<Vec2> right{{c.x + tip, y}, {c.x + base, y - half}, {c.x + base, y + half}};
+        return std::min({SdPolygon(p, left), SdPolygon(p, right), SdBox(p, c, {base + 1, shaft}, 1)});
+      };
+      cv.FillColor(arrows, kWhite, 1.2f);
+      return;
+    }
+    case BadgeSign::Cross: shape = StarPoints(c, 4, h * 0.72f, h * 0.2f, 0.f); break;
+    case BadgeSign::Giant: shape = StarPoints(c, 8, h * 0.72f, h * 0.36f, 22.5f); break;
+  }
+  cv.FillColor([&](Vec2 p) { return SdPolygon(p, shape); }, kWhite, 1.2f);
+}
+
 void PaintGlow(Canvas& cv) {
   const Vec2 c{cv.Wf() / 2, cv.Hf() / 2};
   const float r = cv.Wf() / 2;
@@ -857,6 +889,13 @@ void RegisterGameArt() {
   Add("explosive_giant", 160, 160, [](Canvas& cv) {
     PaintExplosive(cv, Rgb(140, 60, 220), Rgb(190, 110, 255), Rgb(255, 255, 255), 0.4f, false, false);
   });
+  Add("goal_horizontal", 128, 128, [](Canvas& cv) { PaintGoalBadge(cv, Rgb(250, 96, 24), BadgeSign::Band); });
+  Add("goal_vertical", 128, 128, [](Canvas& cv) {
+    PaintGoalBadge(cv, Rgb(250, 96, 24), BadgeSign::Band);
+    cv.Transpose();
+  });
+  Add("goal_cross", 128, 128, [](Canvas& cv) { PaintGoalBadge(cv, Rgb(40, 44, 70), BadgeSign::Cross); });
+  Add("goal_giant", 128, 128, [](Canvas& cv) { PaintGoalBadge(cv, Rgb(140, 60, 220), BadgeSign::Giant); });
   Add("arrows_h", 128, 128, [](Canvas& cv) { PaintArrowsH(cv); });
   Add("arrows_v", 128, 128, [](Canvas& cv) {
     PaintArrowsH(cv);

@@ -104,6 +104,10 @@ void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
   if (inputDetected && bubblesToPop.size() >= 2 && inputManager && !won) {
     inputManager->SetMovesLeft(inputManager->GetMovesLeft() - 1);
     if (gameUIController) gameUIController->UpdateMoves();
+  } else if (inputDetected && bubblesToPop.size() == 1 && !bubble->IsExplosive()) {
+    // A lone bubble is not collected and costs no move, but the tap must not look missed.
+    Tweens::ShakeRotation(bubble->Object(), kWiggleSeconds, kWiggleDegrees, 8, 0);
+    Audio::Play(Sound::Nudge, 0.5f);
   }
   PopBubbles();
 }

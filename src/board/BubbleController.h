@@ -26,6 +26,8 @@ class BubbleController : public Component {
   static constexpr float kDropObjectsDelay = 2.0f;
   static constexpr float kBlinkSeconds = 0.1f;  // per half: shrink then grow back
   static constexpr int kMergeThreshold = 4;
+  static constexpr float kWiggleSeconds = 0.35f;  // a tapped lone bubble's shake
+  static constexpr float kWiggleDegrees = 18.0f;
   static constexpr float kSettleSeconds = 1.0f;  // a board still for this long counts as settled
 
   std::vector<Bubble*> bubblesToPop;

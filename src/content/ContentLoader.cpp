@@ -622,7 +622,99 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
   return AuthoredLevel{*level, *moves, std::move(goals), std::move(levelMaps), stars};
 }
 
+// ---- tips ----
+
+size_t CodePoints(const std::string& text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
+    return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  }));
+}
+
+void ReadTips(Checker& c, const Json& j, AuthoredContent& content) {
+  if (!c.Object(j, "", {"tips"})) return;
+  const Json* tips = c.Array(j, "tips", "", true);
+  if (!tips) return;
+  std::map<std::string, size_t> ids;
+  std::map<int, size_t> levels;
+  const int levelCount = static_cast<int>(content.levels.size());
+  for (size_t i = 0; i < tips->size(); ++i) {
+    const std::string at = At("tips", i);
+    const Json& t = (*tips)[i];
+    if (!c.Object(t, at, {"id", "level", "text", "point"})) continue;
+    AuthoredTip tip;
+    bool ok = true;
+    if (const Json* id = c.Member(t, "id", at, true)) {
+      if (auto s = c.String(*id, Key(at, "id"))) {
+        tip.id = *s;
+        if (auto [it, fresh] = ids.emplace(*s, i); !fresh) {
+          c.Error(Key(at, "id"), "repeats \"" + *s + "\", already used by " + At("tips", it->second));
+          ok = false;
+        }
+      } else {
+        ok = false;
+      }
+    } else {
+      ok = false;
+    }
+    if (const Json* level = c.Member(t, "level", at, true)) {
+      if (auto n = c.Int(*level, Key(at, "level"), 1, ContentLoader::kMaxLevelNumber)) {
+        tip.level = *n;
+        if (*n > levelCount && levelCount > 0) {
+          c.Error(Key(at, "level"), "there is no level " + std::to_string(*n) + " (levels.json has " +
+                                        Plural(static_cast<size_t>(levelCount), "level") + ")");
+          ok = false;
+        } else if (auto [it, fresh] = levels.emplace(*n, i); !fresh) {
+          c.Error(Key(at, "level"), "level " + std::to_string(*n) + " has a tip already, " + At("tips", it->second) +
+                                        "; one tip per level");
+          ok = false;
+        }
+      } else {
+        ok = false;
+      }
+    } else {
+      ok = false;
+    }
+    if (const Json* text = c.Member(t, "text", at, true)) {
+      if (auto s = c.String(*text, Key(at, "text"))) {
+        tip.text = *s;
+        if (s->find('\n') != std::string::npos) {
+          c.Error(Key(at, "text"), "must be one line");
+          ok = false;
+        } else if (CodePoints(*s) > ContentLoader::kMaxTipCharacters) {
+          c.Error(Key(at, "text"), "has " + std::to_string(CodePoints(*s)) + " characters; a tip card holds " +
+                                       std::to_string(ContentLoader::kMaxTipCharacters));
+          ok = false;
+        }
+      } else {
+        ok = false;
+      }
+    } else {
+      ok = false;
+    }
+    if (const Json* point = c.Member(t, "point", at, false)) {
+      std::optional<TipTarget> target = point->is_string() ? TipTargetFromName(point->get<std::string>()) : std::nullopt;
+      if (target) {
+        tip.point = *target;
+      } else {
+        c.Error(Key(at, "point"), "must be one of \"group\", \"bigGroup\", \"explosive\", \"padlock\", "
+                                  "\"treasure\", not " + Describe(*point));
+        ok = false;
+      }
+    }
+    if (ok) content.tips.push_back(std::move(tip));
+  }
+}
+
 }  // namespace
+
+std::optional<TipTarget> TipTargetFromName(std::string_view name) {
+  if (name == "group") return TipTarget::Group;
+  if (name == "bigGroup") return TipTarget::BigGroup;
+  if (name == "explosive") return TipTarget::Explosive;
+  if (name == "padlock") return TipTarget::Padlock;
+  if (name == "treasure") return TipTarget::Treasure;
+  return std::nullopt;
+}
 
 ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
   ContentLoadResult result;
@@ -766,6 +858,12 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
         }
       }
     }
+  }
+
+  // The first-play tips: optional, since a folder without them simply teaches nothing.
+  if (const std::string path = Join(contentDir, "tips.json"); Files::Exists(path)) {
+    Checker c(path, errors);
+    if (auto parsed = c.Parse()) ReadTips(c, *parsed, content);
   }
   return result;
 }

@@ -1,5 +1,5 @@
-// Reads the authored content once at start-up (levels.json, maps/*.json, bubbles.json from a
-// content folder) and checks every rule the game relies on. Each fault becomes one line
+// Reads the authored content once at start-up (levels.json, maps/*.json, bubbles.json and the
+// optional tips.json from a content folder) and checks every rule the game relies on. Each fault becomes one line
 // "content error: <file>: <where>: <what>", where is a JSON path such as
 // levels[3].levelMaps[0].map; the game's inside then trusts what was loaded.
 #pragma once
@@ -12,6 +12,7 @@
 
 #include "content/AuthoredLevel.h"
 #include "content/MapTemplate.h"
+#include "content/Tip.h"
 #include "content/Vocabulary.h"
 #include "platform/Math.h"
 
@@ -34,6 +35,7 @@ struct AuthoredContent {
   MapTemplateList limitedMaps;
   std::map<std::string, std::shared_ptr<const MapTemplate>> maps;  // by id
   std::vector<BubbleCatalogueEntry> bubbles;                       // in authored order
+  std::vector<AuthoredTip> tips;  // tips.json; none when the folder has no such file
 };
 
 struct ContentLoadResult {
@@ -58,6 +60,7 @@ class ContentLoader {
   static constexpr float kMaxCoordinate = 1000;
   static constexpr float kMinPointGap = 0.01f;     // physics cannot take shorter wall segments
   static constexpr float kMinChainLength = 0.1f;
+  static constexpr size_t kMaxTipCharacters = 40;  // one line on the tip card
   // The camera shows at least this far above and below where it rests (the game scene's camera
   // size; taller screens show more).
   static constexpr float kMinViewHalfHeight = 8;

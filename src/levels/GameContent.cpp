@@ -13,6 +13,7 @@ Content Content::From(AuthoredContent authored) {
   content.mapDatabase = MapDatabase(std::move(authored.continuousMaps), std::move(authored.limitedMaps));
   content.maps = std::move(authored.maps);
   content.bubbles = std::move(authored.bubbles);
+  content.tips = std::move(authored.tips);
   return content;
 }
 

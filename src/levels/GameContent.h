@@ -19,6 +19,7 @@ struct Content {
   MapDatabase mapDatabase;
   std::map<std::string, std::shared_ptr<const MapTemplate>> maps;  // by id
   std::vector<BubbleCatalogueEntry> bubbles;                       // in authored order
+  std::vector<AuthoredTip> tips;                                   // the first-play tips
 
   static Content From(AuthoredContent authored);
 };

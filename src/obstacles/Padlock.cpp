@@ -18,6 +18,7 @@ void Padlock::SetGoal(GoalList newGoals, bool isFinal) {
     SetCountText();
   } else {
     type = GoalType::Multiple;
+    SetCountText();
   }
   if (chainCreator) {
     const PadlockAssets& look = chainCreator->GetPadlockAsset(type);
@@ -30,8 +31,16 @@ void Padlock::SetGoal(GoalList newGoals, bool isFinal) {
 }
 
 void Padlock::SetCountText() {
-  if (type == GoalType::Multiple || goals.empty() || !countText) return;
-  countText->text = std::to_string(std::max(0, goals[0]->score));
+  if (goals.empty() || !countText) return;
+  // A padlock of several goals (the final one) shows what all of them still wait for together,
+  // so the player sees it come down instead of a blank lock.
+  int left = 0;
+  if (type == GoalType::Multiple) {
+    for (const auto& g : goals) left += std::max(0, g->score);
+  } else {
+    left = std::max(0, goals[0]->score);
+  }
+  countText->text = std::to_string(left);
 }
 
 void Padlock::CheckState(GoalType, float updateUIDelay) {

@@ -121,6 +121,7 @@ void Audio::Play(Sound sound, float volume) {
       break;
     case Sound::Lose: Start(0.7, 400, 180, 4, 0.05, volume); break;
     case Sound::Click: Start(0.05, 1200, 1000, 40, 0.2, volume); break;
+    case Sound::Nudge: Start(0.09, 330, 260, 28, 0.0, volume); break;  // low and short: a tap that did nothing
     case Sound::Star: Start(0.45, 784, 784, 6, 0, volume); break;
     case Sound::Pause: Start(0.18, 520, 330, 14, 0.02, volume * 0.8f); break;
     case Sound::Resume: Start(0.18, 330, 520, 14, 0.02, volume * 0.8f); break;

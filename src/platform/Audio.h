@@ -5,9 +5,9 @@
 namespace fw {
 
 // Star: a star landing on the win panel (PlayStar gives each star its own note). Pause and
-// Resume: the soft pair of the pause panel.
-// Confetti: the rustle of the burst. Fanfare: the card after the last level.
-enum class Sound { Pop, Merge, Blast, Unlock, Win, Lose, Click, Star, Pause, Resume, Confetti, Fanfare };
+// Resume: the soft pair of the pause panel. Confetti: the rustle of the burst. Fanfare: the card
+// after the last level. Nudge: a tap that did nothing.
+enum class Sound { Pop, Merge, Blast, Unlock, Win, Lose, Click, Nudge, Star, Pause, Resume, Confetti, Fanfare };
 
 class Audio {
  public:

@@ -25,7 +25,7 @@ struct EngineState {
   FrameStats stats;
   bool quit = false;
   bool sdlVideo = false;
-  int windowW = 0, windowH = 0;
+  int windowW = 0, windowH = 0;  // the window's size when it last was not full screen
   float stepDebt = 0;  // game seconds not yet simulated: less than one fixed step
   // The finger that is the pointer while it is down; later fingers are ignored.
   bool fingerDown = false;
@@ -56,6 +56,8 @@ Result<void> Engine::Init(const EngineConfig& config) {
   EngineState& e = E();
   e.config = config;
   e.quit = false;
+  e.windowW = config.width;
+  e.windowH = config.height;
   Screen::SetSize(config.width, config.height);
   World::SetCanvasSize(Screen::CanvasSize());
   if (config.headless) return {};
@@ -130,6 +132,11 @@ void Engine::StepFrame() {
   }
 }
 
+void Engine::WindowedSize(int& width, int& height) {
+  width = E().windowW;
+  height = E().windowH;
+}
+
 namespace {
 // A release dragged outside the window counts at its edge: every position the game sees lies in
 // the window, which is also what a replay checks.
@@ -146,6 +153,13 @@ void SetKey(SDL_Keycode code, bool down) {
     case SDLK_TAB: Keyboard::Set(Key::Tab, down); break;
     case SDLK_ESCAPE: Keyboard::Set(Key::Escape, down); break;
     default: break;
+  }
+}
+// F11: full screen on the desktop's size, and back.
+void ToggleFullscreen(uint32_t windowId) {
+  if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 }
 }  // namespace
@@ -185,7 +199,10 @@ bool Engine::PumpEvents() {
         break;
       case SDL_MOUSEWHEEL: Pointer::QueueWheel(static_cast<float>(ev.wheel.y)); break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP: SetKey(ev.key.keysym.sym, ev.type == SDL_KEYDOWN); break;
+      case SDL_KEYUP:
+        SetKey(ev.key.keysym.sym, ev.type == SDL_KEYDOWN);
+        if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) ToggleFullscreen(ev.key.windowID);
+        break;
       case SDL_MOUSEMOTION:
         if (FromTouch(ev.motion.which)) break;
         Pointer::QueueMove({float(ev.motion.x), float(ev.motion.y)});
@@ -194,6 +211,12 @@ bool Engine::PumpEvents() {
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Screen::SetSize(ev.window.data1, ev.window.data2);
           World::SetCanvasSize(Screen::CanvasSize());
+          // The size to come back to is the windowed one, not the screen's.
+          SDL_Window* window = SDL_GetWindowFromID(ev.window.windowID);
+          if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
+            e.windowW = ev.window.data1;
+            e.windowH = ev.window.data2;
+          }
         } else if (!e.config.focusEvents) {
           break;
         } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {

@@ -43,6 +43,9 @@ class Engine {
   // Window: polls events (pointer, resize, close, focus). False once the window was closed.
   static bool PumpEvents();
   static void Draw();  // window only
+  // The window's size when it last was not full screen (F11 toggles full screen); the
+  // configured size until the window says otherwise, and in headless runs.
+  static void WindowedSize(int& width, int& height);
   static Renderer* GetRenderer();
   static Result<void> Screenshot(const std::string& path);
   static const FrameStats& Stats();

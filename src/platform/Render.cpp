@@ -301,6 +301,7 @@ Vec2 Camera::WorldToScreen(Vec2 world) const {
 
 namespace {
 constexpr float kCanvasWidth = 540.f;
+constexpr float kCanvasMinHeight = 720.f;
 struct ScreenState {
   int w = 540, h = 960;
   bool neverSleep = false;
@@ -325,17 +326,27 @@ void Screen::SetSize(int w, int h) {
   World::SetCanvasSize(CanvasSize());
 }
 
+// The layout was made for a phone held upright, 540 by 960. A portrait screen scales it by its
+// width, as before; a landscape or squat one by its height, so that the canvas is never less
+// than 720 high: the panel and the bar then fit one above the other, and the extra width is
+// left to the sides.
+float Screen::CanvasScale() {
+  const float w = static_cast<float>(Width()), h = static_cast<float>(Height());
+  return std::min(w / kCanvasWidth, h / kCanvasMinHeight);
+}
+
 Vec2 Screen::CanvasSize() {
-  return {kCanvasWidth, kCanvasWidth * static_cast<float>(Height()) / static_cast<float>(Width())};
+  const float k = CanvasScale();
+  return {static_cast<float>(Width()) / k, static_cast<float>(Height()) / k};
 }
 
 Vec2 Screen::CanvasToScreen(Vec2 canvas) {
-  const float k = static_cast<float>(Width()) / kCanvasWidth;
+  const float k = CanvasScale();
   return {canvas.x * k, static_cast<float>(Height()) - canvas.y * k};
 }
 
 Vec2 Screen::ScreenToCanvas(Vec2 screen) {
-  const float k = static_cast<float>(Width()) / kCanvasWidth;
+  const float k = CanvasScale();
   return {screen.x / k, (static_cast<float>(Height()) - screen.y) / k};
 }
 

@@ -112,8 +112,8 @@ class ParticleEffect : public Component {
 };
 
 // ---- UI canvas ----
-// Canvas nodes are positioned in reference pixels (the canvas is 540 wide; its height follows
-// the screen's ratio). A node under a canvas root is placed relative to its anchor.
+// Canvas nodes are positioned in reference pixels (the canvas is 540 wide on a portrait phone
+// and at least 540 by 720 on any screen; see Screen::CanvasScale). A node under a canvas root is placed relative to its anchor.
 
 class UIImage : public Graphic {
  public:
@@ -164,7 +164,10 @@ class Screen {
   static int Width();
   static int Height();
   static void SetSize(int w, int h);
-  // Canvas reference size: 540 wide, height by the screen's ratio.
+  // Screen pixels per canvas pixel: by the smaller of width / 540 and height / 720.
+  static float CanvasScale();
+  // Canvas reference size: the screen divided by the canvas scale (540 wide on a portrait
+  // phone, at least 540 by 720 on any screen).
   static Vec2 CanvasSize();
   static Vec2 CanvasToScreen(Vec2 canvas);  // canvas (0,0 bottom left) to screen pixels
   static Vec2 ScreenToCanvas(Vec2 screen);

@@ -210,7 +210,7 @@ class SdlRenderer final : public Renderer {
     const float ortho = cam ? std::max(cam->orthographicSize, 1e-3f) : 8.f;
     view_.ppu = view_.h / (2 * ortho);
     view_.centre = cam ? cam->Object().Position().xy() : Vec2{0, 0};
-    canvasScale_ = view_.w / 540.f;
+    canvasScale_ = Screen::CanvasScale();
 
     const SDL_Color bg = ToSdl(cam ? cam->background : Color::Rgb(40, 52, 92));
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);

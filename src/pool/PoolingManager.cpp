@@ -1,6 +1,7 @@
 #include "pool/PoolingManager.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
@@ -9,12 +10,15 @@
 #include "core/Checks.h"
 #include "core/GameManager.h"
 #include "core/SessionStats.h"
+#include "levels/LevelManager.h"
+#include "levels/Map.h"
 #include "obstacles/ChainCreator.h"
 #include "obstacles/DropObject.h"
 #include "obstacles/Padlock.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Scheduler.h"
+#include "platform/Time.h"
 
 namespace fw {
 
@@ -57,24 +61,41 @@ BubbleController* Controller() {
   return GameManager::Instance ? GameManager::Instance->bubbleController : nullptr;
 }
 
-// Bubbles poured one after another enter side by side around the spawn point: Box2D never
-// pushes apart two circles whose centres coincide, so a pour started on one point could stay
-// one stack (on the twin map it balanced on the middle wall until the first tap). The offsets
-// follow a fixed cycle, so play stays the same for a seed, and no two of 64 in a row share one.
-constexpr unsigned kSpawnColumns = 8;
-constexpr float kSpawnStepX = 0.08f;
-constexpr float kSpawnStepY = 0.06f;
-
-Vec3 SpawnPoint(unsigned slot) {
+Vec3 SpawnPoint(unsigned slot, unsigned inFrame) {
   BubbleController* bc = Controller();
   Vec3 p = bc && bc->bubbleInstantiatePosition ? bc->bubbleInstantiatePosition->Position() : Vec3{};
-  const unsigned column = slot % kSpawnColumns, row = (slot / kSpawnColumns) % kSpawnColumns;
-  p.x += kSpawnStepX * (static_cast<float>(column) - 0.5f * static_cast<float>(kSpawnColumns - 1));
-  p.y -= kSpawnStepY * static_cast<float>(row);
+  float width = 0;
+  if (LevelManager* lm = LevelManager::Instance)
+    if (const Map* map = lm->GetMap(lm->CurrentMapIndex())) width = map->GetCreationWidth();
+  const Vec2 offset = SpawnOffset(slot, inFrame, width);
+  p.x += offset.x;
+  p.y += offset.y;
   return p;
 }
 
 }  // namespace
+
+// A pour that entered on one point fell as one packed ball; on a post under that point (the
+// twin map) it balanced as a tower with no group to tap, since Box2D never pushes apart two
+// circles on one centre. So each object takes the next column of a fixed shuffle across the
+// creation area, and what is handed out in one frame stacks upwards a row per full width, out
+// of sight above the board. The place depends only on the counts, never on the generator:
+// colours drawn for a seed stay the same.
+Vec2 SpawnOffset(unsigned slot, unsigned inFrame, float width) {
+  const unsigned columns =
+      width > kSpawnPitch ? 1 + static_cast<unsigned>((width - 0.5f * kSpawnPitch) / kSpawnPitch) : 1;
+  // Consecutive slots jump about half the width, and any `columns` of them in a row fill every
+  // column once.
+  unsigned stride = columns / 2 + 1;
+  while (std::gcd(stride, columns) != 1) ++stride;
+  const unsigned column = (slot % columns) * stride % columns;
+  const unsigned row = inFrame / columns;
+  // Odd rows sit half a pitch over, so a column is never one straight tower.
+  const float span = columns > 1 ? static_cast<float>(columns - 1) * kSpawnPitch + 0.5f * kSpawnPitch : 0.f;
+  float x = -0.5f * span + static_cast<float>(column) * kSpawnPitch;
+  if (columns > 1 && row % 2 == 1) x += 0.5f * kSpawnPitch;
+  return {x, static_cast<float>(row) * kSpawnPitch};
+}
 
 PoolingManager::PoolingManager(PoolingManagerDef def)
     : dropObjectTemplate(std::move(def.dropObjectTemplate)),
@@ -112,6 +133,14 @@ void PoolingManager::Awake() {
     list->reserve(kRoom);
 }
 
+unsigned PoolingManager::SpawnedThisFrame() {
+  if (spawnFrame_ != Time::frameCount) {
+    spawnFrame_ = Time::frameCount;
+    spawnedThisFrame_ = 0;
+  }
+  return spawnedThisFrame_++;
+}
+
 void PoolingManager::OnDestroy() {
   if (serving_ && Instance == this) Instance = nullptr;
 }
@@ -119,7 +148,7 @@ void PoolingManager::OnDestroy() {
 Bubble* PoolingManager::GetBubbleFromPool(BubbleType type) {
   Ref<Bubble> ref = TakeFirstAlive(availableBubbles);
   Bubble* bubble = ref.Get();
-  const Vec3 spawn = SpawnPoint(spawned_++);
+  const Vec3 spawn = SpawnPoint(spawned_++, SpawnedThisFrame());
   if (!bubble) {
     const GameBubble& entry = GameBubblesManager::Instance->GetBubble(type);
     SceneObject& obj = World::Get().Instantiate(entry.templateName, spawn);
@@ -200,7 +229,7 @@ Bubble* PoolingManager::GetBubble(int instanceID) const {
 DropObject* PoolingManager::GetDropObjectFromPool() {
   Ref<DropObject> ref = TakeFirstAlive(availableDropObjects);
   DropObject* obj = ref.Get();
-  const Vec3 spawn = SpawnPoint(spawned_++);
+  const Vec3 spawn = SpawnPoint(spawned_++, SpawnedThisFrame());
   if (!obj) {
     obj = World::Get().Instantiate(dropObjectTemplate, spawn).Get<DropObject>();
   } else {

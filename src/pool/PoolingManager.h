@@ -29,6 +29,14 @@ struct PoolingManagerDef {
   std::string explosionEffectTemplate = "ExplosionEffect";
 };
 
+// Metres between the centres of neighbouring new bubbles: a bubble is 0.91 across.
+constexpr float kSpawnPitch = 1.0f;
+
+// Where the slot-th object handed out at the spawn point enters, relative to it, when it is the
+// inFrame-th of its frame: a column across a creation area `width` wide (centred on the spawn
+// point), rows upwards for a pour wider than the area. The same counts give the same place.
+Vec2 SpawnOffset(unsigned slot, unsigned inFrame, float width);
+
 class PoolingManager : public Component {
  public:
   static PoolingManager* Instance;
@@ -130,7 +138,10 @@ class PoolingManager : public Component {
   void AddEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available, SceneObject* effect);
   void Renew(Bubble& bubble);
   bool serving_ = false;
-  unsigned spawned_ = 0;  // objects handed out at the spawn point (wraps, as the cycle does), for their place
+  unsigned SpawnedThisFrame();
+  unsigned spawned_ = 0;  // objects handed out at the spawn point (wraps harmlessly), for their column
+  uint64_t spawnFrame_ = ~uint64_t{0};
+  unsigned spawnedThisFrame_ = 0;  // for their row
 };
 
 }  // namespace fw

@@ -1,6 +1,5 @@
-// Reading a player file of our own (stars, settings) the way the player record is read: only a
-// regular file, strict JSON, and a damaged file moved aside with a warning while the game goes
-// on with what could be read.
+// The small files of our own in the data directory (settings, tips seen, stars): read and
+// written the way the player record is, so that a damaged one never stops the game.
 #pragma once
 
 #include <functional>
@@ -10,6 +9,14 @@
 #include <nlohmann/json.hpp>
 
 namespace fw {
+
+// The object in the file at `path`; an empty object when there is none. A file that cannot be
+// read or is not a JSON object is moved aside (`*.damaged`) with a warning naming `what`, and
+// the game goes on with an empty object.
+nlohmann::ordered_json ReadPlayerObject(const std::string& path, const std::string& what);
+// Writes the object whole through a fresh temporary file; a failure is reported once, as every
+// save's is, and the game plays on. False on a failure.
+bool WritePlayerObject(const std::string& path, const nlohmann::ordered_json& object);
 
 // Reads `path`. Missing: nullopt, quietly. Readable: `read` gets the parsed JSON, takes what it
 // can, says whether it kept anything, and returns the first fault it found (empty when the file

@@ -41,6 +41,10 @@ void GameUIController::SetLevelIdentities(const LevelData& data, int level) {
   if (UIText* text = levelTextInGamePanel.Get()) text->text = "Level " + std::to_string(level);
   UpdateMoves();
   for (const std::shared_ptr<Goal>& goal : data.GetGoals()) AddGoal(goal);
+  // Only a level of several maps starts on padlocks of its own; a single map's padlock is the
+  // final one, which holds the level's goals already shown.
+  topMapGoals_.clear();
+  if (data.levelMaps.size() > 1) topMapGoals_ = data.levelMaps.back().GetGoals();
 }
 
 void GameUIController::UpdateMoves() {
@@ -89,10 +93,40 @@ void GameUIController::FillPanelGoals() {
 void GameUIController::SetActiveStartPanel(bool isActive) {
   SetActiveInputDisabler(isActive);
   if (!isActive) {
+    // Gone with the start panel: the game-over panel shows the level's goals only.
+    ShowPadlockGoals(false);
     TweenPanelScale(0);
     return;
   }
   OpenPanel(&GameUIController::OnPlayPressed, "Goals:", "PLAY");
+  ShowPadlockGoals(true);
+}
+
+void GameUIController::ShowPadlockGoals(bool show) {
+  SceneObject* row = padlockGoalRow.Get();
+  if (!row) return;
+  for (Ref<GoalUI>& ref : padlockGoalUIs)
+    if (GoalUI* slot = ref.Get()) slot->SetActive(false);
+  size_t shown = 0;
+  if (show) {
+    for (const std::shared_ptr<Goal>& goal : topMapGoals_) {
+      if (!goal || shown >= padlockGoalUIs.size()) continue;
+      GoalUI* slot = padlockGoalUIs[shown].Get();
+      if (!slot) continue;
+      slot->SetActive(true);
+      slot->SetScore(goal->score);
+      slot->UpdateImage(GetGoalSprite(goal->type));
+      ++shown;
+    }
+  }
+  row->SetActive(shown > 0);
+  if (SceneObject* goalsRow = panelGoalRow.Get()) {
+    Vec3 p = goalsRow->LocalPosition();
+    p.y = shown > 0 ? kGoalRowWithPadlocksY : kGoalRowY;
+    goalsRow->SetLocalPosition(p);
+    const float k = shown > 0 ? kGoalRowWithPadlocksScale : 1.f;
+    goalsRow->SetLocalScale({k, k, 1});
+  }
 }
 
 // Both panels open the same way; only the button's new listener and the two texts differ.

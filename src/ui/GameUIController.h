@@ -42,6 +42,14 @@ class GameUIController : public Component {
   std::vector<Ref<GoalUI>> goalUIs;
   // Panel slot i mirrors HUD slot i.
   std::vector<Ref<GoalUI>> panelGoalUIs;
+  // On the start panel, under the level's goals: the goals of the padlocks on the top map,
+  // the first job of a level of several maps. The row (with its padlock badge) and its slots.
+  ObjRef panelGoalRow;
+  ObjRef padlockGoalRow;
+  std::vector<Ref<GoalUI>> padlockGoalUIs;
+  static constexpr float kGoalRowY = 14;             // the level's goals alone
+  static constexpr float kGoalRowWithPadlocksY = 44;  // and with the padlock row under them
+  static constexpr float kGoalRowWithPadlocksScale = 0.8f;
   std::map<GoalType, Ref<GoalUI>> goals;
   ObjRef gamePanel;
   ObjRef upperBar;
@@ -94,6 +102,7 @@ class GameUIController : public Component {
   void OpenPanel(void (GameUIController::*onClick)(), const char* headline, const char* caption);
   void TweenPanelScale(float to);
   void FillPanelGoals();
+  void ShowPadlockGoals(bool show);
 
   void ShowResult(bool isSucceeded);
   void GuardButtons();
@@ -103,6 +112,7 @@ class GameUIController : public Component {
   bool playRequested_ = false;
   bool gameOverShown_ = false;
   bool guarded_ = false;
+  std::vector<std::shared_ptr<Goal>> topMapGoals_;  // the padlock goals of the level's top map; empty for a single map
 };
 
 }  // namespace fw

@@ -49,6 +49,10 @@ constexpr float kPauseRowSpacing = 104;
 constexpr Vec2 kWholeScreen{700, 2600};  // larger than any canvas the window can have
 constexpr const char* kBlueButton = "button_blue";
 constexpr const char* kQuitButton = "button_red";
+constexpr float kPadlockRowY = -50;
+constexpr float kPadlockSlotSpacing = 78;
+constexpr float kPadlockBadge = 40;
+constexpr int kPadlockGoalSlots = 3;  // the most chains a map holds
 
 // Keeps the shown goal slots of a row centred: a level with one goal shows it in the middle.
 class SlotRow : public Component {
@@ -87,10 +91,11 @@ constexpr GoalImageRow kGoalImages[] = {
     {GoalType::Blue, "bubble_blue"},
     {GoalType::Green, "bubble_green"},
     {GoalType::Pink, "bubble_pink"},
-    {GoalType::HorizontalExplosive, "explosive_horizontal"},
-    {GoalType::VerticalExplosive, "explosive_horizontal"},
-    {GoalType::CrossExplosive, "explosive_cross"},
-    {GoalType::GiantExplosive, "explosive_giant"},
+    // Explosive kinds as square badges, never as round bubbles like the colour goals.
+    {GoalType::HorizontalExplosive, "goal_horizontal"},
+    {GoalType::VerticalExplosive, "goal_vertical"},
+    {GoalType::CrossExplosive, "goal_cross"},
+    {GoalType::GiantExplosive, "goal_giant"},
     {GoalType::DropObject, "drop_object"},
 };
 
@@ -289,9 +294,9 @@ GameUIController& BuildHud() {
     hud.goalUIs.emplace_back(&slot);
   }
 
-  // ---- input disabler: dims the whole screen, larger than any portrait canvas ----
+  // ---- input disabler: dims the whole screen, larger than any canvas ----
   SceneObject& disabler = w.Create("InputDisabler", &canvas);
-  UIImage& dim = AddImage(disabler, nullptr, {700, 1700}, Color(0.02f, 0.02f, 0.08f, 0), kDisablerOrder, 0);
+  UIImage& dim = AddImage(disabler, nullptr, {4096, 4096}, Color(0.02f, 0.02f, 0.08f, 0), kDisablerOrder, 0);
   hud.inputDisabler = &dim;
   disabler.SetActive(false);
 
@@ -309,7 +314,8 @@ GameUIController& BuildHud() {
 
   const SlotLook panelLook{76, 32, -52, kSlotInk, {0, 0, 0, 0}, kPanelOrder + 4};
   SceneObject& panelRow = w.Create("GoalSlots", &panel);
-  panelRow.SetLocalPosition({0, 14, 0});
+  panelRow.SetLocalPosition({0, GameUIController::kGoalRowY, 0});
+  hud.panelGoalRow = panelRow.Handle();
   panelRow.Add<SlotRow>(kPanelSlotSpacing);
   for (int i = 0; i < kHudGoalSlots; ++i) {
     const float x = (static_cast<float>(i) - (kHudGoalSlots - 1) * 0.5f) * kPanelSlotSpacing;
@@ -337,6 +343,20 @@ GameUIController& BuildHud() {
 
   hud.mapButton = &AddButton(w, panel, "MapButton", {-140, -172}, kMapButtonSize, "LEVELS", 28, kBlueButton,
                              kPanelOrder + 6);
+
+  // The top map's padlock goals, a padlock badge first; shown by the start panel.
+  const SlotLook padlockLook{48, 24, -30, kSlotInk, {0, 0, 0, 0}, kPanelOrder + 4};
+  SceneObject& padlockRow = w.Create("PadlockGoalSlots", &panel);
+  padlockRow.SetLocalPosition({0, kPadlockRowY, 0});
+  padlockRow.Add<SlotRow>(kPadlockSlotSpacing);
+  SceneObject& badge = w.Create("PadlockBadge", &padlockRow);
+  AddImage(badge, "padlock", {kPadlockBadge, kPadlockBadge * 1.15f}, Color(1, 1, 1, 1), kPanelOrder + 4, 8);
+  for (int i = 0; i < kPadlockGoalSlots; ++i) {
+    GoalUI& slot = AddGoalSlot(w, padlockRow, "PadlockGoalUI" + std::to_string(i), {0, 0}, padlockLook, false);
+    hud.padlockGoalUIs.emplace_back(&slot);
+  }
+  padlockRow.SetActive(false);
+  hud.padlockGoalRow = padlockRow.Handle();
 
   SceneObject& button = w.Create("PlayButton", &panel);
   button.SetLocalPosition({70, -172, 0});

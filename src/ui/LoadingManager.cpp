@@ -1,6 +1,8 @@
 // The loading curtain and the held-activation scene load behind it.
 #include "ui/LoadingManager.h"
 
+#include <algorithm>
+
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
 
@@ -24,9 +26,20 @@ void LoadingManager::OnDestroy() {
 }
 
 void LoadingManager::Update() {
+  if (widenedClouds_ != clouds.size()) WidenClouds();
   if (World::CanvasSize() == canvasSize_) return;
   canvasSize_ = World::CanvasSize();
+  WidenClouds();
   SnapRestingClouds();
+}
+
+// The clouds were drawn for a canvas 540 wide; on a wider one (a landscape window) the two
+// halves of the curtain would leave a gap in the middle, so they stretch with the width.
+void LoadingManager::WidenClouds() {
+  const float widen = std::max(1.f, canvasSize_.x / kCloudCanvasWidth);
+  for (const ObjRef& ref : clouds)
+    if (SceneObject* cloud = ref.Get()) cloud->SetLocalScale({widen, 1, 1});
+  widenedClouds_ = clouds.size();
 }
 
 // The poses follow the canvas when the window is resized; a cloud at rest follows its pose.

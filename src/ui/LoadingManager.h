@@ -44,7 +44,10 @@ class LoadingManager : public Component {
   bool IsLoading() const { return loading_; }
 
  private:
+  static constexpr float kCloudCanvasWidth = 540;
   void SnapRestingClouds();
+  void WidenClouds();
+  size_t widenedClouds_ = 0;
 
   bool loading_ = false;
   bool closed_ = false;

@@ -51,7 +51,7 @@ Splash& BuildSplashScene(std::function<void()> scheduleReminders) {
 
   SceneObject& background = w.Create("Background", &canvas);
   // Larger than any portrait canvas, so no ratio shows an edge.
-  Image(background, -1, {640, 1600}, kBackground, 0);
+  Image(background, -1, {4096, 4096}, kBackground, 0);  // past the widest canvas
 
   int order = 1;
   for (const Decoration& d : kBubbles) {
@@ -63,7 +63,7 @@ Splash& BuildSplashScene(std::function<void()> scheduleReminders) {
   }
 
   SceneObject& logoNode = w.Create("Logo", &canvas);
-  logoNode.anchor = {0.5f, 0.6f};
+  logoNode.anchor = {0.5f, 0.62f};
   const int logoSprite = SpriteLibrary::Find("logo");
   // Starts transparent: the splash fades it in.
   UIImage& logo = Image(logoNode, logoSprite, kLogoSize, Color(1, 1, 1, 0), 20);
@@ -73,7 +73,7 @@ Splash& BuildSplashScene(std::function<void()> scheduleReminders) {
   }
 
   SceneObject& titleNode = w.Create("Title", &canvas);
-  titleNode.anchor = {0.5f, 0.36f};
+  titleNode.anchor = {0.5f, 0.34f};  // clear of the logo down to a canvas 720 high
   UIText& title = titleNode.Add<UIText>();
   title.text = "Fizzwhirl";
   title.fontSize = kTitleFontSize;

@@ -1,6 +1,8 @@
 // Collecting, popping, merging and refilling on a real headless game scene.
 #include <gtest/gtest.h>
 
+#include "platform/Tween.h"
+
 #include <algorithm>
 #include <map>
 
@@ -45,6 +47,17 @@ TEST_F(Board, GroupOfOneIsIgnoredAndTakesNoMove) {
   EXPECT_TRUE(lone->bubbleCollider->Enabled());
   EXPECT_TRUE(Controller().bubblesToPop.empty());
   EXPECT_FALSE(GameManager::Instance->HasPendingStateCheck());
+}
+
+TEST_F(Board, ATappedLoneBubbleWigglesBackToRestButOnlyForATap) {
+  Bubble* lone = Place(BubbleType::Red, {0, 0});
+  Controller().CheckBubble(lone, false);  // a check the game makes itself: no answer to give
+  EXPECT_EQ(Tweens::CountFor(lone->Object()), 0);
+  Controller().CheckBubble(lone, true);
+  EXPECT_EQ(Tweens::CountFor(lone->Object()), 1);
+  Seconds(BubbleController::kWiggleSeconds + 0.1f);
+  EXPECT_EQ(Tweens::CountFor(lone->Object()), 0);
+  EXPECT_TRUE(lone->Object().ActiveInHierarchy());
 }
 
 struct GroupCase {

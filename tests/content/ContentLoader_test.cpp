@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct Fixture {
   Json levels;
   std::map<std::string, Json> maps;
   Json bubbles;
+  std::optional<Json> tips;  // tips.json is written only when set
   // The folders Write made, removed with the last copy of the fixture.
   mutable std::vector<std::shared_ptr<TempDir>> written;
 
@@ -100,6 +102,7 @@ struct Fixture {
     std::ofstream(dir + "/levels.json") << levels.dump(2);
     std::ofstream(dir + "/bubbles.json") << bubbles.dump(2);
     for (const auto& [id, m] : maps) std::ofstream(dir + "/maps/" + id + ".json") << m.dump(2);
+    if (tips) std::ofstream(dir + "/tips.json") << tips->dump(2);
     return dir;
   }
 };
@@ -506,6 +509,89 @@ TEST(ContentLoader, FaultsInSeveralFilesAreAllReported) {
   EXPECT_EQ(r.errors.size(), 5u) << Dump(r.errors);
   EXPECT_FALSE(r.Ok());
   fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace fw
+
+namespace fw {
+namespace {
+
+Json Tip(const char* id, int level, const char* text) { return {{"id", id}, {"level", level}, {"text", text}}; }
+
+Fixture WithTips() {
+  Fixture f = Fixture::Good();
+  Json pop = Tip("pop", 1, "Tap two or more touching bubbles");
+  Json merge = Tip("merge", 2, "Tap four or more for an explosive bubble");
+  merge["point"] = "bigGroup";
+  f.tips = Json{{"tips", {pop, merge}}};
+  return f;
+}
+
+TEST(ContentTips, AFolderWithoutTipsHasNoneAndGoodTipsLoad) {
+  Fixture plain = Fixture::Good();
+  const ContentLoadResult none = ContentLoader::Load(plain.Write());
+  ASSERT_TRUE(none.Ok()) << Dump(none.errors);
+  EXPECT_TRUE(none.content.tips.empty());
+
+  Fixture f = WithTips();
+  const ContentLoadResult r = ContentLoader::Load(f.Write());
+  ASSERT_TRUE(r.Ok()) << Dump(r.errors);
+  ASSERT_EQ(r.content.tips.size(), 2u);
+  EXPECT_EQ(r.content.tips[0].id, "pop");
+  EXPECT_EQ(r.content.tips[0].level, 1);
+  EXPECT_EQ(r.content.tips[0].point, TipTarget::Group);  // the default
+  EXPECT_EQ(r.content.tips[1].point, TipTarget::BigGroup);
+  EXPECT_EQ(r.content.tips[1].text, "Tap four or more for an explosive bubble");
+}
+
+TEST(ContentTips, EachBadTipGivesOneErrorNamingFileAndPlace) {
+  const std::string longText(ContentLoader::kMaxTipCharacters + 1, 'a');
+  // The same length in letters of two bytes each is one line still.
+  std::string accented;
+  for (size_t i = 0; i < ContentLoader::kMaxTipCharacters; ++i) accented += "\u00e9";
+  const std::vector<Broken> cases = {
+      {"not an object", [](Fixture& f) { f.tips = Json::array(); }, "tips.json", "(root)", "must be an object"},
+      {"no list", [](Fixture& f) { f.tips = Json::object(); }, "tips.json", "tips", "missing"},
+      {"unknown member", [](Fixture& f) { (*f.tips)["tips"][0]["lvl"] = 1; }, "tips.json", "tips[0].lvl",
+       "unknown member"},
+      {"no id", [](Fixture& f) { (*f.tips)["tips"][0].erase("id"); }, "tips.json", "tips[0].id", "missing"},
+      {"empty id", [](Fixture& f) { (*f.tips)["tips"][0]["id"] = ""; }, "tips.json", "tips[0].id", "non-empty"},
+      {"id twice", [](Fixture& f) { (*f.tips)["tips"][1]["id"] = "pop"; }, "tips.json", "tips[1].id",
+       "repeats \"pop\", already used by tips[0]"},
+      {"level past the last", [](Fixture& f) { (*f.tips)["tips"][1]["level"] = 30; }, "tips.json", "tips[1].level",
+       "there is no level 30 (levels.json has 29 levels)"},
+      {"level zero", [](Fixture& f) { (*f.tips)["tips"][1]["level"] = 0; }, "tips.json", "tips[1].level",
+       "whole number"},
+      {"level as text", [](Fixture& f) { (*f.tips)["tips"][1]["level"] = "2"; }, "tips.json", "tips[1].level",
+       "whole number"},
+      {"two tips on one level", [](Fixture& f) { (*f.tips)["tips"][1]["level"] = 1; }, "tips.json",
+       "tips[1].level", "level 1 has a tip already, tips[0]"},
+      {"no text", [](Fixture& f) { (*f.tips)["tips"][0].erase("text"); }, "tips.json", "tips[0].text", "missing"},
+      {"text of two lines", [](Fixture& f) { (*f.tips)["tips"][0]["text"] = "Tap\nthere"; }, "tips.json",
+       "tips[0].text", "one line"},
+      {"text too long", [longText](Fixture& f) { (*f.tips)["tips"][0]["text"] = longText; }, "tips.json",
+       "tips[0].text", "a tip card holds"},
+      {"unknown target", [](Fixture& f) { (*f.tips)["tips"][0]["point"] = "padlocks"; }, "tips.json",
+       "tips[0].point", "must be one of"},
+      {"not JSON", nullptr, "tips.json", "line 1, column 11", "not valid JSON", "{\"tips\": [}"},
+  };
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f = WithTips();
+    if (c.breakIt) c.breakIt(f);
+    const std::string dir = f.Write();
+    if (!c.breakIt) std::ofstream(dir + "/" + c.file, std::ios::binary) << c.rawText;
+    const ContentLoadResult r = ContentLoader::Load(dir);
+    ASSERT_EQ(r.errors.size(), 1u) << Dump(r.errors);
+    const std::string prefix = "content error: " + dir + "/" + c.file + ": " + c.where + ": ";
+    EXPECT_EQ(r.errors[0].rfind(prefix, 0), 0u) << r.errors[0] << "\nexpected to start with\n" << prefix;
+    EXPECT_NE(r.errors[0].find(c.what), std::string::npos) << r.errors[0];
+  }
+  Fixture f = WithTips();
+  (*f.tips)["tips"][0]["text"] = Json::parse("\"" + accented + "\"");
+  const ContentLoadResult r = ContentLoader::Load(f.Write());
+  EXPECT_TRUE(r.Ok()) << Dump(r.errors);
 }
 
 }  // namespace

@@ -78,8 +78,10 @@ TEST_F(PadlockTest, TheGoalsItCarriesChooseItsLookAndNumber) {
   ChainCreator& creator = *GameManager::Instance->chainCreator;
   const LookCase cases[] = {
       {"one goal", {GoalType::Red}, false, GoalType::Red, "3"},
-      {"two goals", {GoalType::Red, GoalType::Blue}, false, GoalType::Multiple, ""},
-      {"final", {GoalType::Red}, true, GoalType::Multiple, ""},
+      // A lock of several goals shows what they all still wait for.
+      {"two goals", {GoalType::Red, GoalType::Blue}, false, GoalType::Multiple, "6"},
+      {"final", {GoalType::Red}, true, GoalType::Multiple, "3"},
+      {"final of three", {GoalType::Red, GoalType::CrossExplosive, GoalType::Blue}, true, GoalType::Multiple, "9"},
       {"no look of its own", {GoalType::CrossExplosive}, false, GoalType::CrossExplosive, "3"},
   };
   float y = -4;
@@ -101,6 +103,13 @@ TEST_F(PadlockTest, TheGoalsItCarriesChooseItsLookAndNumber) {
     EXPECT_EQ(padlock->countText->text, k.text) << k.name;
     ASSERT_EQ(padlock->GetGoals().size(), goals.size());
     for (size_t i = 0; i < goals.size(); ++i) EXPECT_EQ(padlock->GetGoals()[i], goals[i]) << "the same goal objects";
+    if (goals.size() > 1) {
+      // One goal met and one overshot below zero: only what is still wanted counts.
+      goals[0]->score = 0;
+      goals[1]->score = -2;
+      padlock->SetCountText();
+      EXPECT_EQ(padlock->countText->text, goals.size() == 3 ? "3" : "0") << k.name;
+    }
     const PadlockAssets& look = creator.GetPadlockAsset(k.type);
     EXPECT_EQ(padlock->spriteRenderer->sprite, look.GetPadlockSprite()) << k.name;
     EXPECT_EQ(padlock->countText->color, look.GetPadlockTextColor()) << k.name;

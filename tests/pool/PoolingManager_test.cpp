@@ -1,13 +1,16 @@
-// Where the pool hands out bubbles (side by side at the spawn point, never on one centre), and
+// Where the pool hands out bubbles (spread across the creation area, never on one centre), and
 // what a bubble's earlier life can still do once it is parked and handed out again: nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
+#include "levels/LevelManager.h"
+#include "levels/Map.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
@@ -30,16 +33,56 @@ bool TwoShareACentre(std::vector<Vec2> at) {
 
 using Pool = GameFixture;
 
-TEST_F(Pool, BubblesHandedOutTogetherEnterSideBySideAtTheSpawnPoint) {
+TEST_F(Pool, BubblesHandedOutTogetherEnterAcrossTheCreationArea) {
   StartGame();
   ClearBoard();
   BubbleController* bc = GameManager::Instance->bubbleController;
   const Vec2 spawn = bc->bubbleInstantiatePosition->Position().xy();
+  const Map* map = LevelManager::Instance->GetMap(LevelManager::Instance->CurrentMapIndex());
+  ASSERT_NE(map, nullptr);
+  const float half = 0.5f * map->GetCreationWidth();
+  ASSERT_GT(half, 3.0f);
   for (int i = 0; i < 64; ++i) bc->CreateBubble(BubbleType::Red);
   const std::vector<Vec2> at = Centres();
   ASSERT_EQ(at.size(), 64u);
   EXPECT_FALSE(TwoShareACentre(at));
-  for (Vec2 p : at) EXPECT_LT(Distance(p, spawn), 0.6f);
+  float left = 0, right = 0;
+  for (Vec2 p : at) {
+    EXPECT_LE(std::abs(p.x - spawn.x), half + 1e-4f);
+    EXPECT_GE(p.y, spawn.y - 1e-4f);  // rows go up, out of sight, never into the heap
+    left = std::min(left, p.x - spawn.x);
+    right = std::max(right, p.x - spawn.x);
+  }
+  // The whole width is used, not a ball in the middle.
+  EXPECT_LT(left, -0.8f * half);
+  EXPECT_GT(right, 0.8f * half);
+}
+
+// The place of a new bubble follows from its counts alone: the same counts give the same
+// place, the first bubbles of a pour are apart by at least a bubble, and consecutive refills
+// (one per frame) jump across the area instead of landing on one another.
+TEST(SpawnOffset, IsDeterministicInsideTheAreaAndSpreads) {
+  for (const float width : {0.f, 0.5f, 3.f, 7.5f, 12.f}) {
+    SCOPED_TRACE(width);
+    std::vector<Vec2> pour;
+    for (unsigned i = 0; i < 60; ++i) {
+      const Vec2 p = SpawnOffset(100 + i, i, width);
+      EXPECT_EQ(p, SpawnOffset(100 + i, i, width));
+      EXPECT_LE(std::abs(p.x), 0.5f * width + 1e-4f);
+      EXPECT_GE(p.y, 0.f);
+      pour.push_back(p);
+    }
+    for (size_t a = 0; a < pour.size(); ++a)
+      for (size_t b = a + 1; b < pour.size(); ++b) EXPECT_GE(Distance(pour[a], pour[b]), 0.99f * kSpawnPitch);
+    if (width >= 3.f) {
+      // Refills of one per frame stay on the bottom row, each far from the one before.
+      for (unsigned i = 0; i < 20; ++i) {
+        const Vec2 p = SpawnOffset(i, 0, width), q = SpawnOffset(i + 1, 0, width);
+        EXPECT_EQ(p.y, 0.f);
+        EXPECT_GE(std::abs(p.x - q.x), 0.3f * width);
+      }
+    }
+  }
 }
 
 // The twin map's middle wall ends right under the spawn point: a pour on one centre balanced
