@@ -12,46 +12,76 @@ Xvfb "$display" -screen 0 600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 game_pid=
 trap 'kill $xvfb $game_pid 2>/dev/null; rm -rf "$dir"' EXIT
-sleep 1
 # A player part-way through, on the first of the test content's quick wins (one colour: the
 # first tap on the heap wins), so the play reaches its end and the log shows what the taps did.
 mkdir "$dir/data"
 echo '{"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]}' >"$dir/data/UserData.json"
 echo '{"Level":2}' >"$dir/data/preferences.json"
-DISPLAY=$display FIZZ_TRACE_UI=1 SDL_AUDIODRIVER=dummy "$game" --mute --seconds 300 --seed 7 --content "$content" \
+export DISPLAY=$display
+# Wait for the virtual display to take clients before the game looks for it.
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+SDL_AUDIODRIVER=dummy "$game" --mute --trace-state --seconds 300 --seed 7 --content "$content" \
   --data-dir "$dir/data" --record "$dir/window.json" >"$dir/out" 2>"$dir/err" &
 game_pid=$!
-for _ in $(seq 50); do
-  win=$(DISPLAY=$display xdotool search --name '^Fizzwhirl$' 2>/dev/null | head -1)
+fail() { echo "window_replay: $*"; grep '^state:' "$dir/err" | tail -3; cat "$dir/out"; exit 1; }
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^Fizzwhirl$' 2>/dev/null | head -1)
   [ -n "$win" ] && break
   sleep 0.2
 done
-[ -n "${win:-}" ] || { echo "no window titled Fizzwhirl"; cat "$dir/err"; exit 1; }
-# As in window_click.sh: click on PLAY until the button reports the click; 8 pixels below
-# its middle, so that the same press 50 pixels lower is off the button (100 high).
-sleep 4
-clicked=no
-for _ in $(seq 40); do
-  DISPLAY=$display xdotool mousemove --window "$win" 270 650 click 1
-  sleep 1
-  if grep -q "ui: clicked PlayButton" "$dir/err"; then clicked=yes; break; fi
+[ -n "${win:-}" ] || fail "no window titled Fizzwhirl"
+last() { grep '^state:' "$dir/err" | tail -1; }
+# Waits on the game's own state lines, never on the clock alone (up to 60 s).
+wait_for() {
+  for _ in $(seq 300); do
+    local line ok=yes
+    line=$(last)
+    for p in "$@"; do [[ $line == *"$p"* ]] || ok=no; done
+    [ $ok = yes ] && return 0
+    kill -0 $game_pid 2>/dev/null || fail "the game ended while waiting for: $*"
+    sleep 0.2
+  done
+  fail "timed out waiting for: $*"
+}
+field() { last | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+button() { last | sed -n "s/.*buttons=\([^ ]*\).*/\1/p" | tr ';' '\n' | sed -n "s/^$1@//p" | tr ',' ' '; }
+settle() {
+  local a b
+  for _ in $(seq 50); do
+    a=$(last); sleep 0.4; b=$(last)
+    [ "$a" = "$b" ] && return 0
+  done
+  fail "the screen never came to rest"
+}
+
+# PLAY, pressed 20 pixels below its middle: the same press 50 pixels lower is off the button
+# (100 high), so the moved replay never starts the play.
+wait_for "screen=start" "level=2"
+settle
+read -r px py <<<"$(button PlayButton)"
+[ -n "${py:-}" ] || fail "no PLAY button on the start panel"
+py=$((py + 20))
+xdotool mousemove --window "$win" "$px" "$py" click 1
+wait_for "screen=playing" "level=2"
+# The first of the test content's quick wins: one colour, so a tap on any group of the settled
+# heap wins. Take a fresh group if the heap moved between the line and the click.
+for attempt in 1 2 3 4 5; do
+  wait_for "screen=playing" "settled=1"
+  group=$(field group | tr ',' ' ')
+  [ -n "$group" ] || fail "no group to tap on a settled board"
+  xdotool mousemove --window "$win" $group click 1
+  for _ in $(seq 100); do grep -q "LevelCompleted : Level : Level2" "$dir/out" && break; sleep 0.1; done
+  grep -q "LevelCompleted : Level : Level2" "$dir/out" && break
 done
-[ $clicked = yes ] || { echo "the click did not reach the PLAY button"; cat "$dir/err"; exit 1; }
-# A few taps on the heap, wherever its bubbles are by then.
-for at in "200 820" "320 840" "150 760" "400 800" "260 880"; do
-  sleep 1.5
-  DISPLAY=$display xdotool mousemove --window "$win" $at click 1
-done
-sleep 1
+grep -q "LevelCompleted : Level : Level2" "$dir/out" || fail "the windowed play did not win level 2"
 kill -TERM $game_pid
 wait $game_pid
 status=$?
 game_pid=
-[ $status -eq 0 ] || { echo "the windowed game exited with $status"; cat "$dir/err"; exit 1; }
-[ -f "$dir/window.json" ] || { echo "no replay was written"; cat "$dir/err"; exit 1; }
-grep -q "LevelCompleted : Level : Level2" "$dir/out" || { echo "the windowed play did not win level 2"; cat "$dir/out"; exit 1; }
+[ $status -eq 0 ] || fail "the windowed game exited with $status"
+[ -f "$dir/window.json" ] || fail "no replay was written"
 presses=$(grep -c '"down":true' "$dir/window.json")
-[ "$presses" -ge 6 ] || { echo "the replay holds $presses presses, expected PLAY and five taps"; exit 1; }
+[ "$presses" -ge 2 ] || fail "the replay holds $presses presses, expected PLAY and a tap"
 
 "$game" --headless --replay "$dir/window.json" --content "$content" --data-dir "$dir/player" \
   >"$dir/replayed" 2>"$dir/replay-err"
@@ -62,9 +92,9 @@ cmp -s "$dir/out" "$dir/replayed" || { echo "the replay logged otherwise"; diff 
 
 # The press that clicked PLAY, 50 pixels lower: off the button, so the play never starts and
 # is never won.
-line=$(grep -n '"down":true,"x":270.0,"y":650.0' "$dir/window.json" | tail -1 | cut -d: -f1)
-[ -n "$line" ] || { echo "no press on PLAY in the replay"; exit 1; }
-sed "${line}s/\"y\":650.0/\"y\":700.0/" "$dir/window.json" >"$dir/moved.json"
+line=$(grep -n "\"down\":true,\"x\":$px.0,\"y\":$py.0" "$dir/window.json" | tail -1 | cut -d: -f1)
+[ -n "$line" ] || fail "no press on PLAY in the replay"
+sed "${line}s/\"y\":$py.0/\"y\":$((py + 50)).0/" "$dir/window.json" >"$dir/moved.json"
 "$game" --headless --replay "$dir/moved.json" --content "$content" >/dev/null 2>"$dir/moved-err"
 status=$?
 [ $status -eq 1 ] || { echo "the moved press gave exit $status, expected 1"; cat "$dir/moved-err"; exit 1; }
