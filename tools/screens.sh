@@ -55,3 +55,5 @@ for seed in $(seq 1 40); do
   fi
 done
 [ $lost = yes ] || { echo "screens: no loss on level 26 in 40 seeds" >&2; exit 1; }
+# The shell's pictures: the level map, the pause panel and a win with its stars.
+(cd "$root" && tools/shell-screens.sh "$game")
