@@ -135,7 +135,9 @@ try {
   const group = s.groups.filter((g) => g.size >= 2).sort((a, b) => b.size - a.size)[0];
   const cdp = await page.createCDPSession();
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-  const idle = { x: s.width / 2 / kRatio, y: 20, id: 1 };  // on the HUD, away from the board
+  // Below the floor, where no bubble ever is: the HUD is no shelter, since new bubbles enter
+  // under it and a press there picks them as any press does.
+  const idle = { x: s.width / 2 / kRatio, y: s.height / kRatio - 10, id: 1 };
   const other = { x: group.x / kRatio, y: group.y / kRatio, id: 2 };
   await touch('touchStart', [idle]);
   await touch('touchStart', [idle, other]);
