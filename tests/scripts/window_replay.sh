@@ -7,52 +7,18 @@ game=$1
 content=$(cd "$(dirname "$0")/../fixtures/content" && pwd)
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 1; }
 dir=$(mktemp -d)
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-game_pid=
-trap 'kill $xvfb $game_pid 2>/dev/null; rm -rf "$dir"' EXIT
+fail() { echo "window_replay: $*"; grep '^state:' "$dir/err" 2>/dev/null | tail -3; cat "$dir/out" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/lib/window.sh"
+start_display
 # A player part-way through, on the first of the test content's quick wins (one colour: the
 # first tap on the heap wins), so the play reaches its end and the log shows what the taps did.
 mkdir "$dir/data"
 echo '{"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]}' >"$dir/data/UserData.json"
 echo '{"Level":2}' >"$dir/data/preferences.json"
-export DISPLAY=$display
-# Wait for the virtual display to take clients before the game looks for it.
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 SDL_AUDIODRIVER=dummy "$game" --mute --trace-state --seconds 300 --seed 7 --content "$content" \
   --data-dir "$dir/data" --record "$dir/window.json" >"$dir/out" 2>"$dir/err" &
 game_pid=$!
-fail() { echo "window_replay: $*"; grep '^state:' "$dir/err" | tail -3; cat "$dir/out"; exit 1; }
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^Fizzwhirl$' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.2
-done
-[ -n "${win:-}" ] || fail "no window titled Fizzwhirl"
-last() { grep '^state:' "$dir/err" | tail -1; }
-# Waits on the game's own state lines, never on the clock alone (up to 60 s).
-wait_for() {
-  for _ in $(seq 300); do
-    local line ok=yes
-    line=$(last)
-    for p in "$@"; do [[ $line == *"$p"* ]] || ok=no; done
-    [ $ok = yes ] && return 0
-    kill -0 $game_pid 2>/dev/null || fail "the game ended while waiting for: $*"
-    sleep 0.2
-  done
-  fail "timed out waiting for: $*"
-}
-field() { last | tr ' ' '\n' | sed -n "s/^$1=//p"; }
-button() { last | sed -n "s/.*buttons=\([^ ]*\).*/\1/p" | tr ';' '\n' | sed -n "s/^$1@//p" | tr ',' ' '; }
-settle() {
-  local a b
-  for _ in $(seq 50); do
-    a=$(last); sleep 0.4; b=$(last)
-    [ "$a" = "$b" ] && return 0
-  done
-  fail "the screen never came to rest"
-}
+find_window
 
 # PLAY, pressed 20 pixels below its middle: the same press 50 pixels lower is off the button
 # (100 high), so the moved replay never starts the play.
@@ -61,7 +27,7 @@ settle
 read -r px py <<<"$(button PlayButton)"
 [ -n "${py:-}" ] || fail "no PLAY button on the start panel"
 py=$((py + 20))
-xdotool mousemove --window "$win" "$px" "$py" click 1
+click_at "$px" "$py"
 wait_for "screen=playing" "level=2"
 # The first of the test content's quick wins: one colour, so a tap on any group of the settled
 # heap wins. Take a fresh group if the heap moved between the line and the click.
@@ -69,7 +35,7 @@ for attempt in 1 2 3 4 5; do
   wait_for "screen=playing" "settled=1"
   group=$(field group | tr ',' ' ')
   [ -n "$group" ] || fail "no group to tap on a settled board"
-  xdotool mousemove --window "$win" $group click 1
+  click_at $group
   for _ in $(seq 100); do grep -q "LevelCompleted : Level : Level2" "$dir/out" && break; sleep 0.1; done
   grep -q "LevelCompleted : Level : Level2" "$dir/out" && break
 done

@@ -7,57 +7,19 @@ set -u
 game=$1
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 1; }
 dir=$(mktemp -d)
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-game_pid=
-trap 'kill $xvfb $game_pid 2>/dev/null; rm -rf "$dir"' EXIT
-export DISPLAY=$display
-fail() { echo "window_shell: $*"; echo "--- last state lines:"; grep '^state:' "$dir/err" | tail -5; exit 1; }
+fail() { echo "window_shell: $*"; echo "--- last state lines:"; grep '^state:' "$dir/err" 2>/dev/null | tail -5; exit 1; }
+. "$(dirname "$0")/lib/window.sh"
+start_display
 
 # A player who has won levels 1 and 2: the frontier is level 3.
 printf '{"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2},{"level":3,"state":1}]}' \
   >"$dir/UserData.json"
 printf '{"Level":3}' >"$dir/preferences.json"
 
-sleep 1
 SDL_AUDIODRIVER=dummy "$game" --mute --trace-state --seed 5 --data-dir "$dir" >"$dir/out" 2>"$dir/err" &
 game_pid=$!
-for _ in $(seq 50); do
-  win=$(xdotool search --name '^Fizzwhirl$' 2>/dev/null | head -1)
-  [ -n "$win" ] && break
-  sleep 0.2
-done
-[ -n "${win:-}" ] || fail "no window titled Fizzwhirl"
+find_window
 
-last() { grep '^state:' "$dir/err" | tail -1; }
-# Waits until the latest state line matches every pattern given (up to 60 s).
-wait_for() {
-  for _ in $(seq 300); do
-    local line ok=yes
-    line=$(last)
-    for p in "$@"; do [[ $line == *"$p"* ]] || ok=no; done
-    [ $ok = yes ] && return 0
-    kill -0 $game_pid 2>/dev/null || fail "the game ended while waiting for: $*"
-    sleep 0.2
-  done
-  fail "timed out waiting for: $*"
-}
-field() { last | tr ' ' '\n' | sed -n "s/^$1=//p"; }
-button() { last | sed -n "s/.*buttons=\([^ ]*\).*/\1/p" | tr ';' '\n' | sed -n "s/^$1@//p" | tr ',' ' '; }
-click_at() { xdotool mousemove --window "$win" $1 $2 click 1; }
-# Waits until no new state line has come for a moment: a panel still growing prints its buttons'
-# places frame by frame, and a click must go where the button comes to rest.
-settle() {
-  local a b
-  for _ in $(seq 50); do
-    a=$(last)
-    sleep 0.4
-    b=$(last)
-    [ "$a" = "$b" ] && return 0
-  done
-  fail "the screen never came to rest"
-}
 click() {
   local at
   settle

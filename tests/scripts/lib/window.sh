@@ -1,0 +1,55 @@
+# Sourced by the window tests: a virtual display, the game's window, and waits on the game's own
+# state lines (--trace-state on standard error, in "$dir/err"), never on the clock alone.
+# The sourcing script sets dir, and game_pid once the game runs, and defines fail.
+
+# Starts Xvfb on a free-looking display, exports DISPLAY and waits until it takes clients.
+# The EXIT trap stops the display and the game and removes "$dir".
+start_display() {
+  display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  game_pid=
+  trap 'kill $xvfb $game_pid 2>/dev/null; rm -rf "$dir"' EXIT
+  export DISPLAY=$display
+  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "the virtual display never took a client"
+}
+
+# Sets win to the game's window, waiting for it to open.
+find_window() {
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^Fizzwhirl$' 2>/dev/null | head -1)
+    [ -n "$win" ] && return 0
+    sleep 0.2
+  done
+  fail "no window titled Fizzwhirl"
+}
+
+last() { grep '^state:' "$dir/err" | tail -1; }
+# Waits until the latest state line matches every pattern given (up to 60 s).
+wait_for() {
+  for _ in $(seq 300); do
+    local line ok=yes
+    line=$(last)
+    for p in "$@"; do [[ $line == *"$p"* ]] || ok=no; done
+    [ $ok = yes ] && return 0
+    kill -0 $game_pid 2>/dev/null || fail "the game ended while waiting for: $*"
+    sleep 0.2
+  done
+  fail "timed out waiting for: $*"
+}
+field() { last | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+button() { last | sed -n "s/.*buttons=\([^ ]*\).*/\1/p" | tr ';' '\n' | sed -n "s/^$1@//p" | tr ',' ' '; }
+click_at() { xdotool mousemove --window "$win" $1 $2 click 1; }
+# Waits until no new state line has come for a moment: a panel still growing prints its buttons'
+# places frame by frame, and a click must go where the button comes to rest.
+settle() {
+  local a b
+  for _ in $(seq 50); do
+    a=$(last)
+    sleep 0.4
+    b=$(last)
+    [ "$a" = "$b" ] && return 0
+  done
+  fail "the screen never came to rest"
+}
