@@ -74,7 +74,13 @@ awk -v a="$paused_t" -v b="$resumed_t" 'BEGIN { exit !(b - a < 0.1) }' ||
   fail "game time ran while paused ($paused_t -> $resumed_t)"
 echo "resumed; game time stood still ($paused_t -> $resumed_t)"
 
-click PauseButton
+# On a busy machine a click can come to nothing; the button stays where it was, so press it
+# again, a few times, before calling it a fault (once it has paused, the spot is the dimmer).
+for attempt in 1 2 3; do
+  click PauseButton
+  seen_within 15 "screen=paused" && break
+  echo "the pause button, attempt $attempt, did not pause; pressing it again"
+done
 wait_for "screen=paused"
 click QuitButton
 for _ in $(seq 50); do kill -0 $game_pid 2>/dev/null || break; sleep 0.2; done

@@ -53,3 +53,18 @@ settle() {
   done
   fail "the screen never came to rest"
 }
+
+# Like wait_for, but gives up after about N seconds and says so through its status.
+seen_within() {
+  local n=$1
+  shift
+  for _ in $(seq $((n * 5))); do
+    local line ok=yes
+    line=$(last)
+    for p in "$@"; do [[ $line == *"$p"* ]] || ok=no; done
+    [ $ok = yes ] && return 0
+    kill -0 $game_pid 2>/dev/null || fail "the game ended while waiting for: $*"
+    sleep 0.2
+  done
+  return 1
+}
