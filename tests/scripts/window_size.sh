@@ -4,16 +4,9 @@ set -u
 game=$1
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 1; }
 dir=$(mktemp -d)
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1400x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-game_pid=
-trap 'kill $xvfb $game_pid 2>/dev/null; rm -rf "$dir"' EXIT
-# The first run opens its window at once: wait until the display answers (slow on a busy machine).
-for _ in $(seq 100); do
-  DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
+fail() { echo "window_size: $*"; cat "$dir/err" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/lib/window.sh"
+start_display 1400x1000
 run() {  # run ARGS...: the game in the window until it quits by itself
   DISPLAY=$display SDL_AUDIODRIVER=dummy "$game" --mute --data-dir "$dir/d" "$@" >>"$dir/out" 2>>"$dir/err"
 }

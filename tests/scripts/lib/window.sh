@@ -2,14 +2,17 @@
 # state lines (--trace-state on standard error, in "$dir/err"), never on the clock alone.
 # The sourcing script sets dir, and game_pid once the game runs, and defines fail.
 
-# Starts Xvfb on a free-looking display, exports DISPLAY and waits until it takes clients.
+# Starts Xvfb on a display the server itself picks free (two tests at once never share one),
+# exports DISPLAY and waits until it takes clients. Screen size: $1, default 600x1000.
 # The EXIT trap stops the display and the game and removes "$dir".
 start_display() {
-  display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
   game_pid=
+  Xvfb -displayfd 3 -screen 0 "${1:-600x1000}x24" -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+  xvfb=$!
   trap 'kill $xvfb $game_pid 2>/dev/null; rm -rf "$dir"' EXIT
+  for _ in $(seq 300); do [ -s "$dir/display" ] && break; sleep 0.1; done
+  [ -s "$dir/display" ] || fail "the virtual display did not start"
+  display=:$(head -1 "$dir/display")
   export DISPLAY=$display
   for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "the virtual display never took a client"
