@@ -30,17 +30,7 @@ find_window() {
 
 last() { grep '^state:' "$dir/err" | tail -1; }
 # Waits until the latest state line matches every pattern given (up to 60 s).
-wait_for() {
-  for _ in $(seq 300); do
-    local line ok=yes
-    line=$(last)
-    for p in "$@"; do [[ $line == *"$p"* ]] || ok=no; done
-    [ $ok = yes ] && return 0
-    kill -0 $game_pid 2>/dev/null || fail "the game ended while waiting for: $*"
-    sleep 0.2
-  done
-  fail "timed out waiting for: $*"
-}
+wait_for() { seen_within 60 "$@" || fail "timed out waiting for: $*"; }
 field() { last | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 button() { last | sed -n "s/.*buttons=\([^ ]*\).*/\1/p" | tr ';' '\n' | sed -n "s/^$1@//p" | tr ',' ' '; }
 click_at() { xdotool mousemove --window "$win" $1 $2 click 1; }
@@ -57,7 +47,8 @@ settle() {
   fail "the screen never came to rest"
 }
 
-# Like wait_for, but gives up after about N seconds and says so through its status.
+# Waits up to N seconds for the latest state line to match every pattern; the status says
+# whether it did.
 seen_within() {
   local n=$1
   shift
