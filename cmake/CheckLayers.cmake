@@ -1,4 +1,6 @@
-# The layer check, run by the build (cmake -DSOURCE_DIR=src -DSTAMP=file -P CheckLayers.cmake).
+# The layer check, run by the build (cmake [-DSOURCE_DIR=src] [-DSTAMP=file] -P CheckLayers.cmake;
+# a relative SOURCE_DIR is taken from the working folder, and without one the check reads the
+# src/ beside this file).
 # Every include of a file under src/ must name its own layer or one below it, written from src/
 # ("board/Bubble.h"). Box2D and SDL headers are the engine layer's alone, and no engine header
 # that pulls one in may be included from outside the engine layer. Any fault fails the build,
@@ -31,8 +33,19 @@ set(native_regex "^(box2d/|SDL2?/|SDL[_.a-zA-Z0-9]*\\.h$)")
 # hand out bypasses the engine's bookkeeping, so no game file may include them.
 set(bench_only_headers platform/PhysicsProbe.h)
 
+if(NOT DEFINED SOURCE_DIR OR SOURCE_DIR STREQUAL "")
+  get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
+endif()
+# A relative glob base matches nothing: the folder is made whole first, from the working folder.
+file(REAL_PATH "${SOURCE_DIR}" SOURCE_DIR)
+if(NOT IS_DIRECTORY "${SOURCE_DIR}")
+  message(FATAL_ERROR "the layer check has no sources: ${SOURCE_DIR} is not a folder")
+endif()
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 list(SORT files)
+if(NOT files)
+  message(FATAL_ERROR "the layer check found no .h or .cpp file under ${SOURCE_DIR}")
+endif()
 set(faults "")
 
 # First pass: read every include, and note the engine headers that name Box2D or SDL themselves.
@@ -101,10 +114,15 @@ foreach(file ${files})
       endif()
       continue()
     endif()
+    string(REGEX MATCH "^[^/]+" target_folder "${name}")
     if(NOT kind STREQUAL "\"")
+      # A project header in angle brackets would slip past the table below: the compiler finds
+      # it all the same through the src/ include folder.
+      if(name MATCHES "/" AND (DEFINED layer_${target_folder} OR EXISTS "${SOURCE_DIR}/${name}"))
+        list(APPEND faults "${where}: includes <${name}>: the game's own headers are written in quotes, as \"folder/File.h\"")
+      endif()
       continue()
     endif()
-    string(REGEX MATCH "^[^/]+" target_folder "${name}")
     if(name MATCHES "\\.\\." OR NOT name MATCHES "/" OR NOT DEFINED layer_${target_folder})
       list(APPEND faults "${where}: includes \"${name}\": write includes from src/, as \"folder/File.h\"")
       continue()
@@ -122,12 +140,19 @@ foreach(file ${files})
   endforeach()
 endforeach()
 
+if(NOT DEFINED STAMP OR STAMP STREQUAL "")
+  set(STAMP "")
+endif()
 if(faults)
-  file(REMOVE ${STAMP})
+  if(STAMP)
+    file(REMOVE ${STAMP})
+  endif()
   foreach(fault IN LISTS faults)
     message(NOTICE "${fault}")
   endforeach()
   list(LENGTH faults count)
   message(FATAL_ERROR "${count} include(s) point the wrong way; see the lines above and the table in this file")
 endif()
-file(WRITE ${STAMP} "")
+if(STAMP)
+  file(WRITE ${STAMP} "")
+endif()

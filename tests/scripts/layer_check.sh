@@ -46,6 +46,8 @@ cases=(
   'platform/Render.h|#include <SDL.h>|src/board/Bubble.h:2: includes "platform/Render.h", which pulls in Box2D or SDL'
   'content/Loader.cpp|#include "../board/Bubble.h"|src/content/Loader.cpp:3: includes "../board/Bubble.h": write includes from src/'
   'widgets/Knob.cpp|#include <string>|src/widgets/Knob.cpp: the folder widgets/ is in no layer'
+  'content/Loader.cpp|#include <core/GameTypes.h>|src/content/Loader.cpp:3: includes <core/GameTypes.h>: the game'"'"'s own headers are written in quotes'
+  'board/Bubble.cpp|#include <platform/Log.h>|src/board/Bubble.cpp:1: includes <platform/Log.h>: the game'"'"'s own headers are written in quotes'
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line expect <<<"$c"
@@ -58,6 +60,21 @@ for c in "${cases[@]}"; do
     echo "FAIL: the message does not name '$expect':"; cat "$dir/out"; failed=1
   elif [ -f "$dir/stamp" ]; then
     echo "FAIL: refused, but the stamp was written for $line in src/$file"; failed=1
+  fi
+done
+# The check reads the same files from any working folder: a relative source folder is taken from
+# where it runs, and a folder with nothing to read is a fault, never a pass.
+base
+printf '#include "app/App.h"\n' >>"$dir/src/core/GameTypes.h"
+if (cd "$dir" && cmake -DSOURCE_DIR=src -P "$check" >"$dir/out" 2>&1); then
+  echo "FAIL: a relative source folder let an upward include pass"; cat "$dir/out"; failed=1
+elif ! grep -qF 'src/core/GameTypes.h:3: includes "app/App.h"' "$dir/out"; then
+  echo "FAIL: a relative source folder did not name the include:"; cat "$dir/out"; failed=1
+fi
+for empty in "$dir/none" "$dir/empty"; do
+  mkdir -p "$dir/empty"
+  if cmake -DSOURCE_DIR="$empty" -P "$check" >"$dir/out" 2>&1; then
+    echo "FAIL: the check passed on $empty, which holds no source"; failed=1
   fi
 done
 [ $failed -eq 0 ] && echo "layer check: every case as expected"
