@@ -64,7 +64,14 @@ if [ ! -f "$prefix/.complete" ]; then
     echo "fizzwhirl: apt-get source failed in $src" >&2
     exit 1
   }
-  one() { local d=("$src"/$1-[0-9]*/); [ -d "${d[0]}" ] || { echo "fizzwhirl: no $1 source in $src" >&2; exit 1; }; echo "${d[0]%/}"; }
+  # Found here, not in $(...) at each use: an exit inside a command substitution would leave the
+  # build going on with an empty source folder.
+  declare -A srcdir
+  for p in "${packages[@]}"; do
+    d=("$src"/$p-[0-9]*/)
+    [ -d "${d[0]}" ] || { echo "fizzwhirl: no $p source in $src" >&2; exit 1; }
+    srcdir[$p]=${d[0]%/}
+  done
   common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$prefix.tmp"
           -DCMAKE_FIND_ROOT_PATH="$prefix.tmp" -DCMAKE_PREFIX_PATH="$prefix.tmp"
           -DCMAKE_POSITION_INDEPENDENT_CODE=OFF -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY)
@@ -78,13 +85,13 @@ if [ ! -f "$prefix/.complete" ]; then
   }
   # SDL is compiled without its configure checks (see tools/web/sdl2/CMakeLists.txt); the
   # others are small and build with their own lists.
-  lib sdl2 "$root/tools/web/sdl2" -DSDL2_SOURCE_DIR="$(one libsdl2)"
-  lib box2d "$(one box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-  lib freetype "$(one freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  lib sdl2 "$root/tools/web/sdl2" -DSDL2_SOURCE_DIR="${srcdir[libsdl2]}"
+  lib box2d "${srcdir[box2d]}" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+  lib freetype "${srcdir[freetype]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  lib sdl2-ttf "$(one libsdl2-ttf)" -DSDL2_DIR="$prefix.tmp/lib/cmake/SDL2" -DSDL2TTF_VENDORED=OFF \
+  lib sdl2-ttf "${srcdir[libsdl2-ttf]}" -DSDL2_DIR="$prefix.tmp/lib/cmake/SDL2" -DSDL2TTF_VENDORED=OFF \
     -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
-  lib sdl2-image "$(one libsdl2-image)" -DSDL2_DIR="$prefix.tmp/lib/cmake/SDL2" -DSDL2IMAGE_VENDORED=OFF \
+  lib sdl2-image "${srcdir[libsdl2-image]}" -DSDL2_DIR="$prefix.tmp/lib/cmake/SDL2" -DSDL2IMAGE_VENDORED=OFF \
     -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON \
     -DSDL2IMAGE_PNG_SAVE=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF \
     -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF \
