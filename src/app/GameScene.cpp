@@ -296,7 +296,7 @@ std::vector<GameBubble> MakeCatalogue(const Content& content) {
     GameBubble b;
     b.type = e.type;
     b.sprite = SpriteOf(e.sprite);
-    b.templateName = IsExplosiveType(e.type) ? "ExplosiveBubble" : "Bubble";
+    b.templateName = IsExplosive(e.type) ? "ExplosiveBubble" : "Bubble";
     b.popParticleObject = "PopEffect";
     b.color = e.color;
     out.push_back(b);

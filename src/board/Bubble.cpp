@@ -14,12 +14,7 @@
 
 namespace fw {
 
-bool IsExplosiveType(BubbleType type) {
-  return type == BubbleType::HorizontalExplosive || type == BubbleType::VerticalExplosive ||
-         type == BubbleType::CrossExplosive || type == BubbleType::GiantExplosive;
-}
-
-bool Bubble::IsExplosive() const { return IsExplosiveType(type); }
+bool Bubble::IsExplosive() const { return fw::IsExplosive(type); }
 
 void Bubble::SetType(BubbleType newType) {
   const GameBubble& entry = GameBubblesManager::Instance->GetBubble(newType);

@@ -45,8 +45,6 @@ class Bubble : public Component {
   Color color;
 };
 
-bool IsExplosiveType(BubbleType type);
-
 // Makes the listener node pulse once from its resting scale (an arrival).
 void PulseTarget(SceneObject& target, Vec3 restScale);
 

@@ -37,7 +37,7 @@ class Explosive : public GameFixture {
     GameFixture::SetUp();
     StartOnClearBoard();
     LevelManager::Instance->UpdateScores.Subscribe([this](GoalType type, float delay) {
-      if (IsExplosiveType(GameManager::GetBubbleTypeFromGoalType(type))) reports.push_back({type, delay});
+      if (IsExplosive(GameManager::GetBubbleTypeFromGoalType(type))) reports.push_back({type, delay});
     });
   }
   BubbleController& Controller() { return *GameManager::Instance->bubbleController; }
