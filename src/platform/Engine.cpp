@@ -204,7 +204,9 @@ bool Engine::PumpEvents() {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         SetKey(ev.key.keysym.sym, ev.type == SDL_KEYDOWN);
-        if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) ToggleFullscreen(ev.key.windowID);
+        // A window of fixed size (a run recorded or replayed) stays so: its presses are pixels of that size.
+        if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat && e.config.resizable)
+          ToggleFullscreen(ev.key.windowID);
         break;
       case SDL_MOUSEMOTION:
         if (FromTouch(ev.motion.which)) break;
