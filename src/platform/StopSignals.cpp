@@ -6,9 +6,12 @@ namespace fw {
 namespace {
 volatile sig_atomic_t stopSignal = 0;
 
+// The page has no signals: it stops when the browser closes it.
+#ifndef __EMSCRIPTEN__
 void OnStop(int signal) {
   if (stopSignal == 0) stopSignal = signal;
 }
+#endif
 }  // namespace
 
 void StopSignals::Install() {
