@@ -2,8 +2,9 @@
 // with its first tap, a win is saved every few seconds of game time; each run is killed with
 // SIGKILL on an event of the game (a number of wins logged, then a few more lines of output, or
 // the record on disk growing), then started again. The record must always parse and must still
-// hold every completed level that the file held just before the kill. The kills follow the
-// game's own progress, not the clock, so a slow or busy machine only makes the test take longer.
+// hold every completed level that the file held just before the kill, each with its stars. The
+// kills follow the game's own progress, not the clock, so a slow or busy machine only makes the
+// test take longer.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -78,6 +79,38 @@ bool Completed(const std::string& text, std::set<int>& out) {
   return true;
 }
 
+// The best stars of every level in a stars file's text (none when there is no file).
+std::map<int, int> Stars(const std::string& text) {
+  std::map<int, int> out;
+  const auto j = nlohmann::json::parse(text, nullptr, false);
+  if (!j.is_object() || !j.contains("levels")) return out;
+  for (const auto& e : j["levels"]) out[e["level"].get<int>()] = e["stars"].get<int>();
+  return out;
+}
+
+// The stored level ("Level" of the preferences); none when there is none (the game then goes on
+// from the record).
+std::optional<int> StoredLevel(const std::string& data) {
+  const auto prefs = nlohmann::json::parse(ReadText(data + "/preferences.json"), nullptr, false);
+  if (prefs.is_object() && prefs.contains("Level")) return prefs["Level"].get<int>();
+  return std::nullopt;
+}
+
+// What a kill may never leave: a completed level without its stars (the next start moves on,
+// so they could never be earned again), or a stored level past a win the record lacks.
+void ExpectNothingEarnedLost(const std::string& data, const std::string& when) {
+  std::set<int> completed;
+  if (fs::exists(data + "/UserData.json")) {
+    ASSERT_TRUE(Completed(ReadText(data + "/UserData.json"), completed)) << when << ": the record does not parse";
+  }
+  const std::map<int, int> stars = Stars(ReadText(data + "/stars.json"));
+  for (int level : completed) EXPECT_TRUE(stars.count(level)) << when << ": level " << level << " won without its stars";
+  const int stored = StoredLevel(data).value_or(1);
+  for (int level = 1; level < stored; ++level)
+    EXPECT_TRUE(completed.count(level)) << when << ": stored level " << stored << " is past level " << level
+                                        << ", which the record does not hold as won";
+}
+
 TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
   const TempDir folder("fizz-kill");
   const std::string root = folder;
@@ -143,6 +176,7 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
     if (!hadRecord && !fs::exists(record)) continue;  // killed before the first save
     ASSERT_TRUE(Completed(ReadText(record), after)) << "kill " << i << ": the record does not parse";
     for (int level : before) ASSERT_TRUE(after.count(level)) << "kill " << i << ": lost completed level " << level;
+    ExpectNothingEarnedLost(data, "kill " + std::to_string(i));
     ++wholeAfterKill;
     everSaved.insert(after.begin(), after.end());
     // Between the two saves of a win the stored level can run ahead of the record.
@@ -164,38 +198,6 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
   std::cout << "crash-safety: kills=" << kills << " whole_records_after_kill=" << wholeAfterKill
             << " clean_restarts=" << cleanRestarts << " completed_levels=" << final.size()
             << " stored_level_ahead_of_record=" << preferenceAhead << "\n";
-}
-
-// The best stars of every level in a stars file's text (none when there is no file).
-std::map<int, int> Stars(const std::string& text) {
-  std::map<int, int> out;
-  const auto j = nlohmann::json::parse(text, nullptr, false);
-  if (!j.is_object() || !j.contains("levels")) return out;
-  for (const auto& e : j["levels"]) out[e["level"].get<int>()] = e["stars"].get<int>();
-  return out;
-}
-
-// The stored level ("Level" of the preferences); none when there is none (the game then goes on
-// from the record).
-std::optional<int> StoredLevel(const std::string& data) {
-  const auto prefs = nlohmann::json::parse(ReadText(data + "/preferences.json"), nullptr, false);
-  if (prefs.is_object() && prefs.contains("Level")) return prefs["Level"].get<int>();
-  return std::nullopt;
-}
-
-// What a kill may never leave: a completed level without its stars (the next start moves on,
-// so they could never be earned again), or a stored level past a win the record lacks.
-void ExpectNothingEarnedLost(const std::string& data, const std::string& when) {
-  std::set<int> completed;
-  if (fs::exists(data + "/UserData.json")) {
-    ASSERT_TRUE(Completed(ReadText(data + "/UserData.json"), completed)) << when << ": the record does not parse";
-  }
-  const std::map<int, int> stars = Stars(ReadText(data + "/stars.json"));
-  for (int level : completed) EXPECT_TRUE(stars.count(level)) << when << ": level " << level << " won without its stars";
-  const int stored = StoredLevel(data).value_or(1);
-  for (int level = 1; level < stored; ++level)
-    EXPECT_TRUE(completed.count(level)) << when << ": stored level " << stored << " is past level " << level
-                                        << ", which the record does not hold as won";
 }
 
 // A kill right after each save of two wins (the hook FIZZ_KILL_AFTER_SAVE=K kills the game with

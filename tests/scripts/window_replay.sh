@@ -42,7 +42,8 @@ for attempt in 1 2 3 4 5; do
   grep -q "LevelCompleted : Level : Level2" "$dir/out" && break
 done
 grep -q "LevelCompleted : Level : Level2" "$dir/out" || fail "the windowed play did not win level 2"
-kill -TERM $game_pid
+# SIGINT, as Ctrl-C gives: the run ends as when the window is closed, and the replay is written.
+kill -INT $game_pid
 wait $game_pid
 status=$?
 game_pid=
