@@ -154,8 +154,10 @@ int RunGame(const Options& options) {
   config.width = options.width;
   config.height = options.height;
   // A window opens at the size it had when the game last closed, unless one is asked for. A
-  // recorded run keeps the size it was given from start to end, and leaves the setting alone.
-  const bool remembersWindow = !options.headless && options.record.empty();
+  // recorded run keeps the size it was given from start to end, and leaves the setting alone;
+  // so does a replay, whose presses are window pixels of the recorded size and whose player
+  // files must come out as a headless run leaves them.
+  const bool remembersWindow = !options.headless && options.record.empty() && !ReplayPlayback::Active();
   std::optional<SavedWindow> storedWindow;
   if (remembersWindow) storedWindow = Settings::Window();
   if (storedWindow && !options.windowGiven) {

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/OutputFile.h"
 #include "platform/Storage.h"
+#include "platform/StopSignals.h"
 #include "platform/Time.h"
 
 namespace fw {
@@ -215,8 +216,8 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
 
   const std::string head = "replay: " + path + ": ";
   if (Time::frameCount < replay.check.frames) {
-    std::cerr << head << "stopped at frame " << Time::frameCount << " of " << replay.check.frames
-              << ", so it was not checked\n";
+    std::cerr << head << "stopped" << (StopSignals::Requested() ? std::string(" by ") + StopSignals::Name() : "")
+              << " at frame " << Time::frameCount << " of " << replay.check.frames << ", so it was not checked\n";
     return 1;
   }
   if (p.firstDifference == SIZE_MAX && p.lines < replay.check.log.size()) p.firstDifference = p.lines;

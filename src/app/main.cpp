@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/Options.h"
+#include "platform/StopSignals.h"
 
 int main(int argc, char** argv) {
   // The edges report their faults as results; this is the last net for one that slipped
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   // Under a file-size limit a write past it would otherwise end the game on the spot; ignored,
   // the write fails like one on a full disk (EFBIG) and the game warns and plays on.
   std::signal(SIGXFSZ, SIG_IGN);
+  // SIGTERM and SIGINT end every run the way closing the window does: a recording is written,
+  // temporary folders are removed, a playtest's plays are stopped.
+  fw::StopSignals::Install();
   try {
     fw::Options options;
     if (auto status = fw::ParseOptions(argc, argv, options)) return *status;

@@ -99,14 +99,18 @@ void GameManager::CheckGameState() {
       if (level <= LevelManager::Instance->GetLevelsCount())
         EventLogger::Instance->LogLevelMoves(level, inputManager->movesLeft);
     }
+    // The win's saves go to disk in the order that a kill between any two of them costs nothing
+    // earned: the stars first, then the record, then the stored level (SaveUserData). Stars
+    // saved for a win the record never got are kept, and the level, not moved past, is played
+    // again; stars saved after the record would be lost for good, as the game moves on.
+    starsEarned = StarsForWin(inputManager->movesLeft, moveLimit, starThresholds);
+    StarsStore::Record(level, starsEarned);
     const int frontierBefore = UserDataController::GetRecentlyUnlockedLevel();
     UserDataController::SetUserLevelData(level, UserDataController::kStateCompleted);
     UserDataController::SetUserLevelData(UserDataController::NextLevel(level), UserDataController::kStateUnlocked);
     // A replayed level records its win like any other, but the frontier stays where it was.
     LevelChoice::AfterWin(level, frontierBefore);
     UserDataController::SaveUserData(nullptr);
-    starsEarned = StarsForWin(inputManager->movesLeft, moveLimit, starThresholds);
-    StarsStore::Record(level, starsEarned);
     FinishGame(true);
   } else if (inputManager->movesLeft <= 0) {
     if (EventLogger::Instance) EventLogger::Instance->LogLevelFailed(level);

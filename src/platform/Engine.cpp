@@ -14,6 +14,7 @@
 #include "platform/Physics.h"
 #include "platform/Scheduler.h"
 #include "platform/SdlRenderer.h"
+#include "platform/StopSignals.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 
@@ -68,6 +69,8 @@ Result<void> Engine::Init(const EngineConfig& config) {
     return Fail("no display found (DISPLAY is not set); run with --headless to play without a window");
 #endif
   if (kFingersArePointer) SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // SIGTERM and SIGINT are the game's own (StopSignals), the same in a window as headless.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return Fail(std::string("cannot open the display: ") + SDL_GetError() + "; try --headless");
   e.sdlVideo = true;
@@ -95,7 +98,7 @@ bool Engine::Headless() { return E().config.headless; }
 Renderer* Engine::GetRenderer() { return E().renderer.get(); }
 const FrameStats& Engine::Stats() { return E().stats; }
 void Engine::RequestQuit() { E().quit = true; }
-bool Engine::QuitRequested() { return E().quit; }
+bool Engine::QuitRequested() { return E().quit || StopSignals::Requested(); }
 
 void Engine::StepFrame() {
   Time::Advance(Time::kStep);
@@ -166,7 +169,7 @@ void ToggleFullscreen(uint32_t windowId) {
 
 bool Engine::PumpEvents() {
   EngineState& e = E();
-  if (!e.sdlVideo) return !e.quit;
+  if (!e.sdlVideo) return !QuitRequested();
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
@@ -201,7 +204,9 @@ bool Engine::PumpEvents() {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         SetKey(ev.key.keysym.sym, ev.type == SDL_KEYDOWN);
-        if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) ToggleFullscreen(ev.key.windowID);
+        // A window of fixed size (a run recorded or replayed) stays so: its presses are pixels of that size.
+        if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat && e.config.resizable)
+          ToggleFullscreen(ev.key.windowID);
         break;
       case SDL_MOUSEMOTION:
         if (FromTouch(ev.motion.which)) break;
@@ -228,7 +233,7 @@ bool Engine::PumpEvents() {
       default: break;
     }
   }
-  return !e.quit;
+  return !QuitRequested();
 }
 
 void Engine::Draw() {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +130,22 @@ Result<std::string> Files::ReadAll(const std::string& path) {
   return text;
 }
 
+namespace {
+// For the tests of a kill between saves, through the real binary: with FIZZ_KILL_AFTER_SAVE=K
+// set, every whole save is named on standard error ("save N: <file>") and the process kills
+// itself with SIGKILL right after the K-th (0: never), where a power cut or a kill could land.
+void KillAfterSaveForTest(const std::string& path) {
+  static const long killAt = [] {
+    const char* k = std::getenv("FIZZ_KILL_AFTER_SAVE");
+    return k && *k ? std::strtol(k, nullptr, 10) : -1L;
+  }();
+  if (killAt < 0) return;
+  static long saves = 0;
+  std::fprintf(stderr, "save %ld: %s\n", ++saves, path.c_str());
+  if (saves == killAt) ::kill(::getpid(), SIGKILL);
+}
+}  // namespace
+
 Result<void> Files::WriteAtomic(const std::string& path, const std::string& text) {
   // A link stays a link: the file it leads to is the one replaced.
   std::string target = path;
@@ -184,6 +201,7 @@ Result<void> Files::WriteAtomic(const std::string& path, const std::string& text
   // The rename itself is durable only once the directory entry is on disk.
   ::fsync(dirFd.fd);
   Page::NoteWrite();
+  KillAfterSaveForTest(path);
   return {};
 }
 

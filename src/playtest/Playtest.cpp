@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@
 #include "platform/Engine.h"
 #include "platform/OutputFile.h"
 #include "platform/Render.h"
+#include "platform/StopSignals.h"
 #include "platform/Storage.h"
 #include "platform/Time.h"
 #include "replay/ReplayFile.h"
@@ -179,9 +183,15 @@ Result<void> Start(Play& play, const std::string& exe, const std::string& conten
   argv.push_back(nullptr);
   const std::string out = (play.dir / "stdout.txt").string(), err = (play.dir / "stderr.txt").string();
   std::fflush(nullptr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) return Fail(std::string("cannot start a play: ") + std::strerror(errno));
   if (pid == 0) {
+    // A play never outlives the playtest, even one killed outright.
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    if (getppid() != parent) _exit(126);
     const int in = open("/dev/null", O_RDONLY);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -830,6 +840,18 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
   std::vector<Play*> running;
   progress.Show(0, 0, 0);
   while (done < plays.size()) {
+    // A stop signal: the plays still running are ended and waited for, and nothing is left in
+    // the temporary folder; the report would be of part of the plan, so none is written.
+    if (StopSignals::Requested()) {
+      for (Play* r : running) {
+        kill(r->pid, SIGKILL);
+        waitpid(r->pid, nullptr, 0);
+      }
+      fs::remove_all(scratch, ec);
+      std::cerr << "\nfizzwhirl: --playtest: stopped by " << StopSignals::Name() << " after " << done << " of "
+                << plays.size() << " plays; no report written\n";
+      return 1;
+    }
     while (running.size() < jobs && next < plays.size()) {
       Play& p = plays[next++];
       if (const Result<void> started = Start(p, exe, absoluteContent); !started) {

@@ -2,8 +2,9 @@
 // with its first tap, a win is saved every few seconds of game time; each run is killed with
 // SIGKILL on an event of the game (a number of wins logged, then a few more lines of output, or
 // the record on disk growing), then started again. The record must always parse and must still
-// hold every completed level that the file held just before the kill. The kills follow the
-// game's own progress, not the clock, so a slow or busy machine only makes the test take longer.
+// hold every completed level that the file held just before the kill, each with its stars. The
+// kills follow the game's own progress, not the clock, so a slow or busy machine only makes the
+// test take longer.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -74,6 +77,38 @@ bool Completed(const std::string& text, std::set<int>& out) {
   for (const UserLevelData& e : data->levelDatas)
     if (e.state == UserDataController::kStateCompleted) out.insert(e.level);
   return true;
+}
+
+// The best stars of every level in a stars file's text (none when there is no file).
+std::map<int, int> Stars(const std::string& text) {
+  std::map<int, int> out;
+  const auto j = nlohmann::json::parse(text, nullptr, false);
+  if (!j.is_object() || !j.contains("levels")) return out;
+  for (const auto& e : j["levels"]) out[e["level"].get<int>()] = e["stars"].get<int>();
+  return out;
+}
+
+// The stored level ("Level" of the preferences); none when there is none (the game then goes on
+// from the record).
+std::optional<int> StoredLevel(const std::string& data) {
+  const auto prefs = nlohmann::json::parse(ReadText(data + "/preferences.json"), nullptr, false);
+  if (prefs.is_object() && prefs.contains("Level")) return prefs["Level"].get<int>();
+  return std::nullopt;
+}
+
+// What a kill may never leave: a completed level without its stars (the next start moves on,
+// so they could never be earned again), or a stored level past a win the record lacks.
+void ExpectNothingEarnedLost(const std::string& data, const std::string& when) {
+  std::set<int> completed;
+  if (fs::exists(data + "/UserData.json")) {
+    ASSERT_TRUE(Completed(ReadText(data + "/UserData.json"), completed)) << when << ": the record does not parse";
+  }
+  const std::map<int, int> stars = Stars(ReadText(data + "/stars.json"));
+  for (int level : completed) EXPECT_TRUE(stars.count(level)) << when << ": level " << level << " won without its stars";
+  const int stored = StoredLevel(data).value_or(1);
+  for (int level = 1; level < stored; ++level)
+    EXPECT_TRUE(completed.count(level)) << when << ": stored level " << stored << " is past level " << level
+                                        << ", which the record does not hold as won";
 }
 
 TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
@@ -141,6 +176,7 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
     if (!hadRecord && !fs::exists(record)) continue;  // killed before the first save
     ASSERT_TRUE(Completed(ReadText(record), after)) << "kill " << i << ": the record does not parse";
     for (int level : before) ASSERT_TRUE(after.count(level)) << "kill " << i << ": lost completed level " << level;
+    ExpectNothingEarnedLost(data, "kill " + std::to_string(i));
     ++wholeAfterKill;
     everSaved.insert(after.begin(), after.end());
     // Between the two saves of a win the stored level can run ahead of the record.
@@ -162,6 +198,59 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
   std::cout << "crash-safety: kills=" << kills << " whole_records_after_kill=" << wholeAfterKill
             << " clean_restarts=" << cleanRestarts << " completed_levels=" << final.size()
             << " stored_level_ahead_of_record=" << preferenceAhead << "\n";
+}
+
+// A kill right after each save of two wins (the hook FIZZ_KILL_AFTER_SAVE=K kills the game with
+// SIGKILL after its K-th save, so every point between two saves is reached, none by luck), then
+// a start to the end of one play: no won level and no star is ever lost, and the start plays the
+// stored level, which is never past the first level the record does not hold as won.
+TEST(CrashSafety, AKillAfterAnySaveOfAWinLosesNothingEarned) {
+  const TempDir folder("fizz-kill-step");
+  const std::string root = folder, content = root + "/content";
+  WriteFastWins(content);
+  const std::vector<std::string> twoWins = {"--headless", "--autoplay", "--plays", "2", "--seed", "1",
+                                            "--content", content};
+  auto withData = [](std::vector<std::string> args, const std::string& data) {
+    args.insert(args.end(), {"--data-dir", data});
+    return args;
+  };
+  // The saves of the whole run, as the hook names them.
+  const GameRun traced = RunToEnd(GameCommand(withData(twoWins, root + "/traced"), {"env", "FIZZ_KILL_AFTER_SAVE=0"}));
+  ASSERT_EQ(traced.status, 0) << traced.err;
+  const size_t saves = Count(traced.err, "save ");
+  ASSERT_GE(Count(traced.err, "/stars.json\n"), 2u) << traced.err;
+  ASSERT_GE(Count(traced.err, "/UserData.json\n"), 3u) << traced.err;
+
+  for (size_t k = 1; k <= saves; ++k) {
+    const std::string data = root + "/kill-" + std::to_string(k), when = "killed after save " + std::to_string(k);
+    const GameRun killed =
+        RunToEnd(GameCommand(withData(twoWins, data), {"env", "FIZZ_KILL_AFTER_SAVE=" + std::to_string(k)}));
+    ASSERT_EQ(killed.signal, SIGKILL) << when << ": " << killed.err;
+    ExpectNothingEarnedLost(data, when);
+    std::set<int> wonBefore;
+    if (fs::exists(data + "/UserData.json")) Completed(ReadText(data + "/UserData.json"), wonBefore);
+    const std::map<int, int> starsBefore = Stars(ReadText(data + "/stars.json"));
+    // The stored level, never past the first level not won (checked above): a kill between the
+    // record and the stored level leaves it one behind, and the won level is played again.
+    // Without one, the first level the record does not hold as won.
+    int next = 1;
+    while (wonBefore.count(next)) ++next;
+    next = StoredLevel(data).value_or(next);
+
+    const GameRun again = RunToEnd(GameCommand(withData({"--headless", "--autoplay", "--plays", "1", "--seed", "2",
+                                                         "--content", content}, data)));
+    ASSERT_EQ(again.status, 0) << when << ": " << again.err;
+    EXPECT_EQ(again.err.find("damaged"), std::string::npos) << when << ": " << again.err;
+    EXPECT_NE(again.out.find("LevelStarted : Level : Level" + std::to_string(next) + "\n"), std::string::npos)
+        << when << ": the next start did not play level " << next << ":\n" << again.out;
+    ExpectNothingEarnedLost(data, when + ", then a play");
+    std::set<int> wonAfter;
+    ASSERT_TRUE(Completed(ReadText(data + "/UserData.json"), wonAfter));
+    for (int level : wonBefore) EXPECT_TRUE(wonAfter.count(level)) << when << ": lost won level " << level;
+    const std::map<int, int> starsAfter = Stars(ReadText(data + "/stars.json"));
+    for (const auto& [level, n] : starsBefore)
+      EXPECT_GE(starsAfter.count(level) ? starsAfter.at(level) : 0, n) << when << ": lost stars of level " << level;
+  }
 }
 
 }  // namespace

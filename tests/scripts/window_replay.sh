@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A play in the real window, through the window system, recorded; the replay then plays
-# headless with the same log and player files, and the same replay with one press moved by 50
-# pixels is told apart (exit 1).
+# headless and in a window with the same log and player files, and the same replay with one
+# press moved by 50 pixels is told apart (exit 1). The player's settings remember another
+# window size: neither the recording nor the replays may open at it or write it.
 set -u
 game=$1
 content=$(cd "$(dirname "$0")/../fixtures/content" && pwd)
@@ -15,6 +16,7 @@ start_display
 mkdir "$dir/data"
 echo '{"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]}' >"$dir/data/UserData.json"
 echo '{"Level":2}' >"$dir/data/preferences.json"
+echo '{"window":[500,700]}' >"$dir/data/settings.json"
 SDL_AUDIODRIVER=dummy "$game" --mute --trace-state --seconds 300 --seed 7 --content "$content" \
   --data-dir "$dir/data" --record "$dir/window.json" >"$dir/out" 2>"$dir/err" &
 game_pid=$!
@@ -40,7 +42,8 @@ for attempt in 1 2 3 4 5; do
   grep -q "LevelCompleted : Level : Level2" "$dir/out" && break
 done
 grep -q "LevelCompleted : Level : Level2" "$dir/out" || fail "the windowed play did not win level 2"
-kill -TERM $game_pid
+# SIGINT, as Ctrl-C gives: the run ends as when the window is closed, and the replay is written.
+kill -INT $game_pid
 wait $game_pid
 status=$?
 game_pid=
@@ -55,6 +58,16 @@ status=$?
 [ $status -eq 0 ] || { echo "the replay exited with $status"; cat "$dir/replay-err"; exit 1; }
 cmp -s "$dir/out" "$dir/replayed" || { echo "the replay logged otherwise"; diff "$dir/out" "$dir/replayed" | head; exit 1; }
 [ ! -e "$dir/player" ] || { echo "the replay touched the data folder it was given"; exit 1; }
+grep -qx '{"window":\[500,700\]}' "$dir/data/settings.json" || { echo "the recording rewrote the window size"; exit 1; }
+
+# Watched in a window, at real speed: it opens at the recorded size, not the remembered one, so
+# the presses land where they were made, and it leaves the player files as the headless one.
+SDL_AUDIODRIVER=dummy timeout 300 "$game" --mute --replay "$dir/window.json" --content "$content" \
+  >"$dir/watched" 2>"$dir/watch-err"
+status=$?
+[ $status -eq 0 ] || { echo "the replay watched in a window exited with $status"; cat "$dir/watch-err"; exit 1; }
+grep -q "as recorded" "$dir/watch-err" || { echo "no verdict from the watched replay"; cat "$dir/watch-err"; exit 1; }
+cmp -s "$dir/out" "$dir/watched" || { echo "the watched replay logged otherwise"; diff "$dir/out" "$dir/watched" | head; exit 1; }
 
 # The press that clicked PLAY, 50 pixels lower: off the button, so the play never starts and
 # is never won.
@@ -65,4 +78,4 @@ sed "${line}s/\"y\":$py.0/\"y\":$((py + 50)).0/" "$dir/window.json" >"$dir/moved
 status=$?
 [ $status -eq 1 ] || { echo "the moved press gave exit $status, expected 1"; cat "$dir/moved-err"; exit 1; }
 grep -q "differs" "$dir/moved-err" || { echo "the moved press was not named"; cat "$dir/moved-err"; exit 1; }
-echo "window play recorded with $presses presses, replayed headless as recorded; a moved press detected"
+echo "window play recorded with $presses presses, replayed headless and in a window as recorded; a moved press detected"
