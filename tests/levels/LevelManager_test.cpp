@@ -217,8 +217,11 @@ TEST_F(LevelManagerTest, AGoalOfNothingIsMetOnlyByABroadcastItsPadlockHears) {
     StartGame(1, ContentWithLevelOne(c.level));
     PressPlay();
     EXPECT_FALSE(Levels().currentLevel->IsCompleted()) << "not at the start";
-    for (size_t m = 0; m < Levels().GetMap(Levels().CurrentMapIndex())->GetChains().size(); ++m)
-      EXPECT_TRUE(PadlockOf(Levels().CurrentMapIndex(), m)->Object().ActiveSelf()) << "no padlock opens at set-up";
+    for (size_t m = 0; m < Levels().GetMap(Levels().CurrentMapIndex())->GetChains().size(); ++m) {
+      const Padlock* padlock = PadlockOf(Levels().CurrentMapIndex(), m);
+      ASSERT_NE(padlock, nullptr) << "no padlock opens at set-up (an opened one bursts with its chain)";
+      EXPECT_TRUE(padlock->Object().ActiveSelf()) << "no padlock opens at set-up";
+    }
     Seconds(1);
     EXPECT_EQ(Levels().NextMapCalls(), 0) << "no map is left during set-up";
     for (GoalType t : c.pops) Pop(t, 1);
