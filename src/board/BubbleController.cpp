@@ -97,11 +97,9 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
 void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
   checkBubble = bubble;
   AddBubbleToPopList(bubble, true);
-  // Once every goal is met the level is won: an explosive bubble tapped just before, whose
-  // blink ends after, pops for free instead of taking a move the win no longer needs.
-  const LevelManager* lm = LevelManager::Instance;
-  const bool won = lm && lm->currentLevel && lm->currentLevel->IsCompleted();
-  if (inputDetected && bubblesToPop.size() >= 2 && inputManager && !won) {
+  // A tapped explosive bubble takes its move when its blink ends, also when the level was
+  // completed meanwhile (the counter may then go below 0); the stars were fixed at completion.
+  if (inputDetected && bubblesToPop.size() >= 2 && inputManager) {
     inputManager->SetMovesLeft(inputManager->GetMovesLeft() - 1);
     if (gameUIController) gameUIController->UpdateMoves();
   } else if (inputDetected && bubblesToPop.size() == 1 && !bubble->IsExplosive()) {

@@ -2,6 +2,8 @@
 // debounced state check that decides won or lost.
 #pragma once
 
+#include <optional>
+
 #include "content/AuthoredLevel.h"
 #include "core/GameTypes.h"
 #include "platform/Scene.h"
@@ -50,7 +52,12 @@ class GameManager : public Component {
   void SetLevel();
   void CheckGameState();
   void FinishGame(bool isSucceeded);
+  // The lost branch of the state check: the failure reported, the game-over panel opened.
+  void Lose();
+  void NoteIfCompleted();
   float checkGameStateDelay = 0;
+  // The moves left when the level first became completed; the stars are given for these.
+  std::optional<int> movesAtCompletion;
   bool finished = false;
   int moveLimit = 0;
   StarThresholds starThresholds;

@@ -30,9 +30,6 @@ class Padlock : public Component {
   void SetCountText();
   GoalListener CheckStateListener();
   bool IsUnlocked() const { return unlocked; }
-  // Opens the padlock when every goal it holds is met, without moving play on; true when it
-  // opened now.
-  bool OpenIfMet();
 
  private:
   void Unlock();

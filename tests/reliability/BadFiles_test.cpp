@@ -232,12 +232,15 @@ std::vector<Row> Rows() {
   rows.push_back({Target::kLevels, "a huge number", text, SwapNumber("moves", Fixed("123456789012345678901234567890")),
                   content, "levels[0].moves"});
   rows.push_back({Target::kMap, "a huge number", text, SwapNumber("width", Fixed("1e300")), content, "width"});
-  // Negative counts; stored level numbers run from 1 to 1000000.
+  // Negative counts; the stored level runs from 1 to 1000000, a record's levels up to 1000000.
   rows.push_back({Target::kUserData, "negative lives and state", text,
                   Fixed(R"({"version":"1.0","lives":-5,"levelDatas":[{"level":1,"state":-1}]})"), asIs});
   rows.push_back({Target::kUserData, "a negative level", text,
-                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":-3,"state":1}]})"), aside,
-                  "member \"level\" is out of range"});
+                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":-3,"state":1}]})"), asIs});
+  // A member an entry lacks keeps the value of a new entry: read, said, and the file kept.
+  rows.push_back({Target::kUserData, "an entry without its level", text,
+                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"state":1}]})"), asIs,
+                  "an element of \"levelDatas\" has no \"level\"; it is kept as level 0"});
   rows.push_back({Target::kUserData, "the largest int as a level", text,
                   Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":2147483647,"state":1}]})"), aside,
                   "member \"level\" is out of range"});
@@ -353,7 +356,7 @@ std::vector<Row> Rows() {
                     for (int i = 0; i < 2000000; ++i) entries += i ? ",{}" : "{}";
                     return R"({"version":"1.0","lives":5,"levelDatas":[)" + entries + "]}";
                   },
-                  aside, "an element of \"levelDatas\" has no \"level\""});
+                  asIs, "an element of \"levelDatas\" has no \"level\"; it is kept as level 0"});
   rows.push_back({Target::kNotifications, "300000 records of one reminder's id", text,
                   [](const std::string&) {
                     std::string records;
@@ -535,6 +538,9 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
     case Outcome::kReadAsIs:
       EXPECT_EQ(run.status, 0);
       EXPECT_FALSE(fs::exists(aside));
+      if (row.target == Target::kUserData) {
+        EXPECT_TRUE(ReadText(path) == damaged) << "the file is kept as it is";
+      }
       break;
   }
 }
