@@ -60,7 +60,8 @@ class ContentLoader {
   static constexpr float kMaxCoordinate = 1000;
   static constexpr float kMinPointGap = 0.01f;     // physics cannot take shorter wall segments
   static constexpr float kMinChainLength = 0.1f;
-  static constexpr size_t kMaxTipCharacters = 40;  // one line on the tip card
+  // One line on the tip card, where its drawn width cannot be measured (no font).
+  static constexpr size_t kMaxTipCharacters = 40;
   // The camera shows at least this far above and below where it rests (the game scene's camera
   // size; taller screens show more).
   static constexpr float kMinViewHalfHeight = 8;
