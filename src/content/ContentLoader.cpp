@@ -673,6 +673,10 @@ void ReadTips(Checker& c, const Json& j, AuthoredContent& content) {
   std::map<std::string, size_t> ids;
   std::map<int, size_t> levels;
   const int levelCount = static_cast<int>(content.levels.size());
+  // A tip comes up on the level of that number: the numbers the levels carry, which are meant to
+  // be their positions.
+  std::set<int> carried;
+  for (const AuthoredLevel& l : content.levels) carried.insert(l.level);
   for (size_t i = 0; i < tips->size(); ++i) {
     const std::string at = At("tips", i);
     const Json& t = (*tips)[i];
@@ -695,7 +699,7 @@ void ReadTips(Checker& c, const Json& j, AuthoredContent& content) {
     if (const Json* level = c.Member(t, "level", at, true)) {
       if (auto n = c.Int(*level, Key(at, "level"), 1, ContentLoader::kMaxLevelNumber)) {
         tip.level = *n;
-        if (*n > levelCount && levelCount > 0) {
+        if (*n > levelCount && levelCount > 0 && !carried.count(*n)) {
           c.Error(Key(at, "level"), "there is no level " + std::to_string(*n) + " (levels.json has " +
                                         Plural(static_cast<size_t>(levelCount), "level") + ")");
           ok = false;

@@ -639,6 +639,17 @@ TEST(ContentTips, EachBadTipGivesOneErrorNamingFileAndPlace) {
   EXPECT_TRUE(r.warnings.empty()) << Dump(r.warnings);
 }
 
+// A tip comes up on the level of its number, which a level may carry away from its position.
+TEST(ContentTips, ATipMayNameANumberALevelCarries) {
+  Fixture f = WithTips();
+  Level(f, 3)["level"] = 40;
+  (*f.tips)["tips"][1]["level"] = 40;
+  const ContentLoadResult r = ContentLoader::Load(f.Write());
+  ASSERT_TRUE(r.Ok()) << Dump(r.errors);
+  ASSERT_EQ(r.content.tips.size(), 2u);
+  EXPECT_EQ(r.content.tips[1].level, 40);
+}
+
 // A character the game's font has no glyph for would show as a box: the tip still shows, with a
 // warning naming the character, and the author's check refuses it.
 TEST(ContentTips, TextTheFontCannotDrawIsWarnedNamingTheCharacters) {
