@@ -133,9 +133,9 @@ struct CheckCase {
   const char* what;
 };
 
-// Each of these loads and plays with a warning; the author's check lists it as an error, exit 1.
-TEST_F(ContentRules, TheAuthorsCheckRefusesWhatTheGameOnlyWarnsOf) {
-  const std::vector<CheckCase> cases = {
+// Content the game takes with a warning, each change once to the test content.
+std::vector<CheckCase> WarnedContent() {
+  return {
       {"no move limit", [](Json& l, Json&) { l["levels"][0]["moves"] = 0; }, "levels.json", "levels[0].moves",
        "is 0"},
       {"a number that is not the position", [](Json& l, Json&) { l["levels"][3]["level"] = 40; }, "levels.json",
@@ -161,10 +161,39 @@ TEST_F(ContentRules, TheAuthorsCheckRefusesWhatTheGameOnlyWarnsOf) {
       {"a tip the font cannot draw",
        [](Json&, Json& t) { t["tips"].push_back({{"id", "pop"}, {"level", 1}, {"text", "Tap \u4e2d"}}); },
        "tips.json", "tips[0].text", "cannot draw (U+4E2D)"},
-      {"a tip wider than its card",
-       [](Json&, Json& t) { t["tips"].push_back({{"id", "pop"}, {"level", 1}, {"text", std::string(40, 'W')}}); },
-       "tips.json", "tips[0].text", "pixels wide as drawn"},
   };
+}
+
+// Each loads with its warning naming file and place, and its first play comes to an end, won or
+// lost, as the rules play it: never a crash, never a play that goes on for ever.
+TEST_F(ContentRules, WhatTheGameOnlyWarnsOfLoadsAndPlaysToAnEnd) {
+  for (const CheckCase& c : WarnedContent()) {
+    SCOPED_TRACE(c.name);
+    const std::string content = Content(c.change);
+    fs::remove_all(root + "/data");
+    const GameRun run = Play(content, 1);
+    SCOPED_TRACE(Trace(run));
+    ASSERT_FALSE(run.timedOut) << "the play never ended";
+    ASSERT_FALSE(run.Crashed());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("content warning: " + content + "/" + c.file + ": " + c.where + ": "), std::string::npos);
+    EXPECT_EQ(run.err.find("content error"), std::string::npos);
+    const std::string analytics = Analytics();
+    EXPECT_TRUE(analytics.find(R"("name":"LevelFailed")") != std::string::npos ||
+                analytics.find(R"("name":"LevelCompleted")") != std::string::npos)
+        << "the play ended\n" << analytics;
+  }
+}
+
+// Each of these the author's check lists as an error, exit 1; and so a tip that would spill out of
+// its card, which the game refuses too.
+TEST_F(ContentRules, TheAuthorsCheckRefusesWhatTheGameOnlyWarnsOf) {
+  std::vector<CheckCase> cases = WarnedContent();
+  cases.push_back({"a tip wider than its card",
+                   [](Json&, Json& t) {
+                     t["tips"].push_back({{"id", "pop"}, {"level", 1}, {"text", std::string(40, 'W')}});
+                   },
+                   "tips.json", "tips[0].text", "pixels wide as drawn"});
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string content = Content(c.change);
