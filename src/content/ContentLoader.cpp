@@ -311,13 +311,13 @@ std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId) 
     const Vec2 cam = map->cameraMax;
     if (std::abs(cam.x) > map->width * 0.5f || std::abs(cam.y) > map->height * 0.5f) {
       c.Warning("cameraMax", "lies outside the map's bounds (x within " + Limit(map->width * 0.5f) + ", y within " +
-                               Limit(map->height * 0.5f) + " of the centre): the camera would show no heap");
+                                 Limit(map->height * 0.5f) + " of the centre): the camera would show no heap");
     } else if (auto floor = ContentLoader::FloorUnderSpawn(*map);
                floor && std::abs(cam.y - *floor) > ContentLoader::kMinViewHalfHeight) {
       c.Warning("cameraMax", "is " + Limit(std::abs(cam.y - *floor)) + (cam.y > *floor ? " above" : " below") +
-                               " the floor under the spawn point (y = " + Limit(*floor) + "); the camera shows only " +
-                               Limit(ContentLoader::kMinViewHalfHeight) +
-                               " either way, so the heap would be out of view");
+                                 " the floor under the spawn point (y = " + Limit(*floor) + "); the camera shows only " +
+                                 Limit(ContentLoader::kMinViewHalfHeight) +
+                                 " either way, so the heap would be out of view");
     }
   }
   return c.ErrorCount() == before ? map : nullptr;
