@@ -127,6 +127,7 @@ TEST(ContentLoader, GoodFixtureLoadsAndKeepsWhatItSays) {
   const std::string dir = f.Write();
   const ContentLoadResult r = ContentLoader::Load(dir);
   ASSERT_TRUE(r.Ok()) << Dump(r.errors);
+  EXPECT_TRUE(r.warnings.empty()) << "the author's check would pass it\n" << Dump(r.warnings);
   ASSERT_EQ(r.content.levels.size(), 29u);
   const AuthoredLevel& level4 = r.content.levels[3];
   ASSERT_EQ(level4.levelMaps.size(), 3u);
