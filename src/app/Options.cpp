@@ -133,6 +133,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   auto* replayOpt = app.add_option("--replay", out.replay, "play a replay back and check it; exit 1 when it differs")
                         ->type_name("FILE")
                         ->excludes(recordOpt);
+  auto* checkContentOpt =
+      app.add_option("--check-content", out.checkContent,
+                     "check a content folder strictly, warnings as errors; exit 1 listing every fault, 0 when clean")
+          ->type_name("DIR");
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
   app.add_option("--autoplay-taps", out.autoplayTaps)->group("")->check(CLI::NonNegativeNumber);
   app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
@@ -161,7 +165,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                                                                 {playtestOutOpt, &out.playtestOut},
                                                                 {summaryOpt, &out.playtestSummary},
                                                                 {recordOpt, &out.record},
-                                                                {replayOpt, &out.replay}};
+                                                                {replayOpt, &out.replay},
+                                                                {checkContentOpt, &out.checkContent}};
   for (const auto& [opt, value] : paths)
     if (*opt && value->empty()) return refuse(opt->get_name().c_str(), "expected a path; got an empty one");
   for (const std::string& dir : out.playtestMerge)

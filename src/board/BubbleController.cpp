@@ -21,6 +21,15 @@ constexpr float kRestSpeed = 0.08f;  // metres per second below which a bubble i
 // Numbers the group searches of every controller: pooled bubbles outlive a scene's controller
 // and keep the mark of their last search.
 uint64_t gGroupSearches = 0;
+
+// Whether the counter has run out. A level without a move limit starts at 0 and takes taps all
+// the same (each move ends the play as lost), so at 0 its counter has not run out: a board no tap
+// can change must still end such a play.
+bool OutOfMoves(const InputManager& input) {
+  const LevelManager* lm = LevelManager::Instance;
+  const bool noLimit = lm && lm->currentLevel && lm->currentLevel->moves == 0;
+  return input.GetMovesLeft() <= 0 && !(noLimit && input.GetMovesLeft() == 0);
+}
 }
 
 void BubbleController::FillBubbleStack() {
@@ -276,7 +285,7 @@ void BubbleController::Update() {
 bool BubbleController::NothingLeftToCome() const {
   GameManager* gm = gameManager;
   if (!gm || gm->IsFinished() || gm->isGameCompleted || gm->HasPendingStateCheck()) return false;
-  if (!inputManager || !inputManager->IsActive() || inputManager->GetMovesLeft() <= 0) return false;
+  if (!inputManager || !inputManager->IsActive() || OutOfMoves(*inputManager)) return false;
   if (!dropObjectsReleased || !LevelManager::Instance || LevelManager::Instance->IsMovingDown()) return false;
   if (!PoolingManager::Instance) return false;
   // Blinking, merging or about to blast: each still changes the board.
@@ -299,7 +308,7 @@ void BubbleController::CheckNoMovesLeft() {
 // no way to use them. The genre's answer: shuffle the colours of the board, visibly.
 void BubbleController::CheckStuckBoard() {
   GameManager* gm = gameManager;
-  if (!gm || gm->isGameCompleted || !inputManager || inputManager->GetMovesLeft() <= 0) return;
+  if (!gm || gm->isGameCompleted || !inputManager || OutOfMoves(*inputManager)) return;
   if (gm->HasPendingStateCheck() || !PoolingManager::Instance) return;
   // This runs on every frame of a board at rest, so the cheap answers come first: an
   // explosive bubble to tap, then the first group of two, before the whole board is read.

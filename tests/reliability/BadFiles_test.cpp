@@ -286,26 +286,26 @@ std::vector<Row> Rows() {
   rows.push_back({Target::kNotifications, "invalid UTF-8", text, Fixed("[{\"id\":1,\"title\":\"\xed\xa0\x80\"}]"), aside});
   rows.push_back({Target::kLevels, "invalid UTF-8", text, Swap("\"levelMaps\"", "\"level\xffMaps\""), content, "not valid JSON"});
   rows.push_back({Target::kMap, "invalid UTF-8", text, Swap("\"basin\"", "\"bas\xffin\""), content, "not valid JSON"});
-  // Content that the game would take and that could never end or never be won; faults the game
-  // takes in its own way (warnings, and it plays); names used and never defined; repeated
-  // members; strings echoed from a file.
+  // Content the game's rules take though it could never be won or never move down (warnings, and
+  // it plays); faults the game takes in its own way (warnings too); names used and never
+  // defined; repeated members; strings echoed from a file.
   const Outcome warn = Outcome::kContentWarning;
-  rows.push_back({Target::kLevels, "a repeated level number", text, SwapNumber("level", Fixed("1"), 1), content,
+  rows.push_back({Target::kLevels, "a repeated level number", text, SwapNumber("level", Fixed("1"), 1), warn,
                   "levels[1].level: repeats level 1 of levels[0]"});
-  rows.push_back({Target::kLevels, "a gap in the numbering", text, SwapNumber("level", Fixed("4"), 2), content,
+  rows.push_back({Target::kLevels, "a gap in the numbering", text, SwapNumber("level", Fixed("4"), 2), warn,
                   "levels[2].level: is 4 at position 3; level 3 is missing"});
-  rows.push_back({Target::kLevels, "no moves", text, SwapNumber("moves", Fixed("0")), content,
-                  "levels[0].moves: must be a whole number from 1 to 9999"});
+  rows.push_back({Target::kLevels, "no moves", text, SwapNumber("moves", Fixed("0")), warn,
+                  "levels[0].moves: is 0"});
   rows.push_back({Target::kLevels, "a top recipe without two of a colour", text, Edit([](nlohmann::json& j) {
                     for (auto& record : j["levels"][0]["levelMaps"].back()["bubbleStack"]) record["count"] = 1;
                   }),
-                  content, "gives no colour twice"});
+                  warn, "gives no colour twice"});
   rows.push_back({Target::kLevels, "an upper map without a padlock", text, Edit([](nlohmann::json& j) {
                     nlohmann::json& level = FirstLevel(j, [](const nlohmann::json& l) { return l["levelMaps"].size() >= 2; });
                     level["levelMaps"].back()["map"] = "basin";
                     level["levelMaps"].back()["goals"] = nlohmann::json::array();
                   }),
-                  content, "the maps below would never be played"});
+                  warn, "the maps below would never be played"});
   rows.push_back({Target::kLevels, "a drop goal on an upper map's padlock", text, Edit([](nlohmann::json& j) {
                     nlohmann::json& level = FirstLevel(j, HasDropGoal);
                     nlohmann::json upper = level["levelMaps"][0];
@@ -313,13 +313,13 @@ std::vector<Row> Rows() {
                     upper["goals"] = {{{"type", "DropObject"}, {"score", 1}}};
                     level["levelMaps"].push_back(upper);
                   }),
-                  content, "a padlock of a map above it could never open"});
+                  warn, "a padlock of a map above it could never open"});
   rows.push_back({Target::kMap, "no floor", text,
                   Edit([](nlohmann::json& j) { j["walls"] = {{{-4.3, 24}, {-4.3, -7}}, {{4.3, 24}, {4.3, -7}}}; }),
                   content, "map \"basin\" is the bottom map but has no wall under its spawn point", "", 0, "",
                   "levels.json"});
   rows.push_back({Target::kMap, "a camera stop far from the heap", text,
-                  Edit([](nlohmann::json& j) { j["cameraMax"] = {0, 300}; }), content,
+                  Edit([](nlohmann::json& j) { j["cameraMax"] = {0, 300}; }), warn,
                   "cameraMax: lies outside the map's bounds"});
   rows.push_back({Target::kLevels, "a repeated member", text, Swap("\"moves\":", "\"moves\": 5, \"moves\":"), content,
                   "levels[0].moves: repeats the member \"moves\""});
