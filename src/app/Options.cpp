@@ -8,8 +8,10 @@
 #include <iostream>
 #include <regex>
 
+#include "platform/Json.h"
 #include "platform/NumberText.h"
 #include "platform/Result.h"
+#include "playtest/Playtest.h"
 
 namespace fw {
 
@@ -19,7 +21,8 @@ namespace {
 // enough that every count below stays exact in the types the run loop keeps it in.
 constexpr double kMaxSeconds = 1e8;
 constexpr long long kMaxPlays = 1'000'000'000;
-constexpr long long kMaxPlaytestPlays = 100'000;  // per level, each a process of its own
+constexpr long long kMaxPlaytestPlays = Playtest::kMaxPlaysPerLevel;
+constexpr long long kMaxTaps = 1'000'000'000;
 constexpr long long kMaxLevel = 1'000'000;
 constexpr int kMinWindow = 64, kMaxWindow = 8192;
 // A value echoed in a message is cut here, so that a huge argument cannot flood the terminal.
@@ -89,7 +92,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   app.name("fizzwhirl");
   // Numbers are taken as text and checked here: the library's own conversions wrap a negative
   // seed, take "nan" as a number and print the double range in their messages.
-  std::string window, seed, plays, seconds, playtest;
+  std::string window, seed, plays, seconds, playtest, taps, showcase;
   std::vector<std::string> playtestLevels;
   bool version = false;
   app.add_flag("--headless", out.headless, "no window; simulated time as fast as possible");
@@ -102,14 +105,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   auto* playsOpt = app.add_option("--plays", plays, "quit after N plays have ended")->type_name("N");
   auto* secondsOpt = app.add_option("--seconds", seconds, "quit after S seconds of game time")->type_name("S");
   auto* screenshotOpt = app.add_option("--screenshot", out.screenshot, "write a PNG of the last frame")->type_name("FILE");
-  app.add_option("--window", window, "window or screenshot size WxH (default 540x960)")->type_name("WxH");
+  auto* windowOpt =
+      app.add_option("--window", window, "window or screenshot size WxH (default 540x960)")->type_name("WxH");
   app.add_flag("--stats", out.stats, "print frame statistics on standard error at exit");
   app.add_flag("--mute", out.mute, "no sound");
   app.add_flag("--trace-state", out.traceState,
                "print a line on standard error whenever the screen, level, moves or a button's place change");
-  app.add_option("--showcase", out.showcase, "open the level map, pause, or win, then quit (with --screenshot)")
-      ->type_name("WHAT")
-      ->check(CLI::IsMember({"map", "pause", "win"}));
+  auto* showcaseOpt =
+      app.add_option("--showcase", showcase, "open the level map, pause, or win, then quit (with --screenshot)")
+          ->type_name("WHAT");
   auto* playtestOpt = app.add_option("--playtest", playtest, "play every level N times headless and write a report")
       ->type_name("N");
   auto* playtestOutOpt =
@@ -134,7 +138,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                         ->type_name("FILE")
                         ->excludes(recordOpt);
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
-  app.add_option("--autoplay-taps", out.autoplayTaps)->group("")->check(CLI::NonNegativeNumber);
+  auto* tapsOpt = app.add_option("--autoplay-taps", taps)->group("");
   app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
   app.add_flag("--version", version, "print the version and exit");
   try {
@@ -143,7 +147,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     std::cout << app.help();
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "fizzwhirl: " << e.what() << "\n\n" << app.help();
+    // As short as the game's own refusals below: the fault, and where the options are listed.
+    std::cerr << "fizzwhirl: " << ClipText(e.what(), 300) << "\n(fizzwhirl --help lists the options)\n";
     return 2;
   }
   if (version) {
@@ -199,7 +204,17 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     if (!r) return refuse("--playtest-levels", r.Error());
     out.playtestLevels.push_back(static_cast<int>(*r));
   }
-  if (!window.empty()) {
+  if (*tapsOpt) {
+    const Result<long long> r = ParseInteger(taps, 0, kMaxTaps, "the built-in player's last tap");
+    if (!r) return refuse("--autoplay-taps", r.Error());
+    out.autoplayTaps = static_cast<int>(*r);
+  }
+  if (*showcaseOpt) {
+    if (showcase != "map" && showcase != "pause" && showcase != "win")
+      return refuse("--showcase", "expected map, pause or win; got " + Echo(showcase));
+    out.showcase = showcase;
+  }
+  if (*windowOpt) {
     const Result<WindowSize> r = ParseWindow(window);
     if (!r) return refuse("--window", r.Error());
     out.width = r->width;
