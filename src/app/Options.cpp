@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -93,7 +94,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   // Numbers are taken as text and checked here: the library's own conversions wrap a negative
   // seed, take "nan" as a number and print the double range in their messages.
   std::string window, seed, plays, seconds, playtest, taps, showcase;
-  std::vector<std::string> playtestLevels;
+  std::string playtestLevels;  // split here: the library's own split drops empty items
   bool version = false;
   app.add_flag("--headless", out.headless, "no window; simulated time as fast as possible");
   auto* dataDirOpt = app.add_option("--data-dir", out.dataDir, "private storage (UserData.json, preferences.json, ...)")
@@ -118,9 +119,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       ->type_name("N");
   auto* playtestOutOpt =
       app.add_option("--playtest-out", out.playtestOut, "folder for playtest.md and playtest.png")->type_name("DIR");
-  app.add_option("--playtest-levels", playtestLevels, "playtest only these levels (e.g. 1,4,7)")
-      ->type_name("N")
-      ->delimiter(',');
+  auto* playtestLevelsOpt =
+      app.add_option("--playtest-levels", playtestLevels, "playtest only these levels (e.g. 1,4,7)")->type_name("N,...");
   // Set by the playtest on the games it starts; not for people.
   auto* summaryOpt = app.add_option("--playtest-summary", out.playtestSummary)->group("");
   // A playtest spread over machines, and replays (docs/replays.md).
@@ -199,11 +199,18 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     if (!r) return refuse("--playtest", r.Error());
     out.playtest = static_cast<int>(*r);
   }
-  for (const std::string& level : playtestLevels) {
-    const Result<long long> r = ParseInteger(level, 1, kMaxLevel, "a level number");
-    if (!r) return refuse("--playtest-levels", r.Error());
-    out.playtestLevels.push_back(static_cast<int>(*r));
-  }
+  if (*playtestLevelsOpt)
+    for (size_t at = 0;;) {
+      const size_t comma = std::min(playtestLevels.find(',', at), playtestLevels.size());
+      const Result<long long> r = ParseInteger(playtestLevels.substr(at, comma - at), 1, kMaxLevel, "a level number");
+      if (!r) return refuse("--playtest-levels", r.Error());
+      // Each level is played once however often it is named, so the list is no longer than the levels.
+      if (out.playtestLevels.size() >= static_cast<size_t>(kMaxLevel))
+        return refuse("--playtest-levels", "more than " + std::to_string(kMaxLevel) + " levels");
+      out.playtestLevels.push_back(static_cast<int>(*r));
+      if (comma == playtestLevels.size()) break;
+      at = comma + 1;
+    }
   if (*tapsOpt) {
     const Result<long long> r = ParseInteger(taps, 0, kMaxTaps, "the built-in player's last tap");
     if (!r) return refuse("--autoplay-taps", r.Error());

@@ -65,6 +65,8 @@ const ArgumentRow kArgumentRows[] = {
     {"playtest past the limit", {"--playtest", "100001"}, 2, "from 1 to 100000"},
     {"playtest level zero", {"--playtest", "1", "--playtest-levels", "1,0"}, 2, "--playtest-levels: expected a level"},
     {"playtest level not a number", {"--playtest", "1", "--playtest-levels", "2,x"}, 2, "got 'x'"},
+    {"playtest level list with an empty item", {"--playtest", "1", "--playtest-levels", "1,,2"}, 2, "--playtest-levels: expected a level number, a whole number from 1 to 1000000; got ''"},
+    {"playtest level list empty", {"--playtest", "1", "--playtest-levels", ""}, 2, "got ''"},
     {"empty data dir", {"--data-dir", ""}, 2, "--data-dir: expected a path; got an empty one"},
     {"empty content", {"--content", ""}, 2, "--content: expected a path; got an empty one"},
     {"empty screenshot", {"--screenshot", ""}, 2, "--screenshot: expected a path; got an empty one"},
