@@ -128,15 +128,19 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   auto* shardOpt = app.add_option("--playtest-shard", shard, "play only share K of N of the playtest and write a part")
                        ->type_name("K/N")
                        ->needs(playtestOpt);
-  app.add_option("--playtest-merge", out.playtestMerge, "write the playtest report from the parts in these folders")
-      ->type_name("DIR")
-      ->excludes(playtestOpt);
+  auto* mergeOpt =
+      app.add_option("--playtest-merge", out.playtestMerge, "write the playtest report from the parts in these folders")
+          ->type_name("DIR")
+          ->excludes(playtestOpt);
   auto* recordOpt = app.add_option("--record", out.record, "write a replay of this run")
                         ->type_name("FILE")
-                        ->excludes(playtestOpt);
+                        ->excludes(playtestOpt)
+                        ->excludes(mergeOpt);
   auto* replayOpt = app.add_option("--replay", out.replay, "play a replay back and check it; exit 1 when it differs")
                         ->type_name("FILE")
-                        ->excludes(recordOpt);
+                        ->excludes(recordOpt)
+                        ->excludes(playtestOpt)
+                        ->excludes(mergeOpt);
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
   auto* tapsOpt = app.add_option("--autoplay-taps", taps)->group("");
   app.add_flag("--autoplay-hold", out.autoplayHold)->group("");

@@ -286,9 +286,13 @@ void Collect(Play& play, int status) {
   const bool wonLine = out.find("LevelCompleted : Level : ") != std::string::npos;
   const bool lostLine = out.find("LevelFailed : Level : ") != std::string::npos;
   bool haveSummary = false;
-  if (auto summary = ReadSummaryFile((play.dir / "play.json").string())) {
+  std::string summaryFault;  // of a summary there that cannot be read
+  const std::string summaryPath = (play.dir / "play.json").string();
+  if (auto summary = ReadSummaryFile(summaryPath)) {
     play.summary = *summary;
     haveSummary = true;
+  } else if (Files::Exists(summaryPath)) {
+    summaryFault = summary.Error();
   }
   if (play.killed) {
     play.outcome = Outcome::Hung;
@@ -301,7 +305,7 @@ void Collect(Play& play, int status) {
     if (!last.empty()) play.note += ": " + last;
   } else if (!haveSummary) {
     play.outcome = Outcome::Crashed;
-    play.note = "wrote no summary";
+    play.note = summaryFault.empty() ? "wrote no summary" : "wrote a summary that cannot be read: " + summaryFault;
   } else if (wonLine && play.summary.won) {
     play.outcome = Outcome::Won;
   } else if (lostLine && play.summary.finished && !play.summary.won) {

@@ -79,6 +79,8 @@ const ArgumentRow kArgumentRows[] = {
     {"seed given twice", {"--seed", "1", "--seed", "2"}, 2, "fizzwhirl: --seed: "},
     {"an unknown option", {"--nope"}, 2, "fizzwhirl: The following argument was not expected: --nope"},
     {"empty record", {"--record", ""}, 2, "--record: expected a path; got an empty one"},
+    {"record with a merge", {"--playtest-merge", "parts", "--record", "r.json"}, 2, "--playtest-merge excludes --record"},
+    {"replay with a playtest", {"--playtest", "1", "--replay", "r.json"}, 2, "excludes --replay"},
     {"empty replay", {"--replay", ""}, 2, "--replay: expected a path; got an empty one"},
     {"playtest shard zero", {"--playtest", "1", "--playtest-shard", "0/2"}, 2, "--playtest-shard: expected K/N"},
     // The edges of the ranges are taken.
