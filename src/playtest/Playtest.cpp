@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 #include <thread>
 
@@ -249,7 +248,7 @@ Result<PlaySummary> ReadSummary(const Json& j) {
   if (!j.contains("movesLeft") || !ReadWhole(j["movesLeft"], 0, 9999, whole))
     return Fail("\"movesLeft\" is not a whole number from 0 to 9999");
   s.movesLeft = static_cast<int>(whole);
-  const long long frames = static_cast<long long>(FramesWithin(Playtest::kGameSecondsLimit));
+  static const long long frames = static_cast<long long>(FramesWithin(Playtest::kGameSecondsLimit));
   if (!j.contains("reshuffles") || !ReadWhole(j["reshuffles"], 0, frames, whole))
     return Fail("\"reshuffles\" is not a whole number from 0 to " + std::to_string(frames));
   s.reshuffles = static_cast<int>(whole);
@@ -726,6 +725,7 @@ struct Part {
   int shard = 0, shards = 0, playsPerLevel = 0;
   std::vector<int> levels;
   std::vector<Play> plays;
+  std::map<std::pair<int, uint64_t>, size_t> byPlay;  // (level, seed) -> index in plays
   fs::path replays;  // the part's playtest-replays folder
 };
 
@@ -791,7 +791,6 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
     return bad("it holds " + std::to_string(plays.size()) + " plays, and shard " + std::to_string(k) + " of " +
                std::to_string(n) + " of " + std::to_string(part.levels.size()) + " levels played " +
                std::to_string(perLevel) + " times plays " + std::to_string(share));
-  std::set<uint64_t> seeds;
   part.plays.reserve(plays.size());
   for (size_t i = 0; i < plays.size(); ++i) {
     const Json& e = plays[i];
@@ -807,7 +806,10 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
         e["seed"].get<uint64_t>() > first + static_cast<uint64_t>(part.playsPerLevel))
       return bad(where + ".seed is not the seed of a play of level " + std::to_string(p.level));
     p.seed = e["seed"].get<uint64_t>();
-    if (!seeds.insert(p.seed).second) return bad(where + " repeats the play with the seed " + std::to_string(p.seed));
+    // Seeds of two levels meet once a level has more than 1000 plays, so a play is its level and seed.
+    if (!part.byPlay.emplace(std::make_pair(p.level, p.seed), part.plays.size()).second)
+      return bad(where + " repeats the play of level " + std::to_string(p.level) + " with the seed " +
+                 std::to_string(p.seed));
     if (!e.contains("outcome") || !e["outcome"].is_string() || !OutcomeByName(e["outcome"].get<std::string>(), p.outcome))
       return Fail(name + ": a play of no known outcome");
     if (!e.contains("note") || !e["note"].is_string()) return bad(where + ".note is not a string");
@@ -871,12 +873,11 @@ int Merge(const PlaytestRequest& request, const Content& content, const std::str
   std::map<std::string, std::string> replays;
   for (size_t i = 0; i < plays.size(); ++i) {
     const Part& part = *byShard.at(static_cast<int>(i % static_cast<size_t>(first.shards)) + 1);
-    const auto it = std::find_if(part.plays.begin(), part.plays.end(),
-                                 [&](const Play& p) { return p.level == plays[i].level && p.seed == plays[i].seed; });
-    if (it == part.plays.end())
+    const auto found = part.byPlay.find({plays[i].level, plays[i].seed});
+    if (found == part.byPlay.end())
       return fail(part.path + ": holds no play of level " + std::to_string(plays[i].level) + " with the seed " +
                   std::to_string(plays[i].seed));
-    plays[i] = *it;
+    plays[i] = part.plays[found->second];
     if (plays[i].replay)
       if (auto text = Files::ReadAll((part.replays / ReplayName(plays[i])).string())) replays[ReplayName(plays[i])] = *text;
   }

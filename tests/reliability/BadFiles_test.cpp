@@ -602,7 +602,7 @@ const HandedRow kHandedRows[] = {
          j["plays"].push_back(j["plays"][0]);
        });
      },
-     "plays[1] repeats the play with the seed 2001"},
+     "plays[1] repeats the play of level 2 with the seed 2001"},
     {"a part of more plays than its plan", false,
      [](const auto& v) { return WithPart(v, [](auto& j) { j["plays"].push_back(j["plays"][0]); }); },
      "it holds 2 plays, and shard 1 of 1 of 1 levels played 1 times plays 1"},
