@@ -136,7 +136,8 @@ void AllocationsPerLevel(FigureTable& table) {
              "", std::nullopt,
              whole ? "level " + std::to_string(level) + " played a second time, " + std::to_string(counts.frames) +
                          " frames from the start panel's PLAY to two seconds into the game-over panel, " +
-                         std::to_string(counts.box2dStack) + " of them by Box2D's step past its fixed stack"
+                         std::to_string(counts.untilDecided) + " of them before the frame that decides the play, " +
+                         std::to_string(counts.box2dStack) + " by Box2D's step past its fixed stack"
                    : "the play never reached its game-over panel"});
 }
 

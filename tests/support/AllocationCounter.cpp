@@ -181,7 +181,7 @@ void ReportAllocationSites() {
   Dl_info self{};
   dladdr(reinterpret_cast<void*>(&ReportAllocationSites), &self);
   const auto base = reinterpret_cast<uintptr_t>(self.dli_fbase);
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 200; ++round) {
     int best = -1;
     for (int i = 0; i < gSiteCount; ++i)
       if (gSites[i].count > 0 && (best < 0 || gSites[i].count > gSites[best].count)) best = i;

@@ -106,7 +106,13 @@ LevelCounts CountLevelToGameOver(int panelFrames, int maxFrames) {
   hud->playButton->Click();
   float waited = 0;
   int panel = -1;
+  bool decided = false;
+  long beforeFrame = 0;  // the count as the last frame began
   for (; counts.frames < maxFrames && panel < panelFrames; ++counts.frames) {
+    if (!decided && gm->IsFinished()) {
+      decided = true;
+      counts.untilDecided = beforeFrame;
+    }
     if (panel >= 0) {
       ++panel;
     } else if (hud->IsGameOverShown()) {
@@ -117,6 +123,7 @@ LevelCounts CountLevelToGameOver(int panelFrames, int maxFrames) {
       if (Bubble* b = NextTapApart(driver, true)) QueueTapOn(*b);
       waited = 0;
     }
+    beforeFrame = AllocationCount() - start - driver;
     Engine::StepFrame();
     waited += Time::deltaTime;
   }
