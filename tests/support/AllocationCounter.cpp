@@ -200,6 +200,7 @@ void ReportAllocationSites() {
     std::fprintf(stderr, "\n");
     gSites[best].count = -gSites[best].count;
   }
+  gSiteCount = 0;  // the next report covers what comes after this one
 }
 
 }  // namespace fw

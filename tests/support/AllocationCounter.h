@@ -14,7 +14,8 @@ long Box2DStackAllocationCount();
 void WatchAllocations(bool on);
 // Whether a sanitizer's allocator is counted (through its hook) instead of the C library's.
 bool SanitizerAllocator();
-// Diagnosis (FIZZ_ALLOC_TRACE set): note the call chains of allocations while on, then print them.
+// Diagnosis (FIZZ_ALLOC_TRACE set): note the call chains of allocations while on, then print
+// them; a report covers what was noted since the last one.
 void TraceAllocations(bool on);
 void ReportAllocationSites();
 
