@@ -1,6 +1,7 @@
 // Warm play takes nothing from the heap: no tap, once the pools and the engine's lists have
-// grown to what the play needs. Counted at malloc, so Box2D, SDL and the C library are seen as well as operator new
-// (support/AllocationCounter.cpp; in a sanitizer build, through the sanitizer's own hook).
+// grown to what the play needs. Counted at malloc, so Box2D, SDL and the C library are seen as
+// well as operator new (support/AllocationCounter.cpp; in a sanitizer build, through the
+// sanitizer's own hook).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
