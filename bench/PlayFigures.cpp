@@ -36,6 +36,7 @@ constexpr int kMaxPlayFrames = 60 * 60 * 20;  // a play that has not ended in 20
 struct Play {
   int frames = 0;
   double gameSeconds = 0, wallSeconds = 0;
+  double physicsSeconds = 0;  // of the wall seconds, in the physics step (Box2D's and the layer's)
 };
 
 // One play of `level` by the built-in player, from the start panel to the game-over panel's
@@ -51,6 +52,7 @@ Play PlayLevel(int level, PlayRecording* recording = nullptr) {
   const auto t0 = Clock::now();
   while (SessionStats::Get().playsEnded < 1 && p.frames < kMaxPlayFrames) {
     Engine::StepFrame();
+    p.physicsSeconds += Engine::Stats().physicsSeconds;
     ++p.frames;
   }
   p.wallSeconds = SecondsSince(t0);
@@ -70,11 +72,11 @@ void PlaySpeed(FigureTable& table) {
   // the bare replay ends with every body where the game's ended.
   uint64_t poses = 0;
   const int offCourse = recording.FirstStepOffCourse(&poses);
-  std::vector<double> ours, raw, ratios;
+  std::vector<double> ours, raw, ratios, physics, playWalls, replayWalls;
   int frames = 0, steps = 0;
   double gameSeconds = 0;
   // The two sides take turns going first, so that neither always finds the caches the other left.
-  const int rounds = Smoke() ? 1 : 9;
+  const int rounds = Smoke() ? 1 : 15;
   for (int run = 0; run < rounds; ++run) {
     double r = 0;
     if (run % 2) r = recording.Replay();
@@ -89,7 +91,14 @@ void PlaySpeed(FigureTable& table) {
     ours.push_back(p.gameSeconds / p.wallSeconds);
     raw.push_back(p.gameSeconds / r);
     ratios.push_back(r / p.wallSeconds);
+    physics.push_back(r / p.physicsSeconds);
+    playWalls.push_back(p.wallSeconds);
+    replayWalls.push_back(r);
   }
+  // The fastest round of each side is in the notes: other work on a shared machine only ever
+  // adds time, and adds more of it to the side with more memory to keep in cache.
+  const double fastest = *std::min_element(replayWalls.begin(), replayWalls.end()) /
+                         *std::min_element(playWalls.begin(), playWalls.end());
   const double ratio = Median(ratios), speed = Median(ours);
   constexpr double kBudget = 0.95, kRealTime = 100;
   // The same frames and the same Box2D steps on both sides is what the ratio needs, and it
@@ -105,7 +114,10 @@ void PlaySpeed(FigureTable& table) {
              "level " + std::to_string(level) + " autoplayed: " + std::to_string(frames) + " frames, " +
                  std::to_string(steps) + " Box2D steps (the others at rest), " + Fixed(gameSeconds, 1) +
                  " game s; game " + Fixed(Median(ours), 0) + "x real time, raw replay " + Fixed(Median(raw), 0) +
-                 "x; median of " + std::to_string(rounds) + " rounds, the side that goes first alternating"});
+                 "x; median of " + std::to_string(rounds) + " rounds, the side that goes first alternating " +
+                 "(the fastest round of each side against the other's: " + Fixed(fastest) + "); " +
+                 "the raw replay against the game's physics step alone (Box2D's step and the layer's write-back) " +
+                 Fixed(Median(physics))});
   table.Add({"3. play and replay: the same frames and Box2D steps", sameSteps ? "the same" : "differ", "the same", sameSteps,
              "frames " + std::to_string(recorded.frames) + " recorded / " + std::to_string(frames) + " timed; steps " +
                  std::to_string(recording.Steps()) + " recorded / " + std::to_string(steps) + " timed",
