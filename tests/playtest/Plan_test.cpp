@@ -2,6 +2,8 @@
 // and as many plays side by side as the CPUs the process may use.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <set>
 
 #include "playtest/Playtest.h"
