@@ -22,6 +22,7 @@
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Page.h"
+#include "platform/PlayerFileReader.h"
 #include "platform/StrictJson.h"
 
 namespace fw {
@@ -425,38 +426,33 @@ void Preferences::Open(const std::string& dataDir, const std::vector<KeyRange>& 
   s.dataDir = dataDir;
   s.values.clear();
   s.held.clear();
-  const std::string path = PrefPath();
-  if (!Files::Exists(path)) return;
-  std::string why;
-  auto text = Files::ReadAll(path);
-  if (!text) {
-    why = text.Error();
-  } else if (auto j = ParseStrictJson(*text); !j) {
-    why = j.Error();
-  } else if (!j->is_object()) {
-    why = "not a JSON object";
-  } else {
-    // Each member on its own: one that cannot be read costs only itself.
-    for (auto it = j->begin(); it != j->end(); ++it) {
-      int min = std::numeric_limits<int>::min(), max = std::numeric_limits<int>::max();
-      for (const KeyRange& r : ranges)
-        if (r.key == it.key()) min = r.min, max = r.max;
-      ReadValue read = ReadStoredInt(it.key(), it.value(), min, max);
-      if (read.value) s.values.emplace_hint(s.values.end(), it.key(), *read.value);
-      if (why.empty()) why = read.fault;
-    }
-  }
-  if (why.empty()) return;
+  bool keep = false;
   // A directory in the file's place is moved aside too: left there, it would refuse every
   // later save of the stored level.
-  const std::string kept = s.values.empty() ? "starting with no stored values" : "keeping the values that could be read";
-  const auto aside = Files::MoveAside(path);
-  if (!aside) {
-    Log::Warning(path + ": damaged preferences (" + why + ") could not be moved aside; " + kept);
-  } else {
-    Log::Warning(path + ": damaged preferences (" + why + ") moved to " + *aside + "; " + kept);
-  }
-  if (!s.values.empty()) Save();
+  ReadPlayerFileText(PrefPath(), {"preferences", "starting with no stored values"}, [&](const std::string& text) {
+    FileReading reading;
+    if (auto j = ParseStrictJson(text); !j) {
+      reading.fault = j.Error();
+    } else if (!j->is_object()) {
+      reading.fault = "not a JSON object";
+    } else {
+      // Each member on its own: one that cannot be read costs only itself.
+      for (auto it = j->begin(); it != j->end(); ++it) {
+        int min = std::numeric_limits<int>::min(), max = std::numeric_limits<int>::max();
+        for (const KeyRange& r : ranges)
+          if (r.key == it.key()) min = r.min, max = r.max;
+        ReadValue read = ReadStoredInt(it.key(), it.value(), min, max);
+        if (read.value) s.values.emplace_hint(s.values.end(), it.key(), *read.value);
+        if (reading.fault.empty()) reading.fault = read.fault;
+      }
+    }
+    if (!reading.fault.empty() && !s.values.empty()) {
+      reading.next = "keeping the values that could be read";
+      keep = true;
+    }
+    return reading;
+  });
+  if (keep) Save();
 }
 
 const std::string& Preferences::DataDir() { return Prefs().dataDir; }

@@ -1,31 +1,21 @@
 #include "progress/PlayerFile.h"
 
-#include "platform/Log.h"
+#include "platform/PlayerFileReader.h"
 #include "platform/Storage.h"
 #include "platform/StrictJson.h"
 
 namespace fw {
 
 nlohmann::ordered_json ReadPlayerObject(const std::string& path, const std::string& what) {
-  nlohmann::ordered_json empty = nlohmann::ordered_json::object();
-  if (!Files::Exists(path)) return empty;
-  std::string why;
-  if (auto text = Files::ReadAll(path); !text) {
-    why = text.Error();
-  } else if (auto j = ParseStrictOrderedJson(*text); !j) {
-    why = text->empty() ? "empty file" : j.Error();
-  } else if (!j->is_object()) {
-    why = "not a JSON object";
-  } else {
-    return std::move(*j);
-  }
-  const auto aside = Files::MoveAside(path);
-  if (!aside) {
-    Log::Warning(path + ": damaged " + what + " (" + why + ") could not be moved aside; starting afresh");
-  } else {
-    Log::Warning(path + ": damaged " + what + " (" + why + ") moved to " + *aside + "; starting afresh");
-  }
-  return empty;
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  ReadPlayerFileText(path, {what, "starting afresh"}, [&](const std::string& text) -> FileReading {
+    auto j = ParseStrictOrderedJson(text);
+    if (!j) return {text.empty() ? "empty file" : j.Error(), ""};
+    if (!j->is_object()) return {"not a JSON object", ""};
+    object = std::move(*j);
+    return {};
+  });
+  return object;
 }
 
 bool WritePlayerObject(const std::string& path, const nlohmann::ordered_json& object) {
@@ -37,27 +27,17 @@ bool WritePlayerObject(const std::string& path, const nlohmann::ordered_json& ob
   return true;
 }
 
-
 std::optional<nlohmann::json> ReadPlayerFile(const std::string& path, const std::string& what,
                                              const PlayerFileReader& read) {
-  if (!Files::Exists(path)) return std::nullopt;
-  std::string fault;
   std::optional<nlohmann::json> parsed;
-  bool kept = false;
-  if (auto text = Files::ReadAll(path); !text) {
-    fault = text.Error();
-  } else if (auto j = ParseStrictJson(*text); !j) {
-    fault = text->empty() ? "empty file" : j.Error();
-  } else {
+  ReadPlayerFileText(path, {what, "starting afresh"}, [&](const std::string& text) -> FileReading {
+    auto j = ParseStrictJson(text);
+    if (!j) return {text.empty() ? "empty file" : j.Error(), ""};
     parsed = std::move(*j);
-    fault = read(*parsed, kept);
-  }
-  if (fault.empty()) return parsed;
-  const std::string next = kept ? "keeping what could be read" : "starting afresh";
-  if (auto aside = Files::MoveAside(path); aside)
-    Log::Warning(path + ": damaged " + what + " (" + fault + ") moved to " + *aside + "; " + next);
-  else
-    Log::Warning(path + ": damaged " + what + " (" + fault + ") could not be moved aside; " + next);
+    bool kept = false;
+    std::string fault = read(*parsed, kept);
+    return {std::move(fault), kept ? "keeping what could be read" : ""};
+  });
   return parsed;
 }
 

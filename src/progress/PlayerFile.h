@@ -1,5 +1,6 @@
-// The small files of our own in the data directory (settings, tips seen, stars): read and
-// written the way the player record is, so that a damaged one never stops the game.
+// The small JSON files of our own in the data directory (settings, tips seen, stars), read
+// through the one reader of player files (platform/PlayerFileReader.h), so that a damaged one
+// never stops the game. docs/architecture.md says how a new file uses them.
 #pragma once
 
 #include <functional>

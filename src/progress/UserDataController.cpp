@@ -9,6 +9,7 @@
 
 #include "core/GameTypes.h"
 #include "platform/Log.h"
+#include "platform/PlayerFileReader.h"
 #include "platform/Storage.h"
 #include "platform/StrictJson.h"
 
@@ -139,36 +140,27 @@ bool UserDataController::HasLocalData() { return Files::Exists(FilePath()); }
 
 bool UserDataController::GetLocalUserData() {
   const std::string path = FilePath();
-  if (!Files::Exists(path)) return false;
-  std::string why;
-  std::optional<UserData> salvaged;
-  if (auto text = Files::ReadAll(path); !text) {
-    why = text.Error();
-  } else {
-    Parsed whole = Parse(*text);
-    if (whole.fault.empty()) {
-      if (!whole.warning.empty()) Log::Warning(path + ": " + whole.warning);
-      Record() = std::make_unique<UserData>(std::move(whole.data));
-      return true;
-    }
-    why = whole.fault;
-    salvaged = Salvage(*text);
-  }
+  std::optional<UserData> read;
+  bool salvaged = false;
   // A record that cannot be read would stop every start of the game; keep it for whoever
   // wants to look at it and go on with what could be read, or afresh.
-  const std::string next = salvaged ? "keeping the " + std::to_string(salvaged->levelDatas.size()) +
-                                          " level entries that could be read"
-                                    : "starting with a new record";
-  const auto aside = Files::MoveAside(path);
-  if (!aside) {
-    Log::Warning(path + ": damaged player record (" + why + ") could not be moved aside; " + next);
-  } else {
-    Log::Warning(path + ": damaged player record (" + why + ") moved to " + *aside + "; " + next);
-  }
-  if (!salvaged) return false;
-  Record() = std::make_unique<UserData>(std::move(*salvaged));
+  const bool there = ReadPlayerFileText(path, {"player record", "starting with a new record"}, [&](const std::string& text) {
+    Parsed whole = Parse(text);
+    if (whole.fault.empty()) {
+      if (!whole.warning.empty()) Log::Warning(path + ": " + whole.warning);
+      read = std::move(whole.data);
+      return FileReading{};
+    }
+    read = Salvage(text);
+    salvaged = read.has_value();
+    return FileReading{whole.fault, read ? "keeping the " + std::to_string(read->levelDatas.size()) +
+                                               " level entries that could be read"
+                                         : ""};
+  });
+  if (!there || !read) return false;
+  Record() = std::make_unique<UserData>(std::move(*read));
   // Saved now, so that a start after a crash finds the kept levels, not a missing record.
-  SaveUserData();
+  if (salvaged) SaveUserData();
   return true;
 }
 

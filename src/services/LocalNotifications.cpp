@@ -4,7 +4,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "platform/Log.h"
+#include "platform/PlayerFileReader.h"
 #include "platform/Storage.h"
 #include "platform/StrictJson.h"
 
@@ -25,32 +25,18 @@ bool IsRecord(const Json& j) { return j.is_object() && j.contains("id") && j["id
 // The pending records; a file that cannot be read as such is moved aside, since reminders are
 // not worth stopping the splash for, and the store starts empty.
 Json Load() {
-  const std::string path = LocalNotifications::FilePath();
-  if (!Files::Exists(path)) return Json::array();
-  std::string why;
-  auto text = Files::ReadAll(path);
-  if (!text) {
-    why = text.Error();
-  } else if (auto parsed = ParseStrictOrderedJson(*text); !parsed) {
-    why = parsed.Error();
-  } else {
-    Json j = std::move(*parsed);
-    if (!j.is_array()) {
-      why = "not a JSON array";
-    } else {
-      bool allRecords = true;
-      for (const Json& r : j) allRecords = allRecords && IsRecord(r);
-      if (allRecords) return j;
-      why = "an element is not a notification record";
-    }
-  }
-  const auto aside = Files::MoveAside(path);
-  if (!aside) {
-    Log::Warning(path + ": damaged notifications (" + why + ") could not be moved aside; starting with none pending");
-  } else {
-    Log::Warning(path + ": damaged notifications (" + why + ") moved to " + *aside + "; starting with none pending");
-  }
-  return Json::array();
+  Json records = Json::array();
+  ReadPlayerFileText(LocalNotifications::FilePath(), {"notifications", "starting with none pending"},
+                     [&](const std::string& text) -> FileReading {
+                       auto parsed = ParseStrictOrderedJson(text);
+                       if (!parsed) return {parsed.Error(), ""};
+                       if (!parsed->is_array()) return {"not a JSON array", ""};
+                       for (const Json& r : *parsed)
+                         if (!IsRecord(r)) return {"an element is not a notification record", ""};
+                       records = std::move(*parsed);
+                       return {};
+                     });
+  return records;
 }
 
 // Whole channels are written as integers: [0,0.5,0,1] rather than [0.0,0.5,0.0,1.0].
