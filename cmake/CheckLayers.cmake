@@ -1,10 +1,14 @@
-# The layer check, run by the build (cmake [-DSOURCE_DIR=src] [-DSTAMP=file] -P CheckLayers.cmake;
-# a relative SOURCE_DIR is taken from the working folder, and without one the check reads the
-# src/ beside this file).
+# The layer check, run by the build (cmake [-DSOURCE_DIR=src] [-DSTAMP=file] [-DLINKS=...] -P
+# CheckLayers.cmake; a relative SOURCE_DIR is taken from the working folder, and without one the
+# check reads the src/ beside this file).
 # Every include of a file under src/ must name its own layer or one below it, written from src/
 # ("board/Bubble.h"). Box2D and SDL headers are the engine layer's alone, and no engine header
 # that pulls one in may be included from outside the engine layer. Any fault fails the build,
 # naming the file and line; the stamp is written only when there is none.
+# LINKS is what src/CMakeLists.txt links each layer's library with, as
+# "art=platform|playtest=game,replay|...": a layer must link, directly or through the layers it
+# links, exactly the layers it may include, so that what compiles also links and no library
+# drags in a layer its files may not name.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -23,7 +27,7 @@ set(layer_app app)
 set(may_platform platform)
 set(may_content content platform)
 set(may_game game content platform)
-set(may_art art content platform)
+set(may_art art platform)
 set(may_replay replay platform)
 set(may_playtest playtest replay game content platform)
 set(may_app app playtest replay art game content platform)
@@ -139,6 +143,40 @@ foreach(file ${files})
     endif()
   endforeach()
 endforeach()
+
+# The link lines against the table: each layer's links, followed down, reach what it may include.
+if(DEFINED LINKS AND NOT LINKS STREQUAL "")
+  string(REPLACE "|" ";" link_entries "${LINKS}")
+  foreach(entry IN LISTS link_entries)
+    string(REGEX MATCH "^([^=]+)=?(.*)$" _ "${entry}")
+    set(layer "${CMAKE_MATCH_1}")
+    string(REPLACE "," ";" links_${layer} "${CMAKE_MATCH_2}")
+    list(APPEND linked_layers ${layer})
+  endforeach()
+  foreach(layer IN LISTS linked_layers)
+    set(reach ${layer})
+    set(todo ${links_${layer}})
+    while(todo)
+      list(POP_FRONT todo next)
+      if(NOT next IN_LIST reach)
+        list(APPEND reach ${next})
+        list(APPEND todo ${links_${next}})
+      endif()
+    endwhile()
+    foreach(may IN LISTS may_${layer})
+      if(NOT may IN_LIST reach)
+        list(APPEND faults "src/CMakeLists.txt: the ${layer} layer may include the ${may} layer, but fizz_${layer} does not link it")
+      endif()
+    endforeach()
+    foreach(reached IN LISTS reach)
+      if(NOT reached IN_LIST may_${layer})
+        string(REPLACE ";" ", " allowed "${may_${layer}}")
+        list(APPEND faults
+          "src/CMakeLists.txt: fizz_${layer} links the ${reached} layer, but the ${layer} layer may include only ${allowed}")
+      endif()
+    endforeach()
+  endforeach()
+endif()
 
 if(NOT DEFINED STAMP OR STAMP STREQUAL "")
   set(STAMP "")

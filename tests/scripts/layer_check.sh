@@ -77,5 +77,27 @@ for empty in "$dir/none" "$dir/empty"; do
     echo "FAIL: the check passed on $empty, which holds no source"; failed=1
   fi
 done
+# The link lines must agree with the table: a layer links, directly or below, exactly the layers
+# it may include. These are the links of src/CMakeLists.txt, then each way of breaking them.
+links='platform=|content=platform|game=content|art=platform|replay=platform|playtest=game,replay|app=game,art,playtest'
+base
+if ! cmake -DSOURCE_DIR="$dir/src" -DLINKS="$links" -P "$check" >"$dir/out" 2>&1; then
+  echo "FAIL: the link lines of the build were refused"; cat "$dir/out"; failed=1
+fi
+link_cases=(
+  'art=content,platform|src/CMakeLists.txt: fizz_art links the content layer, but the art layer may include only art, platform'
+  'playtest=game|src/CMakeLists.txt: the playtest layer may include the replay layer, but fizz_playtest does not link it'
+  'app=game,playtest|src/CMakeLists.txt: the app layer may include the art layer, but fizz_app does not link it'
+)
+for c in "${link_cases[@]}"; do
+  IFS='|' read -r line expect <<<"$c"
+  layer=${line%%=*}
+  changed=$(printf '%s' "$links" | tr '|' '\n' | sed "s/^$layer=.*/$line/" | paste -sd'|')
+  if cmake -DSOURCE_DIR="$dir/src" -DLINKS="$changed" -P "$check" >"$dir/out" 2>&1; then
+    echo "FAIL: not refused: the links $line"; failed=1
+  elif ! grep -qF "$expect" "$dir/out"; then
+    echo "FAIL: the message does not name '$expect':"; cat "$dir/out"; failed=1
+  fi
+done
 [ $failed -eq 0 ] && echo "layer check: every case as expected"
 exit $failed
