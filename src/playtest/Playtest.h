@@ -2,7 +2,7 @@
 // process of this very binary on a fresh data folder (the engine is one global state per
 // process, so plays run side by side only as processes), and a report of how each level fares:
 // playtest.md with a table per level, playtest.png with the win rate per level.
-// The child's side lives here too: a recorder that notes how its one play went.
+// The child's side is playtest/PlayRecorder.h: a recorder that notes how its one play went.
 #pragma once
 
 #include <string>
@@ -10,32 +10,9 @@
 
 #include "levels/GameContent.h"
 #include "platform/Result.h"
-#include "platform/Scene.h"
+#include "playtest/PlayRecorder.h"
 
 namespace fw {
-
-// How one play went, as a child writes it to its --playtest-summary file.
-struct PlaySummary {
-  bool finished = false;    // the game-over panel opened
-  bool won = false;
-  int movesLeft = 0;
-  double goalProgress = 0;  // mean over all goals (level and map) of the share met, 0..1
-  double seconds = 0;       // game time from the start of the game scene to the panel (or to exit)
-  int reshuffles = 0;       // boards without a move that the game reshuffled
-};
-
-// Kept across scene loads in a playtest child: watches the game manager and notes the play's
-// start, its end and its goals.
-class PlayRecorder : public Component {
- public:
-  void Update() override;
-  static const PlaySummary& Summary();
-
- private:
-  int playObject = 0;        // instance id of the game manager of the play being watched
-  double startTime = 0;
-  std::vector<int> targets;  // each goal's authored score, in the order Progress() walks them
-};
 
 // What to play: the command line's --playtest, --playtest-out and --playtest-levels.
 struct PlaytestRequest {

@@ -1,0 +1,34 @@
+// The child's side of the playtest: a recorder, kept across scene loads, that notes how the
+// one play of this process went, for the parent to read from the summary file.
+#pragma once
+
+#include <vector>
+
+#include "platform/Scene.h"
+
+namespace fw {
+
+// How one play went, as a child writes it to its --playtest-summary file.
+struct PlaySummary {
+  bool finished = false;    // the game-over panel opened
+  bool won = false;
+  int movesLeft = 0;
+  double goalProgress = 0;  // mean over all goals (level and map) of the share met, 0..1
+  double seconds = 0;       // game time from the start of the game scene to the panel (or to exit)
+  int reshuffles = 0;       // boards without a move that the game reshuffled
+};
+
+// Kept across scene loads in a playtest child: watches the game manager and notes the play's
+// start, its end and its goals.
+class PlayRecorder : public Component {
+ public:
+  void Update() override;
+  static const PlaySummary& Summary();
+
+ private:
+  int playObject = 0;        // instance id of the game manager of the play being watched
+  double startTime = 0;
+  std::vector<int> targets;  // each goal's authored score, in the order Progress() walks them
+};
+
+}  // namespace fw
