@@ -42,8 +42,11 @@ unsigned Playtest::CpusUnderQuota(const std::string& cpuMax, unsigned cpus) {
 
 unsigned Playtest::UsableCpus() {
   unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+#ifdef __linux__
+  // The page has no affinity to ask about: its one thread is all there is.
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = std::max(1, CPU_COUNT(&set));
+#endif
   auto read = [](const std::string& path) {
     std::ifstream f(path);
     std::string text;
