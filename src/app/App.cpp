@@ -1,40 +1,21 @@
 #include "app/App.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sstream>
-#include <thread>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "art/Art.h"
-#include "app/AutoPlayer.h"
-#include "app/FrameTimes.h"
-#include "levels/GameContent.h"
 #include "app/GameScene.h"
-#include "app/ShellTrace.h"
+#include "app/PlayRun.h"
+#include "app/Preflight.h"
 #include "app/Replay.h"
-#include "playtest/Playtest.h"
-#include "core/SessionStats.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/OutputFile.h"
-#include "platform/Page.h"
-#include "platform/Random.h"
-#include "platform/Storage.h"
+#include "art/Art.h"
+#include "levels/GameContent.h"
 #include "platform/TextMetrics.h"
-#include "platform/Time.h"
-#include "progress/Settings.h"
-#include "progress/UserDataController.h"
+#include "playtest/Playtest.h"
 
 namespace fw {
 namespace fs = std::filesystem;
@@ -49,8 +30,6 @@ std::string DefaultContentDir() {
   return FIZZ_SOURCE_ASSETS;
 }
 
-namespace {
-
 std::string AssetsDirForEngine() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -58,25 +37,26 @@ std::string AssetsDirForEngine() {
   return FIZZ_BUILD_ASSETS;
 }
 
-// The folders a run needs, looked at before anything is read or written. Every call takes an
-// error code: a name longer than the file system allows, or a parent that may not be searched,
-// is a message naming the path, not an exception.
-Result<void> CheckContentFolder(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) return Fail(path + ": " + ec.message());
-  if (!fs::exists(st)) return Fail(path + ": no such folder");
-  if (!fs::is_directory(st)) return Fail(path + ": not a folder");
-  if (::access(path.c_str(), R_OK | X_OK) != 0) return Fail(path + ": cannot be read: " + std::strerror(errno));
-  return {};
-}
+namespace {
 
-// Whether a limit of the command line is reached, a replay has run out, or the player closed the game.
-bool RunOver(const Options& options) {
-  if (Engine::QuitRequested() || ReplayPlayback::Ended()) return true;
-  if (options.seconds > 0 && Time::time >= options.seconds) return true;
-  if (options.plays > 0 && SessionStats::Get().playsEnded >= options.plays) return true;
-  return false;
+// --playtest and --playtest-merge, on content already loaded.
+int RunPlaytest(const Options& options, const Content& content, const std::string& contentDir) {
+  // Checked here as well, so that a name no art defines stops the playtest at once instead of
+  // failing every play it starts.
+  RegisterGameArt();
+  RegisterGame(content);
+  if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
+    std::cerr << names.Error() << "\n";
+    return 2;
+  }
+  auto digest = ContentDigest(contentDir);
+  if (!digest) {
+    std::cerr << "fizzwhirl: --content: " << digest.Error() << "\n";
+    return 2;
+  }
+  return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels, options.playtestShard,
+                        options.playtestShards, options.playtestMerge, *digest, options.playtestPart},
+                       content, contentDir, AssetsDirForEngine());
 }
 
 }  // namespace
@@ -126,31 +106,8 @@ int RunGame(const Options& options) {
   }
   // The player's own folder is no business of a replay: it plays in one of its own.
   if (!options.replay.empty()) return ReplayPlayback::Run(options, contentDir);
-  // Whether the folder takes writes is for the storage to find out and say.
-  if (const Result<void> r = MakeFolder(options.dataDir); !r) {
-    std::cerr << "fizzwhirl: --data-dir: " << r.Error() << "\n";
-    return 2;
-  }
-  // Refused now rather than after a long run: every file the run will write.
-  std::vector<std::pair<const char*, std::string>> outputs;
-  if (!options.screenshot.empty()) outputs.push_back({"--screenshot", options.screenshot});
-  if (!options.record.empty()) {
-    outputs.push_back({"--record", options.record});
-    outputs.push_back({"--record", options.record + ".events"});
-  }
-  if (!options.playtestSummary.empty()) outputs.push_back({"--playtest-summary", options.playtestSummary});
-  for (const auto& [option, path] : outputs)
-    if (const Result<void> r = CheckOutputFile(path); !r) {
-      std::cerr << "fizzwhirl: " << option << ": " << r.Error() << "\n";
-      return 2;
-    }
-  // A data directory that exists but takes no writes (read-only media, a locked folder) still
-  // plays: what was saved stays as it was, and the player is told once that progress is not kept.
-  const Result<void> writable = Files::EnsureWritableDirectory(options.dataDir);
-  if (!writable && !Files::IsDirectory(options.dataDir)) {
-    std::cerr << "fizzwhirl: --data-dir: " << writable.Error() << "\n";
-    return 2;
-  }
+  Result<void> writable;
+  if (const std::optional<int> refused = CheckRunFiles(options, writable)) return *refused;
   // Tips are measured with the font the game draws them with.
   TextMetrics::SetFontFolder(AssetsDirForEngine() + "/fonts");
   GameContentLoad loaded = LoadGameContent(contentDir);
@@ -161,180 +118,8 @@ int RunGame(const Options& options) {
   }
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
-  if (options.playtest > 0 || !options.playtestMerge.empty()) {
-    // Checked here as well, so that a name no art defines stops the playtest at once instead of
-    // failing every play it starts.
-    RegisterGameArt();
-    RegisterGame(content);
-    if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
-      std::cerr << names.Error() << "\n";
-      return 2;
-    }
-    auto digest = ContentDigest(contentDir);
-    if (!digest) {
-      std::cerr << "fizzwhirl: --content: " << digest.Error() << "\n";
-      return 2;
-    }
-    return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels, options.playtestShard,
-                          options.playtestShards, options.playtestMerge, *digest, options.playtestPart},
-                         content, contentDir, AssetsDirForEngine());
-  }
-
-  const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
-  Random::Seed(seed);
-  // Two games on one data directory would tear each other's saves; the second one stops.
-  if (auto locked = DirectoryLock::Acquire(options.dataDir); !locked) {
-    std::cerr << "fizzwhirl: --data-dir: " << locked.Error() << "\n";
-    return 2;
-  }
-  Files::RemoveStaleTemporaries(options.dataDir);
-  // The player files as the game is about to read them, with the lock held.
-  ReplayRecorder recorder;
-  if (!options.record.empty())
-    if (auto begun = recorder.Begin(options, contentDir, seed); !begun) {
-      std::cerr << "fizzwhirl: --record: " << begun.Error() << "\n";
-      return 2;
-    }
-  Preferences::Open(options.dataDir, UserDataController::PreferenceRanges());
-  if (!writable) Preferences::ReportWriteFailure(writable.Error());
-
-  EngineConfig config;
-  config.headless = options.headless;
-  config.width = options.width;
-  config.height = options.height;
-  // A window opens at the size it had when the game last closed, unless one is asked for. A
-  // recorded run keeps the size it was given from start to end, and leaves the setting alone;
-  // so does a replay, whose presses are window pixels of the recorded size and whose player
-  // files must come out as a headless run leaves them.
-  const bool remembersWindow = !options.headless && options.record.empty() && !ReplayPlayback::Active();
-  std::optional<SavedWindow> storedWindow;
-  if (remembersWindow) storedWindow = Settings::Window();
-  if (storedWindow && !options.windowGiven) {
-    config.width = storedWindow->width;
-    config.height = storedWindow->height;
-  }
-  config.mute = options.mute || options.headless;
-  config.assetsDir = AssetsDirForEngine();
-  config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
-  if (const Result<void> opened = Engine::Init(config); !opened) {
-    std::cerr << "fizzwhirl: " << opened.Error() << "\n";
-    return 2;
-  }
-  RegisterGameArt();
-  RegisterGame(content);
-  if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
-    std::cerr << names.Error() << "\n";
-    Engine::Shutdown();
-    return 2;
-  }
-  if (options.autoplay) {
-    SceneObject& player = World::Get().Create("AutoPlayer");
-    player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold || options.showcase == "win"});
-    player.KeepAcrossLoads();
-  }
-  if (options.traceState) {
-    SceneObject& tracer = World::Get().Create("ShellTracer");
-    tracer.Add<ShellTracer>();
-    tracer.KeepAcrossLoads();
-  }
-  if (!options.showcase.empty()) {
-    SceneObject& show = World::Get().Create("Showcase");
-    show.Add<Showcase>(options.showcase);
-    show.KeepAcrossLoads();
-  }
-  if (!options.playtestSummary.empty()) Playtest::StartRecorder();
-  Scenes::Load("Splash");
-
-  using Clock = std::chrono::steady_clock;
-  const auto wallStart = Clock::now();
-  FrameTimes frameTimes;
-  double physicsMs = 0;
-  SessionStats& stats = SessionStats::Get();
-  auto done = [&] { return RunOver(options); };
-  auto frame = [&] {
-    const auto t0 = Clock::now();
-    Engine::StepFrame();
-    frameTimes.Add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    physicsMs += Engine::Stats().physicsSeconds * 1000;
-  };
-  if (options.headless) {
-    while (!done()) frame();
-  } else {
-    // Fixed steps against the wall clock; the renderer's vsync paces the loop.
-#ifdef __EMSCRIPTEN__
-    // The browser calls each display frame; a loop of our own would never hand it the thread.
-    // The runtime unwinds this function before the first call, so the page's loop keeps
-    // copies of what it reads. At the end the last frame stays up and what was set is saved.
-    Page::RunLoop([options, last = Clock::now(), lag = 0.0]() mutable {
-      if (!Engine::PumpEvents() || RunOver(options)) {
-        Preferences::Flush();
-        return false;
-      }
-      const auto now = Clock::now();
-      lag = std::min(lag + std::chrono::duration<double>(now - last).count(), 0.25);
-      last = now;
-      while (lag >= Time::kStep && !RunOver(options)) {
-        Engine::StepFrame();
-        lag -= Time::kStep;
-      }
-      Engine::Draw();
-      return true;
-    });
-#else
-    auto last = Clock::now();
-    double lag = 0;
-    while (Engine::PumpEvents() && !done()) {
-      const auto now = Clock::now();
-      const double pace = ReplayPlayback::Speed();  // 1 but in a replay being watched
-      lag += std::chrono::duration<double>(now - last).count() * pace;
-      last = now;
-      lag = std::min(lag, 0.25 * pace);  // after a stall, catch up a little, not all of it
-      if (ReplayPlayback::TakeStep()) lag += Time::kStep;
-      while (lag >= Time::kStep && !done()) {
-        frame();
-        lag -= Time::kStep;
-      }
-      Engine::Draw();
-      if (lag < Time::kStep) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-#endif
-  }
-  int status = 0;
-  if (!options.screenshot.empty()) {
-    if (const Result<void> shot = Engine::Screenshot(options.screenshot); !shot) {
-      std::cerr << "fizzwhirl: --screenshot: " << shot.Error() << "\n";
-      status = 2;
-    }
-  }
-  if (!options.playtestSummary.empty()) {
-    if (const Result<void> written = Playtest::WriteSummary(options.playtestSummary); !written) {
-      std::cerr << "fizzwhirl: --playtest-summary: " << written.Error() << "\n";
-      status = 2;
-    }
-  }
-  if (options.stats) {
-    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
-    const double n = std::max<double>(1, static_cast<double>(frameTimes.Count()));
-    std::fprintf(stderr,
-                 "stats: frames=%llu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
-                 "bubbles_max=%d plays=%d wins=%d losses=%d checks=%d\n",
-                 static_cast<unsigned long long>(frameTimes.Count()), Time::time, wall, frameTimes.MeanMs(),
-                 frameTimes.PercentileMs(0.99), physicsMs / n, stats.bubblesMax, stats.playsEnded, stats.wins,
-                 stats.losses, stats.balanceChecks);
-  }
-  Preferences::Flush();  // anything set without a save of the record since
-  if (remembersWindow) {
-    SavedWindow closing;
-    Engine::WindowedSize(closing.width, closing.height);
-    if (!storedWindow || !(*storedWindow == closing)) Settings::SaveWindow(closing);
-  }
-  Engine::Shutdown();
-  if (!options.record.empty())
-    if (auto written = recorder.Finish(options.dataDir); !written) {
-      std::cerr << "fizzwhirl: --record: " << written.Error() << "\n";
-      status = 2;
-    }
-  return status;
+  if (options.playtest > 0 || !options.playtestMerge.empty()) return RunPlaytest(options, content, contentDir);
+  return PlayGame(options, content, contentDir, writable);
 }
 
 }  // namespace fw

@@ -1,4 +1,5 @@
-// The shell: loads content, opens the engine, runs the frame loop until a limit is reached.
+// The shell's door: the command line's run handed to its place (the content check, a replay,
+// the playtest, or the game itself: app/PlayRun.h), once the content is loaded.
 #pragma once
 
 #include "app/Options.h"
@@ -7,5 +8,7 @@ namespace fw {
 
 int RunGame(const Options& options);
 std::string DefaultContentDir();
+// The folder of the fonts and the engine's own files: beside the binary, else the build's.
+std::string AssetsDirForEngine();
 
 }  // namespace fw

@@ -1,0 +1,150 @@
+#include "app/PlayRun.h"
+
+#include <chrono>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "app/App.h"
+#include "app/AutoPlayer.h"
+#include "app/FrameLoop.h"
+#include "app/GameScene.h"
+#include "app/Replay.h"
+#include "app/ShellTrace.h"
+#include "app/WindowMemory.h"
+#include "art/Art.h"
+#include "platform/Engine.h"
+#include "platform/Page.h"
+#include "platform/Random.h"
+#include "platform/Storage.h"
+#include "playtest/Playtest.h"
+#include "progress/UserDataController.h"
+
+namespace fw {
+namespace {
+
+// Two games on one data directory would tear each other's saves; the second one stops. The
+// temporaries a save killed half-way left are ours to take away once the lock is held.
+Result<void> LockDataDir(const std::string& dataDir) {
+  if (auto locked = DirectoryLock::Acquire(dataDir); !locked) return locked;
+  Files::RemoveStaleTemporaries(dataDir);
+  return {};
+}
+
+// The players and watchers the command line asks for, kept across every scene.
+void AddRunHelpers(const Options& options, uint64_t seed) {
+  if (options.autoplay) {
+    SceneObject& player = World::Get().Create("AutoPlayer");
+    player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold || options.showcase == "win"});
+    player.KeepAcrossLoads();
+  }
+  if (options.traceState) {
+    SceneObject& tracer = World::Get().Create("ShellTracer");
+    tracer.Add<ShellTracer>();
+    tracer.KeepAcrossLoads();
+  }
+  if (!options.showcase.empty()) {
+    SceneObject& show = World::Get().Create("Showcase");
+    show.Add<Showcase>(options.showcase);
+    show.KeepAcrossLoads();
+  }
+  if (!options.playtestSummary.empty()) Playtest::StartRecorder();
+}
+
+// What a run leaves once its loop has ended: the screenshot, the play's summary, the --stats
+// line, the settings and the window's size saved, the engine shut and the recording written.
+int FinishRun(const Options& options, const FrameLoop& loop, const WindowMemory& window, ReplayRecorder& recorder) {
+  int status = 0;
+  if (!options.screenshot.empty()) {
+    if (const Result<void> shot = Engine::Screenshot(options.screenshot); !shot) {
+      std::cerr << "fizzwhirl: --screenshot: " << shot.Error() << "\n";
+      status = 2;
+    }
+  }
+  if (!options.playtestSummary.empty()) {
+    if (const Result<void> written = Playtest::WriteSummary(options.playtestSummary); !written) {
+      std::cerr << "fizzwhirl: --playtest-summary: " << written.Error() << "\n";
+      status = 2;
+    }
+  }
+  if (options.stats) loop.PrintStats();
+  Preferences::Flush();  // anything set without a save of the record since
+  window.Save();
+  Engine::Shutdown();
+  if (!options.record.empty())
+    if (auto written = recorder.Finish(options.dataDir); !written) {
+      std::cerr << "fizzwhirl: --record: " << written.Error() << "\n";
+      status = 2;
+    }
+  return status;
+}
+
+}  // namespace
+
+int PlayGame(const Options& options, const Content& content, const std::string& contentDir,
+             const Result<void>& writable) {
+  const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
+  Random::Seed(seed);
+  if (auto locked = LockDataDir(options.dataDir); !locked) {
+    std::cerr << "fizzwhirl: --data-dir: " << locked.Error() << "\n";
+    return 2;
+  }
+  // The player files as the game is about to read them, with the lock held.
+  ReplayRecorder recorder;
+  if (!options.record.empty())
+    if (auto begun = recorder.Begin(options, contentDir, seed); !begun) {
+      std::cerr << "fizzwhirl: --record: " << begun.Error() << "\n";
+      return 2;
+    }
+  Preferences::Open(options.dataDir, UserDataController::PreferenceRanges());
+  if (!writable) Preferences::ReportWriteFailure(writable.Error());
+
+  EngineConfig config;
+  config.headless = options.headless;
+  config.width = options.width;
+  config.height = options.height;
+  const WindowMemory window(options);
+  window.Apply(options, config);
+  config.mute = options.mute || options.headless;
+  config.assetsDir = AssetsDirForEngine();
+  config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
+  if (const Result<void> opened = Engine::Init(config); !opened) {
+    std::cerr << "fizzwhirl: " << opened.Error() << "\n";
+    return 2;
+  }
+  RegisterGameArt();
+  RegisterGame(content);
+  if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
+    std::cerr << names.Error() << "\n";
+    Engine::Shutdown();
+    return 2;
+  }
+  AddRunHelpers(options, seed);
+  Scenes::Load("Splash");
+
+#ifdef __EMSCRIPTEN__
+  // The browser calls each display frame; a loop of our own would never hand it the thread.
+  // The runtime unwinds this function before the first call, so the page's loop owns the frame
+  // loop. At the end the last frame stays up and what was set is saved.
+  if (!options.headless) {
+    auto page = std::make_shared<FrameLoop>(options);
+    Page::RunLoop([page] {
+      if (page->Tick()) return true;
+      Preferences::Flush();
+      return false;
+    });
+    return FinishRun(options, *page, window, recorder);
+  }
+#endif
+  FrameLoop loop(options);
+  if (options.headless) {
+    loop.RunHeadless();
+  } else {
+    while (loop.Tick())
+      if (loop.CaughtUp()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return FinishRun(options, loop, window, recorder);
+}
+
+}  // namespace fw
