@@ -163,6 +163,7 @@ void BubbleController::PopBubbles() {
 
 void BubbleController::MergeBubbles(const std::vector<Bubble*>& mergedBubbles) {
   explosiveBubblePosiiton = mergedBubbles.front()->Object().Position().xy();
+  if (gameManager && !gameManager->IsFinished()) ++gameManager->scoreTally.merges;
   for (Bubble* b : mergedBubbles) {
     b->Pop(true);
     CreateBubble(RandomBubbleTypeFromStack());

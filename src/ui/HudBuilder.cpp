@@ -340,6 +340,8 @@ GameUIController& BuildHud() {
   hud.starRow = stars.Handle();
   hud.resultText = &AddText(w, panel, "ResultText", {0, -92}, "", 26, kPanelInk, kPanelOrder + 2);
   hud.resultText->Object().SetActive(false);
+  hud.scoreText = &AddText(w, panel, "ScoreText", {0, 80}, "", 26, kPanelInk.WithAlpha(0.85f), kPanelOrder + 2);
+  hud.scoreText->Object().SetActive(false);
 
   hud.mapButton = &AddButton(w, panel, "MapButton", {-140, -172}, kMapButtonSize, "LEVELS", 28, kBlueButton,
                              kPanelOrder + 6);
