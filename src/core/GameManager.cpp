@@ -8,6 +8,7 @@
 #include "levels/LevelManager.h"
 #include "platform/Log.h"
 #include "platform/Audio.h"
+#include "progress/BoosterStore.h"
 #include "progress/LevelChoice.h"
 #include "progress/Settings.h"
 #include "progress/StarsStore.h"
@@ -42,6 +43,7 @@ void GameManager::Start() {
   // The player's files of our own, beside the record: read at every start like the record.
   StarsStore::Load();
   ScoreStore::Load();
+  BoosterStore::Load();
   Settings::Load();
   Audio::SetMuted(!Settings::SoundOn());
   SetLevel();
