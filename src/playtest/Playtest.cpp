@@ -863,7 +863,7 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
   if (plays.size() != share)
     return bad("it holds " + std::to_string(plays.size()) + " plays, and shard " + std::to_string(k) + " of " +
                std::to_string(n) + " of " + std::to_string(part.levels.size()) + " levels played " +
-               std::to_string(perLevel) + " times plays " + std::to_string(share));
+               std::to_string(perLevel) + " times by each player plays " + std::to_string(share));
   part.plays.reserve(plays.size());
   for (size_t i = 0; i < plays.size(); ++i) {
     const Json& e = plays[i];

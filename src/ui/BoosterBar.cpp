@@ -55,10 +55,10 @@ void BoosterBar::Update() {
       const std::string caption = Caption(s.booster, n);
       if (t->text != caption) t->text = caption;
     }
-    if (UIButton* button = s.button.Get()) {
-      button->interactable = usable && n > 0;
-      if (UIImage* img = button->Object().Get<UIImage>()) img->color = img->color.WithAlpha(button->interactable ? 1.f : 0.45f);
-    }
+    // Dimmed, yet still taking its press: a tap on a booster there is none of must not fall
+    // through to the bubbles under the bar.
+    if (UIButton* button = s.button.Get())
+      if (UIImage* img = button->Object().Get<UIImage>()) img->color = img->color.WithAlpha(usable && n > 0 ? 1.f : 0.45f);
   }
 }
 

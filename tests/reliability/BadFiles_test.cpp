@@ -607,7 +607,13 @@ const HandedRow kHandedRows[] = {
      [](const auto& v) { return WithPart(v, [](auto& j) { j["shard"] = {1, 2147483647}; }); },
      "\"shard\" is not [K, N] with 1 <= K <= N <= 999999"},
     {"a part of 999999 shards, the others missing", false,
-     [](const auto& v) { return WithPart(v, [](auto& j) { j["shard"] = {1, 999999}; }); }, "shard 2 of 999999 is missing"},
+     [](const auto& v) {
+       return WithPart(v, [](auto& j) {
+         j["shard"] = {1, 999999};
+         j["plays"].erase(1);  // the careless play is shard 2's
+       });
+     },
+     "shard 2 of 999999 is missing"},
     {"a part of 60 MB of brackets", false, [](const auto&) { return Brackets(); },
      "not a playtest part (nested deeper than 64 levels)"},
     {"a part naming a member twice", false, [](const auto& v) { return RepeatLast(v, "levels"); },
@@ -625,12 +631,13 @@ const HandedRow kHandedRows[] = {
        return WithPart(v, [](auto& j) {
          j["playsPerLevel"] = 2;
          j["plays"].push_back(j["plays"][0]);
+         j["plays"].push_back(j["plays"][1]);
        });
      },
-     "plays[1] repeats the play of level 2 with the seed 2001"},
+     "plays[2] repeats the play of level 2 with the seed 2001"},
     {"a part of more plays than its plan", false,
      [](const auto& v) { return WithPart(v, [](auto& j) { j["plays"].push_back(j["plays"][0]); }); },
-     "it holds 2 plays, and shard 1 of 1 of 1 levels played 1 times plays 1"},
+     "it holds 3 plays, and shard 1 of 1 of 1 levels played 1 times by each player plays 2"},
     {"a part of 2^31-1 reshuffles", false,
      [](const auto& v) { return WithPart(v, [](auto& j) { j["plays"][0]["reshuffles"] = 2147483647; }); },
      "plays[0]: \"reshuffles\" is not a whole number from 0 to"},
@@ -656,7 +663,8 @@ const HandedRow kHandedRows[] = {
     {"a replay of 60 MB of brackets", true, [](const auto&) { return Brackets(); }, "nested deeper than any replay is"},
 };
 
-// What the game made: a part of shard 1 of 1 of one quick play, and a replay of one second.
+// What the game made: a part of shard 1 of 1 of one quick play by each player, and a replay of
+// one second.
 struct Handed {
   std::optional<TempDir> folder;
   nlohmann::ordered_json part, replay;
@@ -667,17 +675,25 @@ const Handed& MadeByTheGame() {
   static Handed made = [] {
     Handed h;
     const std::string root = h.folder.emplace("fizz-handed").Path();
-    const GameRun shard = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--playtest", "1",
-                                                "--playtest-levels", std::to_string(kQuickWinLevel),
-                                                "--playtest-shard", "1/2", "--playtest-out", root + "/part",
-                                                "--data-dir", root + "/data"}));
+    // Two shards, the good player's play and the careless one's, put together as one part.
+    std::string err;
+    bool made = true;
+    for (const char* k : {"1/2", "2/2"}) {
+      const GameRun shard = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--playtest", "1",
+                                                  "--playtest-levels", std::to_string(kQuickWinLevel),
+                                                  "--playtest-shard", k, "--playtest-out", root + "/part",
+                                                  "--data-dir", root + "/data"}));
+      made = made && shard.status == 0;
+      err += shard.err;
+    }
     const GameRun record = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--seconds", "1",
                                                  "--data-dir", root + "/data", "--record", root + "/replay.json"}));
-    if (shard.status != 0 || record.status != 0) {
-      h.error = shard.err + record.err;
+    if (!made || record.status != 0) {
+      h.error = err + record.err;
       return h;
     }
     h.part = nlohmann::ordered_json::parse(ReadText(root + "/part/playtest-part-1-of-2.json"));
+    h.part["plays"].push_back(nlohmann::ordered_json::parse(ReadText(root + "/part/playtest-part-2-of-2.json"))["plays"][0]);
     h.part["shard"] = {1, 1};
     h.replay = nlohmann::ordered_json::parse(ReadText(root + "/replay.json"));
     return h;
