@@ -405,10 +405,12 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
      << " levels by the autoplay player, each from a fresh player record and with its own seed "
         "(play i of level L has the seed "
      << Playtest::kSeedsPerLevel << " × L + i), so the report is the same every time for the same content. "
+     << "The careless player (the autoplay player tapping any legal group or explosive bubble at random, "
+        "from the same seed) plays each seed too; its plays are counted apart, in the careless columns. "
      << "A play still going after " << Fixed(Playtest::kGameSecondsLimit, 0)
      << " s of game time is a stuck board. Made with `fizzwhirl --playtest " << playsPerLevel << "`.\n\n"
-     << "![Win rate per level](playtest.png)\n\n"
-     << "- plays: " << totalPlays << ", won: " << totalWins << " (" << Percent(totalPlays ? 1.0 * totalWins / totalPlays : 0)
+     << "![Win rate and three stars per level](playtest.png)\n\n"
+     << "- plays by the autoplay player: " << totalPlays << ", won: " << totalWins << " (" << Percent(totalPlays ? 1.0 * totalWins / totalPlays : 0)
      << ")\n"
      << "- levels never won, stuck or crashed: " << failing << "\n"
      << "- stuck boards: " << stuck << "\n";
@@ -508,7 +510,7 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
   };
   const Color ink = Color::Rgb(235, 238, 250), faint = Color::Rgb(150, 160, 200);
   text("Win rate and three stars per level", kBarX, 20, 20, TextAlign::Left, ink, true);
-  text(std::to_string(playsPerLevel) + " plays each by the autoplay player", kBarX, 42, 11, TextAlign::Left, faint,
+  text(std::to_string(playsPerLevel) + " plays each by the autoplay player, and as many by the careless one", kBarX, 42, 11, TextAlign::Left, faint,
        false);
   const float chartTop = kTop, chartHeight = kRow * static_cast<float>(rows.size());
   // Levels 15 to 29 come round again past the end, so they carry the game longest.
