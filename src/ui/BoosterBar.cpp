@@ -51,9 +51,10 @@ void BoosterBar::Update() {
   const bool usable = CanUseNow();
   for (Slot& s : slots) {
     const int n = held.Of(s.booster);
-    if (UIText* t = s.text.Get()) {
-      const std::string caption = Caption(s.booster, n);
-      if (t->text != caption) t->text = caption;
+    // Written only when the count changes: a frame at rest makes no text.
+    if (UIText* t = s.text.Get(); t && n != s.shown) {
+      t->text = Caption(s.booster, n);
+      s.shown = n;
     }
     // Dimmed, yet still taking its press: a tap on a booster there is none of must not fall
     // through to the bubbles under the bar.

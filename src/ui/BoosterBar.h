@@ -19,6 +19,7 @@ class BoosterBar : public Component {
     Booster booster = Booster::Blast;
     Ref<UIButton> button;
     Ref<UIText> text;
+    int shown = -1;  // the count the caption says
   };
   ObjRef bar;  // the bar's node, with the buttons under it
   std::vector<Slot> slots;
