@@ -538,7 +538,7 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
     // Under the win bar: the good player's three-star share, then the careless player's.
     auto share = [](int n, int of) { return of ? static_cast<float>(n) / static_cast<float>(of) : 0.f; };
     box("Three", kBarX, y + 10, std::max(1.f, kBarWidth * share(r.threeStars, r.plays)), 2.5f,
-        Color::Rgb(250, 215, 80), 3);
+        Color::Rgb(235, 238, 250), 3);
     if (r.carelessPlays)
       box("Careless", kBarX, y + 13, std::max(1.f, kBarWidth * share(r.carelessThreeStars, r.carelessPlays)), 2.5f,
           Color::Rgb(240, 110, 200), 3);
@@ -546,7 +546,7 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
   }
   text("shaded: levels 15 to 29, replayed past the last level", kBarX, chartTop + chartHeight + 30, 9,
        TextAlign::Left, faint, false);
-  text("thin bars: three stars, good player (gold) and careless player (pink)", kBarX, chartTop + chartHeight + 44,
+  text("thin bars: three stars, autoplay player (white) and careless player (pink)", kBarX, chartTop + chartHeight + 44,
        9, TextAlign::Left, faint, false);
   Result<void> shot = Engine::Screenshot(path);
   Engine::Shutdown();
