@@ -36,7 +36,7 @@ Result<void> LockDataDir(const std::string& dataDir) {
 void AddRunHelpers(const Options& options, uint64_t seed) {
   if (options.autoplay) {
     SceneObject& player = World::Get().Create("AutoPlayer");
-    player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold || options.showcase == "win"});
+    player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold || options.showcase == "win", options.autoplayCareless});
     player.KeepAcrossLoads();
   }
   if (options.traceState) {

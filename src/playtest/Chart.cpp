@@ -10,7 +10,7 @@ namespace fw::playtest {
 
 Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::string& assetsDir,
                        const std::string& path) {
-  constexpr float kCanvasWidth = 540, kTop = 64, kRow = 15, kBottom = 40;
+  constexpr float kCanvasWidth = 540, kTop = 64, kRow = 18, kBottom = 56;
   constexpr float kLabelX = 34, kBarX = 44, kBarWidth = 420;
   constexpr int kPixelsPerUnit = 2;
   const float canvasHeight = kTop + kRow * static_cast<float>(rows.size()) + kBottom;
@@ -49,8 +49,8 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
     t.order = 20;
   };
   const Color ink = Color::Rgb(235, 238, 250), faint = Color::Rgb(150, 160, 200);
-  text("Win rate per level", kBarX, 20, 20, TextAlign::Left, ink, true);
-  text(std::to_string(playsPerLevel) + " plays each by the autoplay player", kBarX, 42, 11, TextAlign::Left, faint,
+  text("Win rate and three stars per level", kBarX, 20, 20, TextAlign::Left, ink, true);
+  text(std::to_string(playsPerLevel) + " plays each by the autoplay player, and as many by the careless one", kBarX, 42, 11, TextAlign::Left, faint,
        false);
   const float chartTop = kTop, chartHeight = kRow * static_cast<float>(rows.size());
   // Levels 15 to 29 come round again past the end, so they carry the game longest.
@@ -74,11 +74,20 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
     text(std::to_string(r.level), kLabelX, y + kRow * 0.5f, 10, TextAlign::Right, r.Failing() ? bar : ink, true);
     box("Track", kBarX, y + 2, kBarWidth, kRow - 4, Color(1, 1, 1, 0.08f), 2);
     const float width = std::max(1.5f, kBarWidth * static_cast<float>(rate));
-    box("Bar", kBarX, y + 2, width, kRow - 4, bar, 3);
+    box("Bar", kBarX, y + 2, width, 7, bar, 3);
+    // Under the win bar: the good player's three-star share, then the careless player's.
+    auto share = [](int n, int of) { return of ? static_cast<float>(n) / static_cast<float>(of) : 0.f; };
+    box("Three", kBarX, y + 10, std::max(1.f, kBarWidth * share(r.threeStars, r.plays)), 2.5f,
+        Color::Rgb(235, 238, 250), 3);
+    if (r.carelessPlays)
+      box("Careless", kBarX, y + 13, std::max(1.f, kBarWidth * share(r.carelessThreeStars, r.carelessPlays)), 2.5f,
+          Color::Rgb(240, 110, 200), 3);
     text(std::to_string(r.wins), kBarX + width + 4, y + kRow * 0.5f, 9, TextAlign::Left, faint, false);
   }
   text("shaded: levels 15 to 29, replayed past the last level", kBarX, chartTop + chartHeight + 30, 9,
        TextAlign::Left, faint, false);
+  text("thin bars: three stars, autoplay player (white) and careless player (pink)", kBarX, chartTop + chartHeight + 44,
+       9, TextAlign::Left, faint, false);
   Result<void> shot = Engine::Screenshot(path);
   Engine::Shutdown();
   World::Get().Reset();

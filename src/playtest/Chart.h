@@ -1,4 +1,5 @@
-// The playtest's chart, playtest.png: the win rate of each level as a bar.
+// The playtest's chart, playtest.png: the win rate of each level as a bar, its three-star shares
+// under it.
 #pragma once
 
 #include <string>

@@ -65,6 +65,7 @@ void PlayRecorder::Update() {
   recorded.reshuffles = SessionStats::Get().reshuffles;
   recorded.won = gm->isGameCompleted;
   recorded.finished = gm->IsFinished();
+  recorded.stars = recorded.won && recorded.finished ? gm->starsEarned : 0;
 }
 
 void Playtest::StartRecorder() {
@@ -76,7 +77,8 @@ void Playtest::StartRecorder() {
 Result<void> Playtest::WriteSummary(const std::string& path) {
   const PlaySummary& s = recorded;
   const Json j = {{"finished", s.finished},     {"won", s.won},         {"movesLeft", s.movesLeft},
-                  {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles}};
+                  {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles},
+                  {"stars", s.stars}};
   return WriteOutputText(path, j.dump() + "\n");
 }
 

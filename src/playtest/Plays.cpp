@@ -85,6 +85,8 @@ Result<PlaySummary> ReadSummary(const Json& j) {
   if (!j.contains("reshuffles") || !ReadWhole(j["reshuffles"], 0, frames, whole))
     return Fail("\"reshuffles\" is not a whole number from 0 to " + std::to_string(frames));
   s.reshuffles = static_cast<int>(whole);
+  if (!j.contains("stars") || !ReadWhole(j["stars"], 0, 3, whole)) return Fail("\"stars\" is not a whole number from 0 to 3");
+  s.stars = static_cast<int>(whole);
   if (!j.contains("goalProgress") || !ReadShare(j["goalProgress"], 0, 1, s.goalProgress))
     return Fail("\"goalProgress\" is not a number from 0 to 1");
   const double maxSeconds = Playtest::kGameSecondsLimit + 1;
@@ -101,6 +103,9 @@ std::vector<Play> Plan(const std::vector<int>& levels, int playsPerLevel) {
       Play p;
       p.level = l;
       p.seed = Playtest::SeedOf(l, i);
+      plays.push_back(p);
+      // The careless player plays the same seeds right after: what a level gives to random taps.
+      p.careless = true;
       plays.push_back(std::move(p));
     }
   return plays;
@@ -113,7 +118,21 @@ std::vector<LevelRow> Rows(const std::vector<int>& levels, const std::vector<Pla
     r.level = l;
     for (const Play& p : plays) {
       if (p.level != l) continue;
+      if (p.careless) {
+        // Beside the good player's figures, which stay as they were.
+        ++r.carelessPlays;
+        r.carelessWins += p.outcome == Outcome::Won;
+        r.carelessThreeStars += p.outcome == Outcome::Won && p.summary.stars == 3;
+        if (p.outcome != Outcome::Won && p.outcome != Outcome::Lost) {
+          ++r.carelessFaults;
+          if (r.firstCrash.empty())
+            r.firstCrash = "careless seed " + std::to_string(p.seed) + ": " + OutcomeName(p.outcome) +
+                           (p.note.empty() ? "" : ": " + p.note);
+        }
+        continue;
+      }
       ++r.plays;
+      r.threeStars += p.outcome == Outcome::Won && p.summary.stars == 3;
       r.seconds += p.summary.seconds;
       r.reshuffles += p.summary.reshuffles;
       switch (p.outcome) {
@@ -137,7 +156,8 @@ std::vector<LevelRow> Rows(const std::vector<int>& levels, const std::vector<Pla
 }
 
 std::string ReplayName(const Play& p) {
-  return "level-" + std::to_string(p.level) + "-seed-" + std::to_string(p.seed) + ".json";
+  return "level-" + std::to_string(p.level) + "-seed-" + std::to_string(p.seed) + (p.careless ? "-careless" : "") +
+         ".json";
 }
 
 }  // namespace fw::playtest

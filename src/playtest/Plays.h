@@ -25,6 +25,7 @@ enum class Outcome { Won, Lost, Stuck, Hung, Crashed };
 struct Play {
   int level = 0;
   uint64_t seed = 0;
+  bool careless = false;  // played by the careless player: a random legal tap
   fs::path dir;
   pid_t pid = -1;
   SteadyClock::time_point started;
@@ -40,8 +41,10 @@ struct LevelRow {
   int level = 0;
   int plays = 0, wins = 0, losses = 0, stuck = 0, hung = 0, crashed = 0, reshuffles = 0;
   double movesLeftOnWins = 0, progressOnLosses = 0, seconds = 0;
+  // The good player's three-star wins; the careless player's plays, wins and three-star wins.
+  int threeStars = 0, carelessPlays = 0, carelessWins = 0, carelessThreeStars = 0, carelessFaults = 0;
   std::string firstCrash;  // the first play that hung or crashed, and why
-  bool Failing() const { return wins == 0 || stuck > 0 || hung > 0 || crashed > 0; }
+  bool Failing() const { return wins == 0 || stuck > 0 || hung > 0 || crashed > 0 || carelessFaults > 0; }
   double WinRate() const { return plays ? static_cast<double>(wins) / plays : 0; }
 };
 

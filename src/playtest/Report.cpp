@@ -64,21 +64,45 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
      << Playtest::kSeedsPerLevel << " × L + i"
      << (playsPerLevel > static_cast<int>(Playtest::kSeedsPerLevel) ? ", past the thousandth 2^32 × L + i" : "")
      << "), so the report is the same every time for the same content. "
+     << "The careless player (the autoplay player tapping any legal group or explosive bubble at random, "
+        "from the same seed) plays each seed too; its plays are counted apart, in the careless columns. "
      << "A play still going after " << Fixed(Playtest::kGameSecondsLimit, 0)
      << " s of game time is a stuck board. Made with `fizzwhirl --playtest " << playsPerLevel << "`.\n\n"
-     << "![Win rate per level](playtest.png)\n\n"
-     << "- plays: " << totalPlays << ", won: " << totalWins << " (" << Percent(totalPlays ? 1.0 * totalWins / totalPlays : 0)
+     << "![Win rate and three stars per level](playtest.png)\n\n"
+     << "- plays by the autoplay player: " << totalPlays << ", won: " << totalWins << " (" << Percent(totalPlays ? 1.0 * totalWins / totalPlays : 0)
      << ")\n"
      << "- levels never won, stuck or crashed: " << failing << "\n"
      << "- stuck boards: " << stuck << "\n";
   if (!rows.empty() && rows.front().level <= 5) md << "- lowest win rate of levels 1 to 5: " << Percent(minEarly) << "\n";
   if (past10) md << "- levels past 10 lost in some plays: " << lostPast10 << " of " << past10 << "\n";
+  // Three stars should take care: the careless player (a random legal tap) rarely earns them.
+  int good3 = 0, goodPlays = 0, careless3 = 0, carelessPlays = 0, carelessWins = 0, early3 = 0, earlyPlays = 0;
+  for (const LevelRow& r : rows) {
+    good3 += r.threeStars;
+    goodPlays += r.plays;
+    careless3 += r.carelessThreeStars;
+    carelessWins += r.carelessWins;
+    carelessPlays += r.carelessPlays;
+    if (r.level <= 20) {
+      early3 += r.carelessThreeStars;
+      earlyPlays += r.carelessPlays;
+    }
+  }
+  if (carelessPlays) {
+    md << "- three stars: " << Percent(goodPlays ? 1.0 * good3 / goodPlays : 0) << " of the good plays, "
+       << Percent(1.0 * careless3 / carelessPlays) << " of the careless plays";
+    if (earlyPlays) md << " (" << Percent(1.0 * early3 / earlyPlays) << " on levels 1 to 20)";
+    md << "\n- careless plays won: " << carelessWins << " of " << carelessPlays << " ("
+       << Percent(1.0 * carelessWins / carelessPlays) << ")\n";
+  }
   md << "\nMoves left are the mean over the plays that were won; goal progress, the mean share of "
         "every goal (level and padlocks) met, over the plays that were lost; game seconds, the mean "
         "length of a play; reshuffles, the boards without a move that the game reshuffled (counted, "
-        "not faults).\n\n"
-     << "| Level | Maps, top first | Goals | Moves | Wins | Moves left | Goal progress | Game s | Stuck | Reshuffles | Faults |\n"
-     << "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n";
+        "not faults). Three stars are the good player's three-star wins; the careless player (a random legal tap, "
+        "on the same seeds) has its wins and its three-star wins.\n\n"
+     << "| Level | Maps, top first | Goals | Moves | Wins | Moves left | Goal progress | Game s | Stuck | Reshuffles | "
+        "Three stars | Careless wins | Careless three stars | Faults |\n"
+     << "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
   for (const LevelRow& r : rows) {
     const LevelData* level = content.levelDatabase.GetLevel(r.level);
     std::string status;
@@ -89,13 +113,15 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
     add(r.stuck, "stuck");
     add(r.hung, "hung");
     add(r.crashed, "crashed");
+    add(r.carelessFaults, "careless plays stuck or crashed");
     if (!r.firstCrash.empty()) status += " (" + r.firstCrash + ")";
     md << "| " << r.level << " | " << (level ? MapsText(*level) : "") << " | " << (level ? AllGoalsText(*level) : "")
        << " | " << (level ? level->moves : 0) << " | " << r.wins << "/" << r.plays << " | "
        << (r.wins ? Fixed(r.movesLeftOnWins / r.wins) : "–") << " | "
        << (r.losses ? Percent(r.progressOnLosses / r.losses) : "–") << " | "
        << Fixed(r.plays ? r.seconds / r.plays : 0) << " | " << (r.stuck + r.hung) << " | " << r.reshuffles << " | "
-       << status << " |\n";
+       << r.threeStars << "/" << r.plays << " | " << r.carelessWins << "/" << r.carelessPlays << " | "
+       << r.carelessThreeStars << "/" << r.carelessPlays << " | " << status << " |\n";
   }
   return md.str();
 }
@@ -112,7 +138,8 @@ std::string ReplaysSection(const std::vector<Play>& plays, const std::vector<Lev
   std::string md;
   for (const Play& p : plays) {
     if (!Kept(p, rows)) continue;
-    md += "- level " + std::to_string(p.level) + ", seed " + std::to_string(p.seed) + ", " + OutcomeName(p.outcome) +
+    md += "- level " + std::to_string(p.level) + ", seed " + std::to_string(p.seed) + (p.careless ? " (careless)" : "") +
+          ", " + OutcomeName(p.outcome) +
           ": " + (p.replay ? "[replay](" + std::string(kReplayFolder) + "/" + ReplayName(p) + ")" : "no replay (the play left none)") +
           "\n";
   }

@@ -63,6 +63,7 @@ Result<void> Start(Play& play, const std::string& exe, const std::string& conten
                                    contentDir,
                                    "--playtest-summary",
                                    (play.dir / "play.json").string()};
+  if (play.careless) args.push_back("--autoplay-careless");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

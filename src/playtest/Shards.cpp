@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <tuple>
 
 #include "platform/Json.h"
 #include "platform/OutputFile.h"
@@ -21,7 +22,7 @@ struct Part {
   int shard = 0, shards = 0, playsPerLevel = 0;
   std::vector<int> levels;
   std::vector<Play> plays;
-  std::map<std::pair<int, uint64_t>, size_t> byPlay;  // (level, seed) -> index in plays
+  std::map<std::tuple<int, uint64_t, bool>, size_t> byPlay;  // (level, seed, careless) -> index in plays
   fs::path replays;  // the part's playtest-replays folder
 };
 
@@ -81,12 +82,12 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
   }
   const Json& plays = j["plays"];
   if (!plays.is_array()) return bad("\"plays\" is not an array");
-  const uint64_t total = static_cast<uint64_t>(part.levels.size()) * static_cast<uint64_t>(part.playsPerLevel);
+  const uint64_t total = 2 * static_cast<uint64_t>(part.levels.size()) * static_cast<uint64_t>(part.playsPerLevel);
   const uint64_t share = SharePlays(total, part.shard, part.shards);
   if (plays.size() != share)
     return bad("it holds " + std::to_string(plays.size()) + " plays, and shard " + std::to_string(k) + " of " +
                std::to_string(n) + " of " + std::to_string(part.levels.size()) + " levels played " +
-               std::to_string(perLevel) + " times plays " + std::to_string(share));
+               std::to_string(perLevel) + " times by each player plays " + std::to_string(share));
   part.plays.reserve(plays.size());
   for (size_t i = 0; i < plays.size(); ++i) {
     const Json& e = plays[i];
@@ -102,10 +103,12 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
         e["seed"].get<uint64_t>() > first + static_cast<uint64_t>(part.playsPerLevel))
       return bad(where + ".seed is not the seed of a play of level " + std::to_string(p.level));
     p.seed = e["seed"].get<uint64_t>();
-    // Seeds of two levels meet once a level has more than 1000 plays, so a play is its level and seed.
-    if (!part.byPlay.emplace(std::make_pair(p.level, p.seed), part.plays.size()).second)
+    if (!e.contains("careless") || !e["careless"].is_boolean()) return bad(where + ".careless is not true or false");
+    p.careless = e["careless"].get<bool>();
+    // Both players play every seed, so a play is its level, its seed and its player.
+    if (!part.byPlay.emplace(std::make_tuple(p.level, p.seed, p.careless), part.plays.size()).second)
       return bad(where + " repeats the play of level " + std::to_string(p.level) + " with the seed " +
-                 std::to_string(p.seed));
+                 std::to_string(p.seed) + (p.careless ? " by the careless player" : ""));
     if (!e.contains("outcome") || !e["outcome"].is_string() || !OutcomeByName(e["outcome"].get<std::string>(), p.outcome))
       return Fail(name + ": a play of no known outcome");
     if (!e.contains("note") || !e["note"].is_string()) return bad(where + ".note is not a string");
@@ -139,6 +142,7 @@ std::string PartText(const PlaytestRequest& request, const std::vector<int>& lev
   for (const Play& p : plays)
     list.push_back({{"level", p.level},
                     {"seed", p.seed},
+                    {"careless", p.careless},
                     {"outcome", OutcomeName(p.outcome)},
                     {"note", p.note},
                     {"replay", p.replay},
@@ -147,7 +151,8 @@ std::string PartText(const PlaytestRequest& request, const std::vector<int>& lev
                     {"movesLeft", p.summary.movesLeft},
                     {"goalProgress", p.summary.goalProgress},
                     {"seconds", p.summary.seconds},
-                    {"reshuffles", p.summary.reshuffles}});
+                    {"reshuffles", p.summary.reshuffles},
+                    {"stars", p.summary.stars}});
   const Json j = {{"format", kPartFormat},   {"game", FIZZ_VERSION},
                   {"content", request.contentDigest}, {"shard", {request.shard, request.shards}},
                   {"playsPerLevel", request.playsPerLevel}, {"levels", levels},
@@ -203,7 +208,7 @@ int Merge(const PlaytestRequest& request, const Content& content, const std::str
   std::map<std::string, std::string> replays;
   for (size_t i = 0; i < plays.size(); ++i) {
     const Part& part = *byShard.at(static_cast<int>(i % static_cast<size_t>(first.shards)) + 1);
-    const auto found = part.byPlay.find({plays[i].level, plays[i].seed});
+    const auto found = part.byPlay.find({plays[i].level, plays[i].seed, plays[i].careless});
     if (found == part.byPlay.end())
       return fail(part.path + ": holds no play of level " + std::to_string(plays[i].level) + " with the seed " +
                   std::to_string(plays[i].seed));
