@@ -5,7 +5,8 @@ set(FIZZ_WEB_PREFIX "" CACHE PATH "the libraries built by tools/web/build.sh")
 if(NOT EMSCRIPTEN OR NOT IS_DIRECTORY "${FIZZ_WEB_PREFIX}")
   message(FATAL_ERROR "FIZZ_WEB needs emcmake and -DFIZZ_WEB_PREFIX=<libraries>; tools/web/build.sh does both")
 endif()
-find_package(box2d CONFIG REQUIRED)
+# Box2D and the shared math from the same sources as the desktop's, not the prefix's Box2D.
+include(${CMAKE_SOURCE_DIR}/portable/Portable.cmake)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 # SDL2_image reads and writes PNG through its own bundled code here (stb_image, miniz), yet
