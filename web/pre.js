@@ -6,14 +6,17 @@
   var canvas = Module.canvas || document.getElementById('canvas');
   var box = canvas.getBoundingClientRect();
   args.push('--window', Math.max(64, Math.round(box.width)) + 'x' + Math.max(64, Math.round(box.height)));
-  // ?seed=N&autoplay&plays=N&mute: the desktop's options of the same names.
+  // ?seed=N&autoplay&plays=N&mute&headless&body-digests=N: the desktop's options of the same names
+  // (headless: nothing drawn, frames as fast as the page goes).
   new URLSearchParams(location.search).forEach(function (value, key) {
     if (key === 'seed' || key === 'plays') {
       args.push('--' + key, value);
-    } else if (key === 'autoplay' || key === 'mute') {
+    } else if (key === 'body-digests') {
+      args.push('--' + key, value);
+    } else if (key === 'autoplay' || key === 'mute' || key === 'headless') {
       if (value === '' || value === '1' || value === 'true') args.push('--' + key);
     } else {
-      console.warn('fizzwhirl: the address names an unknown option "' + key + '" (known: seed, autoplay, plays, mute)');
+      console.warn('fizzwhirl: the address names an unknown option "' + key + '" (known: seed, autoplay, plays, mute, headless, body-digests)');
     }
   });
   Module.arguments = args;

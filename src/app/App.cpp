@@ -163,6 +163,7 @@ int RunGame(const Options& options) {
     config.height = storedWindow->height;
   }
   config.mute = options.mute || options.headless;
+  config.bodyDigestEvery = options.bodyDigests;
   config.assetsDir = AssetsDirForEngine();
   config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
   if (const Result<void> opened = Engine::Init(config); !opened) {
@@ -207,7 +208,21 @@ int RunGame(const Options& options) {
     physicsMs += Engine::Stats().physicsSeconds * 1000;
   };
   if (options.headless) {
+#ifdef __EMSCRIPTEN__
+    (void)done;
+    (void)frame;
+    // As fast as the page goes, yet in slices: the browser must get its thread back to show
+    // what the game printed and to keep the storage. Nothing is drawn.
+    Page::RunLoop([options]() {
+      const auto sliceEnd = Clock::now() + std::chrono::milliseconds(40);
+      while (!RunOver(options) && Clock::now() < sliceEnd) Engine::StepFrame();
+      if (!RunOver(options)) return true;
+      Preferences::Flush();
+      return false;
+    });
+#else
     while (!done()) frame();
+#endif
   } else {
     // Fixed steps against the wall clock; the renderer's vsync paces the loop.
 #ifdef __EMSCRIPTEN__

@@ -89,7 +89,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   app.name("fizzwhirl");
   // Numbers are taken as text and checked here: the library's own conversions wrap a negative
   // seed, take "nan" as a number and print the double range in their messages.
-  std::string window, seed, plays, seconds, playtest;
+  std::string window, seed, plays, seconds, playtest, bodyDigests;
   std::vector<std::string> playtestLevels;
   bool version = false;
   app.add_flag("--headless", out.headless, "no window; simulated time as fast as possible");
@@ -136,6 +136,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
   app.add_option("--autoplay-taps", out.autoplayTaps)->group("")->check(CLI::NonNegativeNumber);
   app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
+  auto* digestsOpt = app.add_option("--body-digests", bodyDigests,
+      "every N frames, print a digest of every body's position and angle on standard error")->type_name("N");
   app.add_flag("--version", version, "print the version and exit");
   try {
     app.parse(argc, argv);
@@ -183,6 +185,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     const Result<long long> r = ParseInteger(plays, 1, kMaxPlays, "a count of plays");
     if (!r) return refuse("--plays", r.Error());
     out.plays = static_cast<int>(*r);
+  }
+  if (*digestsOpt) {
+    const Result<long long> r = ParseInteger(bodyDigests, 1, 1'000'000, "a count of frames");
+    if (!r) return refuse("--body-digests", r.Error());
+    out.bodyDigests = static_cast<int>(*r);
   }
   if (*secondsOpt) {
     const Result<double> r = ParseSeconds(seconds);

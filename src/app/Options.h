@@ -32,7 +32,8 @@ struct Options {
   std::string record;               // write a replay of this run there
   std::string replay;               // play this replay back and check it
   int autoplayTaps = -1;            // hidden, for tools/screens.sh: the built-in player's last tap
-  bool autoplayHold = false;        // hidden, for tools/screens.sh: leave the game-over panel open
+  bool autoplayHold = false;
+  int bodyDigests = 0;              // every N frames, the bodies' digest on standard error        // hidden, for tools/screens.sh: leave the game-over panel open
 };
 
 // Parses argv. Returns an exit status when the program should stop at once (0 after --help or
