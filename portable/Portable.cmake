@@ -28,19 +28,31 @@ set(FIZZ_MUSL_MATH sinf cosf atan2f atanf powf expf logf sin cos atan2 atan pow 
   __math_uflow __math_uflowf __math_xflow __math_xflowf)
 list(TRANSFORM FIZZ_MUSL_MATH PREPEND ${FIZZ_MUSL_SOURCE}/src/math/)
 list(TRANSFORM FIZZ_MUSL_MATH APPEND .c)
-add_library(fizz_math STATIC ${FIZZ_MUSL_MATH})
-set_target_properties(fizz_math PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
-target_include_directories(fizz_math PUBLIC ${CMAKE_CURRENT_LIST_DIR}
-  PRIVATE ${FIZZ_MUSL_SOURCE}/src/internal ${FIZZ_MUSL_SOURCE}/arch/generic)
-# musl's own flags for its math: the rounding mode and the exact evaluation it relies on.
-target_compile_options(fizz_math PRIVATE -include ${CMAKE_CURRENT_LIST_DIR}/musl-prefix.h -ffp-contract=off
-  -fno-fast-math -frounding-math -fno-strict-aliasing -w $<$<C_COMPILER_ID:GNU>:-fexcess-precision=standard>)
-target_compile_definitions(fizz_math PRIVATE _DEFAULT_SOURCE)
+option(FIZZ_HOST_MATH "the C library's math under the shared names, to measure the shared math's cost" OFF)
+if(FIZZ_HOST_MATH)
+  add_library(fizz_math STATIC ${CMAKE_CURRENT_LIST_DIR}/host_math.c)
+  target_include_directories(fizz_math PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(fizz_math PUBLIC m)
+else()
+  add_library(fizz_math STATIC ${FIZZ_MUSL_MATH})
+  set_target_properties(fizz_math PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)
+  target_include_directories(fizz_math PUBLIC ${CMAKE_CURRENT_LIST_DIR}
+    PRIVATE ${FIZZ_MUSL_SOURCE}/src/internal ${FIZZ_MUSL_SOURCE}/arch/generic)
+  # musl's own flags for its math: the rounding mode and the exact evaluation it relies on.
+  target_compile_options(fizz_math PRIVATE -include ${CMAKE_CURRENT_LIST_DIR}/musl-prefix.h -ffp-contract=off
+    -fno-fast-math -frounding-math -fno-strict-aliasing -w $<$<C_COMPILER_ID:GNU>:-fexcess-precision=standard>)
+  target_compile_definitions(fizz_math PRIVATE _DEFAULT_SOURCE)
+endif()
 
 file(GLOB FIZZ_BOX2D_SOURCES ${FIZZ_BOX2D_SOURCE}/src/*/*.cpp)
 add_library(box2d STATIC ${FIZZ_BOX2D_SOURCES})
 target_include_directories(box2d PUBLIC ${FIZZ_BOX2D_SOURCE}/include PRIVATE ${FIZZ_BOX2D_SOURCE}/src)
-target_compile_definitions(box2d PRIVATE B2_NO_TIMER)
+# The step's profile (b2Profile) is never read: no clock is read for it, unless asked for to
+# measure what that saves.
+option(FIZZ_BOX2D_TIMERS "Box2D's profile timers on, to measure what leaving them out saves" OFF)
+if(NOT FIZZ_BOX2D_TIMERS)
+  target_compile_definitions(box2d PRIVATE B2_NO_TIMER)
+endif()
 target_compile_options(box2d PRIVATE -ffp-contract=off -fno-fast-math -w)
 target_link_libraries(box2d PUBLIC fizz_math)
 add_library(box2d::box2d ALIAS box2d)
