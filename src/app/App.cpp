@@ -132,6 +132,7 @@ int RunGame(const Options& options) {
   }
   // The player's own folder is no business of a replay: it plays in one of its own.
   if (!options.replay.empty()) return ReplayPlayback::Run(options, contentDir);
+  if (!options.verifyReplays.empty()) return ReplayPlayback::VerifyFolder(options, contentDir);
   // Whether the folder takes writes is for the storage to find out and say.
   if (const Result<void> r = MakeFolder(options.dataDir); !r) {
     std::cerr << "fizzwhirl: --data-dir: " << r.Error() << "\n";

@@ -133,6 +133,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   auto* replayOpt = app.add_option("--replay", out.replay, "play a replay back and check it; exit 1 when it differs")
                         ->type_name("FILE")
                         ->excludes(recordOpt);
+  auto* verifyOpt = app.add_option("--verify-replays", out.verifyReplays,
+                                   "check every replay (*.json) of a folder headless; exit 1 at the first that differs")
+                        ->type_name("DIR")
+                        ->excludes(recordOpt)
+                        ->excludes(replayOpt)
+                        ->excludes(playtestOpt);
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
   app.add_option("--autoplay-taps", out.autoplayTaps)->group("")->check(CLI::NonNegativeNumber);
   app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
@@ -163,7 +169,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                                                                 {playtestOutOpt, &out.playtestOut},
                                                                 {summaryOpt, &out.playtestSummary},
                                                                 {recordOpt, &out.record},
-                                                                {replayOpt, &out.replay}};
+                                                                {replayOpt, &out.replay},
+                                                                {verifyOpt, &out.verifyReplays}};
   for (const auto& [opt, value] : paths)
     if (*opt && value->empty()) return refuse(opt->get_name().c_str(), "expected a path; got an empty one");
   for (const std::string& dir : out.playtestMerge)

@@ -31,6 +31,7 @@ struct Options {
   std::vector<std::string> playtestMerge;     // the folders of the shards' parts
   std::string record;               // write a replay of this run there
   std::string replay;               // play this replay back and check it
+  std::string verifyReplays;        // check every replay of this folder, headless
   int autoplayTaps = -1;            // hidden, for tools/screens.sh: the built-in player's last tap
   bool autoplayHold = false;
   int bodyDigests = 0;              // every N frames, the bodies' digest on standard error        // hidden, for tools/screens.sh: leave the game-over panel open

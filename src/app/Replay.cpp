@@ -1,7 +1,11 @@
 #include "app/Replay.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -246,6 +250,67 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
     return status;
   }
   return Verdict();
+}
+
+int ReplayPlayback::VerifyFolder(const Options& options, const std::string& contentDir) {
+  const std::string& dir = options.verifyReplays;
+  auto fail = [&](const std::string& why) {
+    std::cerr << "fizzwhirl: --verify-replays: " << dir << ": " << why << "\n";
+    return 2;
+  };
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return fail("not a folder");
+  std::vector<std::string> replays;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".json" && it->is_regular_file(ec)) replays.push_back(it->path().string());
+  if (ec) return fail(ec.message());
+  if (replays.empty()) return fail("holds no replay (*.json)");
+  std::sort(replays.begin(), replays.end());
+  const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+  if (ec) return fail("cannot find this program to run the replays: " + ec.message());
+  std::string errTemplate = (fs::temp_directory_path() / "fizzwhirl-verify-XXXXXX").string();
+  const int errFd = mkstemp(errTemplate.data());
+  if (errFd < 0) return fail(std::string("cannot make a temporary file: ") + std::strerror(errno));
+  struct RemoveAtEnd {
+    std::string file;
+    ~RemoveAtEnd() { std::remove(file.c_str()); }
+  } removeAtEnd{errTemplate};
+  close(errFd);
+  for (const std::string& replay : replays) {
+    std::vector<std::string> args = {exe, "--headless", "--replay", replay, "--content", contentDir};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return fail(std::string("cannot start a replay: ") + std::strerror(errno));
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      const int err = open(errTemplate.c_str(), O_WRONLY | O_TRUNC);
+      if (null < 0 || err < 0) _exit(126);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(err, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int wait = 0;
+    while (waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
+    }
+    const auto err = Files::ReadAll(errTemplate);
+    std::string verdict = err ? *err : std::string();
+    while (!verdict.empty() && verdict.back() == '\n') verdict.pop_back();
+    if (const size_t nl = verdict.rfind('\n'); nl != std::string::npos) verdict = verdict.substr(nl + 1);
+    const int status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 2;
+    if (status != 0) {
+      if (!WIFEXITED(wait)) verdict = replay + ": the replay's process ended on signal " + std::to_string(WTERMSIG(wait));
+      std::cerr << verdict << "\n";
+      return status == 1 ? 1 : 2;
+    }
+    std::cerr << verdict << "\n";
+  }
+  std::cerr << "replays: " << dir << ": all " << replays.size() << " as recorded\n";
+  return 0;
 }
 
 int ReplayPlayback::Verdict() {

@@ -49,6 +49,11 @@ class ReplayPlayback {
   // the run ends in the page's loop, long after Run returned.
   static int Verdict();
 
+  // --verify-replays: every *.json of the folder, in order of name, checked headless in a
+  // process of its own; 0 when all came out as recorded, else the status of the first that did
+  // not (1 differs, 2 cannot be played), which ends the check.
+  static int VerifyFolder(const Options& options, const std::string& contentDir);
+
   // The run loop's side while a replay plays.
   static bool Active();
   static bool Ended();       // the recorded run's last frame was played
