@@ -40,7 +40,8 @@ else()
     PRIVATE ${FIZZ_MUSL_SOURCE}/src/internal ${FIZZ_MUSL_SOURCE}/arch/generic)
   # musl's own flags for its math: the rounding mode and the exact evaluation it relies on.
   target_compile_options(fizz_math PRIVATE -include ${CMAKE_CURRENT_LIST_DIR}/musl-prefix.h -ffp-contract=off
-    -fno-fast-math -frounding-math -fno-strict-aliasing -w $<$<C_COMPILER_ID:GNU>:-fexcess-precision=standard>)
+    -fno-fast-math -frounding-math -fno-strict-aliasing -w -fno-sanitize=all
+    $<$<C_COMPILER_ID:GNU>:-fexcess-precision=standard>)
   target_compile_definitions(fizz_math PRIVATE _DEFAULT_SOURCE)
 endif()
 
@@ -53,6 +54,9 @@ option(FIZZ_BOX2D_TIMERS "Box2D's profile timers on, to measure what leaving the
 if(NOT FIZZ_BOX2D_TIMERS)
   target_compile_definitions(box2d PRIVATE B2_NO_TIMER)
 endif()
-target_compile_options(box2d PRIVATE -ffp-contract=off -fno-fast-math -w)
+# -fno-sanitize=all: the sanitizer and fuzz builds look at the game's code, as when Box2D came
+# from the system's library; Box2D's joints are made by placement in a way the vptr check
+# reports.
+target_compile_options(box2d PRIVATE -ffp-contract=off -fno-fast-math -w -fno-sanitize=all)
 target_link_libraries(box2d PUBLIC fizz_math)
 add_library(box2d::box2d ALIAS box2d)
