@@ -37,7 +37,7 @@ await runOnPage('replays', webDir, 'fizz-web-replay-', async (page, origin) => {
     // A tap while the board still settles may collect nothing: the next round taps again, and
     // after a miss the next group in size, so that no one group can hold the play up.
     for (let taps = 0, misses = 0; !over(s); ++taps) {
-      if (taps === 150) throw new Error('150 taps did not end the level');
+      if (taps === 150) throw new Error(`150 taps did not end the level; last state: ${JSON.stringify({ ...s, bubbles: s.bubbles.length }).slice(0, 1500)}`);
       const groups = s.groups.filter((g) => g.size >= 2 && g.x > 0 && g.y > 0 && g.x < s.width && g.y < s.height)
         .sort((a, b) => b.size - a.size);
       const target = s.panel && s.panel.button ? s.panel.button : groups[misses % Math.max(1, groups.length)];
