@@ -106,6 +106,7 @@ int RunGame(const Options& options) {
   }
   // The player's own folder is no business of a replay: it plays in one of its own.
   if (!options.replay.empty()) return ReplayPlayback::Run(options, contentDir);
+  if (!options.verifyReplays.empty()) return ReplayPlayback::VerifyFolder(options, contentDir);
   Result<void> writable;
   if (const std::optional<int> refused = CheckRunFiles(options, writable)) return *refused;
   // Tips are measured with the font the game draws them with.

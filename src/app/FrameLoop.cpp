@@ -31,7 +31,12 @@ void FrameLoop::RunHeadless() {
   while (!Over()) Step();
 }
 
-bool FrameLoop::Tick() {
+void FrameLoop::RunFor(std::chrono::milliseconds slice) {
+  const auto end = Clock::now() + slice;
+  while (!Over() && Clock::now() < end) Step();
+}
+
+bool FrameLoop::Tick(const std::function<void()>& afterSteps) {
   if (!Engine::PumpEvents() || Over()) return false;
   // Fixed steps against the wall clock; the renderer's vsync (or the browser) paces the frames.
   const auto now = Clock::now();
@@ -44,6 +49,7 @@ bool FrameLoop::Tick() {
     Step();
     lag_ -= Time::kStep;
   }
+  if (afterSteps) afterSteps();
   Engine::Draw();
   return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include "app/FrameTimes.h"
 #include "app/Options.h"
@@ -21,10 +22,14 @@ class FrameLoop {
   void Step();
   // Headless: steps until the run is over, as fast as they come.
   void RunHeadless();
+  // Headless in the page: steps as fast as they come for at most `slice` of wall time, so that
+  // the browser gets its thread back.
+  void RunFor(std::chrono::milliseconds slice);
   // One display frame of a window or of the page: the events, the steps the wall clock owes
   // since the last frame (none while a watched replay is paused, four times as many when it
-  // runs fast), and one drawing. False once the run is over, with nothing stepped or drawn.
-  bool Tick();
+  // runs fast), `afterSteps`, and one drawing. False once the run is over, with nothing stepped
+  // or drawn.
+  bool Tick(const std::function<void()>& afterSteps = nullptr);
   // No step is owed: a desktop window may rest until the next frame.
   bool CaughtUp() const;
   // --stats: the line of the whole run on standard error.

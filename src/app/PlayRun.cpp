@@ -10,6 +10,7 @@
 #include "app/AutoPlayer.h"
 #include "app/FrameLoop.h"
 #include "app/GameScene.h"
+#include "app/PageRun.h"
 #include "app/Replay.h"
 #include "app/ShellTrace.h"
 #include "app/WindowMemory.h"
@@ -91,7 +92,12 @@ int PlayGame(const Options& options, const Content& content, const std::string& 
     return 2;
   }
   // The player files as the game is about to read them, with the lock held.
+#ifdef __EMSCRIPTEN__
+  static ReplayRecorder recorder;  // the page's loop outlives this function's frame
+  KeepPageRecorder(recorder, options.dataDir);
+#else
   ReplayRecorder recorder;
+#endif
   if (!options.record.empty())
     if (auto begun = recorder.Begin(options, contentDir, seed); !begun) {
       std::cerr << "fizzwhirl: --record: " << begun.Error() << "\n";
@@ -107,8 +113,14 @@ int PlayGame(const Options& options, const Content& content, const std::string& 
   const WindowMemory window(options);
   window.Apply(options, config);
   config.mute = options.mute || options.headless;
+  config.bodyDigestEvery = options.bodyDigests;
   config.assetsDir = AssetsDirForEngine();
   config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
+#ifdef __EMSCRIPTEN__
+  // The page records every run and follows the page's size all the same: a recording ends at
+  // the first change of size (KeepLastPlay).
+  config.resizable = !ReplayPlayback::Active();
+#endif
   if (const Result<void> opened = Engine::Init(config); !opened) {
     std::cerr << "fizzwhirl: " << opened.Error() << "\n";
     return 2;
@@ -127,15 +139,25 @@ int PlayGame(const Options& options, const Content& content, const std::string& 
   // The browser calls each display frame; a loop of our own would never hand it the thread.
   // The runtime unwinds this function before the first call, so the page's loop owns the frame
   // loop. At the end the last frame stays up and what was set is saved.
-  if (!options.headless) {
-    auto page = std::make_shared<FrameLoop>(options);
-    Page::RunLoop([page] {
-      if (page->Tick()) return true;
-      Preferences::Flush();
+  auto page = std::make_shared<FrameLoop>(options);
+  if (options.headless) {
+    // As fast as the page goes, yet in slices: the browser must get its thread back to show
+    // what the game printed and to keep the storage. Nothing is drawn.
+    Page::RunLoop([page, dataDir = options.dataDir] {
+      page->RunFor(std::chrono::milliseconds(40));
+      KeepLastPlay(dataDir);
+      if (!page->Over()) return true;
+      EndPageRun();
       return false;
     });
-    return FinishRun(options, *page, window, recorder);
+  } else {
+    Page::RunLoop([page, dataDir = options.dataDir] {
+      if (page->Tick([&dataDir] { KeepLastPlay(dataDir); })) return true;
+      EndPageRun();
+      return false;
+    });
   }
+  return FinishRun(options, *page, window, recorder);
 #endif
   FrameLoop loop(options);
   if (options.headless) {

@@ -80,7 +80,8 @@ for empty in "$dir/none" "$dir/empty"; do
 done
 # The link lines must agree with the table: a layer links, directly or below, exactly the layers
 # it may include. These are the links of src/CMakeLists.txt, then each way of breaking them.
-links='platform=|content=platform|game=content|art=platform|replay=platform|playtest=game,replay|app=game,art,playtest'
+# A library from outside src/ (fizz_math's "math") is no layer: it is left out of the reckoning.
+links='platform=math|content=platform|game=content|art=platform|replay=platform|playtest=game,replay|app=game,art,playtest'
 base
 if ! cmake -DSOURCE_DIR="$dir/src" -DLINKS="$links" -P "$check" >"$dir/out" 2>&1; then
   echo "FAIL: the link lines of the build were refused"; cat "$dir/out"; failed=1
