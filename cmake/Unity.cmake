@@ -1,17 +1,21 @@
 # Fewer, larger translation units: the files of one folder are compiled together, a few at a
 # time, so that the heavy headers (the standard library, JSON, the test framework) are parsed
 # once per group instead of once per file. A file whose names at namespace scope clash with a
-# neighbour's (a helper or constant of the same name in an unnamed namespace) is given in ALONE
-# and compiled by itself.
-# Usage: fizz_unity(TARGET [ALONE file...]), files relative to the top of the source tree.
+# neighbour's (a helper, type or constant of the same name in an unnamed namespace, or one a
+# `using` brings in) is listed below and compiled by itself; the same list serves every build.
+# Usage: fizz_unity(TARGET)
 set(FIZZ_UNITY_BATCH 8 CACHE STRING "files per translation unit in the unity builds")
 option(FIZZ_UNITY "Compile folders together (fewer translation units)" ON)
+set(FIZZ_UNITY_ALONE
+  src/platform/Input.cpp src/platform/Scheduler.cpp src/platform/Tween.cpp src/platform/UISystem.cpp
+  src/progress/TipsSeen.cpp src/services/SocialSdk.cpp src/ui/TipController.cpp
+  tests/obstacles/DropObject_test.cpp tests/reliability/DataDir_test.cpp tests/content/ShippedContent_test.cpp)
 
 function(fizz_unity target)
-  cmake_parse_arguments(U "" "" "ALONE" ${ARGN})
   if(NOT FIZZ_UNITY)
     return()
   endif()
+  set(U_ALONE ${FIZZ_UNITY_ALONE})
   list(TRANSFORM U_ALONE PREPEND ${CMAKE_SOURCE_DIR}/)
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
