@@ -15,7 +15,9 @@
 #include "art/Art.h"
 #include "levels/GameContent.h"
 #include "platform/TextMetrics.h"
-#include "playtest/Playtest.h"
+#ifndef __EMSCRIPTEN__
+#include "playtest/Playtest.h"  // the page plays no playtest, and leaves its code out
+#endif
 
 namespace fw {
 namespace fs = std::filesystem;
@@ -37,6 +39,7 @@ std::string AssetsDirForEngine() {
   return FIZZ_BUILD_ASSETS;
 }
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // --playtest and --playtest-merge, on content already loaded.
@@ -60,6 +63,7 @@ int RunPlaytest(const Options& options, const Content& content, const std::strin
 }
 
 }  // namespace
+#endif
 
 // The author's check: every fault and every warning of the content folder, each one line
 // "content error: <file>: <where>: <what>" on standard error. What the game would take and play
@@ -119,7 +123,9 @@ int RunGame(const Options& options) {
   }
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
+#ifndef __EMSCRIPTEN__
   if (options.playtest > 0 || !options.playtestMerge.empty()) return RunPlaytest(options, content, contentDir);
+#endif
   return PlayGame(options, content, contentDir, writable);
 }
 

@@ -19,7 +19,9 @@
 #include "platform/Page.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
-#include "playtest/Playtest.h"
+#ifndef __EMSCRIPTEN__
+#include "playtest/Playtest.h"  // the page plays no playtest, and leaves its code out
+#endif
 #include "progress/UserDataController.h"
 
 namespace fw {
@@ -50,7 +52,9 @@ void AddRunHelpers(const Options& options, uint64_t seed) {
     show.Add<Showcase>(options.showcase);
     show.KeepAcrossLoads();
   }
+#ifndef __EMSCRIPTEN__
   if (!options.playtestSummary.empty()) Playtest::StartRecorder();
+#endif
 }
 
 // What a run leaves once its loop has ended: the screenshot, the play's summary, the --stats
@@ -63,12 +67,14 @@ int FinishRun(const Options& options, const FrameLoop& loop, const WindowMemory&
       status = 2;
     }
   }
+#ifndef __EMSCRIPTEN__
   if (!options.playtestSummary.empty()) {
     if (const Result<void> written = Playtest::WriteSummary(options.playtestSummary); !written) {
       std::cerr << "fizzwhirl: --playtest-summary: " << written.Error() << "\n";
       status = 2;
     }
   }
+#endif
   if (options.stats) loop.PrintStats();
   Preferences::Flush();  // anything set without a save of the record since
   window.Save();
