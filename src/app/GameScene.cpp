@@ -28,7 +28,7 @@
 #include "ui/TipController.h"
 #include "ui/LoadingManager.h"
 #include "ui/SplashBuilder.h"
-#include "ui/TargetTransform.h"
+#include "levels/TargetTransform.h"
 
 namespace fw {
 namespace {

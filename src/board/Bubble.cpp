@@ -5,12 +5,12 @@
 #include "board/GameBubblesManager.h"
 #include "core/GameManager.h"
 #include "core/SessionStats.h"
+#include "levels/GoalFlight.h"
 #include "levels/LevelManager.h"
 #include "platform/Audio.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
-#include "ui/TargetTransform.h"
 
 namespace fw {
 
@@ -22,12 +22,6 @@ void Bubble::SetType(BubbleType newType) {
   type = entry.type;
   color = entry.color;
   SceneObject::NoteSceneChange();  // groups on the board are what they were no longer
-}
-
-void PulseTarget(SceneObject& target, Vec3 restScale) {
-  Tweens::Kill(target);
-  target.SetLocalScale(restScale);
-  Tweens::Scale(target, restScale * Bubble::kPulseScale, Bubble::kPulseSeconds).WithLoops(2, LoopType::Yoyo);
 }
 
 void Bubble::Pop(bool isAnimationActive) {
@@ -55,19 +49,12 @@ void Bubble::Pop(bool isAnimationActive) {
     PoolingManager::Instance->AddBubbleIntoPool(this);
     return;
   }
-  Vec3 restScale = t->LocalScale();
-  if (auto* tt = t->Get<TargetTransform>()) restScale = Vec3(tt->originalScale, 0);
   spriteRenderer->sortingLayer = SortingLayer::UI;
-  const Vec2 targetPos = WorldPointOf(*t);
-  const float duration = Distance(targetPos, here) * kFlightSecondsPerUnit;
+  const GoalFlight flight = GoalFlight::To(Object(), *t);
   const Ref<Bubble> self(this);
-  Tweens::Move(Object(), Vec3(targetPos, 0), duration).WithEase(Ease::InBack).OnComplete([self, target, restScale] {
-    PoolingManager::Instance->AddBubbleIntoPool(self.Get());
-    // The target may be gone by now (a padlock bursts with its chain).
-    if (SceneObject* node = target.Get()) PulseTarget(*node, restScale);
-  });
-  LevelManager::Instance->UpdateScores.Invoke(goal, duration);
-  Tweens::Scale(Object(), Vec3{kFlightEndScale, kFlightEndScale, 0}, duration * 0.5f).WithDelay(duration * 0.5f);
+  flight.Move(Object(), [self] { PoolingManager::Instance->AddBubbleIntoPool(self.Get()); });
+  LevelManager::Instance->UpdateScores.Invoke(goal, flight.duration);
+  flight.Shrink(Object());
 }
 
 void Bubble::CheckNeighbours() {

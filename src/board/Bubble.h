@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
+#include "levels/GoalFlight.h"
 #include "platform/Math.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -17,10 +18,10 @@ namespace fw {
 class Bubble : public Component {
  public:
   static constexpr float kNeighbourRadius = 0.75f;
-  static constexpr float kFlightSecondsPerUnit = 0.05f;
-  static constexpr float kFlightEndScale = 0.75f;
-  static constexpr float kPulseScale = 1.25f;
-  static constexpr float kPulseSeconds = 0.05f;
+  static constexpr float kFlightSecondsPerUnit = GoalFlight::kSecondsPerUnit;
+  static constexpr float kFlightEndScale = GoalFlight::kEndScale;
+  static constexpr float kPulseScale = GoalFlight::kPulseScale;
+  static constexpr float kPulseSeconds = GoalFlight::kPulseSeconds;
 
   SpriteRenderer* spriteRenderer = nullptr;
   Collider* bubbleCollider = nullptr;
@@ -44,8 +45,5 @@ class Bubble : public Component {
  protected:
   Color color;
 };
-
-// Makes the listener node pulse once from its resting scale (an arrival).
-void PulseTarget(SceneObject& target, Vec3 restScale);
 
 }  // namespace fw

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/GroupWalk.h"
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Math.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"

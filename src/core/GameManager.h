@@ -3,7 +3,7 @@
 #pragma once
 
 #include "content/AuthoredLevel.h"
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Scene.h"
 
 namespace fw {

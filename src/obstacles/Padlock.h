@@ -2,7 +2,7 @@
 // all of them are met, bursting its chain.
 #pragma once
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "levels/LevelData.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Math.h"
 #include "platform/Result.h"
 #include "platform/Scene.h"

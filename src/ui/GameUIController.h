@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Scene.h"
 #include "ui/GoalSprite.h"
 
