@@ -112,7 +112,7 @@ void AllocationsPerTap(FigureTable& table) {
   StartLevel(FullestLevel());
   SettleBoard();
   // Play that never ends: moves and goals out of reach, so every tap is taken.
-  GameManager::Instance->inputManager->movesLeft = 100000;
+  GameManager::Instance->play.movesLeft = 100000;
   for (const auto& goal : LevelManager::Instance->currentLevel->GetGoals()) goal->score = 100000;
   constexpr int kFramesAfter = 90;  // flights land, effects end, explosives go off, the heap refills
   // A tap as a player makes it: through the pointer, the press read in the next frame.

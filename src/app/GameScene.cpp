@@ -371,15 +371,20 @@ void BuildGameScene(const Content& content) {
   // The siblings reach each other directly; only what outlives the scene (the pooled bubbles,
   // drop objects and effects, the pools) goes through the game manager of the moment.
   input.gameManager = &gm;
-  input.bubbleController = &bc;
+  input.play = &gm.play;
+  input.pickLayer = bc.bubbleLayer;
   if (hud.pauseController) hud.pauseController->gameManager = &gm;
   if (hud.levelMap) hud.levelMap->gameManager = &gm;
   lm.chainCreator = &chainCreator;
   lm.cameraController = &cameraController;
-  lm.bubbleController = &bc;
+  lm.movedDown.Subscribe([board = Ref<BubbleController>(&bc)] {
+    if (BubbleController* b = board.Get()) b->FillBubbleStack();
+  });
   bc.gameManager = &gm;
   bc.inputManager = &input;
-  bc.gameUIController = &hud;
+  // The board hears the play before the HUD: at the end the board stops before the panel opens.
+  bc.ListenTo(gm.play);
+  hud.ListenTo(gm.play);
   hud.inputManager = &input;
   hud.cameraController = &cameraController;
   EventLogger::SetLevelProvider([] { return GameManager::Instance ? GameManager::Instance->level : 0; },

@@ -6,6 +6,7 @@
 #include "board/ExplosiveBubble.h"
 #include "core/GameManager.h"
 #include "core/InputManager.h"
+#include "core/LevelPlay.h"
 #include "core/SessionStats.h"
 #include "levels/LevelManager.h"
 #include "platform/Audio.h"
@@ -13,7 +14,6 @@
 #include "platform/Random.h"
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
-#include "ui/GameUIController.h"
 
 namespace fw {
 namespace {
@@ -21,6 +21,25 @@ constexpr float kRestSpeed = 0.08f;  // metres per second below which a bubble i
 // Numbers the group searches of every controller: pooled bubbles outlive a scene's controller
 // and keep the mark of their last search.
 uint64_t gGroupSearches = 0;
+}
+
+void BubbleController::ListenTo(LevelPlay& thePlay) {
+  play = &thePlay;
+  const Ref<BubbleController> self(this);
+  thePlay.started.Subscribe([self] {
+    if (BubbleController* bc = self.Get()) bc->CreateBubbles();
+  });
+  thePlay.picked.Subscribe([self](Collider& hit) {
+    BubbleController* bc = self.Get();
+    if (!bc) return;
+    if (Bubble* bubble = hit.Object().Get<Bubble>()) bc->CheckBubble(bubble, true);
+  });
+  thePlay.ended.Subscribe([self](bool, int) {
+    BubbleController* bc = self.Get();
+    if (!bc) return;
+    if (bc->blocker) bc->blocker->SetActive(true);
+    bc->ClearBubbleStack();
+  });
 }
 
 void BubbleController::FillBubbleStack() {
@@ -103,7 +122,7 @@ void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
   const bool won = lm && lm->currentLevel && lm->currentLevel->IsCompleted();
   if (inputDetected && bubblesToPop.size() >= 2 && inputManager && !won) {
     inputManager->SetMovesLeft(inputManager->GetMovesLeft() - 1);
-    if (gameUIController) gameUIController->UpdateMoves();
+    if (play) play->movesChanged();
   } else if (inputDetected && bubblesToPop.size() == 1 && !bubble->IsExplosive()) {
     // A lone bubble is not collected and costs no move, but the tap must not look missed.
     Tweens::ShakeRotation(bubble->Object(), kWiggleSeconds, kWiggleDegrees, 8, 0);

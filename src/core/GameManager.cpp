@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "board/BubbleController.h"
 #include "core/InputManager.h"
 #include "core/SessionStats.h"
 #include "levels/LevelManager.h"
@@ -13,7 +12,6 @@
 #include "progress/StarsStore.h"
 #include "progress/UserDataController.h"
 #include "services/EventLogger.h"
-#include "ui/GameUIController.h"
 
 namespace fw {
 
@@ -44,7 +42,7 @@ void GameManager::Start() {
   Settings::Load();
   Audio::SetMuted(!Settings::SoundOn());
   SetLevel();
-  bubbleController->CreateBubbles();
+  play.started();
   if (EventLogger::Instance) {
     EventLogger::Instance->LogScreen();
     EventLogger::Instance->LogLevelStarted(level);
@@ -64,18 +62,17 @@ void GameManager::SetLevel() {
   }
   pastTheLastLevel = !lm->GetLevel(stored);
   auto levelData = std::make_unique<LevelData>(*asset, lm->UpdateScores);
-  moveLimit = levelData->moves;
+  play.moveLimit = levelData->moves;
   starThresholds = levelData->stars;
   Log::Line(std::to_string(levelData->level));
   if (levelData->moves == 0) inputManager->active = false;
-  inputManager->movesLeft = levelData->moves;
-  gameUIController->SetLevelIdentities(*levelData, level);
-  gameUIController->SetActiveStartPanel(true);
+  play.movesLeft = levelData->moves;
+  play.levelChosen(*levelData, level);
   lm->CreateMap(std::move(levelData));
   // Once, the first time the player goes past the last level: say so before the replays.
   if (pastTheLastLevel && !Settings::AllLevelsCardShown()) {
     Settings::SetAllLevelsCardShown();
-    gameUIController->ShowAllLevelsCard(lm->GetLevelsCount());
+    play.allLevelsCardWanted(lm->GetLevelsCount());
   }
 }
 
@@ -89,7 +86,7 @@ void GameManager::CheckGameStateWithDelay(float delay) {
 void GameManager::CheckGameState() {
   // A play is decided once: explosions set off earlier can still request checks after the
   // panel is up, and a second decision would record and report the level twice.
-  if (finished) {
+  if (play.finished) {
     checkGameStateDelay = 0;
     return;
   }
@@ -97,13 +94,13 @@ void GameManager::CheckGameState() {
     if (EventLogger::Instance) {
       EventLogger::Instance->LogLevelCompleted(level);
       if (level <= LevelManager::Instance->GetLevelsCount())
-        EventLogger::Instance->LogLevelMoves(level, inputManager->movesLeft);
+        EventLogger::Instance->LogLevelMoves(level, play.movesLeft);
     }
     // The win's saves go to disk in the order that a kill between any two of them costs nothing
     // earned: the stars first, then the record, then the stored level (SaveUserData). Stars
     // saved for a win the record never got are kept, and the level, not moved past, is played
     // again; stars saved after the record would be lost for good, as the game moves on.
-    starsEarned = StarsForWin(inputManager->movesLeft, moveLimit, starThresholds);
+    starsEarned = StarsForWin(play.movesLeft, play.moveLimit, starThresholds);
     StarsStore::Record(level, starsEarned);
     const int frontierBefore = UserDataController::GetRecentlyUnlockedLevel();
     UserDataController::SetUserLevelData(level, UserDataController::kStateCompleted);
@@ -112,7 +109,7 @@ void GameManager::CheckGameState() {
     LevelChoice::AfterWin(level, frontierBefore);
     UserDataController::SaveUserData(nullptr);
     FinishGame(true);
-  } else if (inputManager->movesLeft <= 0) {
+  } else if (play.movesLeft <= 0) {
     if (EventLogger::Instance) EventLogger::Instance->LogLevelFailed(level);
     FinishGame(false);
   }
@@ -120,19 +117,16 @@ void GameManager::CheckGameState() {
 }
 
 void GameManager::LoseForNoMoves() {
-  if (finished) return;
+  if (play.finished) return;
   Log::Line("No moves possible: the level is lost");
   if (EventLogger::Instance) EventLogger::Instance->LogLevelFailed(level);
   FinishGame(false);
 }
 
 void GameManager::FinishGame(bool isSucceeded) {
-  finished = true;
+  play.finished = true;
   if (isSucceeded) ++SessionStats::Get().wins; else ++SessionStats::Get().losses;
-  if (bubbleController->blocker) bubbleController->blocker->SetActive(true);
-  bubbleController->ClearBubbleStack();
-  gameUIController->starsEarned = isSucceeded ? starsEarned : 0;
-  gameUIController->SetActiveGameOverPanel(true, isSucceeded);
+  play.ended(isSucceeded, isSucceeded ? starsEarned : 0);
 }
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 
 #include "content/AuthoredLevel.h"
 #include "content/Vocabulary.h"
+#include "core/LevelPlay.h"
 #include "platform/Scene.h"
 
 namespace fw {
@@ -33,6 +34,9 @@ class GameManager : public Component {
   int starsEarned = 0;
   bool pastTheLastLevel = false;
 
+  // The play that is running: moves, limit, decided, and the events the board and HUD hear.
+  LevelPlay play;
+
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
@@ -41,7 +45,7 @@ class GameManager : public Component {
   static GoalType GetGoalTypeFromBubbleType(BubbleType type);
   static BubbleType GetBubbleTypeFromGoalType(GoalType type);
   bool HasPendingStateCheck() const { return checkGameStateDelay > 0; }
-  bool IsFinished() const { return finished; }
+  bool IsFinished() const { return play.finished; }
   // Ends the play as lost when the board can never give a tap again (the bubble controller
   // decides that), so that no play runs forever.
   void LoseForNoMoves();
@@ -51,8 +55,6 @@ class GameManager : public Component {
   void CheckGameState();
   void FinishGame(bool isSucceeded);
   float checkGameStateDelay = 0;
-  bool finished = false;
-  int moveLimit = 0;
   StarThresholds starThresholds;
 };
 

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 
-#include "board/BubbleController.h"
 #include "levels/CameraController.h"
 #include "levels/Map.h"
-#include "obstacles/Chain.h"
-#include "obstacles/ChainCreator.h"
-#include "obstacles/Padlock.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 
@@ -41,10 +37,8 @@ Map* LevelManager::GetMap(int index) const {
 }
 
 namespace {
-void BuildChain(ChainCreator* creator, Chain* chain, GoalList goals, bool isFinal) {
-  if (!creator) return;
-  creator->CreateChain(chain);
-  if (Padlock* padlock = chain->GetLinkedPadlock()) padlock->SetGoal(std::move(goals), isFinal);
+void BuildChain(ChainLocks* locks, Chain* chain, GoalList goals, bool isFinal) {
+  if (locks) locks->BuildLock(*chain, std::move(goals), isFinal);
 }
 }  // namespace
 
@@ -93,25 +87,14 @@ void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
 }
 
 void LevelManager::ActivateCheckingGoals(Map* map, bool isActive) {
-  if (!map) return;
-  for (Chain* chain : map->GetChains()) {
-    Padlock* padlock = chain->GetLinkedPadlock();
-    if (!padlock) continue;
-    for (const auto& goal : padlock->GetGoals()) {
-      if (isActive) {
-        goal->SetListener(padlock->CheckStateListener(), padlock->Object().Handle());
-      } else {
-        goal->RemoveListener(padlock->CheckStateListener());
-      }
-    }
-  }
+  if (!map || !chainCreator) return;
+  for (Chain* chain : map->GetChains()) chainCreator->ListenToGoals(*chain, isActive);
   if (!isActive) return;
   // A padlock whose goals were met before it listened (a goal of nothing, or a level goal met
   // on a map above) would otherwise wait for a pop that never comes. All open first, then play
   // moves on once, as when the last of them opens by a pop.
   bool opened = false;
-  for (Chain* chain : map->GetChains())
-    if (Padlock* padlock = chain->GetLinkedPadlock()) opened = padlock->OpenIfMet() || opened;
+  for (Chain* chain : map->GetChains()) opened = chainCreator->OpenIfMet(*chain) || opened;
   const LevelMapData* current = GetCurrentLevelMapData();
   if (opened && current && current->IsCompleted() && !IsLastMapOfLevel(current)) NextMap();
 }
@@ -133,7 +116,7 @@ void LevelManager::NextMap() {
     --movesDownPending;
     ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), true);
   }, Clock::Real);
-  if (bubbleController) bubbleController->FillBubbleStack();
+  movedDown();
   if (cameraController) {
     if (Map* current = GetMap(currentMapIndexOfCurrentLevel))
       cameraController->SetCameraTargetPosition(current->GetCameraMaxPosition());

@@ -58,4 +58,26 @@ const PadlockAssets& ChainCreator::GetPadlockAsset(GoalType type) const {
   return padlockAssets.empty() ? kNone : padlockAssets.back();
 }
 
+void ChainCreator::BuildLock(Chain& chain, GoalList goals, bool isFinal) {
+  CreateChain(&chain);
+  if (Padlock* padlock = chain.GetLinkedPadlock()) padlock->SetGoal(std::move(goals), isFinal);
+}
+
+void ChainCreator::ListenToGoals(Chain& chain, bool isActive) {
+  Padlock* padlock = chain.GetLinkedPadlock();
+  if (!padlock) return;
+  for (const auto& goal : padlock->GetGoals()) {
+    if (isActive) {
+      goal->SetListener(padlock->CheckStateListener(), padlock->Object().Handle());
+    } else {
+      goal->RemoveListener(padlock->CheckStateListener());
+    }
+  }
+}
+
+bool ChainCreator::OpenIfMet(Chain& chain) {
+  Padlock* padlock = chain.GetLinkedPadlock();
+  return padlock && padlock->OpenIfMet();
+}
+
 }  // namespace fw

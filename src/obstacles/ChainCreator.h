@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/ChainLocks.h"
 #include "obstacles/PadlockAssets.h"
 #include "platform/Scene.h"
 
@@ -12,7 +13,7 @@ namespace fw {
 
 class Chain;
 
-class ChainCreator : public Component {
+class ChainCreator : public Component, public ChainLocks {
  public:
   static constexpr float kPieceStep = 0.65f;  // neighbours overlap by 35 % of a piece
   std::string chainPiece = "ChainPiece";
@@ -22,6 +23,10 @@ class ChainCreator : public Component {
 
   Chain* CreateChain(Chain* chain);
   const PadlockAssets& GetPadlockAsset(GoalType type) const;
+
+  void BuildLock(Chain& chain, GoalList goals, bool isFinal) override;
+  void ListenToGoals(Chain& chain, bool isActive) override;
+  bool OpenIfMet(Chain& chain) override;
 };
 
 }  // namespace fw

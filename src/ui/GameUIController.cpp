@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/InputManager.h"
+#include "core/LevelPlay.h"
 #include "core/SessionStats.h"
 #include "levels/CameraController.h"
 #include "levels/Goal.h"
@@ -34,6 +35,28 @@ std::string GoalDisplayName(GoalType type) {
   }
 }
 }  // namespace
+
+void GameUIController::ListenTo(LevelPlay& play) {
+  const Ref<GameUIController> self(this);
+  play.levelChosen.Subscribe([self](const LevelData& data, int level) {
+    if (GameUIController* hud = self.Get()) {
+      hud->SetLevelIdentities(data, level);
+      hud->SetActiveStartPanel(true);
+    }
+  });
+  play.allLevelsCardWanted.Subscribe([self](int levelsCount) {
+    if (GameUIController* hud = self.Get()) hud->ShowAllLevelsCard(levelsCount);
+  });
+  play.movesChanged.Subscribe([self] {
+    if (GameUIController* hud = self.Get()) hud->UpdateMoves();
+  });
+  play.ended.Subscribe([self](bool isSucceeded, int stars) {
+    if (GameUIController* hud = self.Get()) {
+      hud->starsEarned = stars;
+      hud->SetActiveGameOverPanel(true, isSucceeded);
+    }
+  });
+}
 
 void GameUIController::SetLevelIdentities(const LevelData& data, int level) {
   // The player's level number, which differs from the asset's past the end of the levels.

@@ -19,6 +19,7 @@ class GoalUI;
 class InputManager;
 class LevelMapController;
 class PauseController;
+class LevelPlay;
 class LevelData;
 class UIButton;
 class UIImage;
@@ -71,10 +72,13 @@ class GameUIController : public Component {
   // meant for the bubbles must not press NEXT.
   static constexpr float kButtonGuardSeconds = 0.5f;
   static constexpr float kStarInterval = 0.35f;
-  int starsEarned = 0;  // set by the game manager before the win panel opens
+  int starsEarned = 0;  // the win's, told by the play's end before the panel opens
   PauseController* pauseController = nullptr;  // both on the HUD, made with it
   LevelMapController* levelMap = nullptr;
 
+  // Hears the play: the level's identities and the start panel when it is chosen, the moves
+  // label when a tap takes one, the card past the last level, and the game-over panel.
+  void ListenTo(LevelPlay& play);
   void SetLevelIdentities(const LevelData& data, int level);
   void UpdateMoves();
   void AddGoal(std::shared_ptr<Goal> goal);

@@ -72,7 +72,7 @@ TEST_F(GameManagerTest, RequestsPushTheCheckBackAndKeepTheLargestDelay) {
   StartGame();
   PressPlay();
   GameManager& gm = Gm();
-  gm.inputManager->movesLeft = 0;  // a check that runs ends the level as lost
+  gm.play.movesLeft = 0;  // a check that runs ends the level as lost
   // 3 s at 0 and 3 s at 2: one check at 5.
   const double t0 = Time::time;
   gm.CheckGameStateWithDelay(3);
@@ -90,7 +90,7 @@ TEST_F(GameManagerTest, ASmallerLaterRequestKeepsTheLargerDelay) {
   StartGame();
   PressPlay();
   GameManager& gm = Gm();
-  gm.inputManager->movesLeft = 0;
+  gm.play.movesLeft = 0;
   gm.CheckGameStateWithDelay(3);
   Seconds(1);
   gm.CheckGameStateWithDelay(1);

@@ -50,6 +50,7 @@ class GameUIControllerTest : public ::testing::Test {
     gm->gameUIController = hud;
     gm->cameraController = camera;
     hud->inputManager = input;
+    input->play = &gm->play;
     hud->cameraController = camera;
   }
   void TearDown() override { testing::ResetEngine(); }
@@ -84,7 +85,7 @@ TEST_F(GameUIControllerTest, SceneStartsWithThePanelShutAndEverySlotHidden) {
 }
 
 TEST_F(GameUIControllerTest, LevelIdentitiesFillLabelsAndBindSlotsInOrder) {
-  input->movesLeft = 12;
+  gm->play.movesLeft = 12;
   LevelData level = Level({{GoalType::Red, 5}, {GoalType::DropObject, 2}});
   hud->SetLevelIdentities(level, 31);  // the player's number, not the asset's 7
   Frames(1);

@@ -1,0 +1,22 @@
+// What the level manager asks of the chains on its maps. The obstacles that make the chains
+// and their padlocks fill it in; the level manager knows the chains only as places on a map.
+#pragma once
+
+#include "levels/LevelData.h"
+
+namespace fw {
+
+class Chain;
+
+class ChainLocks {
+ public:
+  virtual ~ChainLocks() = default;
+  // Builds the chain and hands its padlock the goals it waits for.
+  virtual void BuildLock(Chain& chain, GoalList goals, bool isFinal) = 0;
+  // The chain's padlock starts (or stops) hearing its goals.
+  virtual void ListenToGoals(Chain& chain, bool isActive) = 0;
+  // Opens the chain's padlock if its goals are met already; true when it opened.
+  virtual bool OpenIfMet(Chain& chain) = 0;
+};
+
+}  // namespace fw

@@ -1,0 +1,36 @@
+// A list of listeners to one event of the game: the lower part of the game raises it, the
+// higher parts (the board, the HUD) subscribe when the scene is built, so that nothing low has
+// to know who listens.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace fw {
+
+template <class... Args>
+class Listeners {
+ public:
+  using Callback = std::function<void(Args...)>;
+
+  // Heard in the order subscribed.
+  void Subscribe(Callback callback) {
+    if (callback) callbacks_.push_back(std::move(callback));
+  }
+  // Calls everyone subscribed when the event began; a listener subscribed meanwhile hears the
+  // next one. Nothing happens when nobody listens.
+  void operator()(Args... args) const {
+    const size_t n = callbacks_.size();
+    for (size_t i = 0; i < n; ++i) callbacks_[i](args...);
+  }
+  size_t Count() const { return callbacks_.size(); }
+  bool Empty() const { return callbacks_.empty(); }
+  void Clear() { callbacks_.clear(); }
+
+ private:
+  std::vector<Callback> callbacks_;
+};
+
+}  // namespace fw
