@@ -24,6 +24,19 @@ void Bubble::SetType(BubbleType newType) {
   SceneObject::NoteSceneChange();  // groups on the board are what they were no longer
 }
 
+void Bubble::OnTakenFromPool(BubbleType newType, Vec3 scale) {
+  SetType(newType);
+  bubbleCollider->SetEnabled(true);
+  bubbleRigidbody->SetKinematic(false);
+  Object().SetLocalScale(scale);
+  spriteRenderer->sortingLayer = SortingLayer::Default;
+}
+
+void Bubble::OnReturnedToPool() {
+  Object().SetActive(false);
+  bubbleRigidbody->SetKinematic(true);
+}
+
 void Bubble::Pop(bool isAnimationActive) {
   bubbleCollider->SetEnabled(false);
   ++SessionStats::Get().bubblesPopped;

@@ -32,6 +32,10 @@ class Bubble : public Component {
   bool IsExplosive() const;
   virtual void Pop(bool isAnimationActive);
   virtual void CheckNeighbours();
+  // What the pool does to an ordinary bubble it hands out, once placed: the kind, on the board
+  // (collider on, dynamic), at the pool's scale, drawn with the board; and to one it parks.
+  void OnTakenFromPool(BubbleType newType, Vec3 scale);
+  void OnReturnedToPool();
   void OnCollisionBegin(Collider& self, Collider& other) override;
 
   Color GetColor() const { return color; }

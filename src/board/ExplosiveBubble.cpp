@@ -34,6 +34,12 @@ void CollectParticleEffects(const SceneObject& node, std::vector<ParticleEffect*
 }
 }  // namespace
 
+void ExplosiveBubble::OnTakenFromPool(int merged) {
+  SetType(merged);
+  bubbleRigidbody->SetKinematic(false);
+  Object().SetLayer(Physics::Layer("Bubble"));
+}
+
 void ExplosiveBubble::SetType(int merged) {
   isBlinking = false;
   isCollisionDetectionActive = true;

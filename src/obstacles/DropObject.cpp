@@ -9,6 +9,16 @@
 
 namespace fw {
 
+void DropObject::OnTakenFromPool() {
+  isActive = true;
+  if (auto* rb = Object().Get<RigidBody>()) {
+    rb->SetVelocity({0, 0});
+    rb->SetAngularVelocity(0);
+  }
+  spriteRenderer->sortingLayer = SortingLayer::Default;
+  Object().SetLocalScale({1, 1, 0});
+}
+
 void DropObject::OnTriggerStay(Collider&, Collider& other) {
   if (!isActive) return;
   if (other.Object().Layer() != Physics::Layer("Ground")) return;

@@ -12,6 +12,9 @@ class DropObject : public Component {
   SpriteRenderer* spriteRenderer = nullptr;
   bool isActive = true;
   void OnTriggerStay(Collider& self, Collider& other) override;
+  // Handed out again: it falls anew, with no speed from a flight or a board in motion, at its
+  // own size and drawn with the board. The pool never switches a drop object on or off.
+  void OnTakenFromPool();
 };
 
 }  // namespace fw

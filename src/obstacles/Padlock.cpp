@@ -74,4 +74,11 @@ void Padlock::LinkWithChain(Chain* chain, SceneObject* parent) {
   linkedChain = chain;
 }
 
+void Padlock::OnTakenFromPool() {
+  Object().SetRotation(0);
+  Object().SetActive(true);
+}
+
+void Padlock::OnReturnedToPool() { Object().SetActive(false); }
+
 }  // namespace fw

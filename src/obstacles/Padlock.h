@@ -33,6 +33,9 @@ class Padlock : public Component {
   // Opens the padlock when every goal it holds is met, without moving play on; true when it
   // opened now.
   bool OpenIfMet();
+  // A padlock handed out again stands upright and shows; a parked one is hidden.
+  void OnTakenFromPool();
+  void OnReturnedToPool();
 
  private:
   void Unlock();
