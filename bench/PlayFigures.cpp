@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "BenchGame.h"
 #include "Figures.h"
 #include "RawWorld.h"
+#include "support/AllocationCounter.h"
+#include "support/WarmPlay.h"
 #include "app/AutoPlayer.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
@@ -87,76 +88,20 @@ void PlaySpeed(FigureTable& table) {
 
 // ---- 4. allocations per tap ----
 
-// What the built-in player would tap, near enough: an explosive bubble when there is one,
-// else the largest group.
-Bubble* NextTap() {
-  std::vector<BubbleController::Group> groups;
-  std::vector<Bubble*> explosives;
-  GameManager::Instance->bubbleController->FindGroups(groups, &explosives);
-  if (!explosives.empty()) return explosives.front();
-  const BubbleController::Group* best = nullptr;
-  for (const auto& g : groups)
-    if (g.size >= 2 && (!best || g.size > best->size)) best = &g;
-  return best ? best->tapped : nullptr;
-}
-
-// The next instance id: every scene object made takes one.
-int NextInstanceId() {
-  SceneObject& probe = World::Get().Create("probe");
-  const int id = probe.InstanceId();
-  World::Get().Destroy(probe);
-  return id;
-}
-
 void AllocationsPerTap(FigureTable& table) {
   StartLevel(FullestLevel());
   SettleBoard();
-  // Play that never ends: moves and goals out of reach, so every tap is taken.
-  GameManager::Instance->play.movesLeft = 100000;
-  for (const auto& goal : LevelManager::Instance->currentLevel->GetGoals()) goal->score = 100000;
-  constexpr int kFramesAfter = 90;  // flights land, effects end, explosives go off, the heap refills
-  // A tap as a player makes it: through the pointer, the press read in the next frame.
-  auto tapAndFollow = [&](long* inTap, long* after) {
-    Bubble* b = NextTap();
-    if (!b) return false;
-    Pointer::QueueTap(Camera::Main()->WorldToScreen(b->Object().Position().xy()));
-    TraceAllocations(inTap != nullptr);
-    const long t0 = AllocationCount();
-    Engine::StepFrame();
-    const long t1 = AllocationCount();
-    for (int f = 0; f < kFramesAfter; ++f) Engine::StepFrame();
-    TraceAllocations(false);
-    if (inTap) *inTap += t1 - t0;
-    if (after) *after += AllocationCount() - t1;
-    return true;
-  };
   // Warm the pools: tap until sixty taps in a row have made no new object. Then every one of
   // the sixty taps counted must make none and allocate nothing: the budget is on the total,
   // and the worst tap says how far off the rare one is.
-  int quiet = 0, warming = 0;
-  for (; quiet < 60 && warming < 800; ++warming) {
-    const int before = NextInstanceId();
-    if (!tapAndFollow(nullptr, nullptr)) break;
-    quiet = NextInstanceId() == before + 1 ? quiet + 1 : 0;
-  }
-  constexpr int kTaps = 60;
-  std::vector<long> allocations, objects;
-  long inTap = 0, after = 0;
-  for (int i = 0; i < kTaps; ++i) {
-    const int before = NextInstanceId();
-    long tap = 0, rest = 0;
-    if (!tapAndFollow(&tap, &rest)) break;
-    inTap += tap;
-    after += rest;
-    allocations.push_back(tap + rest);
-    objects.push_back(NextInstanceId() - before - 1);
-  }
+  constexpr int kTaps = 60, kFramesAfter = 90;
+  const TapCounts counts = CountWarmTaps(kTaps, kFramesAfter);
   ReportAllocationSites();
   // A run cut short (no tap left on the board) measures fewer taps than it says: it fails.
-  const bool allTaps = static_cast<int>(allocations.size()) == kTaps;
-  const std::string span = std::to_string(allocations.size()) + " of " + std::to_string(kTaps) +
+  const bool allTaps = static_cast<int>(counts.allocations.size()) == kTaps;
+  const std::string span = std::to_string(counts.allocations.size()) + " of " + std::to_string(kTaps) +
                            " taps through the pointer on level " + std::to_string(FullestLevel()) + " after " +
-                           std::to_string(warming) + " to warm the pools";
+                           std::to_string(counts.warming) + " to warm the pools";
   const auto totalAndWorst = [](const std::vector<long>& v) {
     long total = 0, worst = 0;
     for (long n : v) {
@@ -165,16 +110,35 @@ void AllocationsPerTap(FigureTable& table) {
     }
     return std::pair{total, worst};
   };
-  const auto [made, worstMade] = totalAndWorst(objects);
-  const auto [total, worst] = totalAndWorst(allocations);
+  const auto [made, worstMade] = totalAndWorst(counts.objects);
+  const auto [total, worst] = totalAndWorst(counts.allocations);
   // A pool may still grow by an object when a tap sets a new record of objects in flight; made
   // earlier, the object would change the seeded play. What is budgeted is that it costs no heap.
   table.Add({"4. scene objects made in 60 warm taps (total; worst tap)",
              std::to_string(made) + "; " + std::to_string(worstMade), "", std::nullopt, span});
   table.Add({"4. heap allocations in 60 warm taps (total; worst tap)", std::to_string(total) + "; " + std::to_string(worst),
              "0 in total", allTaps && total == 0,
-             std::to_string(inTap) + " in the taps' own frames, " + std::to_string(after) + " in the " +
-                 std::to_string(kFramesAfter) + " frames after each; " + span});
+             std::to_string(counts.inTaps) + " in the taps' own frames, " + std::to_string(counts.after) + " in the " +
+                 std::to_string(kFramesAfter) + " frames after each; malloc, calloc and realloc of every library, " +
+                 std::to_string(counts.box2dStack) + " of them by Box2D's step past its fixed stack; " + span});
+}
+
+// A whole level played warm: once to its game-over panel, then again from the scene load on.
+void AllocationsPerLevel(FigureTable& table) {
+  const int level = FullestLevel();
+  StartLevel(level, false);
+  const bool again = CountLevelToGameOver().reachedGameOver && PlayAgain(level);
+  const LevelCounts counts = again ? CountLevelToGameOver() : LevelCounts{};
+  ReportAllocationSites();
+  const bool whole = again && counts.reachedGameOver;
+  // Not yet budgeted: saving the record, the confetti and a few lists still take from the heap.
+  table.Add({"4. heap allocations in a warm level, PLAY to the game-over panel", whole ? std::to_string(counts.allocations) : "n/a",
+             "", std::nullopt,
+             whole ? "level " + std::to_string(level) + " played a second time, " + std::to_string(counts.frames) +
+                         " frames from the start panel's PLAY to two seconds into the game-over panel, " +
+                         std::to_string(counts.untilDecided) + " of them before the frame that decides the play, " +
+                         std::to_string(counts.box2dStack) + " by Box2D's step past its fixed stack"
+                   : "the play never reached its game-over panel"});
 }
 
 // ---- 6. start-up ----
@@ -261,6 +225,7 @@ void AppStats(FigureTable& table) {
 const int kFigure3 = RegisterFigure(3, "play", PlaySpeed);
 const int kFigure3App = RegisterFigure(3, "app", AppStats);
 const int kFigure4 = RegisterFigure(4, "alloc", AllocationsPerTap);
+const int kFigure4Level = RegisterFigure(4, "alloc", AllocationsPerLevel);
 const int kFigure6 = RegisterFigure(6, "startup", StartUp);
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Fuzzes the content loader on the two files a designer edits most: levels.json and a map.
-// The input is levels.json, then optionally a line "--map--" and the text of maps/basin.json;
-// the rest of the content is the shipped one. Whatever the bytes, the loader must return,
-// and every fault it reports must be a "content error: <file>: ..." line.
+// Fuzzes the content loader on the files a designer edits most: levels.json, a map and the tips.
+// The input is levels.json, then optionally a line "--map--" and the text of maps/basin.json,
+// then optionally a line "--tips--" and the text of tips.json; the rest of the content is the
+// shipped one. Whatever the bytes, the loader must return, and every fault it reports must be a
+// "content error: <file>: ..." or "content warning: <file>: ..." line.
 #include <unistd.h>
 
 #include <cstddef>
@@ -49,14 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ifstream in(std::string(FIZZ_SOURCE_ASSETS) + "/maps/basin.json", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
-  const std::string input(reinterpret_cast<const char*>(data), size);
+  static const std::string shippedTips = [] {
+    std::ifstream in(std::string(FIZZ_SOURCE_ASSETS) + "/tips.json", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const std::string whole(reinterpret_cast<const char*>(data), size);
+  static const std::string kTips = "\n--tips--\n";
+  const size_t tipsCut = whole.find(kTips);
+  const std::string input = whole.substr(0, tipsCut);
   static const std::string kSeparator = "\n--map--\n";
   const size_t cut = input.find(kSeparator);
   const std::string& dir = ContentDir();
   Write(dir + "/levels.json", input.substr(0, cut));
   Write(dir + "/maps/basin.json", cut == std::string::npos ? shippedMap : input.substr(cut + kSeparator.size()));
+  Write(dir + "/tips.json", tipsCut == std::string::npos ? shippedTips : whole.substr(tipsCut + kTips.size()));
   const fw::ContentLoadResult result = fw::ContentLoader::Load(dir);
   for (const std::string& e : result.errors)
     if (e.rfind("content error: " + dir + "/", 0) != 0) std::abort();
+  for (const std::string& w : result.warnings)
+    if (w.rfind("content warning: " + dir + "/", 0) != 0) std::abort();
   return 0;
 }

@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "art/Art.h"
 #include "app/AutoPlayer.h"
@@ -28,6 +31,7 @@
 #include "platform/Page.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
+#include "platform/TextMetrics.h"
 #include "platform/Time.h"
 #include "progress/Settings.h"
 #include "progress/UserDataController.h"
@@ -77,7 +81,44 @@ bool RunOver(const Options& options) {
 
 }  // namespace
 
+// The author's check: every fault and every warning of the content folder, each one line
+// "content error: <file>: <where>: <what>" on standard error. What the game would take and play
+// with a warning (a level that can never be won, a number that is not the level's position) is
+// an error here, since an author would hardly mean it.
+int CheckContent(const std::string& contentDir) {
+  if (const Result<void> r = CheckContentFolder(contentDir); !r) {
+    std::cerr << "fizzwhirl: --check-content: " << r.Error() << "\n";
+    return 2;
+  }
+  TextMetrics::SetFontFolder(AssetsDirForEngine() + "/fonts");
+  GameContentLoad loaded = LoadGameContent(contentDir);
+  std::vector<std::string> faults = std::move(loaded.errors);
+  const std::string warning = "content warning: ";
+  for (std::string& w : loaded.warnings)
+    faults.push_back(w.rfind(warning, 0) == 0 ? "content error: " + w.substr(warning.size()) : w);
+  if (loaded.Ok()) {
+    // Names only the game defines (art, templates), as a play checks them before it starts.
+    static Content content;
+    content = std::move(loaded.content);
+    RegisterGameArt();
+    RegisterGame(content);
+    if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
+      std::istringstream lines(names.Error());
+      for (std::string line; std::getline(lines, line);) faults.push_back(line);
+    }
+  }
+  for (const std::string& f : faults) std::cerr << f << "\n";
+  if (faults.empty()) {
+    std::cout << contentDir << ": no faults\n";
+    return 0;
+  }
+  std::cerr << "fizzwhirl: --check-content: " << contentDir << ": " << faults.size()
+            << (faults.size() == 1 ? " fault\n" : " faults\n");
+  return 1;
+}
+
 int RunGame(const Options& options) {
+  if (!options.checkContent.empty()) return CheckContent(options.checkContent);
   const std::string contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
   if (const Result<void> r = CheckContentFolder(contentDir); !r) {
     std::cerr << "fizzwhirl: --content: " << r.Error() << "\n";
@@ -90,13 +131,19 @@ int RunGame(const Options& options) {
     std::cerr << "fizzwhirl: --data-dir: " << r.Error() << "\n";
     return 2;
   }
-  // Refused now rather than after a long run.
-  if (!options.screenshot.empty()) {
-    if (const Result<void> r = CheckOutputFile(options.screenshot); !r) {
-      std::cerr << "fizzwhirl: --screenshot: " << r.Error() << "\n";
+  // Refused now rather than after a long run: every file the run will write.
+  std::vector<std::pair<const char*, std::string>> outputs;
+  if (!options.screenshot.empty()) outputs.push_back({"--screenshot", options.screenshot});
+  if (!options.record.empty()) {
+    outputs.push_back({"--record", options.record});
+    outputs.push_back({"--record", options.record + ".events"});
+  }
+  if (!options.playtestSummary.empty()) outputs.push_back({"--playtest-summary", options.playtestSummary});
+  for (const auto& [option, path] : outputs)
+    if (const Result<void> r = CheckOutputFile(path); !r) {
+      std::cerr << "fizzwhirl: " << option << ": " << r.Error() << "\n";
       return 2;
     }
-  }
   // A data directory that exists but takes no writes (read-only media, a locked folder) still
   // plays: what was saved stays as it was, and the player is told once that progress is not kept.
   const Result<void> writable = Files::EnsureWritableDirectory(options.dataDir);
@@ -104,6 +151,8 @@ int RunGame(const Options& options) {
     std::cerr << "fizzwhirl: --data-dir: " << writable.Error() << "\n";
     return 2;
   }
+  // Tips are measured with the font the game draws them with.
+  TextMetrics::SetFontFolder(AssetsDirForEngine() + "/fonts");
   GameContentLoad loaded = LoadGameContent(contentDir);
   for (const std::string& w : loaded.warnings) std::cerr << w << "\n";
   if (!loaded.Ok()) {

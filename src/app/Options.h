@@ -31,6 +31,7 @@ struct Options {
   std::vector<std::string> playtestMerge;     // the folders of the shards' parts
   std::string record;               // write a replay of this run there
   std::string replay;               // play this replay back and check it
+  std::string checkContent;         // check this content folder as strictly as an author should, then exit
   int autoplayTaps = -1;            // hidden, for tools/screens.sh: the built-in player's last tap
   bool autoplayHold = false;        // hidden, for tools/screens.sh: leave the game-over panel open
 };

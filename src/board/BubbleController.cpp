@@ -21,6 +21,15 @@ constexpr float kRestSpeed = 0.08f;  // metres per second below which a bubble i
 // Numbers the group searches of every controller: pooled bubbles outlive a scene's controller
 // and keep the mark of their last search.
 uint64_t gGroupSearches = 0;
+
+// Whether the counter has run out. A level without a move limit starts at 0 and takes taps all
+// the same (each move ends the play as lost), so at 0 its counter has not run out: a board no tap
+// can change must still end such a play.
+bool OutOfMoves(const InputManager& input) {
+  const LevelManager* lm = LevelManager::Instance;
+  const bool noLimit = lm && lm->currentLevel && lm->currentLevel->moves == 0;
+  return input.GetMovesLeft() <= 0 && !(noLimit && input.GetMovesLeft() == 0);
+}
 }
 
 void BubbleController::ListenTo(LevelPlay& thePlay) {
@@ -57,6 +66,14 @@ BubbleType BubbleController::RandomBubbleTypeFromStack() {
   const BubbleType type = bubbleStack[static_cast<size_t>(at)];
   bubbleStack.erase(bubbleStack.begin() + at);
   return type;
+}
+
+void BubbleController::Awake() {
+  // Room for more than a board ever holds, taken at the scene load: a big pop or blast later
+  // in the play then takes nothing from the heap.
+  constexpr size_t kRoom = 256;
+  bubblesToPop.reserve(kRoom);
+  neighbourQuery.reserve(kRoom);
 }
 
 void BubbleController::CreateBubbles() {
@@ -116,11 +133,9 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
 void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
   checkBubble = bubble;
   AddBubbleToPopList(bubble, true);
-  // Once every goal is met the level is won: an explosive bubble tapped just before, whose
-  // blink ends after, pops for free instead of taking a move the win no longer needs.
-  const LevelManager* lm = LevelManager::Instance;
-  const bool won = lm && lm->currentLevel && lm->currentLevel->IsCompleted();
-  if (inputDetected && bubblesToPop.size() >= 2 && inputManager && !won) {
+  // A tapped explosive bubble takes its move when its blink ends, also when the level was
+  // completed meanwhile (the counter may then go below 0); the stars were fixed at completion.
+  if (inputDetected && bubblesToPop.size() >= 2 && inputManager) {
     inputManager->SetMovesLeft(inputManager->GetMovesLeft() - 1);
     if (play) play->movesChanged();
   } else if (inputDetected && bubblesToPop.size() == 1 && !bubble->IsExplosive()) {
@@ -297,7 +312,7 @@ void BubbleController::Update() {
 bool BubbleController::NothingLeftToCome() const {
   GameManager* gm = gameManager;
   if (!gm || gm->IsFinished() || gm->isGameCompleted || gm->HasPendingStateCheck()) return false;
-  if (!inputManager || !inputManager->IsActive() || inputManager->GetMovesLeft() <= 0) return false;
+  if (!inputManager || !inputManager->IsActive() || OutOfMoves(*inputManager)) return false;
   if (!dropObjectsReleased || !LevelManager::Instance || LevelManager::Instance->IsMovingDown()) return false;
   if (!PoolingManager::Instance) return false;
   // Blinking, merging or about to blast: each still changes the board.
@@ -320,7 +335,7 @@ void BubbleController::CheckNoMovesLeft() {
 // no way to use them. The genre's answer: shuffle the colours of the board, visibly.
 void BubbleController::CheckStuckBoard() {
   GameManager* gm = gameManager;
-  if (!gm || gm->isGameCompleted || !inputManager || inputManager->GetMovesLeft() <= 0) return;
+  if (!gm || gm->isGameCompleted || !inputManager || OutOfMoves(*inputManager)) return;
   if (gm->HasPendingStateCheck() || !PoolingManager::Instance) return;
   // This runs on every frame of a board at rest, so the cheap answers come first: an
   // explosive bubble to tap, then the first group of two, before the whole board is read.

@@ -6,11 +6,8 @@
 #include "board/ExplosiveBubble.h"
 #include "board/GameBubblesManager.h"
 #include "core/GameManager.h"
-#include "levels/LevelManager.h"
-#include "levels/Map.h"
 #include "obstacles/DropObject.h"
 #include "platform/Scheduler.h"
-#include "platform/Time.h"
 #include "pool/PoolingManager.h"
 
 namespace fw {
@@ -24,13 +21,9 @@ BubbleController* Controller() {
 
 Vec3 PoolingManager::NextSpawnPoint() {
   const unsigned slot = spawned_++;
-  const unsigned inFrame = SpawnedThisFrame();
   BubbleController* bc = Controller();
   Vec3 p = bc && bc->bubbleInstantiatePosition ? bc->bubbleInstantiatePosition->Position() : Vec3{};
-  float width = 0;
-  if (LevelManager* lm = LevelManager::Instance)
-    if (const Map* map = lm->GetMap(lm->CurrentMapIndex())) width = map->GetCreationWidth();
-  const Vec2 offset = SpawnOffset(slot, inFrame, width);
+  const Vec2 offset = SpawnOffset(slot);
   p.x += offset.x;
   p.y += offset.y;
   return p;

@@ -13,6 +13,7 @@
 
 #include "platform/Json.h"
 #include "platform/Storage.h"
+#include "platform/TextMetrics.h"
 
 namespace fw {
 namespace {
@@ -50,7 +51,9 @@ class Checker {
     errors_.push_back("content error: " + file_ + ": " + (where.empty() ? "(root)" : where) + ": " + what);
   }
 
-  // What the game takes in its own way (the first entry, nothing added) and still plays.
+  // What the game takes and plays: in its own way (the first entry, nothing added), or as the
+  // game's rules say although an author would hardly mean it (a level that can never be won).
+  // The author's check (--check-content) refuses these as well.
   void Warning(const std::string& where, const std::string& what) {
     if (warnings_)
       warnings_->push_back("content warning: " + file_ + ": " + (where.empty() ? "(root)" : where) + ": " + what);
@@ -244,9 +247,11 @@ std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId) 
 
   if (const Json* id = c.Member(j, "id", "", true)) {
     if (auto text = c.String(*id, "id")) {
+      // Levels name maps by file and the game never reads the id, so the file's name wins.
       if (*text != expectedId)
-        c.Error("id", "is " + QuoteText(*text) + " but the file is named " + expectedId + ".json; levels name maps by file");
-      map->id = *text;
+        c.Warning("id", "is " + QuoteText(*text) + " but the file is named " + expectedId +
+                            ".json; levels name maps by file, so the map is " + QuoteText(expectedId));
+      map->id = expectedId;
     }
   }
   if (const Json* type = c.Member(j, "type", "", true))
@@ -302,17 +307,17 @@ std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId) 
   }
   if (c.ErrorCount() == before) {
     // The camera rests at cameraMax while the map is played: far from the heap, the player
-    // would look at empty space with nothing to tap.
+    // would look at empty space with nothing to tap. The game goes where the map says.
     const Vec2 cam = map->cameraMax;
     if (std::abs(cam.x) > map->width * 0.5f || std::abs(cam.y) > map->height * 0.5f) {
-      c.Error("cameraMax", "lies outside the map's bounds (x within " + Limit(map->width * 0.5f) + ", y within " +
-                               Limit(map->height * 0.5f) + " of the centre): the camera would show no heap");
+      c.Warning("cameraMax", "lies outside the map's bounds (x within " + Limit(map->width * 0.5f) + ", y within " +
+                                 Limit(map->height * 0.5f) + " of the centre): the camera would show no heap");
     } else if (auto floor = ContentLoader::FloorUnderSpawn(*map);
                floor && std::abs(cam.y - *floor) > ContentLoader::kMinViewHalfHeight) {
-      c.Error("cameraMax", "is " + Limit(std::abs(cam.y - *floor)) + (cam.y > *floor ? " above" : " below") +
-                               " the floor under the spawn point (y = " + Limit(*floor) + "); the camera shows only " +
-                               Limit(ContentLoader::kMinViewHalfHeight) +
-                               " either way, so the heap would be out of view");
+      c.Warning("cameraMax", "is " + Limit(std::abs(cam.y - *floor)) + (cam.y > *floor ? " above" : " below") +
+                                 " the floor under the spawn point (y = " + Limit(*floor) + "); the camera shows only " +
+                                 Limit(ContentLoader::kMinViewHalfHeight) +
+                                 " either way, so the heap would be out of view");
     }
   }
   return c.ErrorCount() == before ? map : nullptr;
@@ -346,15 +351,14 @@ std::vector<AuthoredGoal> ReadGoals(Checker& c, const Json& owner, const std::st
                      : std::nullopt;
     if (kind) {
       switch (*kind) {
+        // A goal that is never met is a level that is never won: it plays until the moves run out.
         case GoalType::Key:
         case GoalType::Multiple:
-          c.Error(Key(at, "type"), std::string("goal type ") + std::string(GoalTypeName(*kind)) +
-                                        " is never counted, so the goal could never be met");
-          kind.reset();
+          c.Warning(Key(at, "type"), std::string("goal type ") + std::string(GoalTypeName(*kind)) +
+                                          " is never counted, so the goal could never be met");
           break;
         case GoalType::VerticalExplosive:
-          c.Error(Key(at, "type"), "no bubble ever becomes a VerticalExplosive, so the goal could never be met");
-          kind.reset();
+          c.Warning(Key(at, "type"), "no bubble ever becomes a VerticalExplosive, so the goal could never be met");
           break;
         default:
           break;
@@ -464,8 +468,14 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
   }
   std::optional<int> level, moves;
   if (const Json* v = c.Member(j, "level", where, true)) level = c.Int(*v, Key(where, "level"), 1, ContentLoader::kMaxLevelNumber);
-  // With no moves no tap is ever taken, so the level could be neither won nor lost.
-  if (const Json* v = c.Member(j, "moves", where, true)) moves = c.Int(*v, Key(where, "moves"), 1, ContentLoader::kMaxMoves);
+  if (const Json* v = c.Member(j, "moves", where, true)) {
+    moves = c.Int(*v, Key(where, "moves"), 0, ContentLoader::kMaxMoves);
+    // The game's rule for it: input is off until PLAY, and the first move ends the play as lost
+    // unless that move completes the level.
+    if (moves == 0)
+      c.Warning(Key(where, "moves"), "is 0: the first move takes the counter below 0 and the level is lost unless "
+                                     "that move completes it");
+  }
   ok = ok && level && moves;
 
   std::vector<AuthoredGoal> goals = ReadGoals(c, j, where, ok);
@@ -522,19 +532,16 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
       const GoalType type = mapGoals[g].type;
       const std::string goalWhere = At(Key(at, "goals"), g);
       if (type == GoalType::DropObject && !levelDropGoal) {
-        c.Error(goalWhere, "drop objects are released only for a level with a DropObject level goal");
-        ok = false;
+        c.Warning(goalWhere, "drop objects are released only for a level with a DropObject level goal, so the goal "
+                             "could never be met");
       } else if (type == GoalType::DropObject && m > 0) {
-        c.Error(goalWhere, "drop objects are counted only on the ground of the bottom map, so a padlock of a map "
-                           "above it could never open");
-        ok = false;
+        c.Warning(goalWhere, "drop objects are counted only on the ground of the bottom map, so a padlock of a map "
+                             "above it could never open");
       }
       // A recipe with faults of its own is not a fair test of which colours fall.
-      if (recipeOk && IsColourGoal(type) && mapGoals[g].score > 0 && !RecipeHas(*recipe, type)) {
-        c.Error(goalWhere, "counts " + std::string(GoalTypeName(type)) +
-                               " bubbles, but this map's bubbleStack has none, so the goal could never be met");
-        ok = false;
-      }
+      if (recipeOk && IsColourGoal(type) && mapGoals[g].score > 0 && !RecipeHas(*recipe, type))
+        c.Warning(goalWhere, "counts " + std::string(GoalTypeName(type)) +
+                                 " bubbles, but this map's bubbleStack has none, so the goal could never be met");
     }
 
     if (tpl) {
@@ -542,11 +549,9 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
       const size_t g = mapGoals.size();
       const auto authoredGoals = entry.find("goals");
       const bool noGoals = authoredGoals == entry.end() || (authoredGoals->is_array() && authoredGoals->empty());
-      if (m > 0 && chains == 0 && noGoals) {
-        c.Error(at, "map " + QuoteText(mapId) + " has no chains and the entry no goals; play moves down only when "
-                    "a padlock of the map above the bottom opens, so the maps below would never be played");
-        ok = false;
-      }
+      if (m > 0 && chains == 0 && noGoals)
+        c.Warning(at, "map " + QuoteText(mapId) + " has no chains and the entry no goals; play moves down only when "
+                      "a padlock of the map above the bottom opens, so the maps below would never be played");
       if (m == 0) {
         if (auto floor = ContentLoader::FloorUnderSpawn(*tpl); !floor) {
           c.Error(at, "map " + QuoteText(mapId) + " is the bottom map but has no wall under its spawn point (x = 0) "
@@ -598,12 +603,11 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
     std::map<BubbleType, long> perKind;
     for (const LevelBubbleData& r : *levelMaps.back().bubbleStack) perKind[r.type] += std::max(0, r.count);
     const bool pair = std::any_of(perKind.begin(), perKind.end(), [](const auto& k) { return k.second >= 2; });
-    if (!pair) {
-      c.Error(Key(At(Key(where, "levelMaps"), levelMaps.size() - 1), "bubbleStack"),
-              "gives no colour twice, and the top map's recipe is what the board starts with: no tap could ever "
-              "collect two bubbles");
-      ok = false;
-    }
+    // The game ends such a play as lost once the board has settled with nothing to tap.
+    if (!pair)
+      c.Warning(Key(At(Key(where, "levelMaps"), levelMaps.size() - 1), "bubbleStack"),
+                "gives no colour twice, and the top map's recipe is what the board starts with: no tap could ever "
+                "collect two bubbles");
   }
 
   for (size_t g = 0; recipesOk && !levelMaps.empty() && g < goals.size(); ++g) {
@@ -611,11 +615,10 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
     if (!IsColourGoal(type) || goals[g].score == 0) continue;  // a goal of nothing needs no bubbles
     const bool anywhere = std::any_of(levelMaps.begin(), levelMaps.end(),
                                       [&](const AuthoredLevelMap& m) { return RecipeHas(*m.bubbleStack, type); });
-    if (!anywhere) {
-      c.Error(At(Key(where, "goals"), g), "counts " + std::string(GoalTypeName(type)) +
-                                              " bubbles, but no map of the level has them in its bubbleStack");
-      ok = false;
-    }
+    if (!anywhere)
+      c.Warning(At(Key(where, "goals"), g), "counts " + std::string(GoalTypeName(type)) +
+                                                " bubbles, but no map of the level has them in its bubbleStack, so "
+                                                "the goal could never be met");
   }
 
   if (!ok) return std::nullopt;
@@ -630,6 +633,39 @@ size_t CodePoints(const std::string& text) {
   }));
 }
 
+// A tip's text measured as the card draws it: letters differ in width, so a count of them says
+// little, and text wider than the card spills out of it. Text the font has no glyph for shows
+// as boxes. Without a font to measure with
+// (a machine without the game's fonts) the count of characters stands in, and the check says so.
+bool CheckTipText(Checker& c, const std::string& where, const std::string& text) {
+  if (auto missing = TextMetrics::MissingGlyphs(text, TipCard::kBold)) {
+    if (!missing->empty()) {
+      std::string names;
+      for (size_t i = 0; i < missing->size() && i < 5; ++i)
+        names += (i ? ", " : "") + TextMetrics::CodePointName((*missing)[i]);
+      if (missing->size() > 5) names += ", ...";
+      // The tip still shows, boxes and all; the author's check refuses it.
+      c.Warning(where, "holds " + Plural(missing->size(), "character") + " the game's font cannot draw (" + names +
+                           "); they would show as boxes");
+    }
+  }
+  if (auto width = TextMetrics::LineWidth(text, TipCard::kFontSize, TipCard::kBold)) {
+    if (*width > TipCard::kMaxTextWidth) {
+      c.Error(where, "is " + std::to_string(static_cast<int>(std::ceil(*width))) + " pixels wide as drawn; a tip card "
+                         "holds " + std::to_string(static_cast<int>(TipCard::kMaxTextWidth)));
+      return false;
+    }
+    return true;
+  }
+  c.Warning(where, "cannot be measured: the game's font cannot be opened, so only its characters are counted");
+  if (CodePoints(text) > ContentLoader::kMaxTipCharacters) {
+    c.Error(where, "has " + std::to_string(CodePoints(text)) + " characters; a tip card holds " +
+                       std::to_string(ContentLoader::kMaxTipCharacters));
+    return false;
+  }
+  return true;
+}
+
 void ReadTips(Checker& c, const Json& j, AuthoredContent& content) {
   if (!c.Object(j, "", {"tips"})) return;
   const Json* tips = c.Array(j, "tips", "", true);
@@ -637,6 +673,10 @@ void ReadTips(Checker& c, const Json& j, AuthoredContent& content) {
   std::map<std::string, size_t> ids;
   std::map<int, size_t> levels;
   const int levelCount = static_cast<int>(content.levels.size());
+  // A tip comes up on the level of that number: the numbers the levels carry, which are meant to
+  // be their positions.
+  std::set<int> carried;
+  for (const AuthoredLevel& l : content.levels) carried.insert(l.level);
   for (size_t i = 0; i < tips->size(); ++i) {
     const std::string at = At("tips", i);
     const Json& t = (*tips)[i];
@@ -659,7 +699,7 @@ void ReadTips(Checker& c, const Json& j, AuthoredContent& content) {
     if (const Json* level = c.Member(t, "level", at, true)) {
       if (auto n = c.Int(*level, Key(at, "level"), 1, ContentLoader::kMaxLevelNumber)) {
         tip.level = *n;
-        if (*n > levelCount && levelCount > 0) {
+        if (*n > levelCount && levelCount > 0 && !carried.count(*n)) {
           c.Error(Key(at, "level"), "there is no level " + std::to_string(*n) + " (levels.json has " +
                                         Plural(static_cast<size_t>(levelCount), "level") + ")");
           ok = false;
@@ -680,9 +720,7 @@ void ReadTips(Checker& c, const Json& j, AuthoredContent& content) {
         if (s->find('\n') != std::string::npos) {
           c.Error(Key(at, "text"), "must be one line");
           ok = false;
-        } else if (CodePoints(*s) > ContentLoader::kMaxTipCharacters) {
-          c.Error(Key(at, "text"), "has " + std::to_string(CodePoints(*s)) + " characters; a tip card holds " +
-                                       std::to_string(ContentLoader::kMaxTipCharacters));
+        } else if (!CheckTipText(c, Key(at, "text"), *s)) {
           ok = false;
         }
       } else {
@@ -738,7 +776,7 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
   }
   for (const auto& [id, path] : mapPaths) {
     mapFiles.insert(id);
-    Checker c(path, errors);
+    Checker c(path, errors, &result.warnings);
     if (auto map = ReadMap(c, id)) {
       content.maps[id] = map;
       (map->type == MapType::Continuous ? content.continuousMaps : content.limitedMaps).push_back(map);
@@ -755,8 +793,9 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
         if (const Json* stars = c.Member(j, "stars", "", false))
           if (auto read = ReadStars(c, *stars, "stars", StarThresholds{})) content.stars = *read;
         if (const Json* levels = c.Array(j, "levels", "", true)) {
-          // Levels are looked up by position and the number is what the record keeps, so the two
-          // must agree: a repeated number replays one position forever, a gap skips levels.
+          // Levels are looked up by position and the number is what the record keeps: the game
+          // plays a number that is not the position as the rules say (a repeated number replays
+          // one position for ever, a gap skips levels), but an author would hardly mean it.
           std::map<int64_t, size_t> numbered;  // number -> first position
           bool numberingOk = true;
           for (size_t i = 0; i < levels->size(); ++i) {
@@ -770,11 +809,11 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
             const int64_t expected = static_cast<int64_t>(i) + 1;
             if (n < 1 || n > kMaxLevelNumber) continue;  // reported with the level
             if (auto earlier = numbered.find(n); earlier != numbered.end()) {
-              c.Error(Key(at, "level"), "repeats level " + std::to_string(n) + " of " + At("levels", earlier->second) +
+              c.Warning(Key(at, "level"), "repeats level " + std::to_string(n) + " of " + At("levels", earlier->second) +
                                             "; levels are numbered 1, 2, 3, ... in play order");
               numberingOk = false;
             } else if (n != expected) {
-              c.Error(Key(at, "level"), "is " + std::to_string(n) + " at position " + std::to_string(expected) +
+              c.Warning(Key(at, "level"), "is " + std::to_string(n) + " at position " + std::to_string(expected) +
                                             (n == expected + 1 ? "; level " + std::to_string(expected) + " is missing"
                                              : n > expected ? "; levels " + std::to_string(expected) + " to " +
                                                                   std::to_string(n - 1) + " are missing"
@@ -862,7 +901,7 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
 
   // The first-play tips: optional, since a folder without them simply teaches nothing.
   if (const std::string path = Join(contentDir, "tips.json"); Files::Exists(path)) {
-    Checker c(path, errors);
+    Checker c(path, errors, &result.warnings);
     if (auto parsed = c.Parse()) ReadTips(c, *parsed, content);
   }
   return result;

@@ -1,7 +1,9 @@
 // Reads the authored content once at start-up (levels.json, maps/*.json, bubbles.json and the
 // optional tips.json from a content folder) and checks every rule the game relies on. Each fault becomes one line
 // "content error: <file>: <where>: <what>", where is a JSON path such as
-// levels[3].levelMaps[0].map; the game's inside then trusts what was loaded.
+// levels[3].levelMaps[0].map; the game's inside then trusts what was loaded. What the game's rules
+// can play though an author would hardly mean it (no move limit, a goal that is never met) is a
+// "content warning: ..." line in the same form instead, and loads.
 #pragma once
 
 #include <map>
@@ -60,7 +62,8 @@ class ContentLoader {
   static constexpr float kMaxCoordinate = 1000;
   static constexpr float kMinPointGap = 0.01f;     // physics cannot take shorter wall segments
   static constexpr float kMinChainLength = 0.1f;
-  static constexpr size_t kMaxTipCharacters = 40;  // one line on the tip card
+  // One line on the tip card, where its drawn width cannot be measured (no font).
+  static constexpr size_t kMaxTipCharacters = 40;
   // The camera shows at least this far above and below where it rests (the game scene's camera
   // size; taller screens show more).
   static constexpr float kMinViewHalfHeight = 8;

@@ -19,6 +19,17 @@ enum class TipTarget {
 
 std::optional<TipTarget> TipTargetFromName(std::string_view name);
 
+// The card a tip is drawn on, in canvas pixels: the content check measures a tip's text with
+// the card's own font and size, so what passes the check fits the card as it is drawn.
+struct TipCard {
+  static constexpr float kWidth = 532;
+  static constexpr float kHeight = 62;
+  static constexpr float kFontSize = 20;
+  static constexpr bool kBold = true;
+  // The text stays clear of the card's round ends.
+  static constexpr float kMaxTextWidth = kWidth - kHeight;
+};
+
 struct AuthoredTip {
   std::string id;  // remembered in the player's tips file once shown
   int level = 1;

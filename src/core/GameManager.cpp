@@ -62,6 +62,12 @@ void GameManager::SetLevel() {
   }
   pastTheLastLevel = !lm->GetLevel(stored);
   auto levelData = std::make_unique<LevelData>(*asset, lm->UpdateScores);
+  // Heard after every goal has counted the broadcast: the first one that leaves the level
+  // completed fixes the moves the stars are given for, whatever moves a late blink takes after.
+  const Ref<GameManager> self(this);
+  lm->UpdateScores.Subscribe([self](GoalType, float) {
+    if (GameManager* gm = self.Get()) gm->NoteIfCompleted();
+  });
   play.moveLimit = levelData->moves;
   starThresholds = levelData->stars;
   Log::Line(std::to_string(levelData->level));
@@ -76,8 +82,16 @@ void GameManager::SetLevel() {
   }
 }
 
+void GameManager::NoteIfCompleted() {
+  if (movesAtCompletion || !LevelManager::Instance || !LevelManager::Instance->currentLevel) return;
+  if (LevelManager::Instance->currentLevel->IsCompleted()) movesAtCompletion = play.movesLeft;
+}
+
 void GameManager::CheckGameStateWithDelay(float delay) {
-  if (LevelManager::Instance->currentLevel->IsCompleted()) isGameCompleted = true;
+  if (LevelManager::Instance->currentLevel->IsCompleted()) {
+    isGameCompleted = true;
+    NoteIfCompleted();  // a level with no goal to count is completed without any broadcast
+  }
   if (delay >= checkGameStateDelay) checkGameStateDelay = delay;
   CancelCall("CheckGameState");
   ScheduleCall("CheckGameState", checkGameStateDelay, [this] { CheckGameState(); });
@@ -100,7 +114,7 @@ void GameManager::CheckGameState() {
     // earned: the stars first, then the record, then the stored level (SaveUserData). Stars
     // saved for a win the record never got are kept, and the level, not moved past, is played
     // again; stars saved after the record would be lost for good, as the game moves on.
-    starsEarned = StarsForWin(play.movesLeft, play.moveLimit, starThresholds);
+    starsEarned = StarsForWin(movesAtCompletion.value_or(play.movesLeft), play.moveLimit, starThresholds);
     StarsStore::Record(level, starsEarned);
     const int frontierBefore = UserDataController::GetRecentlyUnlockedLevel();
     UserDataController::SetUserLevelData(level, UserDataController::kStateCompleted);
@@ -110,17 +124,21 @@ void GameManager::CheckGameState() {
     UserDataController::SaveUserData(nullptr);
     FinishGame(true);
   } else if (play.movesLeft <= 0) {
-    if (EventLogger::Instance) EventLogger::Instance->LogLevelFailed(level);
-    FinishGame(false);
+    Lose();
   }
   checkGameStateDelay = 0;
 }
 
-void GameManager::LoseForNoMoves() {
-  if (play.finished) return;
-  Log::Line("No moves possible: the level is lost");
+void GameManager::Lose() {
   if (EventLogger::Instance) EventLogger::Instance->LogLevelFailed(level);
   FinishGame(false);
+}
+
+void GameManager::LoseForNoMoves() {
+  if (play.finished) return;
+  // Ours, not the game's log: the log and the reports show the loss as any other.
+  Log::Warning("No moves possible: the level is lost");
+  Lose();
 }
 
 void GameManager::FinishGame(bool isSucceeded) {

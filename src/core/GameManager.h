@@ -2,6 +2,8 @@
 // debounced state check that decides won or lost.
 #pragma once
 
+#include <optional>
+
 #include "content/AuthoredLevel.h"
 #include "content/Vocabulary.h"
 #include "core/LevelPlay.h"
@@ -54,7 +56,12 @@ class GameManager : public Component {
   void SetLevel();
   void CheckGameState();
   void FinishGame(bool isSucceeded);
+  // The lost branch of the state check: the failure reported, the game-over panel opened.
+  void Lose();
+  void NoteIfCompleted();
   float checkGameStateDelay = 0;
+  // The moves left when the level first became completed; the stars are given for these.
+  std::optional<int> movesAtCompletion;
   StarThresholds starThresholds;
 };
 

@@ -15,8 +15,6 @@ class ChainLocks {
   virtual void BuildLock(Chain& chain, GoalList goals, bool isFinal) = 0;
   // The chain's padlock starts (or stops) hearing its goals.
   virtual void ListenToGoals(Chain& chain, bool isActive) = 0;
-  // Opens the chain's padlock if its goals are met already; true when it opened.
-  virtual bool OpenIfMet(Chain& chain) = 0;
 };
 
 }  // namespace fw

@@ -59,12 +59,11 @@ class Goal {
   GoalType type = GoalType::Blue;
   int score = 0;  // remaining count; only goes down, never below 0
 
-  // A goal of nothing is met from the start: no pop would ever complete it, since a met goal's
-  // listeners let go of it.
-  Goal(GoalType type, int score) : type(type), score(score), isCompleted(score <= 0) {}
-  // A fresh goal for a play: type and score of `goal`, met only when it asks for nothing, no
-  // listeners, no node. Explicit, so that no goal is ever copied by accident.
-  explicit Goal(const Goal& goal) : type(goal.type), score(goal.score), isCompleted(goal.score <= 0) {}
+  // Not completed, also when it asks for nothing: only a counted broadcast completes a goal.
+  Goal(GoalType type, int score) : type(type), score(score) {}
+  // A fresh goal for a play: type and score of `goal`, not completed, no listeners, no node.
+  // Explicit, so that no goal is ever copied by accident.
+  explicit Goal(const Goal& goal) : type(goal.type), score(goal.score) {}
   Goal& operator=(const Goal&) = delete;
 
   // The goal's subscription to the score broadcast: counts one when `type` matches and some

@@ -89,14 +89,6 @@ void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
 void LevelManager::ActivateCheckingGoals(Map* map, bool isActive) {
   if (!map || !chainCreator) return;
   for (Chain* chain : map->GetChains()) chainCreator->ListenToGoals(*chain, isActive);
-  if (!isActive) return;
-  // A padlock whose goals were met before it listened (a goal of nothing, or a level goal met
-  // on a map above) would otherwise wait for a pop that never comes. All open first, then play
-  // moves on once, as when the last of them opens by a pop.
-  bool opened = false;
-  for (Chain* chain : map->GetChains()) opened = chainCreator->OpenIfMet(*chain) || opened;
-  const LevelMapData* current = GetCurrentLevelMapData();
-  if (opened && current && current->IsCompleted() && !IsLastMapOfLevel(current)) NextMap();
 }
 
 void LevelManager::NextMap() {

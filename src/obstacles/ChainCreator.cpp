@@ -75,9 +75,4 @@ void ChainCreator::ListenToGoals(Chain& chain, bool isActive) {
   }
 }
 
-bool ChainCreator::OpenIfMet(Chain& chain) {
-  Padlock* padlock = chain.GetLinkedPadlock();
-  return padlock && padlock->OpenIfMet();
-}
-
 }  // namespace fw

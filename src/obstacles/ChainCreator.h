@@ -26,7 +26,6 @@ class ChainCreator : public Component, public ChainLocks {
 
   void BuildLock(Chain& chain, GoalList goals, bool isFinal) override;
   void ListenToGoals(Chain& chain, bool isActive) override;
-  bool OpenIfMet(Chain& chain) override;
 };
 
 }  // namespace fw

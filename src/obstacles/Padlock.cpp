@@ -17,8 +17,9 @@ void Padlock::SetGoal(GoalList newGoals, bool isFinal) {
     type = goals[0]->type;  // the count shows for a single goal, so the type comes first here
     SetCountText();
   } else {
+    // The final padlock and one of several goals keep the template's text: what is left of
+    // them is on the HUD and the start panel.
     type = GoalType::Multiple;
-    SetCountText();
   }
   if (chainCreator) {
     const PadlockAssets& look = chainCreator->GetPadlockAsset(type);
@@ -31,16 +32,8 @@ void Padlock::SetGoal(GoalList newGoals, bool isFinal) {
 }
 
 void Padlock::SetCountText() {
-  if (goals.empty() || !countText) return;
-  // A padlock of several goals (the final one) shows what all of them still wait for together,
-  // so the player sees it come down instead of a blank lock.
-  int left = 0;
-  if (type == GoalType::Multiple) {
-    for (const auto& g : goals) left += std::max(0, g->score);
-  } else {
-    left = std::max(0, goals[0]->score);
-  }
-  countText->text = std::to_string(left);
+  if (type == GoalType::Multiple || goals.empty() || !countText) return;
+  countText->text = std::to_string(std::max(0, goals[0]->score));
 }
 
 void Padlock::CheckState(GoalType, float updateUIDelay) {
@@ -48,17 +41,11 @@ void Padlock::CheckState(GoalType, float updateUIDelay) {
   CancelCall("SetCountText");
   ScheduleCall("SetCountText", updateUIDelay, [this] { SetCountText(); });
   if (static_cast<size_t>(done) < goals.size() || unlocked) return;
-  OpenIfMet();
+  for (const auto& g : goals) g->RemoveListener(CheckStateListener());
+  Unlock();
   LevelManager* lm = LevelManager::Instance;
   const LevelMapData* current = lm ? lm->GetCurrentLevelMapData() : nullptr;
   if (current && current->IsCompleted() && !lm->IsLastMapOfLevel(current)) lm->NextMap();
-}
-
-bool Padlock::OpenIfMet() {
-  if (unlocked || !std::all_of(goals.begin(), goals.end(), [](const auto& g) { return g->IsCompleted(); })) return false;
-  for (const auto& g : goals) g->RemoveListener(CheckStateListener());
-  Unlock();
-  return true;
 }
 
 void Padlock::Unlock() {

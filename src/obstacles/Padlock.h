@@ -30,9 +30,6 @@ class Padlock : public Component {
   void SetCountText();
   GoalListener CheckStateListener();
   bool IsUnlocked() const { return unlocked; }
-  // Opens the padlock when every goal it holds is met, without moving play on; true when it
-  // opened now.
-  bool OpenIfMet();
   // A padlock handed out again stands upright and shows; a parked one is hidden.
   void OnTakenFromPool();
   void OnReturnedToPool();

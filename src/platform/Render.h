@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ObjectStore.h"
 #include "platform/Math.h"
 #include "platform/Physics.h"
 #include "platform/Result.h"
@@ -103,11 +104,14 @@ class ParticleEffect : public Component {
     Vec2 pos, vel;
     float age = 0, life = 1, rot = 0, spin = 0;
   };
-  const std::vector<Particle>& Particles() const { return particles_; }
+  // In the engine's store: an effect pool that grows in play takes its particles' room from
+  // memory set aside at the scene load, not from the heap.
+  using ParticleList = std::vector<Particle, StoreAllocator<Particle>>;
+  const ParticleList& Particles() const { return particles_; }
 
  private:
   ParticleEffectDef def_;
-  std::vector<Particle> particles_;
+  ParticleList particles_;
   float playedFor_ = -1;
 };
 

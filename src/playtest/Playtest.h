@@ -55,6 +55,9 @@ class Playtest {
   static constexpr double kGameSecondsLimit = 300;  // a play still going then is a stuck board
   static constexpr double kWallSecondsLimit = 120;  // a child still running then has hung
   static constexpr uint64_t kSeedsPerLevel = 1000;  // play i of level L has the seed 1000 * L + i
+  // What --playtest and --playtest-shard take, and so what a part may say.
+  static constexpr int kMaxPlaysPerLevel = 100'000;  // each a process of its own
+  static constexpr int kMaxShards = 999'999;
 
   // Plays every level (or request.levels) request.playsPerLevel times and writes the report
   // into request.outDir, with the replays of the failing plays in playtest-replays/ beside it.

@@ -66,6 +66,7 @@ constexpr int kIntMax = std::numeric_limits<int>::max();
 struct Parsed {
   UserData data;
   std::string fault;
+  std::string warning;  // read all the same, as the record has always been read
   bool object = false;
   size_t entriesKept = 0;
 };
@@ -108,15 +109,18 @@ Parsed Parse(const std::string& text) {
       }
       UserLevelData entry;
       fault.clear();
-      const Read level = ReadInt(element, "level", 1, UserDataController::kMaxLevel, entry.level, fault);
+      // No level above the last one the game counts to: the level played next is read from
+      // these. One below 1 names no level the game plays and is kept as it stands.
+      const Read level = ReadInt(element, "level", kIntMin, UserDataController::kMaxLevel, entry.level, fault);
       note(fault);
       fault.clear();
       const Read state = ReadInt(element, "state", kIntMin, kIntMax, entry.state, fault);
       note(fault);
-      // An entry without its level number says nothing; one without a state is read as the
-      // record always read it, as state 0.
-      if (level == Read::kMissing) note("an element of \"levelDatas\" has no \"level\"");
-      if (level == Read::kMissing || level == Read::kUnreadable || state == Read::kUnreadable) continue;
+      // A member the entry lacks keeps the value of a new entry (level 0, state 0), as the
+      // record has always been read; the file is kept as it is.
+      if (level == Read::kMissing && p.warning.empty())
+        p.warning = "an element of \"levelDatas\" has no \"level\"; it is kept as level 0";
+      if (level == Read::kUnreadable || state == Read::kUnreadable) continue;
       p.data.levelDatas.push_back(entry);
       ++p.entriesKept;
     }
@@ -140,12 +144,13 @@ bool UserDataController::GetLocalUserData() {
   if (auto text = Files::ReadAll(path); !text) {
     why = text.Error();
   } else {
-    if (Result<UserData> loaded = FromJson(*text)) {
-      Record() = std::make_unique<UserData>(std::move(loaded).Value());
+    Parsed whole = Parse(*text);
+    if (whole.fault.empty()) {
+      if (!whole.warning.empty()) Log::Warning(path + ": " + whole.warning);
+      Record() = std::make_unique<UserData>(std::move(whole.data));
       return true;
-    } else {
-      why = loaded.Error();
     }
+    why = whole.fault;
     salvaged = Salvage(*text);
   }
   // A record that cannot be read would stop every start of the game; keep it for whoever

@@ -25,8 +25,8 @@ namespace fw {
 namespace {
 
 constexpr int kCardOrder = 90;  // over the board and the bar, under the panels
-constexpr Vec2 kCardSize{532, 62};
-constexpr float kCardFont = 20;
+constexpr Vec2 kCardSize{TipCard::kWidth, TipCard::kHeight};
+constexpr float kCardFont = TipCard::kFontSize;
 constexpr float kCardDrop = 178;  // the card's centre below the top edge: just under the bar
 constexpr float kHandToken = 92;  // the light disc the hand sits on, so it reads on any heap
 constexpr float kHandFont = 72;
@@ -296,6 +296,7 @@ TipController& BuildTips(std::vector<AuthoredTip> tips) {
   SceneObject& text = w.Create("TipText", &card);
   UIText& label = text.Add<UIText>();
   label.fontSize = kCardFont;
+  label.bold = TipCard::kBold;
   label.color = kCardInk;
   label.order = kCardOrder + 1;
   card.SetActive(false);

@@ -276,8 +276,12 @@ TEST_F(Board, ASettledBoardWithNoMoveIsReshuffledIntoOne) {
   EXPECT_EQ(SessionStats::Get().reshuffles, 1);
 }
 
-bool SaidNoMoves(const std::vector<std::string>& log) {
-  return std::count(log.begin(), log.end(), "No moves possible: the level is lost") == 1;
+// Said once on standard error; the game's log shows only the loss as any other.
+bool SaidNoMoves(const std::vector<std::string>& log, const std::vector<std::string>& diagnostics) {
+  static const std::string sentence = "No moves possible: the level is lost";
+  static const std::string said = "warning: " + sentence;
+  return std::count(diagnostics.begin(), diagnostics.end(), said) == 1 &&
+         std::none_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(sentence) != std::string::npos; });
 }
 
 // No colour twice: no shuffle can make a group, and nothing is left to come.
@@ -287,7 +291,7 @@ TEST_F(Board, ASettledBoardWithNoColourTwiceEndsThePlayAsLost) {
   Place(BubbleType::Green, {3, -6});
   Seconds(3);
   EXPECT_TRUE(GameManager::Instance->IsFinished());
-  EXPECT_TRUE(SaidNoMoves(log));
+  EXPECT_TRUE(SaidNoMoves(log, diagnostics));
   EXPECT_EQ(SessionStats::Get().losses, 1);
   EXPECT_EQ(SessionStats::Get().reshuffles, 0);
   EXPECT_NE(std::find(log.begin(), log.end(), "LevelFailed : Level : Level1"), log.end());
@@ -303,7 +307,7 @@ TEST_F(Board, ABoardAShuffleCouldNotMendEndsThePlayAsLost) {
   EXPECT_FALSE(GameManager::Instance->IsFinished()) << "a shuffled board is given its rest first";
   Seconds(1.5f);
   EXPECT_TRUE(GameManager::Instance->IsFinished());
-  EXPECT_TRUE(SaidNoMoves(log));
+  EXPECT_TRUE(SaidNoMoves(log, diagnostics));
 }
 
 // What can still change the board holds the decision back: an explosive bubble to tap, a state
@@ -325,11 +329,11 @@ TEST_F(Board, ABoardWithoutPairsWaitsForWhatIsStillToCome) {
   falling->bubbleRigidbody->SetVelocity({0, -1});
   Seconds(1.5f);
   EXPECT_FALSE(GameManager::Instance->IsFinished()) << "a bubble is still moving";
-  EXPECT_FALSE(SaidNoMoves(log));
+  EXPECT_FALSE(SaidNoMoves(log, diagnostics));
   falling->bubbleRigidbody->SetVelocity({0, 0});  // no gravity here: it comes to rest where it is
   Seconds(3);
   EXPECT_TRUE(GameManager::Instance->IsFinished());
-  EXPECT_TRUE(SaidNoMoves(log));
+  EXPECT_TRUE(SaidNoMoves(log, diagnostics));
 }
 
 TEST_F(Board, TwentyReloadsLeakNoObject) {

@@ -127,6 +127,7 @@ TEST(ContentLoader, GoodFixtureLoadsAndKeepsWhatItSays) {
   const std::string dir = f.Write();
   const ContentLoadResult r = ContentLoader::Load(dir);
   ASSERT_TRUE(r.Ok()) << Dump(r.errors);
+  EXPECT_TRUE(r.warnings.empty()) << "the author's check would pass it\n" << Dump(r.warnings);
   ASSERT_EQ(r.content.levels.size(), 29u);
   const AuthoredLevel& level4 = r.content.levels[3];
   ASSERT_EQ(level4.levelMaps.size(), 3u);
@@ -198,13 +199,11 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
       {"recipe too big for the board", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["count"] = 480; },
        "levels.json", "levels[2].levelMaps[0].bubbleStack", "at most 500"},
       {"negative moves", [](Fixture& f) { Level(f, 5)["moves"] = -1; }, "levels.json", "levels[5].moves",
-       "from 1 to 9999"},
-      {"no moves at all", [](Fixture& f) { Level(f, 5)["moves"] = 0; }, "levels.json", "levels[5].moves",
-       "from 1 to 9999"},
+       "from 0 to 9999"},
       {"moves as text", [](Fixture& f) { Level(f, 5)["moves"] = "20"; }, "levels.json", "levels[5].moves",
        "not \"20\""},
       {"moves out of the int range", [](Fixture& f) { Level(f, 5)["moves"] = 5000000000LL; }, "levels.json",
-       "levels[5].moves", "from 1 to 9999"},
+       "levels[5].moves", "from 0 to 9999"},
       {"moves as a fraction", [](Fixture& f) { Level(f, 5)["moves"] = 20.5; }, "levels.json", "levels[5].moves",
        "whole number"},
       {"missing moves", [](Fixture& f) { Level(f, 5).erase("moves"); }, "levels.json", "levels[5].moves", "missing"},
@@ -217,10 +216,6 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
        "levels.json", "levels[6].goals[1].score", "from 0 to 50"},
       {"unknown goal type", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = 99; }, "levels.json",
        "levels[6].goals[0].type", "unknown goal type 99"},
-      {"goal type that never counts", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = "Key"; }, "levels.json",
-       "levels[6].goals[0].type", "never counted"},
-      {"goal of the vertical kind", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = 101; }, "levels.json",
-       "levels[6].goals[0].type", "VerticalExplosive"},
       {"repeated level goal type", [](Fixture& f) { Level(f, 7)["goals"].push_back(Goal(1, 4)); }, "levels.json",
        "levels[7].goals[1]", "repeats the goal type Red"},
       {"five level goals",
@@ -228,25 +223,8 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
          for (const char* t : {"Blue", "Green", "Yellow", "Pink"}) Level(f, 7)["goals"].push_back(Goal(t, 1));
        },
        "levels.json", "levels[7].goals", "at most 4"},
-      {"level goal colour that never falls", [](Fixture& f) { Entry(f, 8)["bubbleStack"].erase(0); }, "levels.json",
-       "levels[8].goals[0]", "no map of the level has them"},
       {"no goal at all", [](Fixture& f) { Level(f, 9)["goals"] = Json::array(); }, "levels.json", "levels[9]",
        "no goals at all"},
-      {"drop goal on a map only",
-       [](Fixture& f) {
-         Entry(f, 10)["map"] = "onechain";
-         Entry(f, 10)["goals"] = {Goal("DropObject", 2)};
-         Entry(f, 10)["map"] = "twochains";
-       },
-       "levels.json", "levels[10].levelMaps[0].goals[0]", "DropObject level goal"},
-      {"map goal colour missing from its map",
-       [](Fixture& f) {
-         Level(f, 11)["levelMaps"].push_back(Entry(f, 11));
-         Entry(f, 11, 1)["map"] = "onechain";
-         Entry(f, 11, 1)["goals"] = {Goal("Blue", 3)};
-         Entry(f, 11, 1)["bubbleStack"].erase(1);
-       },
-       "levels.json", "levels[11].levelMaps[1].goals[0]", "this map's bubbleStack has none"},
       {"upper map with fewer chains than goals",
        [](Fixture& f) {
          Level(f, 12)["levelMaps"].push_back(Entry(f, 12));
@@ -294,8 +272,6 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
        "cameraMax[1]", "must be a number"},
       {"unknown map type", [](Fixture& f) { f.maps["basin"]["type"] = "Hill"; }, "maps/basin.json", "type",
        "unknown map type \"Hill\""},
-      {"map id not its file name", [](Fixture& f) { f.maps["basin"]["id"] = "bassin"; }, "maps/basin.json", "id",
-       "named basin.json"},
       {"chain ends together",
        [](Fixture& f) { f.maps["onechain"]["chains"][0]["to"] = f.maps["onechain"]["chains"][0]["from"]; },
        "maps/onechain.json", "chains[0]", "too close"},
@@ -324,31 +300,6 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
        "must be an object"},
       {"misspelt star share", [](Fixture& f) { f.levels["stars"] = {{"tree", 0.5}}; }, "levels.json", "stars.tree",
        "unknown member"},
-      // Content the game would take and that could never end or never be won.
-      {"repeated level number", [](Fixture& f) { Level(f, 5)["level"] = 5; }, "levels.json", "levels[5].level",
-       "repeats level 5 of levels[4]"},
-      {"gap in the numbering", [](Fixture& f) { Level(f, 5)["level"] = 8; }, "levels.json", "levels[5].level",
-       "levels 6 to 7 are missing"},
-      {"numbering that does not start at 1", [](Fixture& f) { Level(f, 0)["level"] = 30; }, "levels.json",
-       "levels[0].level", "is 30 at position 1"},
-      {"top recipe without a pair",
-       [](Fixture& f) { Entry(f, 2)["bubbleStack"] = {{{"type", "Red"}, {"count", 1}}, {{"type", "Blue"}, {"count", 1}}}; },
-       "levels.json", "levels[2].levelMaps[0].bubbleStack", "gives no colour twice"},
-      {"top recipe whose pair is taken away by a negative count",
-       [](Fixture& f) {
-         Entry(f, 2)["bubbleStack"] = {{{"type", "Red"}, {"count", 2}}, {{"type", "Blue"}, {"count", 1}}};
-         Entry(f, 2)["bubbleStack"][0]["count"] = 1;
-         Entry(f, 2)["bubbleStack"].push_back({{"type", "Red"}, {"count", -1}});
-         Entry(f, 2)["bubbleStack"].push_back({{"type", "Red"}, {"count", 0}});
-       },
-       "levels.json", "levels[2].levelMaps[0].bubbleStack", "gives no colour twice"},
-      {"top map of two without a pair",
-       [](Fixture& f) {
-         Level(f, 4)["levelMaps"].push_back({{"map", "onechain"},
-                                             {"goals", {Goal("Red", 1)}},
-                                             {"bubbleStack", {{{"type", "Red"}, {"count", 1}}}}});
-       },
-       "levels.json", "levels[4].levelMaps[1].bubbleStack", "gives no colour twice"},
       {"bottom map without a floor",
        [](Fixture& f) {
          f.maps["sieve"] = f.maps["basin"];
@@ -373,6 +324,87 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
          Entry(f, 3)["map"] = "ledge";
        },
        "levels.json", "levels[3].levelMaps[0]", "has no wall on its right"},
+      {"repeated member", nullptr, "levels.json", "levels[0].moves", "repeats the member \"moves\"",
+       "{\"levels\": [{\"level\": 1, \"moves\": 20, \"moves\": 3}]}"},
+      {"repeated member inside a list", nullptr, "maps/onechain.json", "chains[1].from", "repeats the member \"from\"",
+       "{\"id\": \"onechain\", \"chains\": [{\"to\": [4, 2]}, {\"from\": [-4, 2], \"from\": [4, 2]}]}"},
+  };
+
+  const std::string deep = "{\"levels\":" + std::string(200, '[') + std::string(200, ']') + "}";
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f = Fixture::Good();
+    if (c.breakIt) c.breakIt(f);
+    const std::string dir = f.Write();
+    if (!c.breakIt) std::ofstream(dir + "/" + c.file, std::ios::binary) << (c.rawText ? c.rawText : deep);
+    const ContentLoadResult r = ContentLoader::Load(dir);
+    EXPECT_EQ(r.errors.size(), 1u) << Dump(r.errors);
+    if (r.errors.size() != 1) {
+      fs::remove_all(dir);
+      continue;
+    }
+    const std::string prefix = "content error: " + dir + "/" + c.file + ": " + c.where + ": ";
+    EXPECT_EQ(r.errors[0].rfind(prefix, 0), 0u) << r.errors[0] << "\nexpected to start with\n" << prefix;
+    EXPECT_NE(r.errors[0].find(c.what), std::string::npos) << r.errors[0];
+    fs::remove_all(dir);
+  }
+}
+
+// Content the game's rules take and play, though an author would hardly mean it: a level with no
+// move limit, a number that is not the level's position, a goal no play can meet, a padlock that
+// can never open, a board no tap can start on. It loads whole, with one warning naming file and
+// place (the author's check refuses the same lines).
+TEST(ContentLoader, WhatTheRulesTakeLoadsWithOneWarningNamingFileAndPlace) {
+  const std::vector<Broken> cases = {
+      {"no moves at all", [](Fixture& f) { Level(f, 5)["moves"] = 0; }, "levels.json", "levels[5].moves",
+       "is 0: the first move"},
+      {"goal type that never counts", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = "Key"; }, "levels.json",
+       "levels[6].goals[0].type", "never counted"},
+      {"goal of the vertical kind", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = 101; }, "levels.json",
+       "levels[6].goals[0].type", "VerticalExplosive"},
+      {"level goal colour that never falls", [](Fixture& f) { Entry(f, 8)["bubbleStack"].erase(0); }, "levels.json",
+       "levels[8].goals[0]", "no map of the level has them"},
+      {"drop goal on a map only",
+       [](Fixture& f) {
+         Entry(f, 10)["map"] = "onechain";
+         Entry(f, 10)["goals"] = {Goal("DropObject", 2)};
+         Entry(f, 10)["map"] = "twochains";
+       },
+       "levels.json", "levels[10].levelMaps[0].goals[0]", "DropObject level goal"},
+      {"map goal colour missing from its map",
+       [](Fixture& f) {
+         Level(f, 11)["levelMaps"].push_back(Entry(f, 11));
+         Entry(f, 11, 1)["map"] = "onechain";
+         Entry(f, 11, 1)["goals"] = {Goal("Blue", 3)};
+         Entry(f, 11, 1)["bubbleStack"].erase(1);
+       },
+       "levels.json", "levels[11].levelMaps[1].goals[0]", "this map's bubbleStack has none"},
+      {"map id not its file name", [](Fixture& f) { f.maps["basin"]["id"] = "bassin"; }, "maps/basin.json", "id",
+       "named basin.json"},
+      {"repeated level number", [](Fixture& f) { Level(f, 5)["level"] = 5; }, "levels.json", "levels[5].level",
+       "repeats level 5 of levels[4]"},
+      {"gap in the numbering", [](Fixture& f) { Level(f, 5)["level"] = 8; }, "levels.json", "levels[5].level",
+       "levels 6 to 7 are missing"},
+      {"numbering that does not start at 1", [](Fixture& f) { Level(f, 0)["level"] = 30; }, "levels.json",
+       "levels[0].level", "is 30 at position 1"},
+      {"top recipe without a pair",
+       [](Fixture& f) { Entry(f, 2)["bubbleStack"] = {{{"type", "Red"}, {"count", 1}}, {{"type", "Blue"}, {"count", 1}}}; },
+       "levels.json", "levels[2].levelMaps[0].bubbleStack", "gives no colour twice"},
+      {"top recipe whose pair is taken away by a negative count",
+       [](Fixture& f) {
+         Entry(f, 2)["bubbleStack"] = {{{"type", "Red"}, {"count", 2}}, {{"type", "Blue"}, {"count", 1}}};
+         Entry(f, 2)["bubbleStack"][0]["count"] = 1;
+         Entry(f, 2)["bubbleStack"].push_back({{"type", "Red"}, {"count", -1}});
+         Entry(f, 2)["bubbleStack"].push_back({{"type", "Red"}, {"count", 0}});
+       },
+       "levels.json", "levels[2].levelMaps[0].bubbleStack", "gives no colour twice"},
+      {"top map of two without a pair",
+       [](Fixture& f) {
+         Level(f, 4)["levelMaps"].push_back({{"map", "onechain"},
+                                             {"goals", {Goal("Red", 1)}},
+                                             {"bubbleStack", {{{"type", "Red"}, {"count", 1}}}}});
+       },
+       "levels.json", "levels[4].levelMaps[1].bubbleStack", "gives no colour twice"},
       {"camera stop outside the map", [](Fixture& f) { f.maps["onechain"]["cameraMax"] = {0, 30}; },
        "maps/onechain.json", "cameraMax", "outside the map's bounds"},
       {"camera stop too far above the heap", [](Fixture& f) { f.maps["basin"]["cameraMax"] = {0, 7.5}; },
@@ -394,29 +426,38 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
          Entry(f, 10, 1)["goals"] = {Goal("DropObject", 1)};
        },
        "levels.json", "levels[10].levelMaps[1].goals[0]", "could never open"},
-      {"repeated member", nullptr, "levels.json", "levels[0].moves", "repeats the member \"moves\"",
-       "{\"levels\": [{\"level\": 1, \"moves\": 20, \"moves\": 3}]}"},
-      {"repeated member inside a list", nullptr, "maps/onechain.json", "chains[1].from", "repeats the member \"from\"",
-       "{\"id\": \"onechain\", \"chains\": [{\"to\": [4, 2]}, {\"from\": [-4, 2], \"from\": [4, 2]}]}"},
   };
-  const std::string deep = "{\"levels\":" + std::string(200, '[') + std::string(200, ']') + "}";
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f = Fixture::Good();
-    if (c.breakIt) c.breakIt(f);
+    c.breakIt(f);
     const std::string dir = f.Write();
-    if (!c.breakIt) std::ofstream(dir + "/" + c.file, std::ios::binary) << (c.rawText ? c.rawText : deep);
     const ContentLoadResult r = ContentLoader::Load(dir);
-    EXPECT_EQ(r.errors.size(), 1u) << Dump(r.errors);
-    if (r.errors.size() != 1) {
-      fs::remove_all(dir);
-      continue;
-    }
-    const std::string prefix = "content error: " + dir + "/" + c.file + ": " + c.where + ": ";
-    EXPECT_EQ(r.errors[0].rfind(prefix, 0), 0u) << r.errors[0] << "\nexpected to start with\n" << prefix;
-    EXPECT_NE(r.errors[0].find(c.what), std::string::npos) << r.errors[0];
-    fs::remove_all(dir);
+    EXPECT_TRUE(r.Ok()) << Dump(r.errors);
+    EXPECT_EQ(r.content.levels.size(), 29u) << "every level loads";
+    // A negative count a case uses to take a pair away is a warning of its own.
+    std::vector<std::string> warnings;
+    for (const std::string& w : r.warnings)
+      if (w.find("a negative count adds nothing") == std::string::npos) warnings.push_back(w);
+    ASSERT_EQ(warnings.size(), 1u) << Dump(r.warnings);
+    const std::string prefix = "content warning: " + dir + "/" + c.file + ": " + c.where + ": ";
+    EXPECT_EQ(warnings[0].rfind(prefix, 0), 0u) << warnings[0] << "\nexpected to start with\n" << prefix;
+    EXPECT_NE(warnings[0].find(c.what), std::string::npos) << warnings[0];
   }
+}
+
+// The number a level carries is the one it plays as, and its moves are kept as written, 0 too.
+TEST(ContentLoader, ALevelKeepsItsOwnNumberAndAMoveLimitOfNothing) {
+  Fixture f = Fixture::Good();
+  Level(f, 2)["level"] = 7;
+  Level(f, 2)["moves"] = 0;
+  const ContentLoadResult r = ContentLoader::Load(f.Write());
+  ASSERT_TRUE(r.Ok()) << Dump(r.errors);
+  ASSERT_EQ(r.content.levels.size(), 29u);
+  EXPECT_EQ(r.content.levels[2].level, 7);
+  EXPECT_EQ(r.content.levels[2].moves, 0);
+  EXPECT_EQ(r.content.levels[6].level, 7);
+  EXPECT_EQ(r.warnings.size(), 2u) << Dump(r.warnings);
 }
 
 // Where the game has a plain way to take a fault, the content still plays: a warning, no error.
@@ -475,11 +516,13 @@ TEST(ContentLoader, EchoedStringsAreCutAndSayHowLongTheyWere) {
   fs::remove_all(dir);
   ASSERT_FALSE(r.errors.empty());
   int cut = 0;
-  for (const std::string& line : r.errors) {
+  std::vector<std::string> lines = r.errors;
+  lines.insert(lines.end(), r.warnings.begin(), r.warnings.end());
+  for (const std::string& line : lines) {
     EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
     if (line.find("(100000 bytes)") != std::string::npos || line.find("(100002 bytes)") != std::string::npos) ++cut;
   }
-  EXPECT_GE(cut, 3) << Dump(r.errors).substr(0, 2000);
+  EXPECT_GE(cut, 3) << Dump(lines).substr(0, 2000);
 }
 
 TEST(ContentLoader, MissingFilesAreEachReported) {
@@ -547,9 +590,9 @@ TEST(ContentTips, AFolderWithoutTipsHasNoneAndGoodTipsLoad) {
 
 TEST(ContentTips, EachBadTipGivesOneErrorNamingFileAndPlace) {
   const std::string longText(ContentLoader::kMaxTipCharacters + 1, 'a');
-  // The same length in letters of two bytes each is one line still.
-  std::string accented;
-  for (size_t i = 0; i < ContentLoader::kMaxTipCharacters; ++i) accented += "\u00e9";
+  // Forty letters as wide as the font has them spill out of the card; sixty narrow ones fit.
+  const std::string wide(40, 'W');
+  const std::string narrow(60, 'i');
   const std::vector<Broken> cases = {
       {"not an object", [](Fixture& f) { f.tips = Json::array(); }, "tips.json", "(root)", "must be an object"},
       {"no list", [](Fixture& f) { f.tips = Json::object(); }, "tips.json", "tips", "missing"},
@@ -571,7 +614,9 @@ TEST(ContentTips, EachBadTipGivesOneErrorNamingFileAndPlace) {
       {"text of two lines", [](Fixture& f) { (*f.tips)["tips"][0]["text"] = "Tap\nthere"; }, "tips.json",
        "tips[0].text", "one line"},
       {"text too long", [longText](Fixture& f) { (*f.tips)["tips"][0]["text"] = longText; }, "tips.json",
-       "tips[0].text", "a tip card holds"},
+       "tips[0].text", "pixels wide as drawn; a tip card holds 470"},
+      {"forty wide letters", [wide](Fixture& f) { (*f.tips)["tips"][1]["text"] = wide; }, "tips.json",
+       "tips[1].text", "pixels wide as drawn; a tip card holds 470"},
       {"unknown target", [](Fixture& f) { (*f.tips)["tips"][0]["point"] = "padlocks"; }, "tips.json",
        "tips[0].point", "must be one of"},
       {"not JSON", nullptr, "tips.json", "line 1, column 11", "not valid JSON", "{\"tips\": [}"},
@@ -589,9 +634,35 @@ TEST(ContentTips, EachBadTipGivesOneErrorNamingFileAndPlace) {
     EXPECT_NE(r.errors[0].find(c.what), std::string::npos) << r.errors[0];
   }
   Fixture f = WithTips();
-  (*f.tips)["tips"][0]["text"] = Json::parse("\"" + accented + "\"");
+  (*f.tips)["tips"][0]["text"] = narrow;
   const ContentLoadResult r = ContentLoader::Load(f.Write());
   EXPECT_TRUE(r.Ok()) << Dump(r.errors);
+  EXPECT_TRUE(r.warnings.empty()) << Dump(r.warnings);
+}
+
+// A tip comes up on the level of its number, which a level may carry away from its position.
+TEST(ContentTips, ATipMayNameANumberALevelCarries) {
+  Fixture f = WithTips();
+  Level(f, 3)["level"] = 40;
+  (*f.tips)["tips"][1]["level"] = 40;
+  const ContentLoadResult r = ContentLoader::Load(f.Write());
+  ASSERT_TRUE(r.Ok()) << Dump(r.errors);
+  ASSERT_EQ(r.content.tips.size(), 2u);
+  EXPECT_EQ(r.content.tips[1].level, 40);
+}
+
+// A character the game's font has no glyph for would show as a box: the tip still shows, with a
+// warning naming the character, and the author's check refuses it.
+TEST(ContentTips, TextTheFontCannotDrawIsWarnedNamingTheCharacters) {
+  Fixture f = WithTips();
+  (*f.tips)["tips"][1]["text"] = "Tap \u4e2d or \u3042 \u4e2d";
+  const std::string dir = f.Write();
+  const ContentLoadResult r = ContentLoader::Load(dir);
+  ASSERT_TRUE(r.Ok()) << Dump(r.errors);
+  ASSERT_EQ(r.content.tips.size(), 2u);
+  ASSERT_EQ(r.warnings.size(), 1u) << Dump(r.warnings);
+  EXPECT_EQ(r.warnings[0], "content warning: " + dir + "/tips.json: tips[1].text: holds 2 characters the game's "
+                           "font cannot draw (U+4E2D, U+3042); they would show as boxes");
 }
 
 }  // namespace

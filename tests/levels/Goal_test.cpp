@@ -64,17 +64,21 @@ TEST(Goal, CompletesOnceNeverGoesBelowZeroAndKeepsTellingListeners) {
 
 // Its listeners let go of a met goal, so a goal of nothing that waited for a pop would never
 // be met: it is met from the start, and stays so.
-TEST(Goal, AuthoredZeroIsMetFromTheStart) {
+// A goal of 0 is not met when it is made, nor by a broadcast nobody listens to; the first
+// matching broadcast that finds a listener completes it, at 0.
+TEST(Goal, AuthoredZeroIsMetOnlyByACountedBroadcast) {
   Goal goal(GoalType::Green, 0);
-  EXPECT_TRUE(goal.IsCompleted());
-  EXPECT_TRUE(Goal(goal).IsCompleted());
+  EXPECT_FALSE(goal.IsCompleted());
+  EXPECT_FALSE(Goal(goal).IsCompleted());
   goal.UpdateScore(GoalType::Green, 0);  // no listener
+  EXPECT_FALSE(goal.IsCompleted());
   Watcher w;
   goal.SetListener(w.Listener(), {});
+  goal.UpdateScore(GoalType::Red, 0);  // another type
+  EXPECT_FALSE(goal.IsCompleted());
   goal.UpdateScore(GoalType::Green, 0);
   EXPECT_EQ(goal.score, 0);
   EXPECT_TRUE(goal.IsCompleted());
-  EXPECT_FALSE(Goal(GoalType::Green, 1).IsCompleted());
 }
 
 TEST(Goal, ListenersSeeTheLoweredScore) {
@@ -97,7 +101,7 @@ TEST(Goal, CopyTakesTypeAndScoreOnly) {
   Goal copy(original);
   EXPECT_EQ(copy.type, GoalType::Blue);
   EXPECT_EQ(copy.score, 0);
-  EXPECT_TRUE(copy.IsCompleted()) << "a goal of nothing is met from the start";
+  EXPECT_FALSE(copy.IsCompleted()) << "a fresh copy is not completed, even at 0";
   EXPECT_FALSE(copy.HasAnyListeners());
   EXPECT_FALSE(copy.GetListenerTransform());
   World::Get().Reset();

@@ -2,12 +2,14 @@
 // map), routing pops to the padlocks of the current map, and moving play down a map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
@@ -35,23 +37,37 @@ class LevelManagerTest : public GameFixture {
     GameFixture::TearDown();
     contentFolder.reset();
   }
-  // The test content with level 1 replaced: a shelf on top (Green 2) over the twin map at the
-  // bottom (Red 2), whose second chain carries the final padlock; the level asks for Blue 3.
-  std::string FinalPadlockContent() {
-    contentFolder.emplace("fizz-final");
+  // The test content with level 1 replaced by `level`.
+  std::string ContentWithLevelOne(const Json& level) {
+    contentFolder.reset();
+    contentFolder.emplace("fizz-level-one");
     const std::string dir = contentDir = contentFolder->Path();
     fs::copy(kTestContentDir, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     Json levels = Json::parse(std::ifstream(dir + "/levels.json"));
-    const Json recipe = {{{"type", "Red"}, {"count", 18}}, {{"type", "Blue"}, {"count", 18}},
-                         {{"type", "Green"}, {"count", 18}}};
-    levels["levels"][0] = {{"level", 1},
-                           {"moves", 30},
-                           {"goals", {{{"type", "Blue"}, {"score", 3}}}},
-                           {"levelMaps",
-                            {{{"map", "twin"}, {"goals", {{{"type", "Red"}, {"score", 2}}}}, {"bubbleStack", recipe}},
-                             {{"map", "shelf"}, {"goals", {{{"type", "Green"}, {"score", 2}}}}, {"bubbleStack", recipe}}}}};
+    levels["levels"][0] = level;
     std::ofstream(dir + "/levels.json") << levels.dump(2);
     return dir;
+  }
+  static Json Recipe() {
+    return {{{"type", "Red"}, {"count", 18}}, {{"type", "Blue"}, {"count", 18}}, {{"type", "Green"}, {"count", 18}}};
+  }
+  static Json Entry(const char* map, const Json& goals) {
+    return {{"map", map}, {"goals", goals}, {"bubbleStack", Recipe()}};
+  }
+  static Json Goals(std::initializer_list<std::pair<const char*, int>> goals) {
+    Json out = Json::array();
+    for (const auto& [type, score] : goals) out.push_back({{"type", type}, {"score", score}});
+    return out;
+  }
+  static Json Level(const Json& goals, Json maps) {
+    if (maps.is_object()) maps = Json::array({maps});  // a braced list of one entry is the entry
+    return {{"level", 1}, {"moves", 30}, {"goals", goals}, {"levelMaps", maps}};
+  }
+  // A shelf on top (Green 2) over the twin map at the bottom (Red 2), whose second chain carries
+  // the final padlock; the level asks for Blue 3.
+  std::string FinalPadlockContent() {
+    return ContentWithLevelOne(
+        Level(Goals({{"Blue", 3}}), {Entry("twin", Goals({{"Red", 2}})), Entry("shelf", Goals({{"Green", 2}}))}));
   }
   std::optional<TempDir> contentFolder;
   std::string contentDir;
@@ -150,18 +166,72 @@ TEST_F(LevelManagerTest, TheFinalPadlockHoldsTheLevelAndBottomGoalsAndEndsNoMap)
   EXPECT_EQ(finalLock->GetGoals()[1], bottomGoals[0]);
   EXPECT_EQ(finalLock->type, GoalType::Multiple);
 
+  EXPECT_EQ(single->countText->text, "2");
+  EXPECT_EQ(finalLock->countText->text, "") << "the final padlock never shows a number of its own";
   Pop(GoalType::Green, 2);
   ASSERT_EQ(Levels().NextMapCalls(), 1);
   Seconds(3.1f);
-  Pop(GoalType::Red, 2);
+  Pop(GoalType::Red, 1);
+  Pop(GoalType::Blue, 1);
+  Frames(2);
+  EXPECT_EQ(single->countText->text, "1");
+  EXPECT_EQ(finalLock->countText->text, "") << "not after a count-down either";
+  Pop(GoalType::Red, 1);
   EXPECT_FALSE(single->Object().ActiveSelf());
   EXPECT_TRUE(finalLock->Object().ActiveSelf()) << "the level goal is still open";
-  Pop(GoalType::Blue, 3);
+  EXPECT_EQ(finalLock->countText->text, "");
+  Pop(GoalType::Blue, 2);
   EXPECT_FALSE(finalLock->Object().ActiveSelf());
   EXPECT_TRUE(Levels().currentLevel->IsCompleted());
   Seconds(4);
   EXPECT_EQ(Levels().NextMapCalls(), 1) << "the bottom map's padlocks never move play on";
   EXPECT_EQ(Levels().CurrentMapIndex(), 0);
+}
+
+// A goal of 0 is not met at the start: no padlock opens and no map is left during set-up. It is
+// met by the first broadcast of its kind that reaches a listener of it: never on the HUD alone
+// (its slot lets go at once), but on a padlock that listens to it.
+TEST_F(LevelManagerTest, AGoalOfNothingIsMetOnlyByABroadcastItsPadlockHears) {
+  struct Case {
+    const char* name;
+    Json level;
+    std::vector<GoalType> pops;
+    int nextMaps;  // after the pops
+    bool won;
+  };
+  const Case cases[] = {
+      {"a level goal of 0 on the HUD only", Level(Goals({{"Blue", 0}}), {Entry("basin", Json::array())}),
+       {GoalType::Blue, GoalType::Blue}, 0, false},
+      {"a level goal of 0 on the final padlock",
+       Level(Goals({{"Blue", 0}}), {Entry("twin", Goals({{"Red", 0}}))}), {GoalType::Red, GoalType::Blue}, 0, true},
+      {"the final padlock still waiting for its level goal",
+       Level(Goals({{"Blue", 0}}), {Entry("twin", Goals({{"Red", 0}}))}), {GoalType::Red}, 0, false},
+      {"a padlock of 0 on the top map",
+       Level(Goals({{"Blue", 1}}), {Entry("twin", Goals({{"Red", 2}})), Entry("shelf", Goals({{"Green", 0}}))}),
+       {GoalType::Green}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    StartGame(1, ContentWithLevelOne(c.level));
+    PressPlay();
+    EXPECT_FALSE(Levels().currentLevel->IsCompleted()) << "not at the start";
+    for (size_t m = 0; m < Levels().GetMap(Levels().CurrentMapIndex())->GetChains().size(); ++m) {
+      const Padlock* padlock = PadlockOf(Levels().CurrentMapIndex(), m);
+      ASSERT_NE(padlock, nullptr) << "no padlock opens at set-up (an opened one bursts with its chain)";
+      EXPECT_TRUE(padlock->Object().ActiveSelf()) << "no padlock opens at set-up";
+    }
+    Seconds(1);
+    EXPECT_EQ(Levels().NextMapCalls(), 0) << "no map is left during set-up";
+    for (GoalType t : c.pops) Pop(t, 1);
+    EXPECT_EQ(Levels().NextMapCalls(), c.nextMaps);
+    EXPECT_EQ(Levels().currentLevel->IsCompleted(), c.won);
+    GameManager::Instance->CheckGameStateWithDelay(3);
+    Seconds(3.2f);
+    EXPECT_EQ(GameManager::Instance->IsFinished(), c.won);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "LevelCompleted : Level : Level1"), c.won ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -78,10 +78,10 @@ TEST_F(PadlockTest, TheGoalsItCarriesChooseItsLookAndNumber) {
   ChainCreator& creator = *GameManager::Instance->chainCreator;
   const LookCase cases[] = {
       {"one goal", {GoalType::Red}, false, GoalType::Red, "3"},
-      // A lock of several goals shows what they all still wait for.
-      {"two goals", {GoalType::Red, GoalType::Blue}, false, GoalType::Multiple, "6"},
-      {"final", {GoalType::Red}, true, GoalType::Multiple, "3"},
-      {"final of three", {GoalType::Red, GoalType::CrossExplosive, GoalType::Blue}, true, GoalType::Multiple, "9"},
+      // A lock of several goals, or the final one, keeps the template's text (none).
+      {"two goals", {GoalType::Red, GoalType::Blue}, false, GoalType::Multiple, ""},
+      {"final", {GoalType::Red}, true, GoalType::Multiple, ""},
+      {"final of three", {GoalType::Red, GoalType::CrossExplosive, GoalType::Blue}, true, GoalType::Multiple, ""},
       {"no look of its own", {GoalType::CrossExplosive}, false, GoalType::CrossExplosive, "3"},
   };
   float y = -4;
@@ -103,12 +103,11 @@ TEST_F(PadlockTest, TheGoalsItCarriesChooseItsLookAndNumber) {
     EXPECT_EQ(padlock->countText->text, k.text) << k.name;
     ASSERT_EQ(padlock->GetGoals().size(), goals.size());
     for (size_t i = 0; i < goals.size(); ++i) EXPECT_EQ(padlock->GetGoals()[i], goals[i]) << "the same goal objects";
-    if (goals.size() > 1) {
-      // One goal met and one overshot below zero: only what is still wanted counts.
-      goals[0]->score = 0;
-      goals[1]->score = -2;
+    if (k.type == GoalType::Multiple) {
+      // Counting down never gives it a number of its own.
+      goals[0]->score = 1;
       padlock->SetCountText();
-      EXPECT_EQ(padlock->countText->text, goals.size() == 3 ? "3" : "0") << k.name;
+      EXPECT_EQ(padlock->countText->text, "") << k.name;
     }
     const PadlockAssets& look = creator.GetPadlockAsset(k.type);
     EXPECT_EQ(padlock->spriteRenderer->sprite, look.GetPadlockSprite()) << k.name;

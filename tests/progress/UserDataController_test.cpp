@@ -241,6 +241,47 @@ TEST_F(UserDataStore, APartlyDamagedRecordKeepsItsReadableLevels) {
   }
 }
 
+// A member an entry lacks keeps the value of a new entry (level 0, state 0); a missing level is
+// said once on standard error, and the file stays as it is. Saved, the entry reads back alike.
+TEST_F(UserDataStore, AnEntryLackingAMemberKeepsTheValueOfANewEntry) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<UserLevelData> entries;
+    bool warns;
+  } const cases[] = {
+      {"no level", R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"state":1}]})", {{1, 2}, {0, 1}}, true},
+      {"no level twice", R"({"levelDatas":[{"state":1},{"state":2}]})", {{0, 1}, {0, 2}}, true},
+      {"no state", R"({"levelDatas":[{"level":3}]})", {{3, 0}}, false},
+      {"neither", R"({"levelDatas":[{}]})", {{0, 0}}, true},
+      {"a level of 0", R"({"levelDatas":[{"level":0,"state":1}]})", {{0, 1}}, false},
+      {"a negative level", R"({"levelDatas":[{"level":-3,"state":1}]})", {{-3, 1}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Write(c.text);
+    StartOfPlay();
+    ASSERT_NE(UserDataController::Current(), nullptr);
+    EXPECT_EQ(UserDataController::Current()->levelDatas, c.entries);
+    EXPECT_EQ(Read(File()), c.text) << "the file is kept";
+    EXPECT_FALSE(fs::exists(File() + ".damaged"));
+    ASSERT_EQ(diagnostics.size(), c.warns ? 1u : 0u);
+    if (c.warns) {
+      EXPECT_NE(diagnostics[0].find(File() + ": an element of \"levelDatas\" has no \"level\"; it is kept as level 0"),
+                std::string::npos)
+          << diagnostics[0];
+    }
+    UserDataController::SaveUserData();
+    UserDataController::Reset();
+    diagnostics.clear();
+    ASSERT_TRUE(UserDataController::GetLocalUserData());
+    EXPECT_EQ(UserDataController::Current()->levelDatas, c.entries) << "read back alike";
+    EXPECT_TRUE(diagnostics.empty());
+  }
+}
+
 TEST_F(UserDataStore, DamagedRecordIsMovedAsideAndTheGameStartsAfresh) {
   struct Case {
     const char* name;
@@ -264,7 +305,6 @@ TEST_F(UserDataStore, DamagedRecordIsMovedAsideAndTheGameStartsAfresh) {
       {"a key twice", R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2}],"lives":6})"},
       {"a key twice in an entry", R"({"levelDatas":[{"level":1,"state":2,"level":9}]})"},
       {"a level past the range", R"({"levelDatas":[{"level":2147483647,"state":1}]})"},
-      {"a level of 0", R"({"levelDatas":[{"level":0,"state":1}]})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,10 +1,12 @@
 // Content that the loader takes and that once played forever, through the real binary: a board
-// no tap can change ends the play as lost with a line saying why, and goals of nothing are met
-// from the start, on the HUD and on a padlock.
+// no tap can change ends the play as lost (why on standard error, the loss in the log as any
+// other), and goals of nothing are met only by a counted broadcast, on the HUD or on a padlock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,21 +62,36 @@ TEST_F(PlaysEnd, ABoardNoTapCanChangeEndsThePlayAsLost) {
   ASSERT_FALSE(run.timedOut) << "the play never ended";
   ASSERT_FALSE(run.Crashed());
   EXPECT_EQ(run.status, 0);
-  const size_t lost = run.out.find("No moves possible: the level is lost\n");
+  // Why, on standard error, once; the log and the reports show the loss as any other.
+  const size_t said = run.err.find("No moves possible: the level is lost\n");
+  ASSERT_NE(said, std::string::npos);
+  EXPECT_EQ(run.err.find("No moves possible", said + 1), std::string::npos) << "said once";
+  EXPECT_EQ(run.out.find("No moves possible"), std::string::npos) << "not in the game's log";
+  const size_t lost = run.out.find("LevelFailed : Level : Level1\n");
   ASSERT_NE(lost, std::string::npos);
-  EXPECT_EQ(run.out.find("No moves possible", lost + 1), std::string::npos) << "said once";
+  EXPECT_EQ(run.out.find("LevelFailed", lost + 1), std::string::npos) << "lost once";
   EXPECT_LT(run.out.find("nextmap\n"), lost) << "lost only once play had moved down and the heap had settled";
-  EXPECT_NE(run.out.find("LevelFailed : Level : Level1\n"), std::string::npos);
-  EXPECT_NE(Analytics().find(R"("name":"LevelFailed")"), std::string::npos);
-  EXPECT_EQ(Analytics().find(R"("name":"LevelCompleted")"), std::string::npos);
+  EXPECT_EQ(run.out.find("LevelCompleted"), std::string::npos);
+  std::vector<std::string> names;
+  std::istringstream lines(Analytics());
+  for (std::string line; std::getline(lines, line);) {
+    const Json event = Json::parse(line);
+    if (event.value("sdk", "") == "analytics" && event.value("call", "") == "event")
+      names.push_back(event["name"].get<std::string>());
+  }
+  EXPECT_EQ(std::count(names.begin(), names.end(), "LevelFailed"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "LevelStarted"), 1);
+  for (const std::string& name : names)
+    EXPECT_TRUE(name == "LevelStarted" || name == "LevelFailed") << "an event the loss does not send: " << name;
 }
 
-// A HUD goal of 0 and a padlock goal of 0 of a colour that never falls on its map: both are met
-// from the start, so play moves down at once and the level is won by its one real goal.
-TEST_F(PlaysEnd, GoalsOfNothingAreMetFromTheStart) {
+// A HUD goal of 0 and a padlock goal of 0 of a colour that never falls on its map: neither is
+// met, since no broadcast of its kind ever reaches a listener of it. Play never moves down and
+// the moves run out: lost, although the one real goal may be met.
+TEST_F(PlaysEnd, GoalsOfNothingAreNotMetFromTheStart) {
   const Json mix = Stack({{"Red", 18}, {"Blue", 18}, {"Yellow", 18}});
   const Json level = {{"level", 1},
-                      {"moves", 30},
+                      {"moves", 12},
                       {"goals", {{{"type", "Blue"}, {"score", 0}}, {{"type", "Red"}, {"score", 3}}}},
                       {"levelMaps",
                        {{{"map", "basin"}, {"goals", Json::array()}, {"bubbleStack", mix}},
@@ -84,9 +101,9 @@ TEST_F(PlaysEnd, GoalsOfNothingAreMetFromTheStart) {
   ASSERT_FALSE(run.timedOut) << "the play never ended";
   ASSERT_FALSE(run.Crashed());
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("nextmap\n"), std::string::npos) << "the padlock of nothing opened";
-  EXPECT_NE(Analytics().find(R"("name":"LevelCompleted")"), std::string::npos) << "won";
-  EXPECT_EQ(run.out.find("No moves possible"), std::string::npos);
+  EXPECT_EQ(run.out.find("nextmap\n"), std::string::npos) << "the padlock of nothing stays shut";
+  EXPECT_NE(run.out.find("LevelFailed : Level : Level1\n"), std::string::npos);
+  EXPECT_EQ(Analytics().find(R"("name":"LevelCompleted")"), std::string::npos) << "not won";
 }
 
 }  // namespace

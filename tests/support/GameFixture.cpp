@@ -1,5 +1,6 @@
 #include "support/GameFixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "art/Art.h"
@@ -45,6 +46,11 @@ void GameFixture::SetUp() {
   Random::Seed(7);
   log.clear();
   Log::SetSink([this](std::string_view line) { log.emplace_back(line); });
+  diagnostics.clear();
+  Log::SetDiagnosticSink([this](std::string_view line) {
+    diagnostics.emplace_back(line);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  });
   EngineConfig config;
   config.headless = true;
   const Result<void> opened = Engine::Init(config);
@@ -54,6 +60,7 @@ void GameFixture::SetUp() {
 void GameFixture::TearDown() {
   Engine::ResetAll();
   Log::SetSink(nullptr);
+  Log::SetDiagnosticSink(nullptr);
   Preferences::Reset();
   Physics::SetGravity({0, -9.81f});
   dataFolder.reset();

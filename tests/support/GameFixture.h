@@ -37,6 +37,7 @@ class GameFixture : public ::testing::Test {
   Bubble* Place(BubbleType type, Vec2 pos);
   int MovesLeft() const;
   std::vector<std::string> log;
+  std::vector<std::string> diagnostics;  // standard error's lines (also still printed there)
   std::optional<TempDir> dataFolder;  // removed with the fixture
   std::string dataDir;
   static Content& SharedContent();

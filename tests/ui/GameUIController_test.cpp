@@ -115,7 +115,7 @@ TEST_F(GameUIControllerTest, GoalAlreadyMetWhenBoundDetachesAndShowsTheTickOnceS
   EXPECT_FALSE(ActiveSelf(HudSlot(0).scoreText.Get()));
   met->UpdateScore(GoalType::Red, 0);
   EXPECT_EQ(met->score, 0);
-  EXPECT_TRUE(met->IsCompleted()) << "a goal of nothing is met from the start, listener or not";
+  EXPECT_FALSE(met->IsCompleted()) << "the slot let go of it at once: nothing listens, so nothing completes it";
   EXPECT_TRUE(level.GetGoals()[1]->HasAnyListeners());
 }
 

@@ -229,11 +229,24 @@ TEST_F(ShellTest, ALossSaysWhatWasMissingAndAWinTheMovesLeft) {
   EXPECT_EQ(Gm().starsEarned, 2) << "9 of 30 moves";
 }
 
-// An explosive bubble tapped just before the last goal is met blinks for a moment; its move would
-// come after the win and is not taken.
-TEST_F(ShellTest, OnceEveryGoalIsMetATapCostsNoMove) {
-  for (bool completeFirst : {false, true}) {
-    SCOPED_TRACE(completeFirst ? "goals met during the blink" : "goals open");
+// An explosive bubble tapped just before the last goal is met takes its move when its blink
+// ends, after the win, even below 0; the moves event says so, and the stars are those of the
+// moves left when the level was completed (the plain level: 26 moves, 3 stars from 11 on).
+TEST_F(ShellTest, ALateBlinkTakesItsMoveAfterTheWinButNoStar) {
+  struct Case {
+    const char* name;
+    int moves;           // before the explosive bubble is tapped
+    bool pairDuringBlink;  // a pair tapped during the blink takes the last move
+    bool completeDuringBlink;
+    int movesAfter;
+    int stars;
+  } const cases[] = {
+      {"goals open", 11, false, false, 10, 0},
+      {"goals met during the blink", 11, false, true, 10, 3},
+      {"the last move and the goals during the blink", 1, true, true, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
     StartOnClearBoard();
@@ -242,17 +255,26 @@ TEST_F(ShellTest, OnceEveryGoalIsMetATapCostsNoMove) {
     bc.CreateExplosiveBubble(4);
     Bubble* bomb = PoolingManager::Instance->ExplosiveBubbles().back().Get();
     Place(BubbleType::Red, {1.2f, -2});
+    Bubble* pair = Place(BubbleType::Green, {-3, -6});
+    Place(BubbleType::Green, {-2.2f, -6});
     Frames(2);
-    const int moves = MovesLeft();
-    Gm().bubbleController->CheckBubble(bomb, true);
-    if (completeFirst) {
+    Gm().inputManager->SetMovesLeft(c.moves);
+    bc.CheckBubble(bomb, true);
+    if (c.pairDuringBlink) bc.CheckBubble(pair, true);
+    if (c.completeDuringBlink) {
       LevelManager* lm = LevelManager::Instance;
       for (const auto& g : lm->currentLevel->GetGoals())
-        while (g->score > 0) lm->UpdateScores.Invoke(g->type, 0);
+        while (!g->IsCompleted()) lm->UpdateScores.Invoke(g->type, 0);
       ASSERT_TRUE(lm->currentLevel->IsCompleted());
     }
     Seconds(0.6f);
-    EXPECT_EQ(MovesLeft(), completeFirst ? moves : moves - 1);
+    EXPECT_EQ(MovesLeft(), c.movesAfter);
+    Seconds(3.5f);
+    EXPECT_EQ(Gm().IsFinished(), c.completeDuringBlink);
+    if (!c.completeDuringBlink) continue;
+    EXPECT_TRUE(Logged("LevelMoves : Level : Level1 ||\u00A0 Moves : " + std::to_string(c.movesAfter)));
+    EXPECT_EQ(Gm().starsEarned, c.stars);
+    EXPECT_EQ(StarsStore::Get(1), c.stars);
   }
 }
 
