@@ -41,40 +41,42 @@ void Bubble::Pop(bool isAnimationActive) {
   bubbleCollider->SetEnabled(false);
   ++SessionStats::Get().bubblesPopped;
   const GoalType goal = GameManager::GetGoalTypeFromBubbleType(type);
-  const ObjRef target = LevelManager::Instance->GetRegisteredGoalListenerTransform(goal);
+  LevelManager* lm = game->levelManager;
+  const ObjRef target = lm->GetRegisteredGoalListenerTransform(goal);
   const Vec2 here = Object().Position().xy();
   if (isAnimationActive) {
-    PoolingManager* pool = PoolingManager::Instance;
     SceneObject* effect = pool->GetPopEffectFromPool(here);
     if (auto* ps = effect->Get<ParticleEffect>()) {
       ps->SetColors(color, color.WithAlpha(0));
       ps->Play();
       const ObjRef effectRef = effect->Handle();
-      Scheduler::After(*effect, ps->Duration(), [effectRef] {
-        if (PoolingManager::Instance) PoolingManager::Instance->AddPopEffectIntoPool(effectRef.Get());
+      Scheduler::After(*effect, ps->Duration(), [effectRef, pools = pool] {
+        if (PoolingManager* p = pools.Get()) p->AddPopEffectIntoPool(effectRef.Get());
       }, Clock::Real);
     }
     Audio::Play(Sound::Pop, 0.6f);
   }
   SceneObject* t = target.Get();
   if (!t) {
-    LevelManager::Instance->UpdateScores.Invoke(goal, 0);
-    PoolingManager::Instance->AddBubbleIntoPool(this);
+    lm->UpdateScores.Invoke(goal, 0);
+    pool->AddBubbleIntoPool(this);
     return;
   }
   spriteRenderer->sortingLayer = SortingLayer::UI;
   const GoalFlight flight = GoalFlight::To(Object(), *t);
   const Ref<Bubble> self(this);
-  flight.Move(Object(), [self] { PoolingManager::Instance->AddBubbleIntoPool(self.Get()); });
-  LevelManager::Instance->UpdateScores.Invoke(goal, flight.duration);
+  flight.Move(Object(), [self] {
+    if (Bubble* b = self.Get()) b->pool->AddBubbleIntoPool(b);
+  });
+  lm->UpdateScores.Invoke(goal, flight.duration);
   flight.Shrink(Object());
 }
 
 void Bubble::CheckNeighbours() {
-  BubbleController* bc = GameManager::Instance->bubbleController;
+  BubbleController* bc = game->bubbleController;
   if (!bc->checkBubble || type != bc->checkBubble->type) return;
   // Each bubble reached joins the pop list once, and the walk goes on from it at once.
-  bc->groupWalk.Walk(*this, bc->bubbleLayer, *PoolingManager::Instance, [bc](Bubble& n) {
+  bc->groupWalk.Walk(*this, bc->bubbleLayer, *pool.Get(), [bc](Bubble& n) {
     const size_t before = bc->bubblesToPop.size();
     bc->AddBubbleToPopList(&n, false);
     return bc->bubblesToPop.size() > before ? GroupWalk::Enter::Go : GroupWalk::Enter::Skip;
@@ -83,9 +85,10 @@ void Bubble::CheckNeighbours() {
 
 void Bubble::OnCollisionBegin(Collider&, Collider& other) {
   if (!IsExplosive() || type == BubbleType::GiantExplosive) return;
-  Bubble* o = PoolingManager::Instance ? PoolingManager::Instance->GetBubble(other.Object().InstanceId()) : nullptr;
+  PoolingManager* pools = pool.Get();
+  Bubble* o = pools ? pools->GetBubble(other.Object().InstanceId()) : nullptr;
   if (!o || !o->IsExplosive() || o->type == BubbleType::GiantExplosive) return;
-  GameManager::Instance->bubbleController->MergeExplosiveBubbles(static_cast<ExplosiveBubble*>(this),
+  game->bubbleController->MergeExplosiveBubbles(static_cast<ExplosiveBubble*>(this),
                                                                  static_cast<ExplosiveBubble*>(o));
 }
 

@@ -15,6 +15,9 @@
 
 namespace fw {
 
+class GameManager;
+class PoolingManager;
+
 class Bubble : public Component {
  public:
   static constexpr float kNeighbourRadius = 0.75f;
@@ -27,6 +30,10 @@ class Bubble : public Component {
   Collider* bubbleCollider = nullptr;
   RigidBody* bubbleRigidbody = nullptr;
   BubbleType type = BubbleType::Blue;
+  // Handed over by the pool with the bubble: the game scene it plays in, and the pool it goes
+  // back to (a bubble outlives the scene; both are handles).
+  Ref<GameManager> game;
+  Ref<PoolingManager> pool;
 
   void SetType(BubbleType newType);
   bool IsExplosive() const;

@@ -25,8 +25,7 @@ uint64_t gGroupSearches = 0;
 // Whether the counter has run out. A level without a move limit starts at 0 and takes taps all
 // the same (each move ends the play as lost), so at 0 its counter has not run out: a board no tap
 // can change must still end such a play.
-bool OutOfMoves(const InputManager& input) {
-  const LevelManager* lm = LevelManager::Instance;
+bool OutOfMoves(const InputManager& input, const LevelManager* lm) {
   const bool noLimit = lm && lm->currentLevel && lm->currentLevel->moves == 0;
   return input.GetMovesLeft() <= 0 && !(noLimit && input.GetMovesLeft() == 0);
 }
@@ -53,7 +52,7 @@ void BubbleController::ListenTo(LevelPlay& thePlay) {
 
 void BubbleController::FillBubbleStack() {
   bubbleStack.clear();
-  const LevelMapData* map = LevelManager::Instance->GetCurrentLevelMapData();
+  const LevelMapData* map = levelManager->GetCurrentLevelMapData();
   if (!map) return;
   for (const LevelBubbleData& record : map->GetBubbleStack())
     for (int i = 0; i < record.count; ++i) bubbleStack.push_back(record.type);
@@ -89,19 +88,19 @@ void BubbleController::CreateBubbles() {
 void BubbleController::CreateRandomBubble() { CreateBubble(RandomBubbleTypeFromStack()); }
 
 void BubbleController::CreateBubble(BubbleType type) {
-  Bubble* bubble = PoolingManager::Instance->GetBubbleFromPool(type);
+  Bubble* bubble = pool->GetBubbleFromPool(type);
   bubble->Object().SetParent(bubblesParent, true);
 }
 
 void BubbleController::CreateExplosiveBubble(int mergedBubbles) {
-  ExplosiveBubble* bubble = PoolingManager::Instance->GetExplosiveBubbleFromPool(mergedBubbles);
+  ExplosiveBubble* bubble = pool->GetExplosiveBubbleFromPool(mergedBubbles);
   bubble->Object().SetParent(bubblesParent, true);
 }
 
 void BubbleController::CreateDropObjects() {
-  for (const auto& goal : LevelManager::Instance->currentLevel->GetGoals()) {
+  for (const auto& goal : levelManager->currentLevel->GetGoals()) {
     if (goal->type != GoalType::DropObject) continue;
-    for (int i = 0; i < goal->score; ++i) PoolingManager::Instance->GetDropObjectFromPool();
+    for (int i = 0; i < goal->score; ++i) pool->GetDropObjectFromPool();
   }
 }
 
@@ -226,7 +225,6 @@ void BubbleController::MergeExplosiveBubbles(ExplosiveBubble* bubble0, Explosive
 
 void BubbleController::FindGroups(std::vector<Group>& out, std::vector<Bubble*>* explosives) const {
   out.clear();
-  PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return;
   SearchGroups(&out, false);
   if (explosives) {
@@ -238,7 +236,6 @@ void BubbleController::FindGroups(std::vector<Group>& out, std::vector<Bubble*>*
 }
 
 bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) const {
-  PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return false;
   // A bubble is seen in this search once its mark is this search's number.
   const uint64_t search = ++gGroupSearches;
@@ -263,7 +260,6 @@ bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) co
 }
 
 int BubbleController::BubblesOnBoard() const {
-  PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return 0;
   int n = 0;
   for (const Ref<Bubble>& ref : pool->Bubbles())
@@ -272,7 +268,6 @@ int BubbleController::BubblesOnBoard() const {
 }
 
 void BubbleController::Update() {
-  PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return;
   // One pass for both: whether any bubble on the board moves, and how many there are.
   // A body that sleeps does not move, so a world asleep spares the look at each bubble; and
@@ -312,11 +307,11 @@ void BubbleController::Update() {
 bool BubbleController::NothingLeftToCome() const {
   GameManager* gm = gameManager;
   if (!gm || gm->IsFinished() || gm->isGameCompleted || gm->HasPendingStateCheck()) return false;
-  if (!inputManager || !inputManager->IsActive() || OutOfMoves(*inputManager)) return false;
-  if (!dropObjectsReleased || !LevelManager::Instance || LevelManager::Instance->IsMovingDown()) return false;
-  if (!PoolingManager::Instance) return false;
+  if (!inputManager || !inputManager->IsActive() || OutOfMoves(*inputManager, levelManager)) return false;
+  if (!dropObjectsReleased || !levelManager || levelManager->IsMovingDown()) return false;
+  if (!pool) return false;
   // Blinking, merging or about to blast: each still changes the board.
-  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
+  for (const Ref<ExplosiveBubble>& ref : pool->ExplosiveBubbles())
     if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy()) return false;
   return true;
 }
@@ -335,11 +330,11 @@ void BubbleController::CheckNoMovesLeft() {
 // no way to use them. The genre's answer: shuffle the colours of the board, visibly.
 void BubbleController::CheckStuckBoard() {
   GameManager* gm = gameManager;
-  if (!gm || gm->isGameCompleted || !inputManager || OutOfMoves(*inputManager)) return;
-  if (gm->HasPendingStateCheck() || !PoolingManager::Instance) return;
+  if (!gm || gm->isGameCompleted || !inputManager || OutOfMoves(*inputManager, levelManager)) return;
+  if (gm->HasPendingStateCheck() || !pool) return;
   // This runs on every frame of a board at rest, so the cheap answers come first: an
   // explosive bubble to tap, then the first group of two, before the whole board is read.
-  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
+  for (const Ref<ExplosiveBubble>& ref : pool->ExplosiveBubbles())
     if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive) return;
   // A board on which a group was found has it still while nothing has changed since.
   if (moveFoundAt == SceneObject::SceneChanges()) return;

@@ -18,6 +18,8 @@ class Bubble;
 class ExplosiveBubble;
 class GameManager;
 class InputManager;
+class LevelManager;
+class PoolingManager;
 class LevelPlay;
 
 class BubbleController : public Component {
@@ -41,6 +43,8 @@ class BubbleController : public Component {
   GameManager* gameManager = nullptr;
   InputManager* inputManager = nullptr;
   LevelPlay* play = nullptr;
+  LevelManager* levelManager = nullptr;
+  PoolingManager* pool = nullptr;  // outlives the scene
 
   // Hears the play: the board fills when it starts, a tap on a bubble is checked, and the
   // board stops when it ends (the blocker up, the bag emptied). Keeps the play for its moves.

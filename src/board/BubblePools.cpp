@@ -13,8 +13,12 @@
 namespace fw {
 namespace {
 
+// The game scene of the moment, handed with what the pools give out.
+GameManager* Scene() { return GameManager::Instance; }
+
 BubbleController* Controller() {
-  return GameManager::Instance ? GameManager::Instance->bubbleController : nullptr;
+  GameManager* gm = Scene();
+  return gm ? gm->bubbleController : nullptr;
 }
 
 }  // namespace
@@ -42,6 +46,8 @@ Bubble* PoolingManager::GetBubbleFromPool(BubbleType type) {
     Renew(*bubble);
     bubble->Object().SetPosition(spawn);
   }
+  bubble->game = Scene();
+  bubble->pool = this;
   bubble->OnTakenFromPool(type, defaultBubbleScale);
   bubbles.Use(bubble);
   InPlayChanged();
@@ -73,6 +79,8 @@ ExplosiveBubble* PoolingManager::GetExplosiveBubbleFromPool(int mergedBubbles) {
     Renew(*bubble);
     bubble->Object().SetPosition(at);
   }
+  bubble->game = Scene();
+  bubble->pool = this;
   bubble->OnTakenFromPool(mergedBubbles);
   explosiveBubbles.Use(bubble);
   InPlayChanged();
@@ -106,6 +114,8 @@ DropObject* PoolingManager::GetDropObjectFromPool() {
   }
   dropObjects.Use(obj);
   if (BubbleController* bc = Controller(); bc && bc->bubblesParent) obj->Object().SetParent(bc->bubblesParent, true);
+  obj->game = Scene();
+  obj->pool = this;
   obj->OnTakenFromPool();
   return obj;
 }

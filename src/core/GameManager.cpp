@@ -43,16 +43,16 @@ void GameManager::Start() {
   Audio::SetMuted(!Settings::SoundOn());
   SetLevel();
   play.started();
-  if (EventLogger::Instance) {
-    EventLogger::Instance->LogScreen();
-    EventLogger::Instance->LogLevelStarted(level);
+  if (EventLogger* log = EventLogger::Instance.Get()) {
+    log->LogScreen();
+    log->LogLevelStarted(level);
   }
 }
 
 void GameManager::SetLevel() {
   // The frontier, or the level picked on the level map.
   const int stored = LevelChoice::LevelToPlay();
-  LevelManager* lm = LevelManager::Instance;
+  LevelManager* lm = levelManager;
   const LevelData* asset = lm->GetLevel(stored);
   if (asset) {
     level = asset->level;
@@ -83,12 +83,12 @@ void GameManager::SetLevel() {
 }
 
 void GameManager::NoteIfCompleted() {
-  if (movesAtCompletion || !LevelManager::Instance || !LevelManager::Instance->currentLevel) return;
-  if (LevelManager::Instance->currentLevel->IsCompleted()) movesAtCompletion = play.movesLeft;
+  if (movesAtCompletion || !levelManager || !levelManager->currentLevel) return;
+  if (levelManager->currentLevel->IsCompleted()) movesAtCompletion = play.movesLeft;
 }
 
 void GameManager::CheckGameStateWithDelay(float delay) {
-  if (LevelManager::Instance->currentLevel->IsCompleted()) {
+  if (levelManager->currentLevel->IsCompleted()) {
     isGameCompleted = true;
     NoteIfCompleted();  // a level with no goal to count is completed without any broadcast
   }
@@ -105,10 +105,9 @@ void GameManager::CheckGameState() {
     return;
   }
   if (isGameCompleted) {
-    if (EventLogger::Instance) {
-      EventLogger::Instance->LogLevelCompleted(level);
-      if (level <= LevelManager::Instance->GetLevelsCount())
-        EventLogger::Instance->LogLevelMoves(level, play.movesLeft);
+    if (EventLogger* log = EventLogger::Instance.Get()) {
+      log->LogLevelCompleted(level);
+      if (level <= levelManager->GetLevelsCount()) log->LogLevelMoves(level, play.movesLeft);
     }
     // The win's saves go to disk in the order that a kill between any two of them costs nothing
     // earned: the stars first, then the record, then the stored level (SaveUserData). Stars

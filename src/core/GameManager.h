@@ -16,6 +16,7 @@ class BubbleController;
 class GameUIController;
 class ChainCreator;
 class CameraController;
+class LevelManager;
 
 class GameManager : public Component {
  public:
@@ -26,6 +27,7 @@ class GameManager : public Component {
   GameUIController* gameUIController = nullptr;
   ChainCreator* chainCreator = nullptr;
   CameraController* cameraController = nullptr;
+  LevelManager* levelManager = nullptr;
   bool isGameCompleted = false;
   SceneObject* effectsParent = nullptr;
   int level = 0;

@@ -23,17 +23,18 @@ void DropObject::OnTriggerStay(Collider&, Collider& other) {
   if (!isActive) return;
   if (other.Object().Layer() != Physics::Layer("Ground")) return;
   isActive = false;
-  LevelManager* lm = LevelManager::Instance;
+  GameManager* gm = game.Get();
+  LevelManager* lm = gm ? gm->levelManager : nullptr;
   const ObjRef target = lm ? lm->GetRegisteredGoalListenerTransform(GoalType::DropObject) : ObjRef{};
   if (SceneObject* t = target.Get()) {
     spriteRenderer->sortingLayer = SortingLayer::UI;
     const GoalFlight flight = GoalFlight::To(Object(), *t);
     lm->UpdateScores.Invoke(GoalType::DropObject, flight.duration);
     flight.Move(Object(), [this] {
-      if (PoolingManager::Instance) PoolingManager::Instance->AddDropObjectIntoPool(this);
+      if (PoolingManager* p = pool.Get()) p->AddDropObjectIntoPool(this);
     });
     flight.Shrink(Object());
-    if (GameManager::Instance) GameManager::Instance->CheckGameStateWithDelay(3);
+    if (gm) gm->CheckGameStateWithDelay(3);
   }
   Log::Line("Dropped Object");
 }

@@ -90,8 +90,8 @@ void GameUIController::AddGoal(std::shared_ptr<Goal> goal) {
 
 void GameUIController::SetLevel() {
   UIText* text = levelText.Get();
-  if (!text || !LevelManager::Instance || !LevelManager::Instance->currentLevel) return;
-  text->text = std::to_string(LevelManager::Instance->currentLevel->level);
+  if (!text || !levelManager || !levelManager->currentLevel) return;
+  text->text = std::to_string(levelManager->currentLevel->level);
 }
 
 void GameUIController::TweenPanelScale(float to) {
@@ -319,14 +319,15 @@ void GameUIController::Reload(bool countAsPlayEnded) {
   if (playRequested_) return;
   playRequested_ = true;
   if (countAsPlayEnded) ++SessionStats::Get().playsEnded;
-  if (PoolingManager::Instance) PoolingManager::Instance->CheckBalance(PoolingManager::BooksMoment::DuringPlay);
+  if (pool) pool->CheckBalance(PoolingManager::BooksMoment::DuringPlay);
   // Owned by the HUD: should the scene go before it fires, it must not empty the next play's pools.
   Scheduler::After(
       Object(), kPoolReturnDelay,
-      [] {
-        if (!PoolingManager::Instance) return;
-        PoolingManager::Instance->AddAllContentsIntoPool();
-        PoolingManager::Instance->CheckBalance(PoolingManager::BooksMoment::AllReturned);
+      [pools = Ref<PoolingManager>(pool)] {
+        PoolingManager* p = pools.Get();
+        if (!p) return;
+        p->AddAllContentsIntoPool();
+        p->CheckBalance(PoolingManager::BooksMoment::AllReturned);
       },
       Clock::Real);
   if (LoadingManager::Instance) {
@@ -335,9 +336,9 @@ void GameUIController::Reload(bool countAsPlayEnded) {
   }
   // Without a curtain the reload comes before the delayed call would; return the pools now.
   Log::Error("game over: no loading manager; reloading \"Game\" without the curtain");
-  if (PoolingManager::Instance) {
-    PoolingManager::Instance->AddAllContentsIntoPool();
-    PoolingManager::Instance->CheckBalance(PoolingManager::BooksMoment::AllReturned);
+  if (pool) {
+    pool->AddAllContentsIntoPool();
+    pool->CheckBalance(PoolingManager::BooksMoment::AllReturned);
   }
   Scenes::LoadAsync("Game");
 }

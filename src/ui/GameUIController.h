@@ -17,8 +17,10 @@ class CameraController;
 class Goal;
 class GoalUI;
 class InputManager;
+class LevelManager;
 class LevelMapController;
 class PauseController;
+class PoolingManager;
 class LevelPlay;
 class LevelData;
 class UIButton;
@@ -36,6 +38,8 @@ class GameUIController : public Component {
   // Siblings in the game scene, set up when it is built.
   InputManager* inputManager = nullptr;
   CameraController* cameraController = nullptr;
+  LevelManager* levelManager = nullptr;
+  PoolingManager* pool = nullptr;  // outlives the scene
   Ref<UIText> levelText;
   Ref<UIText> levelTextInGamePanel;
   Ref<UIText> moveText;

@@ -202,6 +202,7 @@ TEST_F(GameUIControllerTest, NextRunsThePlayHandlerThenPlayAndThePoolsEmptyBefor
   pools_def.popEffectTemplate = "GameOverTestEffect";
   World::RegisterTemplate(pools_def.popEffectTemplate, [](World& w) -> SceneObject& { return w.Create("PopEffect"); });
   PoolingManager& pools = World::Get().Create("PoolingManager").Add<PoolingManager>(pools_def);
+  hud->pool = &pools;  // the scene's builder hands the HUD its pools
   World::Get().EndBuild();
   BuildCurtain();
   pools.GetPopEffectFromPool({0, 0})->KeepAcrossLoads();  // an effect still playing when the game ends
