@@ -13,11 +13,8 @@
 namespace fw {
 namespace {
 
-// The game scene of the moment, handed with what the pools give out.
-GameManager* Scene() { return GameManager::Instance; }
-
 BubbleController* Controller() {
-  GameManager* gm = Scene();
+  GameManager* gm = PoolingManager::Scene();
   return gm ? gm->bubbleController : nullptr;
 }
 

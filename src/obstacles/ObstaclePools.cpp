@@ -13,9 +13,8 @@ namespace fw {
 SceneObject* PoolingManager::GetChainPieceFromPool(Vec2 position) {
   SceneObject* piece = chainPieces.TakeParked();
   if (!piece) {
-    const std::string tmpl = GameManager::Instance && GameManager::Instance->chainCreator
-                                 ? GameManager::Instance->chainCreator->chainPiece
-                                 : std::string("ChainPiece");
+    const GameManager* gm = Scene();
+    const std::string tmpl = gm && gm->chainCreator ? gm->chainCreator->chainPiece : std::string("ChainPiece");
     piece = &World::Get().Instantiate(tmpl, Vec3(position, 0));
   } else {
     piece->NewLife();
@@ -51,9 +50,8 @@ void PoolingManager::AddChainPieceIntoPool(SceneObject* piece) {
 Padlock* PoolingManager::GetPadlockFromPool() {
   Padlock* padlock = padlocks.TakeParked();
   if (!padlock) {
-    const std::string tmpl = GameManager::Instance && GameManager::Instance->chainCreator
-                                 ? GameManager::Instance->chainCreator->padLock
-                                 : std::string("Padlock");
+    const GameManager* gm = Scene();
+    const std::string tmpl = gm && gm->chainCreator ? gm->chainCreator->padLock : std::string("Padlock");
     padlock = World::Get().Instantiate(tmpl).Get<Padlock>();
   } else {
     padlock->Object().NewLife();

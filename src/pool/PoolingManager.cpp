@@ -58,6 +58,8 @@ void PoolingManager::Awake() {
   for (Pool<SceneObject>* pool : {&chainPieces, &popEffects, &chainEffects, &explosionEffects}) pool->Reserve(kRoom);
 }
 
+GameManager* PoolingManager::Scene() { return GameManager::Instance; }
+
 void PoolingManager::OnDestroy() {
   if (serving_ && Instance == this) Instance = nullptr;
 }
@@ -76,8 +78,7 @@ SceneObject* PoolingManager::GetEffect(Pool<SceneObject>& pool, const std::strin
     effect->SetPosition(Vec3(position, 0));
   }
   pool.Use(effect->Handle());
-  if (GameManager::Instance && GameManager::Instance->effectsParent)
-    effect->SetParent(GameManager::Instance->effectsParent, true);
+  if (GameManager* gm = Scene(); gm && gm->effectsParent) effect->SetParent(gm->effectsParent, true);
   return effect;
 }
 

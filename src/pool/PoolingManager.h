@@ -21,6 +21,7 @@
 namespace fw {
 
 class Bubble;
+class GameManager;
 class ExplosiveBubble;
 class DropObject;
 class Padlock;
@@ -67,6 +68,8 @@ class PoolingManager : public Component {
   Padlock* GetPadlockFromPool();
   void AddPadlockIntoPool(Padlock* padlock);
   void AddAllContentsIntoPool();
+  // The game scene of the moment: handed with what the pools give out, which outlives it.
+  static GameManager* Scene();
 
   // The lists, to read. Only a Get puts an object in use and only an Add parks it, so every
   // object of a pool is in exactly one of its two lists, once.
