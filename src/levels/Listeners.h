@@ -17,20 +17,33 @@ class Listeners {
 
   // Heard in the order subscribed.
   void Subscribe(Callback callback) {
-    if (callback) callbacks_.push_back(std::move(callback));
+    if (!callback) return;
+    // While the event is heard the list must not move under the listener that runs.
+    if (depth_ > 0) pending_.push_back(std::move(callback));
+    else callbacks_.push_back(std::move(callback));
   }
   // Calls everyone subscribed when the event began; a listener subscribed meanwhile hears the
   // next one. Nothing happens when nobody listens.
   void operator()(Args... args) const {
+    ++depth_;
     const size_t n = callbacks_.size();
     for (size_t i = 0; i < n; ++i) callbacks_[i](args...);
+    if (--depth_ == 0 && !pending_.empty()) {
+      for (Callback& c : pending_) callbacks_.push_back(std::move(c));
+      pending_.clear();
+    }
   }
-  size_t Count() const { return callbacks_.size(); }
-  bool Empty() const { return callbacks_.empty(); }
-  void Clear() { callbacks_.clear(); }
+  size_t Count() const { return callbacks_.size() + pending_.size(); }
+  bool Empty() const { return Count() == 0; }
+  void Clear() {
+    callbacks_.clear();
+    pending_.clear();
+  }
 
  private:
-  std::vector<Callback> callbacks_;
+  mutable std::vector<Callback> callbacks_;
+  mutable std::vector<Callback> pending_;
+  mutable int depth_ = 0;
 };
 
 }  // namespace fw
