@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check that the build runs (cmake/CheckLayers.cmake), on small trees of its own: each
-# include that points up a layer, or names Box2D or SDL outside the engine layer, must stop it
-# with the file and line; includes that point down must pass.
+# include that points up a layer or up the game's own order of folders, or names Box2D or SDL
+# outside the engine layer, must stop it with the file and line; includes that point down must
+# pass.
 set -u
 check=$(cd "$(dirname "$0")/../../cmake" && pwd)/CheckLayers.cmake
 dir=$(mktemp -d)
