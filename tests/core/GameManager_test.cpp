@@ -18,6 +18,7 @@
 #include "pool/PoolingManager.h"
 #include "progress/UserDataController.h"
 #include "support/GameFixture.h"
+#include "ui/GameUIController.h"
 
 namespace fw {
 namespace {
@@ -184,6 +185,35 @@ TEST_F(GameManagerTest, APressHeldDownChecksOnce) {
   Pointer::QueueRelease(screen);
   Frames(2);
   EXPECT_EQ(MovesLeft(), moves - 1);
+}
+
+}  // namespace
+}  // namespace fw
+
+namespace fw {
+namespace {
+
+// The play's end is heard once: the board stops (the blocker up, the bag empty) and the HUD opens
+// the game-over panel, and a second decision tells nobody again.
+TEST_F(GameManagerTest, ThePlaysEndStopsTheBoardAndOpensThePanelOnce) {
+  StartGame();
+  PressPlay();
+  GameManager& gm = Gm();
+  BubbleController& bc = *gm.bubbleController;
+  GameUIController& hud = *gm.gameUIController;
+  std::vector<std::string> heard;
+  bool stoppedAndShown = false;
+  // Subscribed after the scene's own listeners, so it hears after both of them.
+  gm.play.ended.Subscribe([&](bool won, int stars) {
+    heard.push_back(std::string(won ? "won" : "lost") + " " + std::to_string(stars));
+    stoppedAndShown = bc.blocker->ActiveSelf() && bc.BubbleStack().empty() && hud.IsGameOverShown();
+  });
+  gm.play.movesLeft = 0;
+  gm.CheckGameStateWithDelay(0.1f);
+  Seconds(0.5f);
+  gm.LoseForNoMoves();  // decided already: nobody hears it again
+  EXPECT_EQ(heard, (std::vector<std::string>{"lost 0"}));
+  EXPECT_TRUE(stoppedAndShown);
 }
 
 }  // namespace
