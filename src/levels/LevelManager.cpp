@@ -37,8 +37,14 @@ Map* LevelManager::GetMap(int index) const {
 }
 
 namespace {
-void BuildChain(ChainLocks* locks, Chain* chain, GoalList goals, bool isFinal) {
-  if (locks) locks->BuildLock(*chain, std::move(goals), isFinal);
+void BuildChain(LevelManager& lm, ChainLocks* locks, Chain* chain, GoalList goals, bool isFinal) {
+  if (!locks) return;
+  // A padlock that opens moves play down a map once the current map's goals are all met.
+  locks->BuildLock(*chain, std::move(goals), isFinal, [owner = Ref<LevelManager>(&lm)] {
+    LevelManager* m = owner.Get();
+    const LevelMapData* current = m ? m->GetCurrentLevelMapData() : nullptr;
+    if (current && current->IsCompleted() && !m->IsLastMapOfLevel(current)) m->NextMap();
+  });
 }
 }  // namespace
 
@@ -61,15 +67,15 @@ void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
       for (size_t k = 0; k < chains.size(); ++k) {
         GoalList one;
         if (k < goals.size()) one.push_back(goals[k]);
-        BuildChain(chainCreator, chains[k], std::move(one), false);
+        BuildChain(*this, chainCreator, chains[k], std::move(one), false);
       }
     } else if (!chains.empty()) {
       const size_t singles = std::min(chains.size(), goals.size());
       for (size_t k = 0; k < singles && k + 1 < chains.size(); ++k)
-        BuildChain(chainCreator, chains[k], GoalList{goals[k]}, false);
+        BuildChain(*this, chainCreator, chains[k], GoalList{goals[k]}, false);
       GoalList finalGoals = currentLevel->GetGoals();
       finalGoals.insert(finalGoals.end(), goals.begin(), goals.end());
-      BuildChain(chainCreator, chains.back(), std::move(finalGoals), true);
+      BuildChain(*this, chainCreator, chains.back(), std::move(finalGoals), true);
     }
   }
   currentMapIndexOfCurrentLevel = n - 1;

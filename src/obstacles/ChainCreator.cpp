@@ -58,9 +58,13 @@ const PadlockAssets& ChainCreator::GetPadlockAsset(GoalType type) const {
   return padlockAssets.empty() ? kNone : padlockAssets.back();
 }
 
-void ChainCreator::BuildLock(Chain& chain, GoalList goals, bool isFinal) {
+void ChainCreator::BuildLock(Chain& chain, GoalList goals, bool isFinal, std::function<void()> opened) {
   CreateChain(&chain);
-  if (Padlock* padlock = chain.GetLinkedPadlock()) padlock->SetGoal(std::move(goals), isFinal);
+  if (Padlock* padlock = chain.GetLinkedPadlock()) {
+    padlock->SetGoal(std::move(goals), isFinal);
+    padlock->opened.Clear();
+    padlock->opened.Subscribe(std::move(opened));
+  }
 }
 
 void ChainCreator::ListenToGoals(Chain& chain, bool isActive) {

@@ -24,7 +24,7 @@ class ChainCreator : public Component, public ChainLocks {
   Chain* CreateChain(Chain* chain);
   const PadlockAssets& GetPadlockAsset(GoalType type) const;
 
-  void BuildLock(Chain& chain, GoalList goals, bool isFinal) override;
+  void BuildLock(Chain& chain, GoalList goals, bool isFinal, std::function<void()> opened) override;
   void ListenToGoals(Chain& chain, bool isActive) override;
 };
 

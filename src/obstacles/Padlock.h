@@ -4,6 +4,7 @@
 
 #include "content/Vocabulary.h"
 #include "levels/LevelData.h"
+#include "levels/Listeners.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 
@@ -25,6 +26,8 @@ class Padlock : public Component {
 
   void SetGoal(GoalList newGoals, bool isFinal);
   void CheckState(GoalType type, float updateUIDelay);
+  // Heard when it opens, after its chain bursts: the level manager moves play on once the map is done.
+  Listeners<> opened;
   const GoalList& GetGoals() const { return goals; }
   void LinkWithChain(Chain* chain, SceneObject* parent);
   void SetCountText();
