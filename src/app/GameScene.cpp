@@ -381,6 +381,7 @@ void BuildGameScene(const Content& content) {
   if (hud.levelMap) hud.levelMap->gameManager = &gm;
   lm.chainCreator = &chainCreator;
   lm.cameraController = &cameraController;
+  cameraController.levelManager = &lm;
   lm.movedDown.Subscribe([board = Ref<BubbleController>(&bc)] {
     if (BubbleController* b = board.Get()) b->FillBubbleStack();
   });
