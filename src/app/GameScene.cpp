@@ -359,6 +359,7 @@ void BuildGameScene(const Content& content) {
 
   auto& chainCreator = w.Create("ChainCreator").Add<ChainCreator>();
   chainCreator.padlockAssets = MakePadlockAssets();
+  chainCreator.pool = &pool;
 
   SceneObject& effects = w.Create("Effects");
 

@@ -6,11 +6,13 @@
 #include "obstacles/Padlock.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "pool/PoolingManager.h"
 
 namespace fw {
 
 Chain* ChainCreator::CreateChain(Chain* chain) {
   if (!chain || !chain->firstChain || !chain->lastChain) return chain;
+  chain->pool = pool;
   World& world = World::Get();
   const Vec2 a = chain->firstChain->Position().xy();
   const Vec2 b = chain->lastChain->Position().xy();

@@ -12,6 +12,7 @@
 namespace fw {
 
 class Chain;
+class PoolingManager;
 
 class ChainCreator : public Component, public ChainLocks {
  public:
@@ -20,6 +21,7 @@ class ChainCreator : public Component, public ChainLocks {
   std::string padLock = "Padlock";
   std::vector<PadlockAssets> padlockAssets;
   float chainSizeX = 0;
+  PoolingManager* pool = nullptr;  // handed to the chains it builds, for their bursts
 
   Chain* CreateChain(Chain* chain);
   const PadlockAssets& GetPadlockAsset(GoalType type) const;
