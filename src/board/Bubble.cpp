@@ -40,6 +40,7 @@ void Bubble::OnReturnedToPool() {
 void Bubble::Pop(bool isAnimationActive) {
   bubbleCollider->SetEnabled(false);
   ++SessionStats::Get().bubblesPopped;
+  if (GameManager* gm = game.Get(); gm && !gm->IsFinished()) ++gm->scoreTally.pops;
   const GoalType goal = GameManager::GetGoalTypeFromBubbleType(type);
   LevelManager* lm = game->levelManager;
   const ObjRef target = lm->GetRegisteredGoalListenerTransform(goal);

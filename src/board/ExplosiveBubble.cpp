@@ -142,6 +142,8 @@ void ExplosiveBubble::TriggerOtherExplosiveBubble(ExplosiveBubble* triggeredBubb
 
 void ExplosiveBubble::Pop(bool isAnimationActive) {
   ++SessionStats::Get().bubblesPopped;
+  // Set off, not folded into another explosive bubble (that one pops without its blast).
+  if (GameManager* gm = game.Get(); gm && isAnimationActive && !gm->IsFinished()) ++gm->scoreTally.blasts;
   const Vec2 here = Object().Position().xy();
   if (isAnimationActive) {
     SceneObject* effect = pool->GetExplosionEffectFromPool(here);

@@ -7,6 +7,7 @@
 #include "levels/LevelManager.h"
 #include "platform/Log.h"
 #include "platform/Audio.h"
+#include "progress/BoosterStore.h"
 #include "progress/LevelChoice.h"
 #include "progress/Settings.h"
 #include "progress/StarsStore.h"
@@ -39,6 +40,8 @@ void GameManager::Start() {
   }
   // The player's files of our own, beside the record: read at every start like the record.
   StarsStore::Load();
+  ScoreStore::Load();
+  BoosterStore::Load();
   Settings::Load();
   Audio::SetMuted(!Settings::SoundOn());
   SetLevel();
@@ -115,6 +118,8 @@ void GameManager::CheckGameState() {
     // again; stars saved after the record would be lost for good, as the game moves on.
     starsEarned = StarsForWin(movesAtCompletion.value_or(play.movesLeft), play.moveLimit, starThresholds);
     StarsStore::Record(level, starsEarned);
+    scoreEarned = ScoreForWin(scoreTally, movesAtCompletion.value_or(play.movesLeft));
+    ScoreStore::Record(level, scoreEarned);
     const int frontierBefore = UserDataController::GetRecentlyUnlockedLevel();
     UserDataController::SetUserLevelData(level, UserDataController::kStateCompleted);
     UserDataController::SetUserLevelData(UserDataController::NextLevel(level), UserDataController::kStateUnlocked);
@@ -143,7 +148,8 @@ void GameManager::LoseForNoMoves() {
 void GameManager::FinishGame(bool isSucceeded) {
   play.finished = true;
   if (isSucceeded) ++SessionStats::Get().wins; else ++SessionStats::Get().losses;
-  play.ended(isSucceeded, isSucceeded ? starsEarned : 0);
+  play.ended({isSucceeded, isSucceeded ? starsEarned : 0, isSucceeded ? scoreEarned : 0,
+              isSucceeded ? ScoreStore::Get(level) : 0});
 }
 
 }  // namespace fw

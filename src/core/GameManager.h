@@ -7,6 +7,7 @@
 #include "content/AuthoredLevel.h"
 #include "content/Vocabulary.h"
 #include "core/LevelPlay.h"
+#include "progress/ScoreStore.h"
 #include "platform/Scene.h"
 
 namespace fw {
@@ -37,6 +38,10 @@ class GameManager : public Component {
   // of the levels (the replay cycle).
   int starsEarned = 0;
   bool pastTheLastLevel = false;
+  // What this play has collected, counted by the board until the play is decided, and the
+  // score of its win (0 until won).
+  ScoreTally scoreTally;
+  int scoreEarned = 0;
 
   // The play that is running: moves, limit, decided, and the events the board and HUD hear.
   LevelPlay play;

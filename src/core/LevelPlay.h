@@ -10,6 +10,15 @@ namespace fw {
 class Collider;
 class LevelData;
 
+// How a play ended: won or lost, and for a win its stars, its score and the level's best score
+// with it (all 0 for a loss).
+struct PlayResult {
+  bool won = false;
+  int stars = 0;
+  int score = 0;
+  int bestScore = 0;
+};
+
 class LevelPlay {
  public:
   int moveLimit = 0;
@@ -27,8 +36,8 @@ class LevelPlay {
   Listeners<> movesChanged;
   // A tap landed on something of the pick layer (see InputManager).
   Listeners<Collider&> picked;
-  // Decided, once: whether won, and the stars of the win (0 for a loss).
-  Listeners<bool, int> ended;
+  // Decided, once: how it ended (see PlayResult).
+  Listeners<const PlayResult&> ended;
 };
 
 }  // namespace fw

@@ -204,8 +204,8 @@ TEST_F(GameManagerTest, ThePlaysEndStopsTheBoardAndOpensThePanelOnce) {
   std::vector<std::string> heard;
   bool stoppedAndShown = false;
   // Subscribed after the scene's own listeners, so it hears after both of them.
-  gm.play.ended.Subscribe([&](bool won, int stars) {
-    heard.push_back(std::string(won ? "won" : "lost") + " " + std::to_string(stars));
+  gm.play.ended.Subscribe([&](const PlayResult& r) {
+    heard.push_back(std::string(r.won ? "won" : "lost") + " " + std::to_string(r.stars));
     stoppedAndShown = bc.blocker->ActiveSelf() && bc.BubbleStack().empty() && hud.IsGameOverShown();
   });
   gm.play.movesLeft = 0;
