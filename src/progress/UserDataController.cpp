@@ -7,7 +7,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "core/GameTypes.h"
 #include "platform/Log.h"
 #include "platform/PlayerFileReader.h"
 #include "platform/Storage.h"
