@@ -90,6 +90,36 @@ void GameUIController::FillPanelGoals() {
   }
 }
 
+// Defined before its callers, the only ones.
+template <void (GameUIController::*OnClick)()>
+void GameUIController::OpenPanel(const char* headline, const char* caption) {
+  TweenPanelScale(1);
+  // The button's listener holds a handle alone, small enough to stay inside the function
+  // object: the game-over panel opens in play, and each press copies the button's list.
+  if (UIButton* button = playButton.Get()) {
+    Ref<GameUIController> self = this;
+    button->AddListener([self] {
+      if (GameUIController* c = self.Get()) (c->*OnClick)();
+    });
+  }
+  // Room for the longest headline and result, set aside as the start panel opens.
+  constexpr size_t kHeadlineRoom = 32, kResultRoom = 128;
+  if (UIText* text = messageText.Get()) {
+    text->text.reserve(kHeadlineRoom);
+    text->text = headline;
+  }
+  if (UIText* text = resultText.Get()) text->text.reserve(kResultRoom);
+  if (UIText* text = playButtonText.Get()) text->text = caption;
+  if (UIButton* button = mapButton.Get()) {
+    Ref<GameUIController> self = this;
+    button->RemoveAllListeners();
+    button->AddListener([self] {
+      if (GameUIController* c = self.Get()) c->OpenLevelMap();
+    });
+  }
+  FillPanelGoals();
+}
+
 void GameUIController::SetActiveStartPanel(bool isActive) {
   SetActiveInputDisabler(isActive);
   if (!isActive) {
@@ -98,7 +128,7 @@ void GameUIController::SetActiveStartPanel(bool isActive) {
     TweenPanelScale(0);
     return;
   }
-  OpenPanel(&GameUIController::OnPlayPressed, "Goals:", "PLAY");
+  OpenPanel<&GameUIController::OnPlayPressed>("Goals:", "PLAY");
   ShowPadlockGoals(true);
 }
 
@@ -131,26 +161,6 @@ void GameUIController::ShowPadlockGoals(bool show) {
 
 // Both panels open the same way; only the button's new listener and the two texts differ.
 // Listeners are only ever added, so at game over the button runs the PLAY handler and then Play.
-void GameUIController::OpenPanel(void (GameUIController::*onClick)(), const char* headline, const char* caption) {
-  TweenPanelScale(1);
-  if (UIButton* button = playButton.Get()) {
-    Ref<GameUIController> self = this;
-    button->AddListener([self, onClick] {
-      if (GameUIController* c = self.Get()) (c->*onClick)();
-    });
-  }
-  if (UIText* text = messageText.Get()) text->text = headline;
-  if (UIText* text = playButtonText.Get()) text->text = caption;
-  if (UIButton* button = mapButton.Get()) {
-    Ref<GameUIController> self = this;
-    button->RemoveAllListeners();
-    button->AddListener([self] {
-      if (GameUIController* c = self.Get()) c->OpenLevelMap();
-    });
-  }
-  FillPanelGoals();
-}
-
 void GameUIController::OnPlayPressed() {
   Audio::Play(Sound::Click);
   SetActiveStartPanel(false);
@@ -165,8 +175,7 @@ void GameUIController::SetActiveGameOverPanel(bool isActive, bool isSucceeded) {
     TweenPanelScale(0);
     return;
   }
-  OpenPanel(&GameUIController::Play, isSucceeded ? "Level Completed!" : "Out of Moves!",
-            isSucceeded ? "NEXT" : "RETRY");
+  OpenPanel<&GameUIController::Play>(isSucceeded ? "Level Completed!" : "Out of Moves!", isSucceeded ? "NEXT" : "RETRY");
   Audio::Play(isSucceeded ? Sound::Win : Sound::Lose);
   gameOverShown_ = true;
   GuardButtons();
@@ -194,17 +203,20 @@ void GameUIController::ShowResult(bool isSucceeded) {
   const int movesLeft = inputManager ? std::max(0, inputManager->GetMovesLeft()) : 0;
   if (UIText* text = resultText.Get()) {
     if (isSucceeded) {
-      text->text = "Moves left: " + std::to_string(movesLeft);
+      text->text.assign("Moves left: ").append(std::to_string(movesLeft));
     } else {
-      // What the level still wanted, so a loss says how close it was.
-      std::string missing;
+      // What the level still wanted, so a loss says how close it was. Written in place, in
+      // the room the text was given as the start panel opened.
+      std::string& out = text->text;
+      out.assign("Still needed: ");
+      const size_t lead = out.size();
       for (Ref<GoalUI>& ref : goalUIs) {
         GoalUI* slot = ref.Get();
         if (!slot || !slot->inUse || !slot->goal || slot->GetScore() <= 0) continue;
-        if (!missing.empty()) missing += ", ";
-        missing += std::to_string(slot->GetScore()) + " " + GoalDisplayName(slot->goal->type);
+        if (out.size() > lead) out += ", ";
+        out.append(std::to_string(slot->GetScore())).append(" ").append(GoalDisplayName(slot->goal->type));
       }
-      text->text = missing.empty() ? "So close!" : "Still needed: " + missing;
+      if (out.size() == lead) out.assign("So close!");
     }
     text->Object().SetActive(true);
   }

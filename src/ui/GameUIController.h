@@ -99,7 +99,8 @@ class GameUIController : public Component {
  private:
   // What a press on the panel's button does first, at the start and at game over alike.
   void OnPlayPressed();
-  void OpenPanel(void (GameUIController::*onClick)(), const char* headline, const char* caption);
+  template <void (GameUIController::*OnClick)()>
+  void OpenPanel(const char* headline, const char* caption);
   void TweenPanelScale(float to);
   void FillPanelGoals();
   void ShowPadlockGoals(bool show);

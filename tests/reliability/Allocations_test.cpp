@@ -6,9 +6,14 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "support/AllocationCounter.h"
 #include "support/GameFixture.h"
+#include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "platform/Log.h"
 #include "support/WarmPlay.h"
 
 namespace fw {
@@ -65,6 +70,57 @@ TEST_F(Allocations, SixtyWarmTapsTakeNothingFromTheHeap) {
     // heap; that goes only with a Box2D built with a larger one. All the rest must be none.
     EXPECT_EQ(counts.Total() - counts.box2dStack, 0)
         << counts.inTaps << " in the taps' own frames, " << counts.after << " after them, " << counts.box2dStack
+        << " of all of them in Box2D's step";
+  }
+}
+
+
+struct WholeLevel {
+  const char* what;
+  int level;
+  int moves;            // the moves the play is given; 0: the level's own
+  const char* verdict;  // a log line of the play's end
+};
+
+const WholeLevel kWholeLevels[] = {
+    {"one basin, won", kPlainLevel, 0, "LevelMoves : Level : Level1 ||\u00A0 Moves : "},
+    {"one basin, out of moves", kPlainLevel, 3, "LevelFailed : Level : Level1"},
+    {"drop objects", kDropObjectLevel, 0, "LevelCompleted : Level : Level5"},
+    {"a padlock over a basin", kPadlockLevel, 0, "LevelCompleted : Level : Level4"},
+    {"three maps with padlocks", kThreeMapLevel, 0, "LevelCompleted : Level : Level6"},
+    {"three maps, out of moves on the second", kThreeMapLevel, 4, "nextmap\nLevelFailed : Level : Level6"},
+};
+
+TEST_F(Allocations, AWholeWarmLevelTakesNothingFromTheHeap) {
+  if (SanitizerAllocator())
+    GTEST_SKIP() << "the sanitizers' engine store hands every block to the heap, so use after free is caught";
+  for (const WholeLevel& c : kWholeLevels) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    StartGame(c.level);
+    auto giveMoves = [&c] {
+      if (c.moves > 0) GameManager::Instance->inputManager->movesLeft = c.moves;
+    };
+    // The first play warms what a play needs; the second, from the start panel's PLAY on, is
+    // counted.
+    giveMoves();
+    ASSERT_TRUE(CountLevelToGameOver().reachedGameOver);
+    ASSERT_TRUE(PlayAgain(c.level));
+    giveMoves();
+    ForgetAllocationSites();
+    // The log is kept in room set aside here, so that the sink itself takes nothing.
+    std::string lines;
+    lines.reserve(1 << 16);
+    Log::SetSink([&lines](std::string_view line) { lines.append(line).push_back('\n'); });
+    const LevelCounts counts = CountLevelToGameOver();
+    Log::SetSink([this](std::string_view line) { log.emplace_back(line); });
+    ReportAllocationSites();  // with FIZZ_ALLOC_TRACE set: where they came from
+    ASSERT_TRUE(counts.reachedGameOver) << "after " << counts.frames << " frames";
+    EXPECT_NE(lines.find(c.verdict), std::string::npos) << lines;
+    // Box2D's step takes what a large island needs past its fixed stack; see the taps above.
+    EXPECT_EQ(counts.allocations - counts.box2dStack, 0)
+        << counts.untilDecided << " before the frame that decides the play, " << counts.box2dStack
         << " of all of them in Box2D's step";
   }
 }

@@ -18,5 +18,7 @@ bool SanitizerAllocator();
 // them; a report covers what was noted since the last one.
 void TraceAllocations(bool on);
 void ReportAllocationSites();
+// Forgets what was noted, unprinted.
+void ForgetAllocationSites();
 
 }  // namespace fw
