@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,11 +83,13 @@ struct WholeLevel {
   int level;
   int moves;            // the moves the play is given; 0: the level's own
   const char* verdict;  // a log line of the play's end
+  bool tip = false;     // the level has a tip, seen in the first play
 };
 
 const WholeLevel kWholeLevels[] = {
     {"one basin, won", kPlainLevel, 0, "LevelMoves : Level : Level1 ||\u00A0 Moves : "},
     {"one basin, out of moves", kPlainLevel, 3, "LevelFailed : Level : Level1"},
+    {"one basin with a tip", kPlainLevel, 0, "LevelCompleted : Level : Level1", true},
     {"drop objects", kDropObjectLevel, 0, "LevelCompleted : Level : Level5"},
     {"a padlock over a basin", kPadlockLevel, 0, "LevelCompleted : Level : Level4"},
     {"three maps with padlocks", kThreeMapLevel, 0, "LevelCompleted : Level : Level6"},
@@ -98,7 +103,14 @@ TEST_F(Allocations, AWholeWarmLevelTakesNothingFromTheHeap) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    StartGame(c.level);
+    std::optional<TempDir> content;
+    if (c.tip) {
+      content.emplace("fizz-tip-content");
+      std::filesystem::copy(kTestContentDir, content->Path(), std::filesystem::copy_options::recursive);
+      std::ofstream(content->Path() + "/tips.json")
+          << R"({"tips": [{"id": "pop", "level": 1, "text": "Tap two or more touching bubbles alike"}]})";
+    }
+    StartGame(c.level, content ? content->Path() : kTestContentDir);
     auto giveMoves = [&c] {
       if (c.moves > 0) GameManager::Instance->inputManager->movesLeft = c.moves;
     };
