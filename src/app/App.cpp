@@ -176,7 +176,7 @@ int RunGame(const Options& options) {
       return 2;
     }
     return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels, options.playtestShard,
-                          options.playtestShards, options.playtestMerge, *digest},
+                          options.playtestShards, options.playtestMerge, *digest, options.playtestPart},
                          content, contentDir, AssetsDirForEngine());
   }
 

@@ -187,6 +187,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       return refuse("--playtest-shard", "expected K/N, share K of N with 1 <= K <= N; got " + Echo(shard));
     out.playtestShard = std::stoi(m[1]);
     out.playtestShards = std::stoi(m[2]);
+    out.playtestPart = true;
   }
   if (*seedOpt) {
     const Result<uint64_t> r = ParseSeed(seed);

@@ -139,6 +139,14 @@ class UIText : public Graphic {
 
 class UIButton : public Component {
  public:
+  UIButton();
+  ~UIButton() override;
+  UIButton(const UIButton&) = delete;
+  UIButton& operator=(const UIButton&) = delete;
+  // Every button there is, in the order they were made: what a press looks through, rather
+  // than every object's every component.
+  static const std::vector<UIButton*>& All();
+
   Vec2 size{200, 80};
   bool interactable = true;
   // The list keeps room for a few: a panel adds its listener as it opens, in play.

@@ -1,6 +1,7 @@
 #include "playtest/Playtest.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -395,7 +397,9 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
      << playsPerLevel << " plays of each of " << rows.size()
      << " levels by the autoplay player, each from a fresh player record and with its own seed "
         "(play i of level L has the seed "
-     << Playtest::kSeedsPerLevel << " × L + i), so the report is the same every time for the same content. "
+     << Playtest::kSeedsPerLevel << " × L + i"
+     << (playsPerLevel > static_cast<int>(Playtest::kSeedsPerLevel) ? ", past the thousandth 2^32 × L + i" : "")
+     << "), so the report is the same every time for the same content. "
      << "A play still going after " << Fixed(Playtest::kGameSecondsLimit, 0)
      << " s of game time is a stuck board. Made with `fizzwhirl --playtest " << playsPerLevel << "`.\n\n"
      << "![Win rate per level](playtest.png)\n\n"
@@ -696,7 +700,7 @@ std::vector<Play> Plan(const std::vector<int>& levels, int playsPerLevel) {
     for (int i = 1; i <= playsPerLevel; ++i) {
       Play p;
       p.level = l;
-      p.seed = Playtest::kSeedsPerLevel * static_cast<uint64_t>(l) + static_cast<uint64_t>(i);
+      p.seed = Playtest::SeedOf(l, i);
       plays.push_back(std::move(p));
     }
   return plays;
@@ -905,6 +909,49 @@ int Merge(const PlaytestRequest& request, const Content& content, const std::str
 
 }  // namespace
 
+uint64_t Playtest::SeedOf(int level, int play) {
+  const auto l = static_cast<uint64_t>(level), i = static_cast<uint64_t>(play);
+  return i <= kSeedsPerLevel ? kSeedsPerLevel * l + i : (l << 32) + i;
+}
+
+unsigned Playtest::CpusUnderQuota(const std::string& cpuMax, unsigned cpus) {
+  std::istringstream in(cpuMax);
+  std::string quota;
+  long long period = 0;
+  if (!(in >> quota >> period) || period <= 0 || quota == "max") return cpus;
+  char* end = nullptr;
+  const long long q = std::strtoll(quota.c_str(), &end, 10);
+  if (end == quota.c_str() || *end != '\0' || q <= 0) return cpus;  // v1's -1: no quota
+  const long long allowed = (q + period - 1) / period;
+  return static_cast<unsigned>(std::clamp<long long>(allowed, 1, cpus));
+}
+
+unsigned Playtest::UsableCpus() {
+  unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = std::max(1, CPU_COUNT(&set));
+  auto read = [](const std::string& path) {
+    std::ifstream f(path);
+    std::string text;
+    std::getline(f, text);
+    return text;
+  };
+  // cgroup v2: the process's own group and every group above it may each set a quota.
+  std::ifstream groups("/proc/self/cgroup");
+  for (std::string line; std::getline(groups, line);) {
+    if (line.rfind("0::", 0) == 0) {
+      for (fs::path at = fs::path("/sys/fs/cgroup") / fs::path(line.substr(3)).relative_path();; at = at.parent_path()) {
+        if (const std::string max = read((at / "cpu.max").string()); !max.empty()) cpus = CpusUnderQuota(max, cpus);
+        if (at == "/sys/fs/cgroup" || !at.has_relative_path()) break;
+      }
+    }
+  }
+  // cgroup v1, as a container sees its own group.
+  const std::string quota = read("/sys/fs/cgroup/cpu/cpu.cfs_quota_us"), period = read("/sys/fs/cgroup/cpu/cpu.cfs_period_us");
+  if (!quota.empty() && !period.empty()) cpus = CpusUnderQuota(quota + " " + period, cpus);
+  return cpus;
+}
+
 int Playtest::Run(const PlaytestRequest& request, const Content& content, const std::string& contentDir,
                   const std::string& assetsDir) {
   if (!request.mergeDirs.empty()) return Merge(request, content, assetsDir);
@@ -972,8 +1019,7 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
       if (static_cast<int>(i % static_cast<size_t>(request.shards)) == request.shard - 1) plays.push_back(all[i]);
   }
   for (Play& p : plays) p.dir = scratch / (std::to_string(p.level) + "-" + std::to_string(p.seed));
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t jobs = std::min<size_t>(kMaxJobs, cores);
+  const size_t jobs = UsableCpus();
 
   ProgressBar progress(plays.size());
   size_t next = 0, done = 0;
@@ -1038,7 +1084,7 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
       if (auto text = Files::ReadAll((p.dir / "replay.json").string())) replays[ReplayName(p)] = *text;
   fs::remove_all(scratch, ec);
 
-  if (request.shards == 1) return WriteReport(request, levels, plays, replays, content, assetsDir);
+  if (!request.part && request.shards == 1) return WriteReport(request, levels, plays, replays, content, assetsDir);
   // A shard keeps every replay of a play not won: whether its level fails is known only once
   // the shards are merged.
   const std::string part = (out / PartName(request.shard, request.shards)).string();
