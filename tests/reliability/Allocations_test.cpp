@@ -1,7 +1,7 @@
-// Warm play takes nothing from the heap: no tap, once the pools and the engine's lists have
-// grown to what the play needs. Counted at malloc, so Box2D, SDL and the C library are seen as
-// well as operator new (support/AllocationCounter.cpp; in a sanitizer build, through the
-// sanitizer's own hook).
+// Warm play takes nothing from the heap: no tap, and no whole level from its PLAY to its
+// game-over panel, once the pools and the engine's lists have grown to what the play needs.
+// Counted at malloc, so Box2D, SDL and the C library are seen as well as operator new
+// (support/AllocationCounter.cpp; in a sanitizer build, through the sanitizer's own hook).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -77,7 +77,6 @@ TEST_F(Allocations, SixtyWarmTapsTakeNothingFromTheHeap) {
   }
 }
 
-
 struct WholeLevel {
   const char* what;
   int level;
@@ -118,6 +117,9 @@ TEST_F(Allocations, AWholeWarmLevelTakesNothingFromTheHeap) {
     // counted.
     giveMoves();
     ASSERT_TRUE(CountLevelToGameOver().reachedGameOver);
+    if (c.tip) {
+      ASSERT_TRUE(std::filesystem::exists(dataDir + "/tipsSeen.json")) << "the tip never showed";
+    }
     ASSERT_TRUE(PlayAgain(c.level));
     giveMoves();
     ForgetAllocationSites();
