@@ -109,6 +109,7 @@ void GameUIController::OpenPanel(const char* headline, const char* caption) {
     text->text = headline;
   }
   if (UIText* text = resultText.Get()) text->text.reserve(kResultRoom);
+  if (UIText* text = scoreText.Get()) text->text.reserve(kResultRoom);
   if (UIText* text = playButtonText.Get()) text->text = caption;
   if (UIButton* button = mapButton.Get()) {
     Ref<GameUIController> self = this;
@@ -235,7 +236,45 @@ void GameUIController::ShowResult(bool isSucceeded) {
     const int n = static_cast<int>(i);
     Scheduler::After(node, delay, [n] { Audio::PlayStar(n); }, Clock::Real);
   }
+  if (UIText* score = scoreText.Get()) {
+    score->Object().SetActive(isSucceeded);
+    if (isSucceeded) ShowScore(*score);
+  }
   if (isSucceeded) LevelMapController::BurstConfetti(gamePanel.Get());
+}
+
+std::string GameUIController::ScoreLine(int shown, int score, int best) {
+  std::string line;
+  WriteScoreLine(line, shown, score, best);
+  return line;
+}
+
+void GameUIController::WriteScoreLine(std::string& line, int shown, int score, int best) {
+  line.assign("Score ").append(std::to_string(shown));
+  if (shown < score) return;
+  if (score >= best) {
+    line.append("  New best!");
+  } else {
+    line.append("  Best ").append(std::to_string(best));
+  }
+}
+
+void GameUIController::ShowScore(UIText& text) {
+  // Counted up from nothing once the stars are in, on the real clock, as the stars are.
+  const int score = scoreEarned, best = bestScore;
+  WriteScoreLine(text.text, 0, score, best);
+  Tweens::Kill(text.Object());
+  // The count-up holds a handle alone, small enough to stay inside the function object, and
+  // writes its line over the text in the room it was given as the start panel opened: the
+  // panel opens in play.
+  const Ref<GameUIController> self(this);
+  const float delay = kPanelSeconds + kStarInterval * static_cast<float>(starImages.size() + 1);
+  Tweens::Value(text.Object(), 0, static_cast<float>(score), kScoreCountSeconds, [self](float v) {
+    GameUIController* c = self.Get();
+    UIText* t = c ? c->scoreText.Get() : nullptr;
+    if (!t) return;
+    WriteScoreLine(t->text, std::min(c->scoreEarned, static_cast<int>(v + 0.5f)), c->scoreEarned, c->bestScore);
+  }).WithDelay(delay).WithClock(Clock::Real);
 }
 
 void GameUIController::ShowAllLevelsCard(int levelsCount) {
