@@ -157,15 +157,12 @@ void AllocationsPerTap(FigureTable& table) {
   };
   const auto [made, worstMade] = totalAndWorst(counts.objects);
   const auto [total, worst] = totalAndWorst(counts.allocations);
-  // Counted as the test counts them: what Box2D's step takes past the library's fixed stack
-  // goes only with a Box2D built with a larger one, and is shown beside the budget.
-  const long own = total - counts.box2dStack;
   // A pool may still grow by an object when a tap sets a new record of objects in flight; made
   // earlier, the object would change the seeded play. What is budgeted is that it costs no heap.
   table.Add({"4. scene objects made in 60 warm taps (total; worst tap)",
              std::to_string(made) + "; " + std::to_string(worstMade), "0 in total", allTaps && made == 0, span, false, true});
   table.Add({"4. heap allocations in 60 warm taps (total; worst tap)", std::to_string(total) + "; " + std::to_string(worst),
-             "0 in total, Box2D's apart", allTaps && own == 0,
+             "0 in total", allTaps && total == 0,
              std::to_string(counts.inTaps) + " in the taps' own frames, " + std::to_string(counts.after) + " in the " +
                  std::to_string(kFramesAfter) + " frames after each; malloc, calloc and realloc of every library, " +
                  std::to_string(counts.box2dStack) + " of them by Box2D's step past its fixed stack; " + span,
@@ -181,10 +178,9 @@ void AllocationsPerLevel(FigureTable& table) {
   const LevelCounts counts = again ? CountLevelToGameOver() : LevelCounts{};
   ReportAllocationSites();
   const bool whole = again && counts.reachedGameOver;
-  // The same counting as the taps': Box2D's step past its fixed stack is shown, not budgeted.
-  const long own = counts.allocations - counts.box2dStack;
+  // Counted as the taps are, Box2D's step included.
   table.Add({"4. heap allocations in a warm level, PLAY to the game-over panel", whole ? std::to_string(counts.allocations) : "n/a",
-             "0, Box2D's apart", whole && own == 0,
+             "0", whole && counts.allocations == 0,
              whole ? "level " + std::to_string(level) + " played a second time, " + std::to_string(counts.frames) +
                          " frames from the start panel's PLAY to two seconds into the game-over panel, " +
                          std::to_string(counts.untilDecided) + " of them before the frame that decides the play, " +

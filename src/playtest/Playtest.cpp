@@ -880,10 +880,16 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
         !std::binary_search(part.levels.begin(), part.levels.end(), static_cast<int>(whole)))
       return bad(where + ".level is not one of the part's levels");
     p.level = static_cast<int>(whole);
-    const auto first = Playtest::kSeedsPerLevel * static_cast<uint64_t>(p.level);
-    if (!e.contains("seed") || !e["seed"].is_number_unsigned() || e["seed"].get<uint64_t>() <= first ||
-        e["seed"].get<uint64_t>() > first + static_cast<uint64_t>(part.playsPerLevel))
-      return bad(where + ".seed is not the seed of a play of level " + std::to_string(p.level));
+    // One of the level's seeds (SeedOf): its first thousand plays after 1000 L, the rest after
+    // 2^32 L.
+    const auto plays = static_cast<uint64_t>(part.playsPerLevel);
+    const auto l = static_cast<uint64_t>(p.level);
+    const auto seed = e.contains("seed") && e["seed"].is_number_unsigned() ? e["seed"].get<uint64_t>() : 0;
+    const bool early = seed > Playtest::kSeedsPerLevel * l &&
+                       seed <= Playtest::kSeedsPerLevel * l + std::min(plays, Playtest::kSeedsPerLevel);
+    const bool late = plays > Playtest::kSeedsPerLevel && seed > (l << 32) + Playtest::kSeedsPerLevel &&
+                      seed <= (l << 32) + plays;
+    if (!early && !late) return bad(where + ".seed is not the seed of a play of level " + std::to_string(p.level));
     p.seed = e["seed"].get<uint64_t>();
     if (!e.contains("careless") || !e["careless"].is_boolean()) return bad(where + ".careless is not true or false");
     p.careless = e["careless"].get<bool>();

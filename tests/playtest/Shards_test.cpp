@@ -130,6 +130,28 @@ TEST_F(PlaytestShards, TheCarelessPlayerIsTheSameForTheSameSeed) {
   EXPECT_NE(play("good", false), first);
 }
 
+// Past its thousandth play a level's seeds start at 2^32 L: a part that holds them is a part of
+// one playtest like any other.
+TEST_F(PlaytestShards, APartOfMoreThanAThousandPlaysALevelMerges) {
+  ASSERT_EQ(Game({"--playtest", "1", "--playtest-levels", "2", "--playtest-shard", "1/1", "--playtest-out",
+                  root + "/one"}).status, 0);
+  const std::string partFile = root + "/one/playtest-part-1-of-1.json";
+  auto part = nlohmann::json::parse(ReadText(partFile));
+  const nlohmann::json good = part["plays"][0], careless = part["plays"][1];
+  constexpr int kPlays = 1001;
+  part["playsPerLevel"] = kPlays;
+  part["plays"] = nlohmann::json::array();
+  for (int i = 1; i <= kPlays; ++i)
+    for (nlohmann::json play : {good, careless}) {
+      play["seed"] = i <= 1000 ? 2000 + i : (uint64_t{2} << 32) + static_cast<uint64_t>(i);
+      part["plays"].push_back(play);
+    }
+  reliability::WriteText(partFile, part.dump());
+  const GameRun merged = Game({"--playtest-merge", root + "/one", "--playtest-out", root + "/merged"});
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_TRUE(fs::exists(root + "/merged/playtest.md")) << merged.err;
+}
+
 TEST_F(PlaytestShards, PartsThatDoNotMakeOnePlaytestAreRefused) {
   ASSERT_EQ(Playtest(root + "/a", {"--playtest-shard", "1/2"}).status, 0);
   ASSERT_EQ(Playtest(root + "/b", {"--playtest-shard", "1/2"}).status, 0);

@@ -69,9 +69,9 @@ TEST_F(Allocations, SixtyWarmTapsTakeNothingFromTheHeap) {
     const TapCounts counts = CountWarmTaps(60, 90);
     ASSERT_EQ(counts.allocations.size(), 60u) << "the board ran out of taps after " << counts.allocations.size();
     ReportAllocationSites();  // with FIZZ_ALLOC_TRACE set: where they came from
-    // Box2D's step takes what a large island needs past the library's fixed stack from the
-    // heap; that goes only with a Box2D built with a larger one. All the rest must be none.
-    EXPECT_EQ(counts.Total() - counts.box2dStack, 0)
+    // Box2D's own too: the library is built with a step stack that holds a full board's
+    // island, so nothing of a step goes past it to the heap (told apart when it does).
+    EXPECT_EQ(counts.Total(), 0)
         << counts.inTaps << " in the taps' own frames, " << counts.after << " after them, " << counts.box2dStack
         << " of all of them in Box2D's step";
   }
@@ -132,8 +132,8 @@ TEST_F(Allocations, AWholeWarmLevelTakesNothingFromTheHeap) {
     ReportAllocationSites();  // with FIZZ_ALLOC_TRACE set: where they came from
     ASSERT_TRUE(counts.reachedGameOver) << "after " << counts.frames << " frames";
     EXPECT_NE(lines.find(c.verdict), std::string::npos) << lines;
-    // Box2D's step takes what a large island needs past its fixed stack; see the taps above.
-    EXPECT_EQ(counts.allocations - counts.box2dStack, 0)
+    // Box2D's step included, as for the taps above.
+    EXPECT_EQ(counts.allocations, 0)
         << counts.untilDecided << " before the frame that decides the play, " << counts.box2dStack
         << " of all of them in Box2D's step";
   }
