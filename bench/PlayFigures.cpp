@@ -165,7 +165,8 @@ void AllocationsPerTap(FigureTable& table) {
              "0 in total", allTaps && total == 0,
              std::to_string(counts.inTaps) + " in the taps' own frames, " + std::to_string(counts.after) + " in the " +
                  std::to_string(kFramesAfter) + " frames after each; malloc, calloc and realloc of every library, " +
-                 std::to_string(counts.box2dStack) + " of them by Box2D's step past its fixed stack; " + span});
+                 std::to_string(counts.box2dStack) + " of them by Box2D's step past its fixed stack; " + span,
+             false, true});
 }
 
 // A whole level played warm: once to its game-over panel, then again from the scene load on.
@@ -173,17 +174,19 @@ void AllocationsPerLevel(FigureTable& table) {
   const int level = FullestLevel();
   StartLevel(level, false);
   const bool again = CountLevelToGameOver().reachedGameOver && PlayAgain(level);
+  ForgetAllocationSites();  // a report names the counted play's alone
   const LevelCounts counts = again ? CountLevelToGameOver() : LevelCounts{};
   ReportAllocationSites();
   const bool whole = again && counts.reachedGameOver;
-  // Not yet budgeted: saving the record, the confetti and a few lists still take from the heap.
+  // Counted as the taps are, Box2D's step included.
   table.Add({"4. heap allocations in a warm level, PLAY to the game-over panel", whole ? std::to_string(counts.allocations) : "n/a",
-             "", std::nullopt,
+             "0", whole && counts.allocations == 0,
              whole ? "level " + std::to_string(level) + " played a second time, " + std::to_string(counts.frames) +
                          " frames from the start panel's PLAY to two seconds into the game-over panel, " +
                          std::to_string(counts.untilDecided) + " of them before the frame that decides the play, " +
                          std::to_string(counts.box2dStack) + " by Box2D's step past its fixed stack"
-                   : "the play never reached its game-over panel"});
+                   : "the play never reached its game-over panel",
+             false, true});
 }
 
 // ---- 6. start-up ----

@@ -9,7 +9,11 @@ namespace fw {
 
 void GoalListener::operator()(GoalType type, float updateUIDelay) const {
   if (owner_.generation != 0 && !owner_.Get()) return;
-  if (fn_) fn_(type, updateUIDelay);
+  if (call_) {
+    call_(*this, type, updateUIDelay);
+  } else if (fn_) {
+    fn_(type, updateUIDelay);
+  }
 }
 
 void Goal::UpdateScore(GoalType type, float updateUIDelay) {
@@ -18,18 +22,18 @@ void Goal::UpdateScore(GoalType type, float updateUIDelay) {
   if (score == 0) Completed();
   // Listeners often unsubscribe from inside the call (a HUD slot whose goal is met, padlocks
   // when play moves on), so they are called from a copy of the list as it stood.
-  const InlineVector<std::shared_ptr<const GoalListener>, 8> listeners(updateScoreUI.begin(), updateScoreUI.end());
-  for (size_t i = 0; i < listeners.size(); ++i) (*listeners[i])(type, updateUIDelay);
+  const InlineVector<GoalListener, kListenerRoom> listeners(updateScoreUI.begin(), updateScoreUI.end());
+  for (size_t i = 0; i < listeners.size(); ++i) listeners[i](type, updateUIDelay);
 }
 
 void Goal::SetListener(GoalListener callback, ObjRef listenerTransform) {
   if (updateScoreUI.empty()) this->listenerTransform = listenerTransform;
-  updateScoreUI.push_back(std::make_shared<const GoalListener>(std::move(callback)));
+  updateScoreUI.push_back(std::move(callback));
 }
 
 void Goal::RemoveListener(const GoalListener& callback) {
   auto it = std::find_if(updateScoreUI.rbegin(), updateScoreUI.rend(),
-                         [&](const std::shared_ptr<const GoalListener>& l) { return *l == callback; });
+                         [&](const GoalListener& l) { return l == callback; });
   if (it != updateScoreUI.rend()) updateScoreUI.erase(std::next(it).base());
   listenerTransform = {};
 }

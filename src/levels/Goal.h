@@ -2,6 +2,7 @@
 // and padlocks all share these records; the level copy owns them, listeners hold them too.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,10 +33,18 @@ class GoalListener {
   static GoalListener Of(T& object, std::string operation, void (T::*method)(GoalType, float)) {
     ObjRef owner;
     if constexpr (std::is_base_of_v<Component, T>) owner = object.Object().Handle();
-    T* target = &object;
-    return GoalListener(target, std::move(operation),
-                        [target, method](GoalType type, float delay) { (target->*method)(type, delay); },
-                        owner);
+    // The method is kept in the listener itself, not in a std::function, whose room is too
+    // small for it: a listener is made each time a map is reached and to remove one.
+    using Method = void (T::*)(GoalType, float);
+    static_assert(sizeof(Method) <= sizeof(method_), "a method pointer fits the room kept for it");
+    GoalListener listener(&object, std::move(operation), nullptr, owner);
+    std::memcpy(listener.method_, &method, sizeof method);
+    listener.call_ = [](const GoalListener& self, GoalType type, float delay) {
+      Method m;
+      std::memcpy(&m, self.method_, sizeof m);
+      (static_cast<T*>(const_cast<void*>(self.object_))->*m)(type, delay);
+    };
+    return listener;
   }
 
   void operator()(GoalType type, float updateUIDelay) const;
@@ -52,6 +61,9 @@ class GoalListener {
   std::string operation_;
   Fn fn_;
   ObjRef owner_;
+  // A listener made by Of: the method, and the call that knows its class.
+  void (*call_)(const GoalListener&, GoalType, float) = nullptr;
+  alignas(void*) unsigned char method_[2 * sizeof(void*)] = {};
 };
 
 class Goal {
@@ -63,7 +75,9 @@ class Goal {
   Goal(GoalType type, int score) : type(type), score(score) {}
   // A fresh goal for a play: type and score of `goal`, not completed, no listeners, no node.
   // Explicit, so that no goal is ever copied by accident.
-  explicit Goal(const Goal& goal) : type(goal.type), score(goal.score) {}
+  // Its listener list has room for a HUD slot and a few padlocks, so that a map reached
+  // later in the play takes nothing from the heap to listen.
+  explicit Goal(const Goal& goal) : type(goal.type), score(goal.score) { updateScoreUI.reserve(kListenerRoom); }
   Goal& operator=(const Goal&) = delete;
 
   // The goal's subscription to the score broadcast: counts one when `type` matches and some
@@ -87,7 +101,8 @@ class Goal {
   bool isCompleted = false;
   ObjRef listenerTransform;
   // Shared, so that the copy taken on every count copies no callback.
-  std::vector<std::shared_ptr<const GoalListener>> updateScoreUI;
+  static constexpr size_t kListenerRoom = 8;
+  std::vector<GoalListener> updateScoreUI;
 };
 
 }  // namespace fw

@@ -136,6 +136,7 @@ void Engine::StepFrame() {
     world.KeepRoom(kRoom);
     Tweens::KeepRoom(kRoom);
     Physics::KeepRoom(kRoom);
+    Scheduler::KeepRoom(kRoom);
   }
 }
 

@@ -17,7 +17,11 @@ struct Queue {
   std::vector<Event> events;
   size_t head = 0;
   bool empty() const { return head == events.size(); }
-  void push_back(const Event& e) { events.push_back(e); }
+  void push_back(const Event& e) {
+    constexpr size_t kRoom = 16;  // taps come as a press and a release; a few may wait a frame
+    if (events.capacity() < kRoom) events.reserve(kRoom);
+    events.push_back(e);
+  }
   const Event& front() const { return events[head]; }
   void pop_front() {
     if (++head == events.size()) {

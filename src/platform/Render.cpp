@@ -247,9 +247,19 @@ const std::vector<UIButton*>& UIButton::All() { return Buttons(); }
 
 void UIButton::Click() {
   // A listener may add or remove listeners, or destroy the button: run the list as it was.
-  const std::vector<std::function<void()>> snapshot = listeners_;
+  // The copy goes into room kept from one press to the next (one list for each press that a
+  // listener's press may nest), so that a press takes nothing from the heap.
+  constexpr int kKeptDepths = 4;
+  thread_local std::vector<std::function<void()>> kept[kKeptDepths];
+  thread_local int depth = 0;
+  std::vector<std::function<void()>> own;
+  std::vector<std::function<void()>>& snapshot = depth < kKeptDepths ? kept[depth] : own;
+  snapshot.assign(listeners_.begin(), listeners_.end());
+  ++depth;
   for (const auto& fn : snapshot)
     if (fn) fn();
+  --depth;
+  snapshot.clear();
 }
 
 bool UIButton::Contains(Vec2 canvasPoint) const {

@@ -149,7 +149,11 @@ class UIButton : public Component {
 
   Vec2 size{200, 80};
   bool interactable = true;
-  void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  // The list keeps room for a few: a panel adds its listener as it opens, in play.
+  void AddListener(std::function<void()> fn) {
+    if (listeners_.capacity() == 0) listeners_.reserve(4);
+    listeners_.push_back(std::move(fn));
+  }
   void RemoveAllListeners() { listeners_.clear(); }
   size_t ListenerCount() const { return listeners_.size(); }
   void Click();  // runs the listeners in the order they were added

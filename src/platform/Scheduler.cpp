@@ -170,6 +170,12 @@ void Scheduler::Reset() {
   s.routines.clear();
 }
 
+void Scheduler::KeepRoom(size_t count) {
+  State& s = S();
+  for (std::vector<Entry>* list : {&s.entries, &s.firing})
+    if (list->capacity() < s.entries.size() + count) list->reserve(s.entries.size() + 2 * count);
+}
+
 size_t Scheduler::PendingCount() {
   State& s = S();
   size_t n = s.routines.size();

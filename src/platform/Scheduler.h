@@ -31,6 +31,9 @@ class Scheduler {
 
   static void Advance();  // engine: fire due calls, resume routines
   static void Reset();
+  // Room for `count` more calls than are waiting now, in the list and in a frame's firing, so
+  // that play after a scene load takes nothing from the heap to schedule.
+  static void KeepRoom(size_t count);
   static size_t PendingCount();
 };
 

@@ -20,6 +20,7 @@
 #include <random>
 
 #include "platform/Json.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Page.h"
 #include "platform/PlayerFileReader.h"
@@ -60,16 +61,35 @@ struct Fd {
 
 // A name for a temporary file that no one can guess; the game's shared generator is left
 // alone so that play stays the same for a seed.
-std::string TempName(const std::string& base) {
+void TempName(const std::string& base, std::string& name) {
   static std::mt19937_64 rng = [] {
     std::random_device device;
     const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return std::mt19937_64(device() ^ (now << 1) ^ static_cast<uint64_t>(::getpid()));
   }();
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string name = base + kTempMark;
+  name.assign(base).append(kTempMark);
   for (size_t i = 0; i < kTempRandomChars; ++i) name += kChars[rng() % (sizeof kChars - 1)];
-  return name;
+}
+
+// The directory and the name of a file, as the file system's path would split them, into
+// the caller's strings: a save comes at the end of every play, and these take no heap once
+// they have room.
+void SplitPath(const std::string& path, std::string& dir, std::string& base) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir.assign(".");
+    base.assign(path);
+    return;
+  }
+  base.assign(path, slash + 1, std::string::npos);
+  size_t end = slash;
+  while (end > 0 && path[end - 1] == '/') --end;
+  if (end == 0) {
+    dir.assign("/");
+  } else {
+    dir.assign(path, 0, end);
+  }
 }
 
 bool IsOurTemporary(const std::string& name) {
@@ -182,33 +202,35 @@ void KillAfterSaveForTest(const std::string& path) {
 
 Result<void> Files::WriteAtomic(const std::string& path, const std::string& text) {
   // A link stays a link: the file it leads to is the one replaced.
-  std::string target = path;
+  std::string resolvedLink;
+  const std::string* target = &path;
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (!resolved) return Fail(path + ": a symbolic link that leads to no file (" + Why() + ")");
-    target = resolved;
+    resolvedLink = resolved;
+    target = &resolvedLink;
     std::free(resolved);
   }
-  if (::stat(target.c_str(), &st) == 0) {
+  if (::stat(target->c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Fail(path + ": " + KindOf(st.st_mode) + "; not replaced");
   } else if (errno != ENOENT) {
     return Fail(path + ": " + Why());
   }
-  const fs::path t(target);
-  const std::string dir = t.has_parent_path() ? t.parent_path().string() : ".";
-  const std::string base = t.filename().string();
+  std::string& dir = json_text::Scratch(json_text::kFileDir, 256);
+  std::string& base = json_text::Scratch(json_text::kFileBase, 256);
+  SplitPath(*target, dir, base);
   Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.fd < 0) return Fail(path + ": " + dir + ": " + Why());
 
   // A fresh name each time, made only if it is free: a stale temporary file of any kind (a
   // link, a FIFO, a directory) is never opened, so it can neither block a save nor be
   // written through.
-  std::string temp;
+  std::string& temp = json_text::Scratch(json_text::kFileTemp, 256);
   int fd = -1;
   constexpr int kAttempts = 100;
   for (int i = 0; i < kAttempts && fd < 0; ++i) {
-    temp = TempName(base);
+    TempName(base, temp);
     fd = ::openat(dirFd.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) return Fail(path + ": cannot make a temporary file beside it: " + Why());
   }
@@ -251,7 +273,9 @@ Result<void> Files::AppendLine(const std::string& path, const std::string& line)
   struct stat st;
   if (::fstat(file.fd, &st) != 0) return Fail(path + ": " + Why());
   if (!S_ISREG(st.st_mode)) return Fail(path + ": " + KindOf(st.st_mode));
-  const std::string text = line + "\n";
+  // In room set aside: a line is appended at every level's start and end.
+  std::string& text = json_text::Scratch(json_text::kAppendedLine);
+  text.append(line).push_back('\n');
   size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(file.fd, text.data() + written, text.size() - written);
@@ -368,9 +392,12 @@ void DirectoryLock::Release() {
 namespace {
 
 // What the file holds for a key whose value in memory has not been written yet.
+// A key's entry stays once made, so that setting it deferred again, at the end of every
+// play, takes nothing from the heap; only a pending one holds a value back.
 struct Held {
   std::optional<int> stored;  // none: the file has no such key
   bool discarded = false;     // the save it had to follow failed: not written at a Flush
+  bool pending = true;        // set deferred and not written yet
 };
 
 struct PrefState {
@@ -384,6 +411,11 @@ PrefState& Prefs() {
   return s;
 }
 std::string PrefPath() { return Prefs().dataDir + "/preferences.json"; }
+bool AnyPending() {
+  for (const auto& [key, held] : Prefs().held)
+    if (held.pending) return true;
+  return false;
+}
 
 // A stored value as an int: an integer in range, or a number with nothing after the point
 // (readable, though the file that holds it is not as the game writes it).
@@ -465,28 +497,32 @@ int Preferences::GetInt(const std::string& key, int defaultValue) {
 
 void Preferences::SetInt(const std::string& key, int value) {
   Prefs().values[key] = value;
-  Prefs().held.erase(key);
+  if (auto it = Prefs().held.find(key); it != Prefs().held.end()) it->second.pending = false;
   Save();
 }
 
 void Preferences::SetIntDeferred(const std::string& key, int value) {
   PrefState& s = Prefs();
+  auto v = s.values.find(key);
+  const std::optional<int> stored = v == s.values.end() ? std::nullopt : std::optional<int>(v->second);
   if (auto it = s.held.find(key); it != s.held.end()) {
+    if (!it->second.pending) it->second = Held{stored};
     it->second.discarded = false;
   } else {
-    auto v = s.values.find(key);
-    s.held.emplace(key, Held{v == s.values.end() ? std::nullopt : std::optional<int>(v->second)});
+    s.held.emplace(key, Held{stored});
   }
-  s.values[key] = value;
+  if (v != s.values.end()) {
+    v->second = value;
+  } else {
+    s.values[key] = value;
+  }
 }
 
 void Preferences::Flush() {
   bool any = false;
-  for (auto it = Prefs().held.begin(); it != Prefs().held.end();) {
-    if (it->second.discarded) {
-      ++it;
-    } else {
-      it = Prefs().held.erase(it);
+  for (auto& [key, held] : Prefs().held) {
+    if (held.pending && !held.discarded) {
+      held.pending = false;
       any = true;
     }
   }
@@ -494,7 +530,8 @@ void Preferences::Flush() {
 }
 
 void Preferences::DiscardDeferred() {
-  for (auto& [key, held] : Prefs().held) held.discarded = true;
+  for (auto& [key, held] : Prefs().held)
+    if (held.pending) held.discarded = true;
 }
 
 void Preferences::DeleteAll() {
@@ -509,36 +546,52 @@ void Preferences::Reset() {
   Prefs().warnedWrite = false;
 }
 
-std::string Preferences::ToJson(const std::map<std::string, int>& values) {
-  // Written straight out, one member after another: the time grows with the file, not with
-  // its square.
-  std::string text = "{";
+namespace {
+// Written straight out, one member after another: the time grows with the file, not with its
+// square.
+void AppendPreferences(std::string& text, const std::map<std::string, int>& values) {
+  text += '{';
+  bool first = true;
   for (const auto& [key, value] : values) {
-    if (text.size() > 1) text += ',';
-    text += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!first) text += ',';
+    first = false;
+    json_text::AppendString(text, key);
     text += ':';
-    text += std::to_string(value);
+    json_text::AppendInt(text, value);
   }
   text += '}';
+}
+}  // namespace
+
+std::string Preferences::ToJson(const std::map<std::string, int>& values) {
+  std::string text;
+  AppendPreferences(text, values);
   return text;
 }
 
 void Preferences::Save() {
   const PrefState& s = Prefs();
   Result<void> result;
-  if (s.held.empty()) {
-    result = Files::WriteAtomic(PrefPath(), ToJson(s.values));
+  // The path and the text in room set aside: the stored level is saved after every win.
+  std::string& path = json_text::Scratch(json_text::kPreferencesPath, 256);
+  path.append(s.dataDir).append("/preferences.json");
+  std::string& text = json_text::Scratch(json_text::kPreferences);
+  if (!AnyPending()) {
+    AppendPreferences(text, s.values);
+    result = Files::WriteAtomic(path, text);
   } else {
     // The file as it is to stay: what it holds for the values not yet to be written.
     std::map<std::string, int> stored = s.values;
     for (const auto& [key, held] : s.held) {
+      if (!held.pending) continue;
       if (held.stored) {
         stored[key] = *held.stored;
       } else {
         stored.erase(key);
       }
     }
-    result = Files::WriteAtomic(PrefPath(), ToJson(stored));
+    AppendPreferences(text, stored);
+    result = Files::WriteAtomic(path, text);
   }
   if (!result) ReportWriteFailure(result.Error());
 }

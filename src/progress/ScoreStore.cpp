@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/JsonText.h"
 #include "platform/Storage.h"
 #include "progress/PlayerFile.h"
 #include "progress/UserDataController.h"
@@ -84,24 +85,37 @@ bool ScoreStore::Record(int level, int score) {
   int& kept = Best()[level];
   if (kept >= score) return false;
   kept = score;
-  WritePlayerFile(FilePath(), ToJson(Best()));
+  // The path and the text in room set aside: a replay that beats the best saves in play.
+  std::string& path = json_text::Scratch(json_text::kScoresPath, 256);
+  path.append(Preferences::DataDir()).append("/").append(kFileName);
+  std::string& text = json_text::Scratch(json_text::kScores);
+  AppendJson(Best(), text);
+  WritePlayerFile(path, text);
   return true;
 }
 
 const std::map<int, int>& ScoreStore::All() { return Best(); }
 
 std::string ScoreStore::ToJson(const std::map<int, int>& best) {
-  nlohmann::ordered_json levels = nlohmann::ordered_json::array();
+  std::string text;
+  AppendJson(best, text);
+  return text;
+}
+
+void ScoreStore::AppendJson(const std::map<int, int>& best, std::string& text) {
+  text += "{\"levels\":[";
+  bool first = true;
   for (const auto& [level, score] : best) {
     if (score <= 0) continue;
-    nlohmann::ordered_json e;
-    e["level"] = level;
-    e["score"] = score;
-    levels.push_back(std::move(e));
+    if (!first) text += ',';
+    first = false;
+    text += "{\"level\":";
+    json_text::AppendInt(text, level);
+    text += ",\"score\":";
+    json_text::AppendInt(text, score);
+    text += '}';
   }
-  nlohmann::ordered_json j;
-  j["levels"] = std::move(levels);
-  return j.dump();
+  text += "]}";
 }
 
 void ScoreStore::Reset() { Best().clear(); }

@@ -43,6 +43,8 @@ class ScoreStore {
 
   // {"levels":[{"level":1,"score":1230},...]}, compact, by level.
   static std::string ToJson(const std::map<int, int>& best);
+  // The same text, added to `text`.
+  static void AppendJson(const std::map<int, int>& best, std::string& text);
   static void Reset();  // forgets what is in memory (tests)
 };
 

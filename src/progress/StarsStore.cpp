@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/JsonText.h"
 #include "platform/Storage.h"
 #include "progress/PlayerFile.h"
 #include "progress/UserDataController.h"
@@ -84,7 +85,12 @@ bool StarsStore::Record(int level, int stars) {
   int& kept = Best()[level];
   if (kept >= stars) return false;
   kept = stars;
-  WritePlayerFile(FilePath(), ToJson(Best()));
+  // The path and the text in room set aside: a replay that earns more stars saves in play.
+  std::string& path = json_text::Scratch(json_text::kStarsPath, 256);
+  path.append(Preferences::DataDir()).append("/").append(kFileName);
+  std::string& text = json_text::Scratch(json_text::kStars);
+  AppendJson(Best(), text);
+  WritePlayerFile(path, text);
   return true;
 }
 
@@ -98,17 +104,25 @@ int StarsStore::Total(int lastLevel) {
 const std::map<int, int>& StarsStore::All() { return Best(); }
 
 std::string StarsStore::ToJson(const std::map<int, int>& best) {
-  nlohmann::ordered_json levels = nlohmann::ordered_json::array();
+  std::string text;
+  AppendJson(best, text);
+  return text;
+}
+
+void StarsStore::AppendJson(const std::map<int, int>& best, std::string& text) {
+  text += "{\"levels\":[";
+  bool first = true;
   for (const auto& [level, stars] : best) {
     if (stars <= 0) continue;
-    nlohmann::ordered_json e;
-    e["level"] = level;
-    e["stars"] = stars;
-    levels.push_back(std::move(e));
+    if (!first) text += ',';
+    first = false;
+    text += "{\"level\":";
+    json_text::AppendInt(text, level);
+    text += ",\"stars\":";
+    json_text::AppendInt(text, stars);
+    text += '}';
   }
-  nlohmann::ordered_json j;
-  j["levels"] = std::move(levels);
-  return j.dump();
+  text += "]}";
 }
 
 void StarsStore::Reset() { Best().clear(); }

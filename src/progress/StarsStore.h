@@ -34,6 +34,8 @@ class StarsStore {
 
   // {"levels":[{"level":1,"stars":3},...]}, compact, by level.
   static std::string ToJson(const std::map<int, int>& best);
+  // The same text, added to `text`.
+  static void AppendJson(const std::map<int, int>& best, std::string& text);
   static void Reset();  // forgets what is in memory (tests)
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/PlayerFileReader.h"
 #include "platform/Storage.h"
@@ -185,7 +186,12 @@ void UserDataController::SaveUserData(const UserData* data) {
     Log::Warning(FilePath() + ": no player record to save");
     return;
   }
-  auto result = Files::WriteAtomic(FilePath(), ToJson(*data));
+  // The path and the text in room set aside: the record is saved at the end of every play.
+  std::string& path = json_text::Scratch(json_text::kRecordPath, 256);
+  path.append(Preferences::DataDir()).append("/UserData.json");
+  std::string& text = json_text::Scratch(json_text::kRecord, 4096);
+  AppendJson(*data, text);
+  auto result = Files::WriteAtomic(path, text);
   if (!result) {
     // Without the record that holds the win, the stored level must not move on either: the
     // next start would play past a win that was never recorded.
@@ -199,7 +205,12 @@ void UserDataController::SaveUserData(const UserData* data) {
 }
 
 void UserDataController::SetUserLevelData(int level, int state) {
-  Log::Line("Level: " + std::to_string(level) + " |\u00A0State: " + std::to_string(state));
+  std::string& line = json_text::Scratch(json_text::kLogLine, 256);
+  line += "Level: ";
+  json_text::AppendInt(line, level);
+  line += " |\u00A0State: ";
+  json_text::AppendInt(line, state);
+  Log::Line(line);
   if (Record()) {
     if (UserLevelData* entry = GetUserLevelData(level)) {
       if (entry->state < state) entry->state = state;
@@ -281,19 +292,29 @@ void UserDataController::Reset() {
 }
 
 std::string UserDataController::ToJson(const UserData& data) {
-  nlohmann::ordered_json j;
-  j["version"] = data.version;
-  j["lives"] = data.lives;
-  auto levels = nlohmann::ordered_json::array();
+  std::string text;
+  AppendJson(data, text);
+  return text;
+}
+
+void UserDataController::AppendJson(const UserData& data, std::string& text) {
+  // A version string that is not valid UTF-8 must not stop the save: it is written replaced.
+  text += "{\"version\":";
+  json_text::AppendString(text, data.version);
+  text += ",\"lives\":";
+  json_text::AppendInt(text, data.lives);
+  text += ",\"levelDatas\":[";
+  bool first = true;
   for (const UserLevelData& entry : data.levelDatas) {
-    nlohmann::ordered_json e;
-    e["level"] = entry.level;
-    e["state"] = entry.state;
-    levels.push_back(std::move(e));
+    if (!first) text += ',';
+    first = false;
+    text += "{\"level\":";
+    json_text::AppendInt(text, entry.level);
+    text += ",\"state\":";
+    json_text::AppendInt(text, entry.state);
+    text += '}';
   }
-  j["levelDatas"] = std::move(levels);
-  // A version string that is not valid UTF-8 must not stop the save.
-  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  text += "]}";
 }
 
 Result<UserData> UserDataController::FromJson(const std::string& text) {

@@ -74,6 +74,8 @@ class UserDataController {
 
   // The record as the file holds it: compact JSON, members in field order.
   static std::string ToJson(const UserData& data);
+  // The same text, added to `text`.
+  static void AppendJson(const UserData& data, std::string& text);
   // Parses a record; a reason when the text is not a valid record.
   static Result<UserData> FromJson(const std::string& text);
   // What can still be read of a damaged record: the members of the right type, and the level

@@ -1,8 +1,7 @@
 // The local analytics service and the shared line file of the local services.
 #include "services/AnalyticsSdk.h"
 
-#include <nlohmann/json.hpp>
-
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Storage.h"
 
@@ -19,8 +18,22 @@ bool& WarnedAppend() {
   return warned;
 }
 
-std::string Dump(const nlohmann::ordered_json& j) {
-  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+// {"sdk":"analytics","call":<call>,"name":<name>, as every line of this service begins.
+std::string& Begin(const char* call, const std::string& name) {
+  std::string& line = json_text::Scratch(json_text::kServiceLine);
+  line += "{\"sdk\":\"analytics\",\"call\":\"";
+  line += call;
+  line += "\",\"name\":";
+  json_text::AppendString(line, name);
+  return line;
+}
+
+void AppendParam(std::string& line, const std::string& key, const std::string& value) {
+  line += '[';
+  json_text::AppendString(line, key);
+  line += ',';
+  json_text::AppendString(line, value);
+  line += ']';
 }
 
 }  // namespace
@@ -34,7 +47,9 @@ void AnalyticsSdk::Install(std::unique_ptr<AnalyticsSdk> sdk) {
 std::string ServiceLogPath() { return Preferences::DataDir() + "/analytics.jsonl"; }
 
 void AppendServiceLine(const std::string& line) {
-  auto appended = Files::AppendLine(ServiceLogPath(), line);
+  std::string& path = json_text::Scratch(json_text::kServicePath);
+  path.append(Preferences::DataDir()).append("/analytics.jsonl");
+  auto appended = Files::AppendLine(path, line);
   if (!appended && !WarnedAppend()) {
     WarnedAppend() = true;
     // One warning about an unwritable data directory is enough.
@@ -43,28 +58,33 @@ void AppendServiceLine(const std::string& line) {
 }
 
 void LocalAnalyticsSdk::SetCurrentScreen(const std::string& screenName, const std::string& screenClass) {
-  nlohmann::ordered_json j;
-  j["sdk"] = "analytics";
-  j["call"] = "screen";
-  j["name"] = screenName;
-  j["class"] = screenClass;
-  AppendServiceLine(Dump(j));
+  std::string& line = Begin("screen", screenName);
+  line += ",\"class\":";
+  json_text::AppendString(line, screenClass);
+  line += '}';
+  AppendServiceLine(line);
 }
 
 void LocalAnalyticsSdk::LogEvent(const std::string& name, const std::string& parameterName,
                                  const std::string& parameterValue) {
-  LogEvent(name, Params{{parameterName, parameterValue}});
+  std::string& line = Begin("event", name);
+  line += ",\"params\":[";
+  AppendParam(line, parameterName, parameterValue);
+  line += "]}";
+  AppendServiceLine(line);
 }
 
 void LocalAnalyticsSdk::LogEvent(const std::string& name, const Params& parameters) {
-  nlohmann::ordered_json j;
-  j["sdk"] = "analytics";
-  j["call"] = "event";
-  j["name"] = name;
-  auto params = nlohmann::ordered_json::array();
-  for (const auto& [key, value] : parameters) params.push_back(nlohmann::ordered_json::array({key, value}));
-  j["params"] = std::move(params);
-  AppendServiceLine(Dump(j));
+  std::string& line = Begin("event", name);
+  line += ",\"params\":[";
+  bool first = true;
+  for (const auto& [key, value] : parameters) {
+    if (!first) line += ',';
+    first = false;
+    AppendParam(line, key, value);
+  }
+  line += "]}";
+  AppendServiceLine(line);
 }
 
 }  // namespace fw

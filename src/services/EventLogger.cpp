@@ -1,6 +1,7 @@
 // Reports to the two services, in the order analytics, social, log line.
 #include "services/EventLogger.h"
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "services/AnalyticsSdk.h"
 #include "services/SocialSdk.h"
@@ -73,11 +74,17 @@ void EventLogger::LogScreen() {
   Log::Line("Scene : " + name);
 }
 
+// The parameters and the log line of a report are put in room kept from one report to the
+// next: they come at the end of every play.
 void EventLogger::LogLevelEvent(const std::string& eventName, int levelIndex) {
   const std::string level = LevelValue(levelIndex);
   AnalyticsSdk::Get().LogEvent(eventName, "Level", level);
-  SocialSdk::Get().LogAppEvent(eventName, {{"Level", level}});
-  Log::Line(eventName + " : Level : " + level);
+  thread_local SocialSdk::Params social{{"Level", ""}};
+  social.begin()->second = level;
+  SocialSdk::Get().LogAppEvent(eventName, social);
+  std::string& line = json_text::Scratch(json_text::kLogLine, 256);
+  line.append(eventName).append(" : Level : ").append(level);
+  Log::Line(line);
 }
 
 void EventLogger::LogLevelStarted(int levelIndex) { LogLevelEvent("LevelStarted", levelIndex); }
@@ -87,9 +94,18 @@ void EventLogger::LogLevelFailed(int levelIndex) { LogLevelEvent("LevelFailed", 
 void EventLogger::LogLevelMoves(int levelIndex, int movesLeft) {
   const std::string level = LevelValue(levelIndex);
   const std::string moves = std::to_string(movesLeft);
-  AnalyticsSdk::Get().LogEvent("LevelMoves", {{"Level", level}, {"MovesLeft", moves}});
-  SocialSdk::Get().LogAppEvent("LevelMoves", {{"Level", level}, {"MovesLeft", moves}});
-  Log::Line("LevelMoves : Level : " + level + " ||\u00A0 Moves : " + moves);
+  thread_local const std::string name = "LevelMoves";
+  thread_local AnalyticsSdk::Params analytics{{"Level", ""}, {"MovesLeft", ""}};
+  analytics[0].second = level;
+  analytics[1].second = moves;
+  AnalyticsSdk::Get().LogEvent(name, analytics);
+  thread_local SocialSdk::Params social{{"Level", ""}, {"MovesLeft", ""}};
+  social.at("Level") = level;
+  social.at("MovesLeft") = moves;
+  SocialSdk::Get().LogAppEvent(name, social);
+  std::string& line = json_text::Scratch(json_text::kLogLine, 256);
+  line.append("LevelMoves : Level : ").append(level).append(" ||\u00A0 Moves : ").append(moves);
+  Log::Line(line);
 }
 
 }  // namespace fw

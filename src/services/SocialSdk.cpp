@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonText.h"
 #include "services/AnalyticsSdk.h"
 
 namespace fw {
@@ -34,14 +35,21 @@ void LocalSocialSdk::Init(InitCallback onInitialized) {
 void LocalSocialSdk::ActivateApp() { Append({{"sdk", "social"}, {"call", "activate"}}); }
 
 void LocalSocialSdk::LogAppEvent(const std::string& name, const Params& parameters) {
-  nlohmann::ordered_json j;
-  j["sdk"] = "social";
-  j["call"] = "appEvent";
-  j["name"] = name;
-  auto params = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : parameters) params[key] = value;
-  j["params"] = std::move(params);
-  Append(j);
+  // Written straight out, in room set aside: this comes at the end of every play.
+  std::string& line = json_text::Scratch(json_text::kServiceLine);
+  line += "{\"sdk\":\"social\",\"call\":\"appEvent\",\"name\":";
+  json_text::AppendString(line, name);
+  line += ",\"params\":{";
+  bool first = true;
+  for (const auto& [key, value] : parameters) {
+    if (!first) line += ',';
+    first = false;
+    json_text::AppendString(line, key);
+    line += ':';
+    json_text::AppendString(line, value);
+  }
+  line += "}}";
+  AppendServiceLine(line);
 }
 
 }  // namespace fw

@@ -115,6 +115,37 @@ void GameUIController::FillPanelGoals() {
   }
 }
 
+// Defined before its callers, the only ones.
+template <void (GameUIController::*OnClick)()>
+void GameUIController::OpenPanel(const char* headline, const char* caption) {
+  TweenPanelScale(1);
+  // The button's listener holds a handle alone, small enough to stay inside the function
+  // object: the game-over panel opens in play, and each press copies the button's list.
+  if (UIButton* button = playButton.Get()) {
+    Ref<GameUIController> self = this;
+    button->AddListener([self] {
+      if (GameUIController* c = self.Get()) (c->*OnClick)();
+    });
+  }
+  // Room for the longest headline and result, set aside as the start panel opens.
+  constexpr size_t kHeadlineRoom = 32, kResultRoom = 128;
+  if (UIText* text = messageText.Get()) {
+    text->text.reserve(kHeadlineRoom);
+    text->text = headline;
+  }
+  if (UIText* text = resultText.Get()) text->text.reserve(kResultRoom);
+  if (UIText* text = scoreText.Get()) text->text.reserve(kResultRoom);
+  if (UIText* text = playButtonText.Get()) text->text = caption;
+  if (UIButton* button = mapButton.Get()) {
+    Ref<GameUIController> self = this;
+    button->RemoveAllListeners();
+    button->AddListener([self] {
+      if (GameUIController* c = self.Get()) c->OpenLevelMap();
+    });
+  }
+  FillPanelGoals();
+}
+
 void GameUIController::SetActiveStartPanel(bool isActive) {
   SetActiveInputDisabler(isActive);
   if (!isActive) {
@@ -123,7 +154,7 @@ void GameUIController::SetActiveStartPanel(bool isActive) {
     TweenPanelScale(0);
     return;
   }
-  OpenPanel(&GameUIController::OnPlayPressed, "Goals:", "PLAY");
+  OpenPanel<&GameUIController::OnPlayPressed>("Goals:", "PLAY");
   ShowPadlockGoals(true);
 }
 
@@ -156,26 +187,6 @@ void GameUIController::ShowPadlockGoals(bool show) {
 
 // Both panels open the same way; only the button's new listener and the two texts differ.
 // Listeners are only ever added, so at game over the button runs the PLAY handler and then Play.
-void GameUIController::OpenPanel(void (GameUIController::*onClick)(), const char* headline, const char* caption) {
-  TweenPanelScale(1);
-  if (UIButton* button = playButton.Get()) {
-    Ref<GameUIController> self = this;
-    button->AddListener([self, onClick] {
-      if (GameUIController* c = self.Get()) (c->*onClick)();
-    });
-  }
-  if (UIText* text = messageText.Get()) text->text = headline;
-  if (UIText* text = playButtonText.Get()) text->text = caption;
-  if (UIButton* button = mapButton.Get()) {
-    Ref<GameUIController> self = this;
-    button->RemoveAllListeners();
-    button->AddListener([self] {
-      if (GameUIController* c = self.Get()) c->OpenLevelMap();
-    });
-  }
-  FillPanelGoals();
-}
-
 void GameUIController::OnPlayPressed() {
   Audio::Play(Sound::Click);
   SetActiveStartPanel(false);
@@ -190,8 +201,7 @@ void GameUIController::SetActiveGameOverPanel(bool isActive, bool isSucceeded) {
     TweenPanelScale(0);
     return;
   }
-  OpenPanel(&GameUIController::Play, isSucceeded ? "Level Completed!" : "Out of Moves!",
-            isSucceeded ? "NEXT" : "RETRY");
+  OpenPanel<&GameUIController::Play>(isSucceeded ? "Level Completed!" : "Out of Moves!", isSucceeded ? "NEXT" : "RETRY");
   Audio::Play(isSucceeded ? Sound::Win : Sound::Lose);
   gameOverShown_ = true;
   GuardButtons();
@@ -219,17 +229,20 @@ void GameUIController::ShowResult(bool isSucceeded) {
   const int movesLeft = inputManager ? std::max(0, inputManager->GetMovesLeft()) : 0;
   if (UIText* text = resultText.Get()) {
     if (isSucceeded) {
-      text->text = "Moves left: " + std::to_string(movesLeft);
+      text->text.assign("Moves left: ").append(std::to_string(movesLeft));
     } else {
-      // What the level still wanted, so a loss says how close it was.
-      std::string missing;
+      // What the level still wanted, so a loss says how close it was. Written in place, in
+      // the room the text was given as the start panel opened.
+      std::string& out = text->text;
+      out.assign("Still needed: ");
+      const size_t lead = out.size();
       for (Ref<GoalUI>& ref : goalUIs) {
         GoalUI* slot = ref.Get();
         if (!slot || !slot->inUse || !slot->goal || slot->GetScore() <= 0) continue;
-        if (!missing.empty()) missing += ", ";
-        missing += std::to_string(slot->GetScore()) + " " + GoalDisplayName(slot->goal->type);
+        if (out.size() > lead) out += ", ";
+        out.append(std::to_string(slot->GetScore())).append(" ").append(GoalDisplayName(slot->goal->type));
       }
-      text->text = missing.empty() ? "So close!" : "Still needed: " + missing;
+      if (out.size() == lead) out.assign("So close!");
     }
     text->Object().SetActive(true);
   }
@@ -256,20 +269,36 @@ void GameUIController::ShowResult(bool isSucceeded) {
 }
 
 std::string GameUIController::ScoreLine(int shown, int score, int best) {
-  std::string line = "Score " + std::to_string(shown);
-  if (shown < score) return line;
-  return line + (score >= best ? "  New best!" : "  Best " + std::to_string(best));
+  std::string line;
+  WriteScoreLine(line, shown, score, best);
+  return line;
+}
+
+void GameUIController::WriteScoreLine(std::string& line, int shown, int score, int best) {
+  line.assign("Score ").append(std::to_string(shown));
+  if (shown < score) return;
+  if (score >= best) {
+    line.append("  New best!");
+  } else {
+    line.append("  Best ").append(std::to_string(best));
+  }
 }
 
 void GameUIController::ShowScore(UIText& text) {
   // Counted up from nothing once the stars are in, on the real clock, as the stars are.
   const int score = scoreEarned, best = bestScore;
-  text.text = ScoreLine(0, score, best);
+  WriteScoreLine(text.text, 0, score, best);
   Tweens::Kill(text.Object());
-  const Ref<UIText> ref(&text);
+  // The count-up holds a handle alone, small enough to stay inside the function object, and
+  // writes its line over the text in the room it was given as the start panel opened: the
+  // panel opens in play.
+  const Ref<GameUIController> self(this);
   const float delay = kPanelSeconds + kStarInterval * static_cast<float>(starImages.size() + 1);
-  Tweens::Value(text.Object(), 0, static_cast<float>(score), kScoreCountSeconds, [ref, score, best](float v) {
-    if (UIText* t = ref.Get()) t->text = ScoreLine(std::min(score, static_cast<int>(v + 0.5f)), score, best);
+  Tweens::Value(text.Object(), 0, static_cast<float>(score), kScoreCountSeconds, [self](float v) {
+    GameUIController* c = self.Get();
+    UIText* t = c ? c->scoreText.Get() : nullptr;
+    if (!t) return;
+    WriteScoreLine(t->text, std::min(c->scoreEarned, static_cast<int>(v + 0.5f)), c->scoreEarned, c->bestScore);
   }).WithDelay(delay).WithClock(Clock::Real);
 }
 

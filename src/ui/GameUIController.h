@@ -112,7 +112,8 @@ class GameUIController : public Component {
  private:
   // What a press on the panel's button does first, at the start and at game over alike.
   void OnPlayPressed();
-  void OpenPanel(void (GameUIController::*onClick)(), const char* headline, const char* caption);
+  template <void (GameUIController::*OnClick)()>
+  void OpenPanel(const char* headline, const char* caption);
   void TweenPanelScale(float to);
   void FillPanelGoals();
   void ShowPadlockGoals(bool show);
@@ -123,6 +124,8 @@ class GameUIController : public Component {
  public:
   // "Score 1230", and once counted up "  New best!" or "  Best 2400".
   static std::string ScoreLine(int shown, int score, int best);
+  // The same line, written over `line` (in the room it has: the count-up writes it each frame).
+  static void WriteScoreLine(std::string& line, int shown, int score, int best);
 
  private:
   void GuardButtons();

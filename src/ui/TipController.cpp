@@ -184,6 +184,9 @@ bool TipController::InPlay() const {
 }
 
 void TipController::Update() {
+  // Looked up once the game manager knows its level, before PLAY: reading the list of tips
+  // seen from its file then costs the play nothing.
+  if (!lookedUp_ && GameManager::Instance && GameManager::Instance->level > 0) FindLevelTip();
   if (!InPlay()) {
     if (showing_) {
       // The level ended under the tip (a blast set off before it): it shows again next time.
@@ -194,7 +197,7 @@ void TipController::Update() {
     ClearHint();
     return;
   }
-  if (!lookedUp_) FindLevelTip();
+  if (!lookedUp_) FindLevelTip();  // a level the manager has not numbered: none of the tips
   const bool pressed = Pointer::WentDown();
   playedFor_ += Time::deltaTime;
   if (showing_) {

@@ -203,4 +203,6 @@ void ReportAllocationSites() {
   gSiteCount = 0;  // the next report covers what comes after this one
 }
 
+void ForgetAllocationSites() { gSiteCount = 0; }
+
 }  // namespace fw

@@ -8,7 +8,8 @@ namespace fw {
 // Allocations made so far, by every thread.
 long AllocationCount();
 // Of those, the ones Box2D's step made because its own fixed stack (100 KB in the library as
-// packaged) was full: the library takes the rest of a large island's room from the heap.
+// packaged, 1 MB as the game builds it) was full: the library takes the rest of a large
+// island's room from the heap.
 // Told apart only while watching (it looks at the caller of every allocation).
 long Box2DStackAllocationCount();
 void WatchAllocations(bool on);
@@ -18,5 +19,7 @@ bool SanitizerAllocator();
 // them; a report covers what was noted since the last one.
 void TraceAllocations(bool on);
 void ReportAllocationSites();
+// Forgets what was noted, unprinted.
+void ForgetAllocationSites();
 
 }  // namespace fw
