@@ -48,4 +48,12 @@ void Page::SyncStorage() {
 #endif
 }
 
+bool Page::CanQuit() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return true;
+#endif
+}
+
 }  // namespace fw

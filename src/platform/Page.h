@@ -17,6 +17,8 @@ class Page {
   static void NoteWrite();
   // Copies the data directory to the browser's storage now (no-op on the desktop).
   static void SyncStorage();
+  // False in the browser: a page cannot close itself, so nothing there may offer to quit.
+  static bool CanQuit();
 };
 
 }  // namespace fw
