@@ -10,10 +10,14 @@
 #include "levels/Goal.h"
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
+#include "levels/Map.h"
+#include "obstacles/Chain.h"
+#include "obstacles/Padlock.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scheduler.h"
+#include "platform/TextMetrics.h"
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
 #include "ui/GoalUI.h"
@@ -91,35 +95,60 @@ void GameUIController::FillPanelGoals() {
 }
 
 void GameUIController::SetActiveStartPanel(bool isActive) {
+  startPanelOpen_ = isActive;
   SetActiveInputDisabler(isActive);
   if (!isActive) {
-    // Gone with the start panel: the game-over panel shows the level's goals only.
-    ShowPadlockGoals(false);
+    // Gone with the start panel: the game-over panel shows the padlocks only when lost at them.
+    ShowPadlockGoals({});
     TweenPanelScale(0);
     return;
   }
   OpenPanel(&GameUIController::OnPlayPressed, "Goals:", "PLAY");
-  ShowPadlockGoals(true);
+  ShowPadlockGoals(topMapGoals_);
 }
 
-void GameUIController::ShowPadlockGoals(bool show) {
+std::vector<std::shared_ptr<Goal>> GameUIController::MissedPadlockGoals() const {
+  std::vector<std::shared_ptr<Goal>> missed;
+  const LevelManager* lm = LevelManager::Instance;
+  const Map* map = lm ? lm->GetMap(lm->CurrentMapIndex()) : nullptr;
+  if (!map) return missed;
+  auto shownOnHud = [this](const Goal* goal) {
+    for (const Ref<GoalUI>& ref : goalUIs)
+      if (const GoalUI* slot = ref.Get(); slot && slot->inUse && slot->goal.get() == goal) return true;
+    return false;
+  };
+  for (const Chain* chain : map->GetChains()) {
+    const Padlock* padlock = chain ? chain->GetLinkedPadlock() : nullptr;
+    if (!padlock || padlock->IsUnlocked()) continue;
+    for (const std::shared_ptr<Goal>& goal : padlock->GetGoals())
+      if (goal && goal->score > 0 && !shownOnHud(goal.get()) &&
+          std::find(missed.begin(), missed.end(), goal) == missed.end())
+        missed.push_back(goal);
+  }
+  return missed;
+}
+
+void GameUIController::ShowPadlockGoals(const std::vector<std::shared_ptr<Goal>>& goalsShown) {
   SceneObject* row = padlockGoalRow.Get();
   if (!row) return;
   for (Ref<GoalUI>& ref : padlockGoalUIs)
     if (GoalUI* slot = ref.Get()) slot->SetActive(false);
   size_t shown = 0;
-  if (show) {
-    for (const std::shared_ptr<Goal>& goal : topMapGoals_) {
-      if (!goal || shown >= padlockGoalUIs.size()) continue;
-      GoalUI* slot = padlockGoalUIs[shown].Get();
-      if (!slot) continue;
-      slot->SetActive(true);
-      slot->SetScore(goal->score);
-      slot->UpdateImage(GetGoalSprite(goal->type));
-      ++shown;
-    }
+  for (const std::shared_ptr<Goal>& goal : goalsShown) {
+    if (!goal || shown >= padlockGoalUIs.size()) continue;
+    GoalUI* slot = padlockGoalUIs[shown].Get();
+    if (!slot) continue;
+    slot->SetActive(true);
+    slot->SetScore(goal->score);
+    slot->UpdateImage(GetGoalSprite(goal->type));
+    ++shown;
   }
   row->SetActive(shown > 0);
+  if (UIText* text = resultText.Get()) {
+    Vec3 p = text->Object().LocalPosition();
+    p.y = shown > 0 ? kResultWithPadlocksY : kResultY;
+    text->Object().SetLocalPosition(p);
+  }
   if (SceneObject* goalsRow = panelGoalRow.Get()) {
     Vec3 p = goalsRow->LocalPosition();
     p.y = shown > 0 ? kGoalRowWithPadlocksY : kGoalRowY;
@@ -139,7 +168,13 @@ void GameUIController::OpenPanel(void (GameUIController::*onClick)(), const char
       if (GameUIController* c = self.Get()) (c->*onClick)();
     });
   }
-  if (UIText* text = messageText.Get()) text->text = headline;
+  if (UIText* text = messageText.Get()) {
+    text->text = headline;
+    // A long headline is made smaller rather than run into the panel's edges.
+    text->fontSize = kHeadlineSize;
+    if (auto width = TextMetrics::LineWidth(headline, kHeadlineSize, text->bold); width && *width > kHeadlineWidth)
+      text->fontSize = kHeadlineSize * kHeadlineWidth / *width;
+  }
   if (UIText* text = playButtonText.Get()) text->text = caption;
   if (UIButton* button = mapButton.Get()) {
     Ref<GameUIController> self = this;
@@ -196,14 +231,20 @@ void GameUIController::ShowResult(bool isSucceeded) {
     if (isSucceeded) {
       text->text = "Moves left: " + std::to_string(movesLeft);
     } else {
-      // What the level still wanted, so a loss says how close it was.
+      // What the level and the padlocks in play still wanted, so a loss says how close it was.
       std::string missing;
+      auto add = [&](int score, GoalType type) {
+        if (!missing.empty()) missing += ", ";
+        missing += std::to_string(score) + " " + GoalDisplayName(type);
+      };
       for (Ref<GoalUI>& ref : goalUIs) {
         GoalUI* slot = ref.Get();
         if (!slot || !slot->inUse || !slot->goal || slot->GetScore() <= 0) continue;
-        if (!missing.empty()) missing += ", ";
-        missing += std::to_string(slot->GetScore()) + " " + GoalDisplayName(slot->goal->type);
+        add(slot->GetScore(), slot->goal->type);
       }
+      const std::vector<std::shared_ptr<Goal>> padlocks = MissedPadlockGoals();
+      for (const std::shared_ptr<Goal>& goal : padlocks) add(goal->score, goal->type);
+      ShowPadlockGoals(padlocks);
       text->text = missing.empty() ? "So close!" : "Still needed: " + missing;
     }
     text->Object().SetActive(true);

@@ -50,6 +50,10 @@ class GameUIController : public Component {
   static constexpr float kGoalRowY = 14;             // the level's goals alone
   static constexpr float kGoalRowWithPadlocksY = 44;  // and with the padlock row under them
   static constexpr float kGoalRowWithPadlocksScale = 0.8f;
+  static constexpr float kResultY = -92;              // the result line alone
+  static constexpr float kResultWithPadlocksY = -106;  // and under the padlock row
+  static constexpr float kHeadlineWidth = 400;
+  static constexpr float kHeadlineSize = 42;         // the panel's width less its margins
   std::map<GoalType, Ref<GoalUI>> goals;
   ObjRef gamePanel;
   ObjRef upperBar;
@@ -93,6 +97,7 @@ class GameUIController : public Component {
   void ShowAllLevelsCard(int levelsCount);
   bool IsAllLevelsCardOpen() const;
   bool IsPanelOpen() const;  // fully grown, as a player sees it
+  bool IsStartPanelOpen() const { return startPanelOpen_; }
   bool IsGameOverShown() const { return gameOverShown_; }
   bool ButtonsGuarded() const { return guarded_; }
 
@@ -102,7 +107,11 @@ class GameUIController : public Component {
   void OpenPanel(void (GameUIController::*onClick)(), const char* headline, const char* caption);
   void TweenPanelScale(float to);
   void FillPanelGoals();
-  void ShowPadlockGoals(bool show);
+  // The padlock row of the panel showing `shown` (none hides it).
+  void ShowPadlockGoals(const std::vector<std::shared_ptr<Goal>>& shown);
+  // What the padlocks of the map in play still want, beside the level's own goals: what a
+  // loss there was short of.
+  std::vector<std::shared_ptr<Goal>> MissedPadlockGoals() const;
 
   void ShowResult(bool isSucceeded);
   void GuardButtons();
@@ -111,6 +120,7 @@ class GameUIController : public Component {
 
   bool playRequested_ = false;
   bool gameOverShown_ = false;
+  bool startPanelOpen_ = false;
   bool guarded_ = false;
   std::vector<std::shared_ptr<Goal>> topMapGoals_;  // the padlock goals of the level's top map; empty for a single map
 };
