@@ -64,12 +64,12 @@ class ShellTest : public GameFixture {
 };
 
 // A level picked on the map records its win like any other, but the stored level, which the app
-// opens on, stays at the frontier; the next play after a replay is the next level below it.
+// opens on, stays at the frontier; NEXT after a replay plays the frontier.
 TEST_F(ShellTest, AReplayNeverMovesTheFrontierBack) {
   struct Case {
     int frontier, chosen;
     std::optional<int> nextChoice;
-  } cases[] = {{4, 2, 3}, {4, 3, std::nullopt}, {5, 1, 2}};
+  } cases[] = {{4, 2, std::nullopt}, {4, 3, std::nullopt}, {5, 1, std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE("frontier " + std::to_string(c.frontier) + ", replaying " + std::to_string(c.chosen));
     TearDown();
@@ -88,6 +88,7 @@ TEST_F(ShellTest, AReplayNeverMovesTheFrontierBack) {
               "{\"Level\":" + std::to_string(c.frontier) + "}");
     EXPECT_EQ(UserDataController::GetUserLevelData(c.chosen)->state, UserDataController::kStateCompleted);
     EXPECT_EQ(LevelChoice::Chosen(), c.nextChoice);
+    EXPECT_EQ(LevelChoice::LevelToPlay(), c.frontier) << "NEXT plays the stored level";
     EXPECT_GE(StarsStore::Get(c.chosen), 1);
   }
 }
