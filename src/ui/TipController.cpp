@@ -17,6 +17,7 @@
 #include "obstacles/DropObject.h"
 #include "obstacles/Padlock.h"
 #include "platform/Input.h"
+#include "platform/Physics.h"
 #include "platform/Time.h"
 #include "pool/PoolingManager.h"
 #include "progress/TipsSeen.h"
@@ -25,18 +26,25 @@ namespace fw {
 namespace {
 
 constexpr int kCardOrder = 90;  // over the board and the bar, under the panels
+// Under the bar (20 up) and its pause button: the bar stays bright and the button in reach.
+constexpr int kDimOrder = 15;
 constexpr Vec2 kCardSize{TipCard::kWidth, TipCard::kHeight};
 constexpr float kCardFont = TipCard::kFontSize;
-constexpr float kCardDrop = 178;  // the card's centre below the top edge: just under the bar
-constexpr float kHandToken = 92;  // the light disc the hand sits on, so it reads on any heap
-constexpr float kHandFont = 72;
-constexpr float kHandBelow = 62;  // canvas pixels from the target down to the hand's centre
-constexpr float kHandBob = 10;
+constexpr Color kDimColor = Color(0.02f, 0.02f, 0.08f, 0.55f);
+constexpr float kDimMargin = 64;  // canvas pixels past each edge
+// The hand, in world units: the finger's top rests on the bubble, the rest of it over the
+// group below, so a press on the hand is a press on the group.
+constexpr float kFingerHeight = 1.15f;
+constexpr float kHandToken = 1.05f;  // the light disc behind the finger, so it reads on any heap
+constexpr float kHandBob = 0.14f;
+constexpr float kNudgeSeconds = 0.35f;  // the hand's start after a press that missed the group
+constexpr float kLitRingSize = 1.5f;
 constexpr float kHintRingSize = 1.35f;  // world units: a little wider than a bubble
 constexpr Color kCardColor = Color::Rgb(255, 247, 232, 240);
 constexpr Color kCardInk = Color::Rgb(74, 52, 132);
 constexpr Color kHandTokenColor = Color::Rgb(255, 247, 232, 225);
 constexpr Color kHandInk = Color::Rgb(74, 52, 132);
+constexpr Color kLitRingColor = Color::Rgb(255, 244, 200, 200);
 
 using Group = BubbleController::Group;
 
@@ -72,40 +80,6 @@ std::vector<Bubble*> Members(const Group& group) {
   return members;
 }
 
-// The hand points up from below, so it points at the group's highest bubble: the hand then
-// stays over the heap, not under the floor.
-std::optional<Vec2> LargestGroup(int atLeast) {
-  for (const Group& g : Groups()) {
-    if (g.size < atLeast || !g.tapped) continue;
-    Vec2 top = g.tapped->Object().Position().xy();
-    for (Bubble* b : Members(g))
-      if (b->Object().Position().y > top.y) top = b->Object().Position().xy();
-    return top;
-  }
-  return std::nullopt;
-}
-
-std::optional<Vec2> AnyExplosive() {
-  if (!PoolingManager::Instance) return std::nullopt;
-  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
-    if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy()) return e->Object().Position().xy();
-  return std::nullopt;
-}
-
-std::optional<Vec2> CurrentPadlock() {
-  LevelManager* lm = LevelManager::Instance;
-  if (!lm) return std::nullopt;
-  // The padlock being worked on hangs on the current map; the final one on the bottom map.
-  for (int index : {lm->CurrentMapIndex(), 0}) {
-    const Map* map = lm->GetMap(index);
-    if (!map) continue;
-    for (Chain* chain : map->GetChains())
-      if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr; p && p->Object().ActiveInHierarchy())
-        return p->Object().Position().xy();
-  }
-  return std::nullopt;
-}
-
 std::optional<Vec2> AnyDropObject() {
   if (!PoolingManager::Instance) return std::nullopt;
   for (const Ref<DropObject>& ref : PoolingManager::Instance->DropObjects())
@@ -113,8 +87,9 @@ std::optional<Vec2> AnyDropObject() {
   return std::nullopt;
 }
 
-// The colours some goal still waits for: the level's and those of the padlocks in play.
-std::set<BubbleType> WantedColours() {
+// The colours some goal still waits for: the level's (unless only the padlocks are asked) and
+// those of the padlocks in play.
+std::set<BubbleType> WantedColours(bool levelGoals = true) {
   std::set<BubbleType> wanted;
   LevelManager* lm = LevelManager::Instance;
   if (!lm || !lm->currentLevel) return wanted;
@@ -123,30 +98,51 @@ std::set<BubbleType> WantedColours() {
       if (goal && !goal->IsCompleted() && goal->score > 0 && static_cast<int>(goal->type) < 100)
         wanted.insert(BubbleTypeFromGoalType(goal->type));
   };
-  add(lm->currentLevel->GetGoals());
+  if (levelGoals) add(lm->currentLevel->GetGoals());
   if (const Map* map = lm->GetMap(lm->CurrentMapIndex()))
     for (Chain* chain : map->GetChains())
-      if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr) add(p->GetGoals());
+      if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr; p && !p->IsUnlocked()) add(p->GetGoals());
   return wanted;
 }
 
-}  // namespace
-
-std::optional<Vec2> TipController::FindTarget(TipTarget target) {
-  std::optional<Vec2> at;
-  switch (target) {
-    case TipTarget::Group: break;
-    case TipTarget::BigGroup: at = LargestGroup(kMergeGroup); break;
-    case TipTarget::Explosive:
-      at = AnyExplosive();
-      if (!at) at = LargestGroup(kMergeGroup);
-      break;
-    case TipTarget::Padlock: at = CurrentPadlock(); break;
-    case TipTarget::Treasure: at = AnyDropObject(); break;
-  }
-  if (!at) at = LargestGroup(2);
-  return at;
+// The largest group of at least `atLeast` of a colour in `colours` (any colour when empty).
+std::vector<Bubble*> LargestGroup(int atLeast, const std::set<BubbleType>& colours) {
+  for (const Group& g : Groups())
+    if (g.size >= atLeast && g.tapped && (colours.empty() || colours.count(g.type))) return Members(g);
+  return {};
 }
+
+// A group the goals ask for where there is one, else any: the move taught is a move worth making.
+std::vector<Bubble*> WantedGroup(int atLeast, const std::set<BubbleType>& wanted) {
+  std::vector<Bubble*> group;
+  if (!wanted.empty()) group = LargestGroup(atLeast, wanted);
+  if (group.empty()) group = LargestGroup(atLeast, {});
+  return group;
+}
+
+bool OnBoard(const Bubble* b) {
+  return b && b->Object().ActiveInHierarchy() && b->bubbleCollider && b->bubbleCollider->Enabled();
+}
+
+// An explosive bubble on the board, one of a kind a goal counts first, then one touching another
+// (two that touch fuse), then any.
+Bubble* ExplosiveOnBoard() {
+  if (!PoolingManager::Instance) return nullptr;
+  std::vector<Bubble*> all;
+  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
+    if (ExplosiveBubble* e = ref.Get(); OnBoard(e)) all.push_back(e);
+  if (all.empty()) return nullptr;
+  LevelManager* lm = LevelManager::Instance;
+  for (Bubble* e : all)
+    if (lm && lm->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(e->type))) return e;
+  for (Bubble* e : all)
+    for (Bubble* other : all)
+      if (other != e && Distance(e->Object().Position().xy(), other->Object().Position().xy()) < 2 * Bubble::kNeighbourRadius)
+        return e;
+  return all.front();
+}
+
+}  // namespace
 
 std::vector<Bubble*> TipController::HintGroup() {
   const std::vector<Group> groups = Groups();
@@ -162,6 +158,74 @@ std::vector<Bubble*> TipController::HintGroup() {
   return Members(*best);
 }
 
+std::vector<Bubble*> TipController::TargetGroup(TipTarget target) {
+  switch (target) {
+    case TipTarget::Group: break;
+    case TipTarget::BigGroup: {
+      std::vector<Bubble*> big = WantedGroup(kMergeGroup, WantedColours());
+      if (!big.empty()) return big;
+      break;
+    }
+    case TipTarget::Explosive: {
+      // The tip is about a tap on an explosive bubble: it waits until one is on the board.
+      if (Bubble* e = ExplosiveOnBoard()) return {e};
+      return {};
+    }
+    case TipTarget::Padlock: {
+      std::vector<Bubble*> forPadlock = LargestGroup(2, WantedColours(false));
+      if (!forPadlock.empty()) return forPadlock;
+      break;
+    }
+    case TipTarget::Treasure: {
+      // The group right under the treasure: taking it away lets the treasure down.
+      const std::optional<Vec2> treasure = AnyDropObject();
+      if (!treasure) break;
+      std::vector<Bubble*> best;
+      float nearest = 0;
+      for (const Group& g : Groups()) {
+        if (g.size < 2 || !g.tapped) continue;
+        for (Bubble* b : Members(g)) {
+          const Vec2 p = b->Object().Position().xy();
+          if (p.y > treasure->y) continue;
+          const float d = Distance(p, *treasure);
+          if (best.empty() || d < nearest) {
+            nearest = d;
+            best = Members(g);
+          }
+        }
+      }
+      if (!best.empty()) return best;
+      break;
+    }
+  }
+  return WantedGroup(2, WantedColours());
+}
+
+namespace {
+// The fingertip goes on the group's highest bubble: the hand then lies over the group itself.
+std::optional<Vec2> TopOf(const std::vector<const Bubble*>& group) {
+  std::optional<Vec2> top;
+  for (const Bubble* b : group)
+    if (const Vec2 p = b->Object().Position().xy(); !top || p.y > top->y) top = p;
+  return top;
+}
+}  // namespace
+
+std::optional<Vec2> TipController::FindTarget(TipTarget target) {
+  const std::vector<Bubble*> group = TargetGroup(target);
+  return TopOf({group.begin(), group.end()});
+}
+
+std::vector<const Bubble*> TipController::LitBubbles() const {
+  std::vector<const Bubble*> lit;
+  if (!Guiding()) return lit;
+  for (const Ref<Bubble>& ref : lit_)
+    if (const Bubble* b = ref.Get(); OnBoard(b)) lit.push_back(b);
+  return lit;
+}
+
+std::optional<Vec2> TipController::Fingertip() const { return Guiding() ? TopOf(LitBubbles()) : std::nullopt; }
+
 // Looked up once play begins: the game manager knows the level only after its own start.
 void TipController::FindLevelTip() {
   lookedUp_ = true;
@@ -175,14 +239,12 @@ bool TipController::InPlay() const {
   return gm && !gm->isGameCompleted && gm->inputManager && gm->inputManager->IsActive() && gm->bubbleController;
 }
 
+bool TipController::Paused() const { return GameManager::Instance && GameManager::Instance->isPaused; }
+
 void TipController::Update() {
   if (!InPlay()) {
-    if (showing_) {
-      // The level ended under the tip (a blast set off before it): it shows again next time.
-      showing_ = false;
-      if (card) card->SetActive(false);
-      if (hand) hand->SetActive(false);
-    }
+    // The level ended under the tip (a blast set off before it): it shows again next time.
+    if (showing_) Hide();
     ClearHint();
     return;
   }
@@ -190,21 +252,33 @@ void TipController::Update() {
   const bool pressed = Pointer::WentDown();
   playedFor_ += Time::deltaTime;
   if (showing_) {
-    if (pressed) {
-      Dismiss();
-    } else if (hand && hand->ActiveSelf()) {
-      const float bob = kHandBob * static_cast<float>(std::sin(Time::time * 5.0));
-      Vec3 p = hand->LocalPosition();
-      p.y = targetCanvasY_ - kHandBelow + bob;
-      hand->SetLocalPosition(p);
+    if (Paused()) {
+      // The pause panel is over everything but the guide, which would draw over it.
+      if (!hidden_) SetGuideVisible(false);
+      return;
     }
+    if (hidden_) SetGuideVisible(true);
+    if (pressed && !UISystem::PressTakenByButton()) {
+      // Only the lit group lets a press through the dimmer: the taught move is made, and the
+      // press goes on down the board's tap path.
+      Dismiss();
+      return;
+    }
+    if (pressed && dim && UISystem::PressedThisFrame() == dim->Get<UIButton>()) {
+      ++missed_;
+      nudge_ = kNudgeSeconds;
+    }
+    if (!RefreshGroup()) {
+      // The group broke up under the guide (a blast from before): it comes back on another.
+      Hide();
+      return;
+    }
+    PlaceGuide();
     return;
   }
   const bool rest = GameManager::Instance->bubbleController->IsSettled();
-  if (tip_ && ((playedFor_ >= kShowAfterSeconds && rest) || playedFor_ >= kShowAtTheLatest)) {
-    Show();
+  if (tip_ && !Paused() && ((playedFor_ >= kShowAfterSeconds && rest) || playedFor_ >= kShowAtTheLatest) && Show())
     return;
-  }
   UpdateHint();
   if (pressed) {
     idleFor_ = 0;
@@ -212,26 +286,126 @@ void TipController::Update() {
   }
 }
 
-void TipController::Show() {
+bool TipController::Show() {
+  const std::vector<Bubble*> group = TargetGroup(tip_->point);
+  if (group.empty()) return false;
+  ClearHint();
+  lit_.clear();
+  for (Bubble* b : group) lit_.emplace_back(b);
   showing_ = true;
   if (cardText) cardText->text = tip_->text;
   if (card) card->SetActive(true);
-  const std::optional<Vec2> at = FindTarget(tip_->point);
-  if (hand) hand->SetActive(at.has_value());
-  if (at) {
-    const Vec2 screen = Camera::Main() ? Camera::Main()->WorldToScreen(*at) : Vec2{};
-    Vec2 canvas = Screen::ScreenToCanvas(screen);
-    // Whole on the screen, whatever it points at.
-    canvas.y = std::max(canvas.y, kHandBelow + kHandToken * 0.5f + kHandBob);
-    targetCanvasY_ = canvas.y;
-    hand->SetLocalPosition({canvas.x, canvas.y - kHandBelow, 0});
+  SetGuideVisible(true);
+  PlaceGuide();
+  return true;
+}
+
+// The lit group as it is now: the bubbles that joined it since, less those that left. False
+// when it is no group any more.
+bool TipController::RefreshGroup() {
+  Bubble* first = nullptr;
+  for (const Ref<Bubble>& ref : lit_)
+    if (Bubble* b = ref.Get(); OnBoard(b)) {
+      first = b;
+      break;
+    }
+  if (!first) return false;
+  if (first->IsExplosive()) {
+    lit_.assign(1, Ref<Bubble>(first));
+    return true;
   }
+  Group g;
+  g.tapped = first;
+  g.type = first->type;
+  const std::vector<Bubble*> members = Members(g);
+  if (members.size() < 2) return false;
+  lit_.clear();
+  for (Bubble* b : members) lit_.emplace_back(b);
+  return true;
+}
+
+bool TipController::InHole(Vec2 canvasPoint) const {
+  Camera* camera = Camera::Main();
+  const GameManager* gm = GameManager::Instance;
+  if (!camera || !gm || !gm->bubbleController) return false;
+  // The pick the board makes of a press there: through only when it picks a lit bubble.
+  const Vec2 world = camera->ScreenToWorld(Screen::CanvasToScreen(canvasPoint));
+  Collider* hit = Physics::PointPick(world, gm->bubbleController->bubbleLayer);
+  if (!hit) return false;
+  for (const Ref<Bubble>& ref : lit_)
+    if (const Bubble* b = ref.Get(); b && &b->Object() == &hit->Object()) return true;
+  return false;
+}
+
+void TipController::SetGuideVisible(bool visible) {
+  hidden_ = !visible;
+  if (dim) dim->SetActive(visible);
+  if (hand) hand->SetActive(visible);
+  if (!visible)
+    for (const ObjRef& ref : litCopies_)
+      if (SceneObject* copy = ref.Get()) copy->SetActive(false);
+}
+
+// Everything the guide draws is placed anew each frame from the bubbles, the camera and the
+// canvas as they are, so it follows the camera's glide, a resize and a turn.
+void TipController::PlaceGuide() {
+  if (dim) {
+    const Vec2 canvas = World::CanvasSize();
+    const Vec2 size{canvas.x + 2 * kDimMargin, canvas.y + 2 * kDimMargin};
+    if (UIImage* image = dim->Get<UIImage>()) image->size = size;
+    if (UIButton* blocker = dim->Get<UIButton>()) blocker->size = size;
+  }
+  World& w = World::Get();
+  size_t used = 0;
+  for (const Ref<Bubble>& ref : lit_) {
+    const Bubble* b = ref.Get();
+    if (!OnBoard(b) || !b->spriteRenderer) continue;
+    if (used == litCopies_.size()) {
+      SceneObject& copy = w.Create("TipLit", &Object());
+      auto& sr = copy.Add<SpriteRenderer>();
+      sr.sortingLayer = SortingLayer::UI;
+      sr.sortingOrder = 2;
+      SceneObject& ring = w.Create("TipLitRing", &copy);
+      auto& rr = ring.Add<SpriteRenderer>();
+      rr.sprite = SpriteLibrary::Find("glow");
+      rr.size = {kLitRingSize, kLitRingSize};
+      rr.color = kLitRingColor;
+      rr.sortingLayer = SortingLayer::UI;
+      rr.sortingOrder = 1;
+      litCopies_.push_back(copy.Handle());
+    }
+    SceneObject* copy = litCopies_[used++].Get();
+    if (!copy) continue;
+    const SpriteRenderer& from = *b->spriteRenderer;
+    auto* sr = copy->Get<SpriteRenderer>();
+    const Vec2 scale = from.Object().WorldScale();
+    sr->sprite = from.sprite;
+    sr->color = from.color;
+    sr->size = {from.size.x * std::abs(scale.x), from.size.y * std::abs(scale.y)};
+    copy->SetActive(true);
+    copy->SetPosition(from.Object().Position());
+  }
+  for (size_t i = used; i < litCopies_.size(); ++i)
+    if (SceneObject* copy = litCopies_[i].Get()) copy->SetActive(false);
+
+  const std::optional<Vec2> tip = TopOf(LitBubbles());
+  if (!hand || !tip) return;
+  const float bob = kHandBob * (0.5f + 0.5f * static_cast<float>(std::sin(Time::realTime * 5.0)));
+  hand->SetPosition({tip->x, tip->y - kFingerHeight * 0.5f - bob, 0});
+  nudge_ = std::max(0.f, nudge_ - Time::unscaledDeltaTime);
+  const float k = 1 + 0.3f * std::sin(nudge_ / kNudgeSeconds * 3.14159f);
+  hand->SetLocalScale({k, k, 1});
+}
+
+void TipController::Hide() {
+  showing_ = false;
+  if (card) card->SetActive(false);
+  SetGuideVisible(false);
+  lit_.clear();
 }
 
 void TipController::Dismiss() {
-  showing_ = false;
-  if (card) card->SetActive(false);
-  if (hand) hand->SetActive(false);
+  Hide();
   TipsSeen::MarkSeen(tip_->id);
   tip_ = nullptr;
   idleFor_ = 0;
@@ -284,10 +458,25 @@ TipController& BuildTips(std::vector<AuthoredTip> tips) {
   SceneObject& world = w.Create("TipHints");
   TipController& tc = world.Add<TipController>(std::move(tips));
 
+  // The dimmer over the board, and a blocker with a hole where the lit group is.
+  SceneObject& dim = w.Create("TipDim", &canvas);
+  UIImage& shade = dim.Add<UIImage>();
+  shade.size = World::CanvasSize() + Vec2{2 * kDimMargin, 2 * kDimMargin};
+  shade.color = kDimColor;
+  shade.order = kDimOrder;
+  UIButton& blocker = dim.Add<UIButton>();
+  blocker.size = shade.size;
+  Ref<TipController> self = &tc;
+  blocker.passThrough = [self](Vec2 canvasPoint) {
+    const TipController* c = self.Get();
+    return c && c->InHole(canvasPoint);
+  };
+  dim.SetActive(false);
+
   SceneObject& card = w.Create("TipCard", &canvas);
-  // Under the bar, over the empty top of the board: the heap and the hand stay in view.
+  // Under the bar and the pause button, over the empty top of the board.
   card.anchor = {0.5f, 1.0f};
-  card.SetLocalPosition({0, -kCardDrop, 0});
+  card.SetLocalPosition({0, -TipController::kCardDrop, 0});
   UIImage& back = card.Add<UIImage>();
   back.size = kCardSize;
   back.color = kCardColor;
@@ -301,25 +490,29 @@ TipController& BuildTips(std::vector<AuthoredTip> tips) {
   label.order = kCardOrder + 1;
   card.SetActive(false);
 
-  SceneObject& hand = w.Create("TipHand", &canvas);
-  hand.anchor = {0, 0};
-  UIImage& token = hand.Add<UIImage>();
+  SceneObject& hand = w.Create("TipHand", &world);
+  SceneObject& tokenNode = w.Create("TipToken", &hand);
+  tokenNode.SetLocalPosition({0, -kFingerHeight * 0.1f, 0});
+  auto& token = tokenNode.Add<SpriteRenderer>();
+  token.sprite = SpriteLibrary::Find("dot");
   token.size = {kHandToken, kHandToken};
   token.color = kHandTokenColor;
-  token.cornerRadius = kHandToken * 0.5f;
-  token.order = kCardOrder + 2;
+  token.sortingLayer = SortingLayer::UI;
+  token.sortingOrder = 5;
   SceneObject& fingerNode = w.Create("TipFinger", &hand);
-  UIText& finger = fingerNode.Add<UIText>();
+  auto& finger = fingerNode.Add<TextLabel>();
   finger.text = "\u261D";  // a hand, its finger pointing up at the target
-  finger.fontSize = kHandFont;
+  finger.height = kFingerHeight;
   finger.bold = false;
   finger.color = kHandInk;
-  finger.order = kCardOrder + 3;
+  finger.sortingLayer = SortingLayer::UI;
+  finger.sortingOrder = 6;
   hand.SetActive(false);
 
   tc.card = &card;
   tc.cardText = &label;
   tc.hand = &hand;
+  tc.dim = &dim;
   return tc;
 }
 
