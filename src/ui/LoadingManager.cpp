@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/Render.h"
 #include "platform/Scheduler.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
@@ -58,6 +59,20 @@ void LoadingManager::PlaceClouds() {
     const Vec3 a = out->Position(), b = in->Position();
     cloud->SetPosition(a + (b - a) * closure_);
   }
+}
+
+int LoadingManager::CloudsInView() const {
+  const Vec2 canvas = World::CanvasSize();
+  int inView = 0;
+  for (const ObjRef& ref : clouds) {
+    const SceneObject* cloud = ref.Get();
+    const UIImage* image = cloud ? cloud->Get<UIImage>() : nullptr;
+    if (!image || !cloud->ActiveInHierarchy()) continue;
+    const Vec2 at = CanvasPointOf(*cloud), scale = cloud->WorldScale();
+    const Vec2 half{std::abs(image->size.x * scale.x) * 0.5f, std::abs(image->size.y * scale.y) * 0.5f};
+    if (at.x + half.x > 0 && at.x - half.x < canvas.x && at.y + half.y > 0 && at.y - half.y < canvas.y) ++inView;
+  }
+  return inView;
 }
 
 void LoadingManager::SetActiveLoadingPanel(bool status) {

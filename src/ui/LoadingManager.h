@@ -44,6 +44,8 @@ class LoadingManager : public Component {
   bool IsLoading() const { return loading_; }
   // How far the curtain is closed: 0 open, 1 covering the screen.
   float Closure() const { return closure_; }
+  // How many clouds lie over the screen now, in part or whole: none once the curtain is open.
+  int CloudsInView() const;
 
  private:
   static constexpr float kCloudCanvasWidth = 540;
