@@ -25,6 +25,7 @@
 #include "progress/UserDataController.h"
 #include "support/GameFixture.h"
 #include "ui/GameUIController.h"
+#include "ui/GoalUI.h"
 #include "ui/LevelMap.h"
 #include "ui/PauseController.h"
 
@@ -228,6 +229,32 @@ TEST_F(ShellTest, ALossSaysWhatWasMissingAndAWinTheMovesLeft) {
   Win();
   EXPECT_EQ(Gm().gameUIController->resultText->text, "Moves left: 9");
   EXPECT_EQ(Gm().starsEarned, 2) << "9 of 30 moves";
+}
+
+// Lost at a padlock with the level's own goal met: the panel shows the padlock's goal that was
+// missed, not just the ticked level goal.
+TEST_F(ShellTest, ALossAtAPadlockShowsThePadlockGoalStillMissed) {
+  StartGame(kPadlockLevel);
+  PressPlay();
+  LevelManager* lm = LevelManager::Instance;
+  for (int i = 0; i < 40; ++i) lm->UpdateScores.Invoke(GoalType::Blue, 0);
+  for (int i = 0; i < 4; ++i) lm->UpdateScores.Invoke(GoalType::Red, 0);
+  Frames(2);
+  Gm().inputManager->SetMovesLeft(0);
+  Gm().CheckGameStateWithDelay(3);
+  Seconds(3.5f);
+  GameUIController& hud = *Gm().gameUIController;
+  EXPECT_EQ(hud.resultText->text, "Still needed: 6 Red");
+  SceneObject* row = hud.padlockGoalRow.Get();
+  ASSERT_TRUE(row && row->ActiveInHierarchy()) << "the padlock row is shown";
+  int shown = 0;
+  for (const Ref<GoalUI>& ref : hud.padlockGoalUIs)
+    if (const GoalUI* slot = ref.Get(); slot && slot->Object().ActiveInHierarchy()) {
+      ++shown;
+      ASSERT_TRUE(slot->scoreText);
+      EXPECT_EQ(slot->scoreText->text, "6");
+    }
+  EXPECT_EQ(shown, 1);
 }
 
 // An explosive bubble tapped just before the last goal is met takes its move when its blink
