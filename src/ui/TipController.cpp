@@ -34,8 +34,8 @@ constexpr Color kDimColor = Color(0.02f, 0.02f, 0.08f, 0.55f);
 constexpr float kDimMargin = 64;  // canvas pixels past each edge
 // The hand, in world units: the finger's top rests on the bubble, the rest of it over the
 // group below, so a press on the hand is a press on the group.
-constexpr float kFingerHeight = 1.15f;
-constexpr float kHandToken = 1.05f;  // the light disc behind the finger, so it reads on any heap
+constexpr float kFingerHeight = 1.6f;
+constexpr float kHandToken = 1.3f;  // the light disc behind the finger, so it reads on any heap
 constexpr float kHandBob = 0.14f;
 constexpr float kNudgeSeconds = 0.35f;  // the hand's start after a press that missed the group
 constexpr float kLitRingSize = 1.5f;
@@ -118,6 +118,17 @@ std::vector<Bubble*> WantedGroup(int atLeast, const std::set<BubbleType>& wanted
   if (!wanted.empty()) group = LargestGroup(atLeast, wanted);
   if (group.empty()) group = LargestGroup(atLeast, {});
   return group;
+}
+
+// The padlock a padlock tip is about: the first still locked on the map in play.
+Padlock* PadlockInPlay() {
+  LevelManager* lm = LevelManager::Instance;
+  const Map* map = lm ? lm->GetMap(lm->CurrentMapIndex()) : nullptr;
+  if (!map) return nullptr;
+  for (Chain* chain : map->GetChains())
+    if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr; p && !p->IsUnlocked() && p->Object().ActiveInHierarchy())
+      return p;
+  return nullptr;
 }
 
 bool OnBoard(const Bubble* b) {
@@ -341,9 +352,11 @@ void TipController::SetGuideVisible(bool visible) {
   hidden_ = !visible;
   if (dim) dim->SetActive(visible);
   if (hand) hand->SetActive(visible);
-  if (!visible)
+  if (!visible) {
     for (const ObjRef& ref : litCopies_)
       if (SceneObject* copy = ref.Get()) copy->SetActive(false);
+    if (SceneObject* copy = litPadlock_.Get()) copy->SetActive(false);
+  }
 }
 
 // Everything the guide draws is placed anew each frame from the bubbles, the camera and the
@@ -387,6 +400,7 @@ void TipController::PlaceGuide() {
   }
   for (size_t i = used; i < litCopies_.size(); ++i)
     if (SceneObject* copy = litCopies_[i].Get()) copy->SetActive(false);
+  PlaceLitPadlock();
 
   const std::optional<Vec2> tip = TopOf(LitBubbles());
   if (!hand || !tip) return;
@@ -395,6 +409,45 @@ void TipController::PlaceGuide() {
   nudge_ = std::max(0.f, nudge_ - Time::unscaledDeltaTime);
   const float k = 1 + 0.3f * std::sin(nudge_ / kNudgeSeconds * 3.14159f);
   hand->SetLocalScale({k, k, 1});
+}
+
+// A padlock tip lights the padlock too, with its count: the goal the lit group counts for.
+void TipController::PlaceLitPadlock() {
+  const Padlock* padlock = tip_ && tip_->point == TipTarget::Padlock ? PadlockInPlay() : nullptr;
+  SceneObject* copy = litPadlock_.Get();
+  if (!padlock || !padlock->spriteRenderer) {
+    if (copy) copy->SetActive(false);
+    return;
+  }
+  World& w = World::Get();
+  if (!copy) {
+    copy = &w.Create("TipLitPadlock", &Object());
+    auto& sr = copy->Add<SpriteRenderer>();
+    sr.sortingLayer = SortingLayer::UI;
+    sr.sortingOrder = 3;
+    SceneObject& label = w.Create("TipLitCount", copy);
+    label.Add<TextLabel>().sortingLayer = SortingLayer::UI;
+    label.Get<TextLabel>()->sortingOrder = 4;
+    litPadlock_ = copy->Handle();
+  }
+  const SpriteRenderer& from = *padlock->spriteRenderer;
+  auto* sr = copy->Get<SpriteRenderer>();
+  sr->sprite = from.sprite;
+  sr->color = from.color;
+  const Vec2 scale = from.Object().WorldScale();
+  sr->size = {from.size.x * std::abs(scale.x), from.size.y * std::abs(scale.y)};
+  copy->SetActive(true);
+  copy->SetPosition(from.Object().Position());
+  if (padlock->countText && !copy->Children().empty()) {
+    SceneObject* label = copy->Children().front();
+    TextLabel* text = label->Get<TextLabel>();
+    const TextLabel& count = *padlock->countText;
+    text->text = count.text;
+    text->height = count.height * std::abs(count.Object().WorldScale().y);
+    text->color = count.color;
+    text->bold = count.bold;
+    label->SetPosition(count.Object().Position());
+  }
 }
 
 void TipController::Hide() {

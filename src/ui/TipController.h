@@ -73,6 +73,7 @@ class TipController : public Component {
   void SetGuideVisible(bool visible);
   bool RefreshGroup();
   void PlaceGuide();
+  void PlaceLitPadlock();
   void ClearHint();
   void UpdateHint();
 
@@ -87,6 +88,7 @@ class TipController : public Component {
   int missed_ = 0;
   std::vector<Ref<Bubble>> lit_;
   std::vector<ObjRef> litCopies_;  // one per lit bubble, drawn over the dimmer
+  ObjRef litPadlock_;              // the padlock a padlock tip is about, over the dimmer
   std::vector<Ref<Bubble>> hint_;
   std::vector<ObjRef> rings_;
 };
