@@ -2,6 +2,8 @@
 #include "ui/GameUIController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/InputManager.h"
@@ -172,8 +174,12 @@ void GameUIController::OpenPanel(void (GameUIController::*onClick)(), const char
     text->text = headline;
     // A long headline is made smaller rather than run into the panel's edges.
     text->fontSize = kHeadlineSize;
-    if (auto width = TextMetrics::LineWidth(headline, kHeadlineSize, text->bold); width && *width > kHeadlineWidth)
-      text->fontSize = kHeadlineSize * kHeadlineWidth / *width;
+    // Drawn text does not scale quite in step with its size: shrink, then step down to fit.
+    std::optional<float> width = TextMetrics::LineWidth(headline, kHeadlineSize, text->bold);
+    for (int step = 0; width && *width > kHeadlineWidth && step < 8; ++step) {
+      text->fontSize = std::floor(step == 0 ? kHeadlineSize * kHeadlineWidth / *width : text->fontSize - 1);
+      width = TextMetrics::LineWidth(headline, text->fontSize, text->bold);
+    }
   }
   if (UIText* text = playButtonText.Get()) text->text = caption;
   if (UIButton* button = mapButton.Get()) {

@@ -52,8 +52,8 @@ class GameUIController : public Component {
   static constexpr float kGoalRowWithPadlocksScale = 0.8f;
   static constexpr float kResultY = -92;              // the result line alone
   static constexpr float kResultWithPadlocksY = -106;  // and under the padlock row
-  static constexpr float kHeadlineWidth = 400;
-  static constexpr float kHeadlineSize = 42;         // the panel's width less its margins
+  static constexpr float kHeadlineWidth = 360;  // the panel face inside its rim, less a margin each side
+  static constexpr float kHeadlineSize = 42;
   std::map<GoalType, Ref<GoalUI>> goals;
   ObjRef gamePanel;
   ObjRef upperBar;

@@ -18,6 +18,7 @@
 #include "platform/Input.h"
 #include "platform/Render.h"
 #include "platform/Storage.h"
+#include "platform/TextMetrics.h"
 #include "platform/Time.h"
 #include "pool/PoolingManager.h"
 #include "progress/LevelChoice.h"
@@ -229,6 +230,19 @@ TEST_F(ShellTest, ALossSaysWhatWasMissingAndAWinTheMovesLeft) {
   Win();
   EXPECT_EQ(Gm().gameUIController->resultText->text, "Moves left: 9");
   EXPECT_EQ(Gm().starsEarned, 2) << "9 of 30 moves";
+}
+
+// The win's headline keeps clear of the panel's rim: a long one is drawn smaller.
+TEST_F(ShellTest, TheHeadlineFitsInsideThePanel) {
+  StartGame();
+  PressPlay();
+  Win();
+  const UIText& headline = *Gm().gameUIController->messageText.Get();
+  ASSERT_EQ(headline.text, "Level Completed!");
+  const std::optional<float> width = TextMetrics::LineWidth(headline.text, headline.fontSize, headline.bold);
+  ASSERT_TRUE(width) << "no font to measure with";
+  EXPECT_LE(*width, GameUIController::kHeadlineWidth + 0.5f);
+  EXPECT_LT(headline.fontSize, GameUIController::kHeadlineSize);
 }
 
 // Lost at a padlock with the level's own goal met: the panel shows the padlock's goal that was
