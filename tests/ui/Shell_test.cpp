@@ -232,6 +232,50 @@ TEST_F(ShellTest, ALossSaysWhatWasMissingAndAWinTheMovesLeft) {
   EXPECT_EQ(Gm().starsEarned, 2) << "9 of 30 moves";
 }
 
+// The start panel holds the board already: no pause panel stacks on it, by button or by Esc.
+TEST_F(ShellTest, NoPauseOverTheStartPanel) {
+  StartGame();
+  Seconds(1);
+  ASSERT_TRUE(Gm().gameUIController->IsStartPanelOpen());
+  Pause().Pause();
+  EXPECT_FALSE(Pause().IsPaused());
+  Keyboard::Set(Key::Escape, true);
+  Keyboard::Set(Key::Escape, false);
+  Frames(2);
+  EXPECT_FALSE(Pause().IsPaused());
+  PressPlay();
+  Pause().Pause();
+  EXPECT_TRUE(Pause().IsPaused()) << "in play it pauses";
+}
+
+// After a win the map rings the level NEXT plays, and a tap on a locked level says why.
+TEST_F(ShellTest, TheMapRingsTheNextPlayAndAnswersALockedTap) {
+  RecordUpTo(2);
+  Preferences::SetInt("Level", 2);
+  StartGame(2);
+  PressPlay();
+  Win();
+  LevelMapController& map = Map();
+  map.Open();
+  Frames(2);
+  auto ringed = [&] {
+    std::string at;
+    for (SceneObject* stone : map.content.Get()->Children())
+      for (SceneObject* child : stone->Children())
+        if (child->Name() == "Current") at = stone->Name();
+    return at;
+  };
+  EXPECT_EQ(ringed(), "LevelNode3") << "not the level just won";
+  UIText& note = *map.lockedNote.Get();
+  EXPECT_FALSE(note.Object().ActiveInHierarchy());
+  EXPECT_FALSE(map.Pick(5));
+  Frames(1);
+  EXPECT_TRUE(note.Object().ActiveInHierarchy()) << "a locked tap shows an answer";
+  EXPECT_EQ(note.text, "Win level 3 to open it");
+  Seconds(LevelMapController::kLockedNoteSeconds + 0.2f);
+  EXPECT_FALSE(note.Object().ActiveInHierarchy());
+}
+
 // The win's headline keeps clear of the panel's rim: a long one is drawn smaller.
 TEST_F(ShellTest, TheHeadlineFitsInsideThePanel) {
   StartGame();
