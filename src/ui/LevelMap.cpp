@@ -86,7 +86,7 @@ void LevelMapController::Build(int levels, int frontier) {
   SceneObject* root = content.Get();
   if (!root) return;
   World& w = World::Get();
-  const std::vector<SceneObject*> old = root->Children();
+  const std::vector<SceneObject*> old(root->Children().begin(), root->Children().end());
   for (SceneObject* child : old) w.Destroy(*child);
   levels_ = levels;
   // The level the next play starts: after a win, the one NEXT plays, not the one just won.
