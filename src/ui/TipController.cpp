@@ -39,6 +39,7 @@ constexpr float kHandToken = 1.3f;  // the light disc behind the finger, so it r
 constexpr float kHandBob = 0.14f;
 constexpr float kNudgeSeconds = 0.35f;  // the hand's start after a press that missed the group
 constexpr float kLitRingSize = 1.5f;
+constexpr float kFuseReach = 2.2f;  // world units from a merge's bubble to an explosive one
 constexpr float kHintRingSize = 1.35f;  // world units: a little wider than a bubble
 constexpr Color kCardColor = Color::Rgb(255, 247, 232, 240);
 constexpr Color kCardInk = Color::Rgb(74, 52, 132);
@@ -182,6 +183,29 @@ std::vector<Bubble*> TipController::TargetGroup(TipTarget target) {
       if (Bubble* e = ExplosiveOnBoard()) return {e};
       return {};
     }
+    case TipTarget::Fuse: {
+      // The merge whose new explosive bubble lands touching one already there: the group of
+      // four or more with a bubble nearest an explosive bubble, and that bubble first (the
+      // fingertip goes on it, and the new bubble takes the tapped one's place).
+      std::vector<Bubble*> explosives;
+      if (PoolingManager::Instance)
+        for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
+          if (ExplosiveBubble* e = ref.Get(); OnBoard(e)) explosives.push_back(e);
+      std::vector<Bubble*> best;
+      float nearest = kFuseReach;
+      for (const Group& g : Groups()) {
+        if (g.size < kMergeGroup || !g.tapped) continue;
+        std::vector<Bubble*> members = Members(g);
+        for (size_t i = 0; i < members.size(); ++i)
+          for (const Bubble* e : explosives)
+            if (const float d = Distance(members[i]->Object().Position().xy(), e->Object().Position().xy()); d < nearest) {
+              nearest = d;
+              std::swap(members[0], members[i]);
+              best = members;
+            }
+      }
+      return best;  // none yet: the tip waits for an explosive bubble with a merge beside it
+    }
     case TipTarget::Padlock: {
       std::vector<Bubble*> forPadlock = LargestGroup(2, WantedColours(false));
       if (!forPadlock.empty()) return forPadlock;
@@ -224,6 +248,7 @@ std::optional<Vec2> TopOf(const std::vector<const Bubble*>& group) {
 
 std::optional<Vec2> TipController::FindTarget(TipTarget target) {
   const std::vector<Bubble*> group = TargetGroup(target);
+  if (target == TipTarget::Fuse && !group.empty()) return group.front()->Object().Position().xy();
   return TopOf({group.begin(), group.end()});
 }
 
@@ -235,7 +260,12 @@ std::vector<const Bubble*> TipController::LitBubbles() const {
   return lit;
 }
 
-std::optional<Vec2> TipController::Fingertip() const { return Guiding() ? TopOf(LitBubbles()) : std::nullopt; }
+std::optional<Vec2> TipController::Fingertip() const {
+  if (!Guiding()) return std::nullopt;
+  // A fuse is taught on the bubble beside the explosive one: the new bubble takes its place.
+  if (const Bubble* b = pointAt_.Get(); OnBoard(b)) return b->Object().Position().xy();
+  return TopOf(LitBubbles());
+}
 
 // Looked up once play begins: the game manager knows the level only after its own start.
 void TipController::FindLevelTip() {
@@ -303,6 +333,7 @@ bool TipController::Show() {
   ClearHint();
   lit_.clear();
   for (Bubble* b : group) lit_.emplace_back(b);
+  pointAt_ = tip_->point == TipTarget::Fuse ? Ref<Bubble>(group.front()) : Ref<Bubble>();
   showing_ = true;
   if (cardText) cardText->text = tip_->text;
   if (card) card->SetActive(true);
@@ -314,12 +345,10 @@ bool TipController::Show() {
 // The lit group as it is now: the bubbles that joined it since, less those that left. False
 // when it is no group any more.
 bool TipController::RefreshGroup() {
-  Bubble* first = nullptr;
-  for (const Ref<Bubble>& ref : lit_)
-    if (Bubble* b = ref.Get(); OnBoard(b)) {
-      first = b;
-      break;
-    }
+  // From the bubble the fingertip is on where it stays, else from any lit bubble left.
+  Bubble* first = OnBoard(pointAt_.Get()) ? pointAt_.Get() : nullptr;
+  for (size_t i = 0; !first && i < lit_.size(); ++i)
+    if (Bubble* b = lit_[i].Get(); OnBoard(b)) first = b;
   if (!first) return false;
   if (first->IsExplosive()) {
     lit_.assign(1, Ref<Bubble>(first));
@@ -402,7 +431,7 @@ void TipController::PlaceGuide() {
     if (SceneObject* copy = litCopies_[i].Get()) copy->SetActive(false);
   PlaceLitPadlock();
 
-  const std::optional<Vec2> tip = TopOf(LitBubbles());
+  const std::optional<Vec2> tip = Fingertip();
   if (!hand || !tip) return;
   const float bob = kHandBob * (0.5f + 0.5f * static_cast<float>(std::sin(Time::realTime * 5.0)));
   hand->SetPosition({tip->x, tip->y - kFingerHeight * 0.5f - bob, 0});

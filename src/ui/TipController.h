@@ -87,6 +87,7 @@ class TipController : public Component {
   float nudge_ = 0;  // seconds left of the hand's nudge after a missed press
   int missed_ = 0;
   std::vector<Ref<Bubble>> lit_;
+  Ref<Bubble> pointAt_;  // the bubble the fingertip must rest on, when it is not the highest
   std::vector<ObjRef> litCopies_;  // one per lit bubble, drawn over the dimmer
   ObjRef litPadlock_;              // the padlock a padlock tip is about, over the dimmer
   std::vector<Ref<Bubble>> hint_;
