@@ -49,24 +49,33 @@ constexpr Color kLitRingColor = Color::Rgb(255, 244, 200, 200);
 
 using Group = BubbleController::Group;
 
-std::vector<Group> Groups() {
+// What the tips read of the game scene.
+struct Sight {
+  const GameManager* gm = nullptr;
+  LevelManager* lm = nullptr;
+  PoolingManager* pool = nullptr;
+};
+
+// The scene of the moment.
+Sight Look() { return {GameManager::Instance, LevelManager::Instance, PoolingManager::Instance}; }
+
+std::vector<Group> Groups(const Sight& s) {
   std::vector<Group> groups;
-  if (GameManager::Instance && GameManager::Instance->bubbleController)
-    GameManager::Instance->bubbleController->FindGroups(groups);
+  if (s.gm && s.gm->bubbleController) s.gm->bubbleController->FindGroups(groups);
   // Largest first; among equals the one found first, so the choice is the same every time.
   std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.size > b.size; });
   return groups;
 }
 
 // The group again, from its first bubble: the same search the tap would make.
-std::vector<Bubble*> Members(const Group& group) {
+std::vector<Bubble*> Members(const Sight& s, const Group& group) {
   std::vector<Bubble*> members;
-  PoolingManager* pool = PoolingManager::Instance;
+  PoolingManager* pool = s.pool;
   if (!pool || !group.tapped) return members;
   std::vector<Bubble*> stack{group.tapped};
   std::set<Bubble*> seen{group.tapped};
   std::vector<Collider*> found;
-  const LayerMask mask = GameManager::Instance->bubbleController->bubbleLayer;
+  const LayerMask mask = s.gm->bubbleController->bubbleLayer;
   while (!stack.empty()) {
     Bubble* b = stack.back();
     stack.pop_back();
@@ -81,18 +90,18 @@ std::vector<Bubble*> Members(const Group& group) {
   return members;
 }
 
-std::optional<Vec2> AnyDropObject() {
-  if (!PoolingManager::Instance) return std::nullopt;
-  for (const Ref<DropObject>& ref : PoolingManager::Instance->DropObjects())
+std::optional<Vec2> AnyDropObject(const Sight& s) {
+  if (!s.pool) return std::nullopt;
+  for (const Ref<DropObject>& ref : s.pool->DropObjects())
     if (DropObject* d = ref.Get(); d && d->Object().ActiveInHierarchy()) return d->Object().Position().xy();
   return std::nullopt;
 }
 
 // The colours some goal still waits for: the level's (unless only the padlocks are asked) and
 // those of the padlocks in play.
-std::set<BubbleType> WantedColours(bool levelGoals = true) {
+std::set<BubbleType> WantedColours(const Sight& s, bool levelGoals = true) {
   std::set<BubbleType> wanted;
-  LevelManager* lm = LevelManager::Instance;
+  const LevelManager* lm = s.lm;
   if (!lm || !lm->currentLevel) return wanted;
   auto add = [&](const GoalList& goals) {
     for (const auto& goal : goals)
@@ -107,23 +116,23 @@ std::set<BubbleType> WantedColours(bool levelGoals = true) {
 }
 
 // The largest group of at least `atLeast` of a colour in `colours` (any colour when empty).
-std::vector<Bubble*> LargestGroup(int atLeast, const std::set<BubbleType>& colours) {
-  for (const Group& g : Groups())
-    if (g.size >= atLeast && g.tapped && (colours.empty() || colours.count(g.type))) return Members(g);
+std::vector<Bubble*> LargestGroup(const Sight& s, int atLeast, const std::set<BubbleType>& colours) {
+  for (const Group& g : Groups(s))
+    if (g.size >= atLeast && g.tapped && (colours.empty() || colours.count(g.type))) return Members(s, g);
   return {};
 }
 
 // A group the goals ask for where there is one, else any: the move taught is a move worth making.
-std::vector<Bubble*> WantedGroup(int atLeast, const std::set<BubbleType>& wanted) {
+std::vector<Bubble*> WantedGroup(const Sight& s, int atLeast, const std::set<BubbleType>& wanted) {
   std::vector<Bubble*> group;
-  if (!wanted.empty()) group = LargestGroup(atLeast, wanted);
-  if (group.empty()) group = LargestGroup(atLeast, {});
+  if (!wanted.empty()) group = LargestGroup(s, atLeast, wanted);
+  if (group.empty()) group = LargestGroup(s, atLeast, {});
   return group;
 }
 
 // The padlock a padlock tip is about: the first still locked on the map in play.
-Padlock* PadlockInPlay() {
-  LevelManager* lm = LevelManager::Instance;
+Padlock* PadlockInPlay(const Sight& s) {
+  const LevelManager* lm = s.lm;
   const Map* map = lm ? lm->GetMap(lm->CurrentMapIndex()) : nullptr;
   if (!map) return nullptr;
   for (Chain* chain : map->GetChains())
@@ -138,13 +147,13 @@ bool OnBoard(const Bubble* b) {
 
 // An explosive bubble on the board, one of a kind a goal counts first, then one touching another
 // (two that touch fuse), then any.
-Bubble* ExplosiveOnBoard() {
-  if (!PoolingManager::Instance) return nullptr;
+Bubble* ExplosiveOnBoard(const Sight& s) {
+  if (!s.pool) return nullptr;
   std::vector<Bubble*> all;
-  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
+  for (const Ref<ExplosiveBubble>& ref : s.pool->ExplosiveBubbles())
     if (ExplosiveBubble* e = ref.Get(); OnBoard(e)) all.push_back(e);
   if (all.empty()) return nullptr;
-  LevelManager* lm = LevelManager::Instance;
+  LevelManager* lm = s.lm;
   for (Bubble* e : all)
     if (lm && lm->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(e->type))) return e;
   for (Bubble* e : all)
@@ -156,9 +165,10 @@ Bubble* ExplosiveOnBoard() {
 
 }  // namespace
 
-std::vector<Bubble*> TipController::HintGroup() {
-  const std::vector<Group> groups = Groups();
-  const std::set<BubbleType> wanted = WantedColours();
+std::vector<Bubble*> TipController::HintGroup() const {
+  const Sight s = Look();
+  const std::vector<Group> groups = Groups(s);
+  const std::set<BubbleType> wanted = WantedColours(s);
   const Group* best = nullptr;
   for (const Group& g : groups)
     if (g.size >= 2 && wanted.count(g.type)) {
@@ -167,20 +177,21 @@ std::vector<Bubble*> TipController::HintGroup() {
     }
   if (!best && !groups.empty() && groups.front().size >= 2) best = &groups.front();
   if (!best || !best->tapped) return {};
-  return Members(*best);
+  return Members(s, *best);
 }
 
-std::vector<Bubble*> TipController::TargetGroup(TipTarget target) {
+std::vector<Bubble*> TipController::TargetGroup(TipTarget target) const {
+  const Sight s = Look();
   switch (target) {
     case TipTarget::Group: break;
     case TipTarget::BigGroup: {
-      std::vector<Bubble*> big = WantedGroup(kMergeGroup, WantedColours());
+      std::vector<Bubble*> big = WantedGroup(s, kMergeGroup, WantedColours(s));
       if (!big.empty()) return big;
       break;
     }
     case TipTarget::Explosive: {
       // The tip is about a tap on an explosive bubble: it waits until one is on the board.
-      if (Bubble* e = ExplosiveOnBoard()) return {e};
+      if (Bubble* e = ExplosiveOnBoard(s)) return {e};
       return {};
     }
     case TipTarget::Fuse: {
@@ -188,14 +199,14 @@ std::vector<Bubble*> TipController::TargetGroup(TipTarget target) {
       // four or more with a bubble nearest an explosive bubble, and that bubble first (the
       // fingertip goes on it, and the new bubble takes the tapped one's place).
       std::vector<Bubble*> explosives;
-      if (PoolingManager::Instance)
-        for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
+      if (s.pool)
+        for (const Ref<ExplosiveBubble>& ref : s.pool->ExplosiveBubbles())
           if (ExplosiveBubble* e = ref.Get(); OnBoard(e)) explosives.push_back(e);
       std::vector<Bubble*> best;
       float nearest = kFuseReach;
-      for (const Group& g : Groups()) {
+      for (const Group& g : Groups(s)) {
         if (g.size < kMergeGroup || !g.tapped) continue;
-        std::vector<Bubble*> members = Members(g);
+        std::vector<Bubble*> members = Members(s, g);
         for (size_t i = 0; i < members.size(); ++i)
           for (const Bubble* e : explosives)
             if (const float d = Distance(members[i]->Object().Position().xy(), e->Object().Position().xy()); d < nearest) {
@@ -207,25 +218,25 @@ std::vector<Bubble*> TipController::TargetGroup(TipTarget target) {
       return best;  // none yet: the tip waits for an explosive bubble with a merge beside it
     }
     case TipTarget::Padlock: {
-      std::vector<Bubble*> forPadlock = LargestGroup(2, WantedColours(false));
+      std::vector<Bubble*> forPadlock = LargestGroup(s, 2, WantedColours(s, false));
       if (!forPadlock.empty()) return forPadlock;
       break;
     }
     case TipTarget::Treasure: {
       // The group right under the treasure: taking it away lets the treasure down.
-      const std::optional<Vec2> treasure = AnyDropObject();
+      const std::optional<Vec2> treasure = AnyDropObject(s);
       if (!treasure) break;
       std::vector<Bubble*> best;
       float nearest = 0;
-      for (const Group& g : Groups()) {
+      for (const Group& g : Groups(s)) {
         if (g.size < 2 || !g.tapped) continue;
-        for (Bubble* b : Members(g)) {
+        for (Bubble* b : Members(s, g)) {
           const Vec2 p = b->Object().Position().xy();
           if (p.y > treasure->y) continue;
           const float d = Distance(p, *treasure);
           if (best.empty() || d < nearest) {
             nearest = d;
-            best = Members(g);
+            best = Members(s, g);
           }
         }
       }
@@ -233,7 +244,7 @@ std::vector<Bubble*> TipController::TargetGroup(TipTarget target) {
       break;
     }
   }
-  return WantedGroup(2, WantedColours());
+  return WantedGroup(s, 2, WantedColours(s));
 }
 
 namespace {
@@ -246,7 +257,7 @@ std::optional<Vec2> TopOf(const std::vector<const Bubble*>& group) {
 }
 }  // namespace
 
-std::optional<Vec2> TipController::FindTarget(TipTarget target) {
+std::optional<Vec2> TipController::FindTarget(TipTarget target) const {
   const std::vector<Bubble*> group = TargetGroup(target);
   if (target == TipTarget::Fuse && !group.empty()) return group.front()->Object().Position().xy();
   return TopOf({group.begin(), group.end()});
@@ -270,17 +281,17 @@ std::optional<Vec2> TipController::Fingertip() const {
 // Looked up once play begins: the game manager knows the level only after its own start.
 void TipController::FindLevelTip() {
   lookedUp_ = true;
-  const int level = GameManager::Instance ? GameManager::Instance->level : 0;
+  const int level = Look().gm ? Look().gm->level : 0;
   for (const AuthoredTip& tip : tips_)
     if (tip.level == level && !TipsSeen::Seen(tip.id)) tip_ = &tip;
 }
 
 bool TipController::InPlay() const {
-  const GameManager* gm = GameManager::Instance;
+  const GameManager* gm = Look().gm;
   return gm && !gm->isGameCompleted && gm->inputManager && gm->inputManager->IsActive() && gm->bubbleController;
 }
 
-bool TipController::Paused() const { return GameManager::Instance && GameManager::Instance->isPaused; }
+bool TipController::Paused() const { return Look().gm && Look().gm->isPaused; }
 
 void TipController::Update() {
   if (!InPlay()) {
@@ -317,7 +328,7 @@ void TipController::Update() {
     PlaceGuide();
     return;
   }
-  const bool rest = GameManager::Instance->bubbleController->IsSettled();
+  const bool rest = Look().gm->bubbleController->IsSettled();
   if (tip_ && !Paused() && ((playedFor_ >= kShowAfterSeconds && rest) || playedFor_ >= kShowAtTheLatest) && Show())
     return;
   UpdateHint();
@@ -357,7 +368,7 @@ bool TipController::RefreshGroup() {
   Group g;
   g.tapped = first;
   g.type = first->type;
-  const std::vector<Bubble*> members = Members(g);
+  const std::vector<Bubble*> members = Members(Look(), g);
   if (members.size() < 2) return false;
   lit_.clear();
   for (Bubble* b : members) lit_.emplace_back(b);
@@ -366,7 +377,7 @@ bool TipController::RefreshGroup() {
 
 bool TipController::InHole(Vec2 canvasPoint) const {
   Camera* camera = Camera::Main();
-  const GameManager* gm = GameManager::Instance;
+  const GameManager* gm = Look().gm;
   if (!camera || !gm || !gm->bubbleController) return false;
   // The pick the board makes of a press there: through only when it picks a lit bubble.
   const Vec2 world = camera->ScreenToWorld(Screen::CanvasToScreen(canvasPoint));
@@ -442,7 +453,7 @@ void TipController::PlaceGuide() {
 
 // A padlock tip lights the padlock too, with its count: the goal the lit group counts for.
 void TipController::PlaceLitPadlock() {
-  const Padlock* padlock = tip_ && tip_->point == TipTarget::Padlock ? PadlockInPlay() : nullptr;
+  const Padlock* padlock = tip_ && tip_->point == TipTarget::Padlock ? PadlockInPlay(Look()) : nullptr;
   SceneObject* copy = litPadlock_.Get();
   if (!padlock || !padlock->spriteRenderer) {
     if (copy) copy->SetActive(false);
@@ -494,7 +505,7 @@ void TipController::Dismiss() {
 }
 
 void TipController::UpdateHint() {
-  BubbleController* bc = GameManager::Instance->bubbleController;
+  BubbleController* bc = Look().gm->bubbleController;
   if (hint_.empty()) {
     if (!bc->IsSettled()) return;
     idleFor_ += Time::deltaTime;

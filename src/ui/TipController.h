@@ -36,12 +36,12 @@ class TipController : public Component {
   // The group a guided move for `target` lights on the board as it is: a group of a colour
   // some goal asks for where there is one, or the explosive bubble alone. Empty when the board
   // holds nothing the tip can be about yet (an explosive tip before any explosive bubble).
-  static std::vector<Bubble*> TargetGroup(TipTarget target);
+  std::vector<Bubble*> TargetGroup(TipTarget target) const;
   // Where the fingertip rests for `target`, in world units: the lit group's highest bubble.
-  static std::optional<Vec2> FindTarget(TipTarget target);
+  std::optional<Vec2> FindTarget(TipTarget target) const;
   // The group the idle hint shows: the largest group of a colour a goal still asks for, else
   // the largest group; empty when no tap collects two.
-  static std::vector<Bubble*> HintGroup();
+  std::vector<Bubble*> HintGroup() const;
 
   bool Showing() const { return showing_; }
   const AuthoredTip* ShownTip() const { return showing_ ? tip_ : nullptr; }
