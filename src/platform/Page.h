@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace fw {
 
@@ -19,6 +20,10 @@ class Page {
   static void SyncStorage();
   // False in the browser: a page cannot close itself, so nothing there may offer to quit.
   static bool CanQuit();
+  // Tells the page a replay's verdict (0 as recorded, 1 differs, 2 cannot be played) and that
+  // a replay was written to path, for it to show and to offer (no-op on the desktop).
+  static void ReportReplay(int status, const std::string& message);
+  static void ReplaySaved(const std::string& path);
 };
 
 }  // namespace fw

@@ -444,10 +444,10 @@ void TipController::PlaceGuide() {
 
   const std::optional<Vec2> tip = Fingertip();
   if (!hand || !tip) return;
-  const float bob = kHandBob * (0.5f + 0.5f * static_cast<float>(std::sin(Time::realTime * 5.0)));
+  const float bob = kHandBob * (0.5f + 0.5f * static_cast<float>(fm::Sin(Time::realTime * 5.0)));
   hand->SetPosition({tip->x, tip->y - kFingerHeight * 0.5f - bob, 0});
   nudge_ = std::max(0.f, nudge_ - Time::unscaledDeltaTime);
-  const float k = 1 + 0.3f * std::sin(nudge_ / kNudgeSeconds * 3.14159f);
+  const float k = 1 + 0.3f * fm::Sin(nudge_ / kNudgeSeconds * 3.14159f);
   hand->SetLocalScale({k, k, 1});
 }
 
@@ -523,7 +523,7 @@ void TipController::UpdateHint() {
     }
   }
   // The pulse follows the bubbles while they stay; a group that broke up ends the hint.
-  const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(Time::time * 6.0));
+  const float pulse = 0.5f + 0.5f * static_cast<float>(fm::Sin(Time::time * 6.0));
   for (size_t i = 0; i < hint_.size(); ++i) {
     Bubble* b = hint_[i].Get();
     SceneObject* ring = rings_[i].Get();
