@@ -56,8 +56,10 @@ struct Sight {
   PoolingManager* pool = nullptr;
 };
 
-// The scene of the moment.
-Sight Look() { return {GameManager::Instance, LevelManager::Instance, PoolingManager::Instance}; }
+// The scene the controller was wired to.
+Sight Look(const TipController& tc) {
+  return {tc.gameManager, tc.gameManager ? tc.gameManager->levelManager : nullptr, tc.pool};
+}
 
 std::vector<Group> Groups(const Sight& s) {
   std::vector<Group> groups;
@@ -166,7 +168,7 @@ Bubble* ExplosiveOnBoard(const Sight& s) {
 }  // namespace
 
 std::vector<Bubble*> TipController::HintGroup() const {
-  const Sight s = Look();
+  const Sight s = Look(*this);
   const std::vector<Group> groups = Groups(s);
   const std::set<BubbleType> wanted = WantedColours(s);
   const Group* best = nullptr;
@@ -181,7 +183,7 @@ std::vector<Bubble*> TipController::HintGroup() const {
 }
 
 std::vector<Bubble*> TipController::TargetGroup(TipTarget target) const {
-  const Sight s = Look();
+  const Sight s = Look(*this);
   switch (target) {
     case TipTarget::Group: break;
     case TipTarget::BigGroup: {
@@ -281,17 +283,17 @@ std::optional<Vec2> TipController::Fingertip() const {
 // Looked up once play begins: the game manager knows the level only after its own start.
 void TipController::FindLevelTip() {
   lookedUp_ = true;
-  const int level = Look().gm ? Look().gm->level : 0;
+  const int level = gameManager ? gameManager->level : 0;
   for (const AuthoredTip& tip : tips_)
     if (tip.level == level && !TipsSeen::Seen(tip.id)) tip_ = &tip;
 }
 
 bool TipController::InPlay() const {
-  const GameManager* gm = Look().gm;
+  const GameManager* gm = gameManager;
   return gm && !gm->isGameCompleted && gm->inputManager && gm->inputManager->IsActive() && gm->bubbleController;
 }
 
-bool TipController::Paused() const { return Look().gm && Look().gm->isPaused; }
+bool TipController::Paused() const { return gameManager && gameManager->isPaused; }
 
 void TipController::Update() {
   if (!InPlay()) {
@@ -328,7 +330,7 @@ void TipController::Update() {
     PlaceGuide();
     return;
   }
-  const bool rest = Look().gm->bubbleController->IsSettled();
+  const bool rest = gameManager->bubbleController->IsSettled();
   if (tip_ && !Paused() && ((playedFor_ >= kShowAfterSeconds && rest) || playedFor_ >= kShowAtTheLatest) && Show())
     return;
   UpdateHint();
@@ -368,7 +370,7 @@ bool TipController::RefreshGroup() {
   Group g;
   g.tapped = first;
   g.type = first->type;
-  const std::vector<Bubble*> members = Members(Look(), g);
+  const std::vector<Bubble*> members = Members(Look(*this), g);
   if (members.size() < 2) return false;
   lit_.clear();
   for (Bubble* b : members) lit_.emplace_back(b);
@@ -377,7 +379,7 @@ bool TipController::RefreshGroup() {
 
 bool TipController::InHole(Vec2 canvasPoint) const {
   Camera* camera = Camera::Main();
-  const GameManager* gm = Look().gm;
+  const GameManager* gm = gameManager;
   if (!camera || !gm || !gm->bubbleController) return false;
   // The pick the board makes of a press there: through only when it picks a lit bubble.
   const Vec2 world = camera->ScreenToWorld(Screen::CanvasToScreen(canvasPoint));
@@ -453,7 +455,7 @@ void TipController::PlaceGuide() {
 
 // A padlock tip lights the padlock too, with its count: the goal the lit group counts for.
 void TipController::PlaceLitPadlock() {
-  const Padlock* padlock = tip_ && tip_->point == TipTarget::Padlock ? PadlockInPlay(Look()) : nullptr;
+  const Padlock* padlock = tip_ && tip_->point == TipTarget::Padlock ? PadlockInPlay(Look(*this)) : nullptr;
   SceneObject* copy = litPadlock_.Get();
   if (!padlock || !padlock->spriteRenderer) {
     if (copy) copy->SetActive(false);
@@ -505,7 +507,7 @@ void TipController::Dismiss() {
 }
 
 void TipController::UpdateHint() {
-  BubbleController* bc = Look().gm->bubbleController;
+  BubbleController* bc = gameManager->bubbleController;
   if (hint_.empty()) {
     if (!bc->IsSettled()) return;
     idleFor_ += Time::deltaTime;

@@ -20,9 +20,14 @@
 namespace fw {
 
 class Bubble;
+class GameManager;
+class PoolingManager;
 
 class TipController : public Component {
  public:
+  // The scene it reads, set up when it is built; the pools outlive it.
+  GameManager* gameManager = nullptr;
+  PoolingManager* pool = nullptr;
   static constexpr float kShowAfterSeconds = 1.0f;  // of play, and the board at rest
   static constexpr float kShowAtTheLatest = 3.0f;   // a board that keeps moving has it then
   static constexpr float kIdleSeconds = 6.0f;       // without a press before the hint
