@@ -33,8 +33,11 @@ shot start-800x600 1 6 --window 800x600
 shot start-padlocks 12 6
 shot start-1280x720 1 6 --window 1280x720
 shot tall 1 6 --window 1080x2340
-# PLAY pressed and nothing tapped: the first tip stays up.
+# PLAY pressed and nothing tapped: the guided move of the first tip stays up, and those of the
+# merge on level 2 and the padlock on level 4.
 shot tip 1 12 --autoplay --autoplay-taps 0
+shot tip-merge 2 12 --autoplay --autoplay-taps 0
+shot tip-padlock 4 12 --autoplay --autoplay-taps 0
 shot padlock 5 10 --autoplay --autoplay-taps 0
 shot chain 12 10 --autoplay --autoplay-taps 0
 shot drop 7 12 --autoplay --autoplay-taps 0

@@ -232,7 +232,9 @@ void AddWallSprites(World& w, SceneObject& parent, const std::vector<Vec2>& poin
     SceneObject& seg = w.Create("WallSegment", &parent);
     seg.SetLocalPosition(Vec3((a + b) * 0.5f, 0));
     seg.SetLocalRotation(fm::Atan2(b.y - a.y, b.x - a.x) * kRadToDeg);
-    AddSprite(seg, "wall", {Distance(a, b) + kWallThickness, kWallThickness}, 2);
+    // Over the bubbles: an explosive bubble's picture is wider than its body and its glow
+    // would otherwise lie across the funnel's edge.
+    AddSprite(seg, "wall", {Distance(a, b) + kWallThickness, kWallThickness}, 9);
   }
 }
 

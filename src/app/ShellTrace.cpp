@@ -16,6 +16,7 @@
 #include "ui/LevelMap.h"
 #include "ui/LoadingManager.h"
 #include "ui/PauseController.h"
+#include "ui/TipController.h"
 
 namespace fw {
 namespace {
@@ -40,6 +41,11 @@ std::string Buttons() {
     }
   });
   return out;
+}
+
+const TipController* Tips() {
+  const SceneObject* node = World::Get().Find("TipHints");
+  return node ? node->Get<TipController>() : nullptr;
 }
 
 std::string Group() {
@@ -86,11 +92,16 @@ std::string StateLine() {
     if (gm->bubbleController) line += std::string(" settled=") + (gm->bubbleController->IsSettled() ? "1" : "0");
     if (gm->starsEarned > 0) line += " stars=" + std::to_string(gm->starsEarned);
   }
+  if (LoadingManager::Instance) line += " clouds=" + std::to_string(LoadingManager::Instance->CloudsInView());
+  const TipController* tips = Tips();
+  if (tips && tips->ShownTip()) line += " tip=" + tips->ShownTip()->id + (tips->Guiding() ? "" : ",hidden");
   char t[32];
   std::snprintf(t, sizeof t, " t=%.3f", Time::time);
   line += t;
   line += " buttons=" + Buttons();
   if (screen == "playing") line += " group=" + Group();
+  if (const std::optional<Vec2> finger = tips ? tips->Fingertip() : std::nullopt; finger && Camera::Main())
+    line += " finger=" + Pixel(Camera::Main()->WorldToScreen(*finger));
   return line;
 }
 

@@ -12,7 +12,7 @@ namespace fw {
 // "loading", "start", "playing", "paused", "map", "card", "won", "lost", or "none".
 std::string CurrentScreen();
 
-// The line: "state: screen=playing level=2 frontier=3 moves=17 settled=1 t=12.35
+// The line: "state: screen=playing level=2 frontier=3 moves=17 settled=1 clouds=0 tip=pop t=12.35
 // buttons=Name@x,y;... group=x,y", positions in window pixels; group is a bubble whose tap
 // pops two or more (playing only).
 std::string StateLine();

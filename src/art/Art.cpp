@@ -78,15 +78,16 @@ void PaintArrowsH(Canvas& cv) {
   }
 }
 
-// The goal icon of an explosive kind: a rounded square badge with a white sign, so that at HUD
-// size it never reads as the round bubble of a colour goal (the cross bubble is red, too).
+// The goal icon of an explosive kind: a ball like the bomb it counts, but in a white rim with a
+// white sign, so that at HUD size it never reads as the plain bubble of a colour goal (the
+// cross bubble is red, too).
 enum class BadgeSign { Band, Cross, Giant };
 void PaintGoalBadge(Canvas& cv, Color base, BadgeSign sign) {
   const Vec2 c{cv.Wf() / 2, cv.Hf() / 2};
   const float h = cv.Wf() * 0.46f;
-  cv.Soft([&](Vec2 p) { return SdBox(p, c, {h, h}, h * 0.3f); }, Rgb(10, 8, 30, 150), 4.f, {1.5f, 3.f});
-  cv.FillColor([&](Vec2 p) { return SdBox(p, c, {h, h}, h * 0.3f); }, kWhite, 1.2f);
-  cv.Fill([&](Vec2 p) { return SdBox(p, c, {h * 0.84f, h * 0.84f}, h * 0.24f); },
+  cv.Soft([&](Vec2 p) { return SdCircle(p, c, h); }, Rgb(10, 8, 30, 150), 4.f, {1.5f, 3.f});
+  cv.FillColor([&](Vec2 p) { return SdCircle(p, c, h); }, kWhite, 1.2f);
+  cv.Fill([&](Vec2 p) { return SdCircle(p, c, h * 0.86f); },
           [&](Vec2 p, float) {
             const float t = Clamp01((p.y - (c.y - h)) / (2 * h));
             return Mix(Mix(base, kWhite, 0.25f), Mix(base, Rgb(0, 0, 0), 0.4f), t);

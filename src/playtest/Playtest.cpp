@@ -1001,8 +1001,11 @@ unsigned Playtest::CpusUnderQuota(const std::string& cpuMax, unsigned cpus) {
 
 unsigned Playtest::UsableCpus() {
   unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+#ifndef __EMSCRIPTEN__
+  // The page has no affinity to ask about (nor child processes to play in).
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = std::max(1, CPU_COUNT(&set));
+#endif
   auto read = [](const std::string& path) {
     std::ifstream f(path);
     std::string text;
