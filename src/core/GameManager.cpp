@@ -43,6 +43,7 @@ void GameManager::Start() {
   StarsStore::Load();
   Settings::Load();
   Audio::SetMuted(!Settings::SoundOn());
+  Audio::SetVolume(Settings::EffectsVolume());
   SetLevel();
   bubbleController->CreateBubbles();
   if (EventLogger::Instance) {

@@ -21,6 +21,7 @@ class Padlock : public Component {
   Chain* linkedChain = nullptr;
   TextLabel* countText = nullptr;
   SpriteRenderer* spriteRenderer = nullptr;
+  SpriteRenderer* markRenderer = nullptr;  // on a child of its own, shown with the colour marks
   GoalType type = GoalType::Multiple;
 
   void SetGoal(GoalList newGoals, bool isFinal);
@@ -30,6 +31,9 @@ class Padlock : public Component {
   void SetCountText();
   GoalListener CheckStateListener();
   bool IsUnlocked() const { return unlocked; }
+  // Whether its mark shows now (a padlock of one goal, with the colour marks on).
+  bool ShowsMark() const;
+  void Update() override;
 
  private:
   void Unlock();

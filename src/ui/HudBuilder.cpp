@@ -43,9 +43,11 @@ constexpr float kPanelSlotSpacing = 104;
 constexpr Vec2 kButtonSize{250, 100};
 constexpr Vec2 kMapButtonSize{150, 88};
 constexpr Vec2 kPauseButtonSize{66, 66};
-constexpr Vec2 kPausePanelSize{420, 680};
+constexpr Vec2 kPausePanelSize{420, 760};
 constexpr Vec2 kPauseRowSize{300, 86};
-constexpr float kPauseRowSpacing = 104;
+constexpr float kPauseRowSpacing = 100;
+constexpr Vec2 kSettingsRowSize{340, 86};
+constexpr Vec2 kStepButtonSize{86, 86};
 constexpr Vec2 kWholeScreen{700, 2600};  // larger than any canvas the window can have
 constexpr const char* kBlueButton = "button_blue";
 constexpr const char* kQuitButton = "button_red";
@@ -159,10 +161,15 @@ PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
 
   SceneObject& panel = w.Create("PausePanel", &canvas);
   AddBlocker(w, panel, Color(0.02f, 0.02f, 0.1f, 0.55f), kPauseOrder);
-  SceneObject& face = w.Create("PauseFace", &panel);
-  AddImage(face, "panel", kPausePanelSize, Color(1, 1, 1, 1), kPauseOrder + 2, 36);
-  if (face.Get<UIImage>()->sprite < 0) face.Get<UIImage>()->color = kPanelColor;
-  AddText(w, face, "PausedText", {0, kPausePanelSize.y * 0.5f - 66}, "Paused", 46, kPanelInk, kPauseOrder + 4);
+  auto addFace = [&](const char* name, const char* title) -> SceneObject& {
+    SceneObject& face = w.Create(name, &panel);
+    AddImage(face, "panel", kPausePanelSize, Color(1, 1, 1, 1), kPauseOrder + 2, 36);
+    if (face.Get<UIImage>()->sprite < 0) face.Get<UIImage>()->color = kPanelColor;
+    AddText(w, face, std::string(title) + "Text", {0, kPausePanelSize.y * 0.5f - 66}, title, 46, kPanelInk,
+            kPauseOrder + 4);
+    return face;
+  };
+  SceneObject& face = addFace("PauseFace", "Paused");
   float y = kPausePanelSize.y * 0.5f - 160;
   auto row = [&](const char* name, const char* caption, const char* tint, UIText** text = nullptr) -> UIButton& {
     UIButton& b = AddButton(w, face, name, {0, y}, kPauseRowSize, caption, 34, tint, kPauseOrder + 6, text);
@@ -175,7 +182,37 @@ PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
   UIText* soundText = nullptr;
   pause.soundButton = &row("SoundButton", "SOUND: ON", kBlueButton, &soundText);
   pause.soundText = soundText;
+  pause.settingsButton = &row("SettingsButton", "SETTINGS", kBlueButton);
   pause.quitButton = &row("QuitButton", "QUIT", kQuitButton);
+  pause.pauseFace = face.Handle();
+
+  // The settings card takes the pause card's place on the same panel; BACK brings it back.
+  SceneObject& settings = addFace("SettingsFace", "Settings");
+  float sy = kPausePanelSize.y * 0.5f - 150;
+  AddText(w, settings, "VolumeCaption", {0, sy + 6}, "EFFECTS VOLUME", 26, kSlotInk, kPauseOrder + 6);
+  sy -= 70;
+  pause.volumeDownButton =
+      &AddButton(w, settings, "VolumeDownButton", {-125, sy}, kStepButtonSize, "-", 44, kBlueButton, kPauseOrder + 6);
+  pause.volumeUpButton =
+      &AddButton(w, settings, "VolumeUpButton", {125, sy}, kStepButtonSize, "+", 44, kBlueButton, kPauseOrder + 6);
+  pause.volumeText = &AddText(w, settings, "VolumeText", {0, sy + 2}, "100%", 38, kPanelInk, kPauseOrder + 6);
+  sy -= 118;
+  auto settingsRow = [&](const char* name, const char* caption, const char* tint, float font,
+                         UIText** text = nullptr) -> UIButton& {
+    UIButton& b = AddButton(w, settings, name, {0, sy}, kSettingsRowSize, caption, font, tint, kPauseOrder + 6, text);
+    sy -= kPauseRowSpacing;
+    return b;
+  };
+  UIText* marksText = nullptr;
+  UIText* motionText = nullptr;
+  pause.marksButton = &settingsRow("MarksButton", "COLOUR MARKS: ON", kBlueButton, 27, &marksText);
+  pause.motionButton = &settingsRow("MotionButton", "REDUCED MOTION: OFF", kBlueButton, 24, &motionText);
+  pause.marksText = marksText;
+  pause.motionText = motionText;
+  sy -= 12;
+  pause.settingsBackButton = &settingsRow("SettingsBackButton", "BACK", "button", 34);
+  settings.SetActive(false);
+  pause.settingsFace = settings.Handle();
   panel.SetActive(false);
   pause.panel = panel.Handle();
   return pause;
