@@ -34,11 +34,9 @@ float MarkField(ColourMark mark, Vec2 p, Vec2 c, float r) {
       return std::min({SdCircle(p, left, lobe), SdCircle(p, right, lobe), SdPolygon(p, wedge) - r * 0.06f});
     }
     case ColourMark::Square: return SdBox(p, c, {r * 0.72f, r * 0.72f}, r * 0.18f);
-    case ColourMark::Triangle: {
-      const std::vector<Vec2> tri{{c.x, c.y - r * 0.95f}, {c.x + r * 0.9f, c.y + r * 0.66f}, {c.x - r * 0.9f, c.y + r * 0.66f}};
-      return SdPolygon(p, tri) - r * 0.08f;
-    }
     case ColourMark::Ring: return std::abs(SdCircle(p, c, r * 0.62f)) - r * 0.26f;
+    case ColourMark::Moon:  // a crescent: a disc with a bite out of its upper right
+      return std::max(SdCircle(p, c, r * 0.92f), -SdCircle(p, {c.x + r * 0.5f, c.y - r * 0.28f}, r * 0.72f));
   }
   return 1e9f;
 }
@@ -621,13 +619,14 @@ void AddBubbles(bool marks) {
 const std::array<BubbleColourArt, 5>& BubbleColours() {
   // Hues picked far apart so the five bubble colours stay apart for colour-weak players too:
   // yellow and blue carry most of it, red and green differ in lightness, pink leans to violet.
-  // Red and green still meet for some (tests/art/ColourVision_test.cpp): the marks tell them.
+  // Red and green still meet for some (tests/art/ColourVision_test.cpp): the marks tell them,
+  // and the pairs that meet got the marks least alike (green's ring against red's heart).
   static const std::array<BubbleColourArt, 5> colours{{
       {"bubble_yellow", Rgb(255, 210, 30), Rgb(196, 98, 0), ColourMark::Star},
       {"bubble_red", Rgb(232, 40, 48), Rgb(110, 0, 24), ColourMark::Heart},
       {"bubble_blue", Rgb(36, 128, 245), Rgb(8, 30, 120), ColourMark::Square},
-      {"bubble_green", Rgb(64, 196, 64), Rgb(6, 86, 34), ColourMark::Triangle},
-      {"bubble_pink", Rgb(245, 100, 210), Rgb(130, 20, 120), ColourMark::Ring},
+      {"bubble_green", Rgb(64, 196, 64), Rgb(6, 86, 34), ColourMark::Ring},
+      {"bubble_pink", Rgb(245, 100, 210), Rgb(130, 20, 120), ColourMark::Moon},
   }};
   return colours;
 }

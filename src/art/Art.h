@@ -10,7 +10,7 @@ namespace fw {
 
 // The shape painted on a bubble colour so that colour is never its only cue. Each keeps its
 // look when the bubble rolls: nothing that a turn makes into another (a square and a diamond).
-enum class ColourMark { Star, Heart, Square, Triangle, Ring };
+enum class ColourMark { Star, Heart, Square, Ring, Moon };
 
 struct BubbleColourArt {
   const char* sprite;  // "bubble_yellow" ...
