@@ -107,9 +107,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   app.add_flag("--mute", out.mute, "no sound");
   app.add_flag("--trace-state", out.traceState,
                "print a line on standard error whenever the screen, level, moves or a button's place change");
-  app.add_option("--showcase", out.showcase, "open the level map, pause, or win, then quit (with --screenshot)")
+  app.add_option("--showcase", out.showcase,
+                 "open the level map, pause, the settings card, or win, then quit (with --screenshot)")
       ->type_name("WHAT")
-      ->check(CLI::IsMember({"map", "pause", "win"}));
+      ->check(CLI::IsMember({"map", "pause", "settings", "win"}));
   auto* playtestOpt = app.add_option("--playtest", playtest, "play every level N times headless and write a report")
       ->type_name("N");
   auto* playtestOutOpt =

@@ -43,11 +43,11 @@ constexpr float kPanelSlotSpacing = 104;
 constexpr Vec2 kButtonSize{250, 100};
 constexpr Vec2 kMapButtonSize{150, 88};
 constexpr Vec2 kPauseButtonSize{66, 66};
-constexpr Vec2 kPausePanelSize{420, 760};
-constexpr Vec2 kPauseRowSize{300, 86};
-constexpr float kPauseRowSpacing = 100;
-constexpr Vec2 kSettingsRowSize{340, 86};
-constexpr Vec2 kStepButtonSize{86, 86};
+constexpr Vec2 kPausePanelSize{420, 700};  // clear of the top bar on the reference canvas
+constexpr Vec2 kPauseRowSize{300, 80};
+constexpr float kPauseRowSpacing = 92;
+constexpr Vec2 kSettingsRowSize{340, 80};
+constexpr Vec2 kStepButtonSize{86, 80};
 constexpr Vec2 kWholeScreen{700, 2600};  // larger than any canvas the window can have
 constexpr const char* kBlueButton = "button_blue";
 constexpr const char* kQuitButton = "button_red";
@@ -170,9 +170,9 @@ PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
     return face;
   };
   SceneObject& face = addFace("PauseFace", "Paused");
-  float y = kPausePanelSize.y * 0.5f - 160;
+  float y = kPausePanelSize.y * 0.5f - 148;
   auto row = [&](const char* name, const char* caption, const char* tint, UIText** text = nullptr) -> UIButton& {
-    UIButton& b = AddButton(w, face, name, {0, y}, kPauseRowSize, caption, 34, tint, kPauseOrder + 6, text);
+    UIButton& b = AddButton(w, face, name, {0, y}, kPauseRowSize, caption, 32, tint, kPauseOrder + 6, text);
     y -= kPauseRowSpacing;
     return b;
   };
@@ -188,11 +188,11 @@ PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
 
   // The settings card takes the pause card's place on the same panel; BACK brings it back.
   SceneObject& settings = addFace("SettingsFace", "Settings");
-  float sy = kPausePanelSize.y * 0.5f - 150;
+  float sy = kPausePanelSize.y * 0.5f - 140;
   AddText(w, settings, "VolumeCaption", {0, sy + 6}, "EFFECTS VOLUME", 26, kSlotInk, kPauseOrder + 6);
   sy -= 70;
   pause.volumeDownButton =
-      &AddButton(w, settings, "VolumeDownButton", {-125, sy}, kStepButtonSize, "-", 44, kBlueButton, kPauseOrder + 6);
+      &AddButton(w, settings, "VolumeDownButton", {-125, sy}, kStepButtonSize, "-", 52, kBlueButton, kPauseOrder + 6);
   pause.volumeUpButton =
       &AddButton(w, settings, "VolumeUpButton", {125, sy}, kStepButtonSize, "+", 44, kBlueButton, kPauseOrder + 6);
   pause.volumeText = &AddText(w, settings, "VolumeText", {0, sy + 2}, "100%", 38, kPanelInk, kPauseOrder + 6);
