@@ -75,7 +75,8 @@ void FillAndBlast(FigureTable& table) {
   std::map<std::pair<int, int>, std::vector<double>> fills;  // (board, group) -> seconds
   std::map<int, std::vector<double>> blasts;
   std::map<std::pair<int, int>, int> found;
-  for (int turn = 0; turn < 5; ++turn)
+  std::map<int, int> blasted;
+  for (int turn = 0; turn < (Smoke() ? 1 : 5); ++turn)
   for (int n : kSizes) {
     for (int g : kSizes) {
       if (g > n) continue;
@@ -99,6 +100,7 @@ void FillAndBlast(FigureTable& table) {
           bc->checkBubble = e;
           e->CheckNeighbours();
         }));
+        blasted[n] = static_cast<int>(bc->bubblesToPop.size());
         bc->bubblesToPop.clear();
       }
     }
@@ -129,6 +131,16 @@ void FillAndBlast(FigureTable& table) {
   table.Add({"7. blast query: board of 1000 / board of 100", Fixed(blastGrowth), "<= " + Fixed(kBoardBudget, 1),
              blastGrowth <= kBoardBudget,
              "board of 10 " + Micros(blast[10]) + ", 100 " + Micros(blast[100]) + ", 1000 " + Micros(blast[1000])});
+  // What makes the ratios fair: each fill found its whole group, and the blast the same
+  // bubbles on every board.
+  bool whole = true;
+  for (const auto& [key, n] : found) whole = whole && n == key.second;
+  const bool sameBlast = blasted[10] > 0 && blasted[10] == blasted[100] && blasted[100] == blasted[1000];
+  table.Add({"7. fills found their group; blasts the same bubbles on every board", whole && sameBlast ? "yes" : "no", "yes",
+             whole && sameBlast,
+             "blast reached " + std::to_string(blasted[10]) + ", " + std::to_string(blasted[100]) + " and " +
+                 std::to_string(blasted[1000]) + " bubbles on the boards of 10, 100 and 1000",
+             false, true});
 }
 
 const int kFigure7 = RegisterFigure(7, "fill", FillAndBlast);

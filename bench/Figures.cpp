@@ -32,19 +32,28 @@ int RegisterFigure(int order, const char* name, FigureFn fn) {
   return order;
 }
 
+namespace {
+bool gSmoke = false;
+}  // namespace
+
+void SetSmoke(bool smoke) { gSmoke = smoke; }
+bool Smoke() { return gSmoke; }
+
 bool FigureTable::Print() const {
   bool ok = true;
   std::printf("\n| figure | measured | budget | within |\n|---|---|---|---|\n");
   bool guides = false;
   for (const FigureRow& r : rows_) {
     const char* within = !r.within ? "-" : r.guide ? (*r.within ? "(yes)" : "(no)") : (*r.within ? "yes" : "NO");
-    if (r.within && !*r.within && !r.guide) ok = false;
+    const bool judged = !gSmoke || r.exact || r.measured == "n/a";
+    if (judged && ((r.within && !*r.within && !r.guide) || (gSmoke && r.measured == "n/a"))) ok = false;
     guides = guides || (r.within && r.guide);
     std::printf("| %s | %s | %s | %s |\n", r.figure.c_str(), r.measured.c_str(), r.budget.empty() ? "-" : r.budget.c_str(),
                 within);
   }
   std::printf("\n");
   if (guides) std::printf("Within in parentheses: absolute units, a guide that fails nothing on a busy machine.\n\n");
+  if (gSmoke) std::printf("A smoke run: few rounds, and only the counts and checks (and a figure not computed) can fail it.\n\n");
   for (const FigureRow& r : rows_)
     if (!r.notes.empty()) std::printf("- %s: %s\n", r.figure.c_str(), r.notes.c_str());
   std::fflush(stdout);
@@ -75,6 +84,7 @@ double Median(std::vector<double> v) {
 }
 
 Paired Interleave(int rounds, int batch, const std::function<void()>& a, const std::function<void()>& b) {
+  if (gSmoke) rounds = std::min(rounds, 3);
   std::vector<double> as, bs, ratios;
   for (int r = 0; r < rounds; ++r) {
     // Alternate which goes first, so that neither always runs on a warmer cache.

@@ -19,6 +19,7 @@ struct FigureRow {
   std::optional<bool> within;  // empty when there is no budget
   std::string notes;           // what the ratio was made of
   bool guide = false;          // absolute units: the budget is a guide, missing it fails nothing
+  bool exact = false;          // a count or a check, the same on every machine: fails even a smoke run
 };
 
 class FigureTable {
@@ -46,6 +47,12 @@ int RegisterFigure(int order, const char* name, FigureFn fn);
 
 // Runs every registered figure whose name contains `filter` (all when empty).
 bool RunFigures(const std::string& filter);
+
+// A smoke run (--smoke): every figure computed once, with few rounds, and only what is the same
+// on every machine judged: an exact row off its budget, or a figure that could not be computed
+// ("n/a"), fails it; no timing budget does, as a test on a busy machine must not.
+void SetSmoke(bool smoke);
+bool Smoke();
 
 // ---- measuring ----
 

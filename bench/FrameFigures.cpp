@@ -87,7 +87,7 @@ void FrameAgainstRawStep(FigureTable& table) {
   for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
     if (Bubble* b = ref.Get()) b->bubbleRigidbody->WakeUp();  // tells the layer, which did not see the native calls
   const Paired awake = Interleave(41, 60, frame, bare(*copy));
-  const int awakeBodies = AwakeBodies(ours);
+  const int awakeBodies = AwakeBodies(ours), awakeCopy = AwakeBodies(*copy);
   keepAwake(ours, false);
   keepAwake(*copy, false);
   // The budget is on the awake row alone: at rest the layer leaves Box2D's step out, so the two
@@ -103,6 +103,12 @@ void FrameAgainstRawStep(FigureTable& table) {
              std::to_string(awakeBodies) + " bodies awake; frame " + Micros(awake.a) + ", copy " + Micros(awake.b) +
                  ". At rest the layer leaves Box2D's step out (nothing in it can move), which is why the frame " +
                  "above costs less than a bare step"});
+  // The copy is the game's world: the same bodies, all of them awake on both sides.
+  const bool sameBodies = ours.GetBodyCount() == copy->GetBodyCount() && awakeBodies == awakeCopy && awakeBodies > 0;
+  table.Add({"1. awake frame and copy: the same bodies, all awake", sameBodies ? "yes" : "no", "yes", sameBodies,
+             "bodies " + std::to_string(ours.GetBodyCount()) + " / " + std::to_string(copy->GetBodyCount()) + ", awake " +
+                 std::to_string(awakeBodies) + " / " + std::to_string(awakeCopy),
+             false, true});
 }
 
 // ---- 2. the worst moment against a quiet frame ----
@@ -213,7 +219,7 @@ void WorstMomentAgainstQuiet(FigureTable& table) {
   std::vector<double> ratios, worstFrames, quietMeans, momentMeans, box2dRatios, gameRatios;
   Moment last;
   PhysicsProbe::SetStepObserver(&TimeBox2d);
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < (Smoke() ? 1 : 5); ++run) {
     StartLevel(level);
     SettleBoard();
     for (int i = 0; i < 300; ++i) Engine::StepFrame();

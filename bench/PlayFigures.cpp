@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
 #include "BenchGame.h"
 #include "Figures.h"
 #include "RawWorld.h"
+#include "support/AllocationCounter.h"
+#include "support/WarmPlay.h"
 #include "app/AutoPlayer.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
@@ -23,6 +24,7 @@
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
+#include "platform/PhysicsProbe.h"
 #include "platform/Time.h"
 
 namespace fw::bench {
@@ -35,6 +37,7 @@ constexpr int kMaxPlayFrames = 60 * 60 * 20;  // a play that has not ended in 20
 struct Play {
   int frames = 0;
   double gameSeconds = 0, wallSeconds = 0;
+  double physicsSeconds = 0;  // of the wall seconds, in the physics step (Box2D's and the layer's)
 };
 
 // One play of `level` by the built-in player, from the start panel to the game-over panel's
@@ -50,6 +53,7 @@ Play PlayLevel(int level, PlayRecording* recording = nullptr) {
   const auto t0 = Clock::now();
   while (SessionStats::Get().playsEnded < 1 && p.frames < kMaxPlayFrames) {
     Engine::StepFrame();
+    p.physicsSeconds += Engine::Stats().physicsSeconds;
     ++p.frames;
   }
   p.wallSeconds = SecondsSince(t0);
@@ -58,105 +62,91 @@ Play PlayLevel(int level, PlayRecording* recording = nullptr) {
   return p;
 }
 
+int gStepsTaken = 0;
+void CountStep(b2World*, bool afterStep) { gStepsTaken += afterStep; }
+
 void PlaySpeed(FigureTable& table) {
   const int level = FullestLevel();
   PlayRecording recording;
   const Play recorded = PlayLevel(level, &recording);
-  std::vector<double> ours, raw, ratios;
-  int frames = 0;
+  // The same play both sides: the game's play takes the recorded frames and Box2D steps, and
+  // the bare replay ends with every body where the game's ended.
+  uint64_t poses = 0;
+  const int offCourse = recording.FirstStepOffCourse(&poses);
+  std::vector<double> ours, raw, ratios, physics, playWalls, replayWalls;
+  int frames = 0, steps = 0;
   double gameSeconds = 0;
-  for (int run = 0; run < 5; ++run) {
+  // The two sides take turns going first, so that neither always finds the caches the other left.
+  const int rounds = Smoke() ? 1 : 15;
+  for (int run = 0; run < rounds; ++run) {
+    double r = 0;
+    if (run % 2) r = recording.Replay();
+    gStepsTaken = 0;
+    PhysicsProbe::SetStepObserver(&CountStep);
     const Play p = PlayLevel(level);
-    const double r = recording.Replay();
+    PhysicsProbe::SetStepObserver(nullptr);
+    if (run % 2 == 0) r = recording.Replay();
     frames = p.frames;
+    steps = gStepsTaken;
     gameSeconds = p.gameSeconds;
     ours.push_back(p.gameSeconds / p.wallSeconds);
     raw.push_back(p.gameSeconds / r);
     ratios.push_back(r / p.wallSeconds);
+    physics.push_back(r / p.physicsSeconds);
+    playWalls.push_back(p.wallSeconds);
+    replayWalls.push_back(r);
   }
+  // The fastest round of each side is in the notes: other work on a shared machine only ever
+  // adds time, and adds more of it to the side with more memory to keep in cache.
+  const double fastest = *std::min_element(replayWalls.begin(), replayWalls.end()) /
+                         *std::min_element(playWalls.begin(), playWalls.end());
   const double ratio = Median(ratios), speed = Median(ours);
-  constexpr double kBudget = 0.9, kRealTime = 100;
-  const std::string same = frames == recorded.frames ? "" : " (the recorded play took " + std::to_string(recorded.frames) + " frames)";
+  constexpr double kBudget = 0.95, kRealTime = 100;
+  // The same frames and the same Box2D steps on both sides is what the ratio needs, and it
+  // fails the run when it is not so. The bare replay cannot yet follow the game's bodies bit
+  // for bit: the game moves and re-shapes its bodies in an order the recording (a difference
+  // of two snapshots) does not keep, and Box2D's broad phase then finds the same contacts in
+  // another order. How far it follows is reported.
+  const bool sameSteps = frames == recorded.frames && steps == recording.Steps();
+  char hashes[80];
+  std::snprintf(hashes, sizeof hashes, "%016llx / %016llx", static_cast<unsigned long long>(recording.FinalPoses()),
+                static_cast<unsigned long long>(poses));
   table.Add({"3. headless play speed / raw Box2D replay", Fixed(ratio), ">= " + Fixed(kBudget), ratio >= kBudget,
              "level " + std::to_string(level) + " autoplayed: " + std::to_string(frames) + " frames, " +
-                 Fixed(gameSeconds, 1) + " game s" + same + "; game " + Fixed(Median(ours), 0) +
-                 "x real time, raw replay " + Fixed(Median(raw), 0) + "x"});
+                 std::to_string(steps) + " Box2D steps (the others at rest), " + Fixed(gameSeconds, 1) +
+                 " game s; game " + Fixed(Median(ours), 0) + "x real time, raw replay " + Fixed(Median(raw), 0) +
+                 "x; median of " + std::to_string(rounds) + " rounds, the side that goes first alternating " +
+                 "(the fastest round of each side against the other's: " + Fixed(fastest) + "); " +
+                 "the raw replay against the game's physics step alone (Box2D's step and the layer's write-back) " +
+                 Fixed(Median(physics))});
+  table.Add({"3. play and replay: the same frames and Box2D steps", sameSteps ? "the same" : "differ", "the same", sameSteps,
+             "frames " + std::to_string(recorded.frames) + " recorded / " + std::to_string(frames) + " timed; steps " +
+                 std::to_string(recording.Steps()) + " recorded / " + std::to_string(steps) + " timed",
+             false, true});
+  const int followed = offCourse ? offCourse - 1 : recording.Steps();
+  table.Add({"3. raw replay: steps on the game's course, bit for bit", std::to_string(followed) + " of " +
+                 std::to_string(recording.Steps()), "", std::nullopt,
+             "poses of every body compared after each step; after the last, game / replay " + std::string(hashes)});
   table.Add({"3. headless play speed, game s per wall s", Fixed(speed, 0) + "x", ">= " + Fixed(kRealTime, 0) + "x",
              speed >= kRealTime, "", true});
 }
 
 // ---- 4. allocations per tap ----
 
-// What the built-in player would tap, near enough: an explosive bubble when there is one,
-// else the largest group.
-Bubble* NextTap() {
-  std::vector<BubbleController::Group> groups;
-  std::vector<Bubble*> explosives;
-  GameManager::Instance->bubbleController->FindGroups(groups, &explosives);
-  if (!explosives.empty()) return explosives.front();
-  const BubbleController::Group* best = nullptr;
-  for (const auto& g : groups)
-    if (g.size >= 2 && (!best || g.size > best->size)) best = &g;
-  return best ? best->tapped : nullptr;
-}
-
-// The next instance id: every scene object made takes one.
-int NextInstanceId() {
-  SceneObject& probe = World::Get().Create("probe");
-  const int id = probe.InstanceId();
-  World::Get().Destroy(probe);
-  return id;
-}
-
 void AllocationsPerTap(FigureTable& table) {
   StartLevel(FullestLevel());
   SettleBoard();
-  // Play that never ends: moves and goals out of reach, so every tap is taken.
-  GameManager::Instance->inputManager->movesLeft = 100000;
-  for (const auto& goal : LevelManager::Instance->currentLevel->GetGoals()) goal->score = 100000;
-  constexpr int kFramesAfter = 90;  // flights land, effects end, explosives go off, the heap refills
-  // A tap as a player makes it: through the pointer, the press read in the next frame.
-  auto tapAndFollow = [&](long* inTap, long* after) {
-    Bubble* b = NextTap();
-    if (!b) return false;
-    Pointer::QueueTap(Camera::Main()->WorldToScreen(b->Object().Position().xy()));
-    TraceAllocations(inTap != nullptr);
-    const long t0 = AllocationCount();
-    Engine::StepFrame();
-    const long t1 = AllocationCount();
-    for (int f = 0; f < kFramesAfter; ++f) Engine::StepFrame();
-    TraceAllocations(false);
-    if (inTap) *inTap += t1 - t0;
-    if (after) *after += AllocationCount() - t1;
-    return true;
-  };
   // Warm the pools: tap until sixty taps in a row have made no new object. Then every one of
   // the sixty taps counted must make none and allocate nothing: the budget is on the total,
   // and the worst tap says how far off the rare one is.
-  int quiet = 0, warming = 0;
-  for (; quiet < 60 && warming < 800; ++warming) {
-    const int before = NextInstanceId();
-    if (!tapAndFollow(nullptr, nullptr)) break;
-    quiet = NextInstanceId() == before + 1 ? quiet + 1 : 0;
-  }
-  constexpr int kTaps = 60;
-  std::vector<long> allocations, objects;
-  long inTap = 0, after = 0;
-  for (int i = 0; i < kTaps; ++i) {
-    const int before = NextInstanceId();
-    long tap = 0, rest = 0;
-    if (!tapAndFollow(&tap, &rest)) break;
-    inTap += tap;
-    after += rest;
-    allocations.push_back(tap + rest);
-    objects.push_back(NextInstanceId() - before - 1);
-  }
+  constexpr int kTaps = 60, kFramesAfter = 90;
+  const TapCounts counts = CountWarmTaps(kTaps, kFramesAfter);
   ReportAllocationSites();
   // A run cut short (no tap left on the board) measures fewer taps than it says: it fails.
-  const bool allTaps = static_cast<int>(allocations.size()) == kTaps;
-  const std::string span = std::to_string(allocations.size()) + " of " + std::to_string(kTaps) +
+  const bool allTaps = static_cast<int>(counts.allocations.size()) == kTaps;
+  const std::string span = std::to_string(counts.allocations.size()) + " of " + std::to_string(kTaps) +
                            " taps through the pointer on level " + std::to_string(FullestLevel()) + " after " +
-                           std::to_string(warming) + " to warm the pools";
+                           std::to_string(counts.warming) + " to warm the pools";
   const auto totalAndWorst = [](const std::vector<long>& v) {
     long total = 0, worst = 0;
     for (long n : v) {
@@ -165,16 +155,35 @@ void AllocationsPerTap(FigureTable& table) {
     }
     return std::pair{total, worst};
   };
-  const auto [made, worstMade] = totalAndWorst(objects);
-  const auto [total, worst] = totalAndWorst(allocations);
+  const auto [made, worstMade] = totalAndWorst(counts.objects);
+  const auto [total, worst] = totalAndWorst(counts.allocations);
   // A pool may still grow by an object when a tap sets a new record of objects in flight; made
   // earlier, the object would change the seeded play. What is budgeted is that it costs no heap.
   table.Add({"4. scene objects made in 60 warm taps (total; worst tap)",
-             std::to_string(made) + "; " + std::to_string(worstMade), "", std::nullopt, span});
+             std::to_string(made) + "; " + std::to_string(worstMade), "0 in total", allTaps && made == 0, span, false, true});
   table.Add({"4. heap allocations in 60 warm taps (total; worst tap)", std::to_string(total) + "; " + std::to_string(worst),
              "0 in total", allTaps && total == 0,
-             std::to_string(inTap) + " in the taps' own frames, " + std::to_string(after) + " in the " +
-                 std::to_string(kFramesAfter) + " frames after each; " + span});
+             std::to_string(counts.inTaps) + " in the taps' own frames, " + std::to_string(counts.after) + " in the " +
+                 std::to_string(kFramesAfter) + " frames after each; malloc, calloc and realloc of every library, " +
+                 std::to_string(counts.box2dStack) + " of them by Box2D's step past its fixed stack; " + span});
+}
+
+// A whole level played warm: once to its game-over panel, then again from the scene load on.
+void AllocationsPerLevel(FigureTable& table) {
+  const int level = FullestLevel();
+  StartLevel(level, false);
+  const bool again = CountLevelToGameOver().reachedGameOver && PlayAgain(level);
+  const LevelCounts counts = again ? CountLevelToGameOver() : LevelCounts{};
+  ReportAllocationSites();
+  const bool whole = again && counts.reachedGameOver;
+  // Not yet budgeted: saving the record, the confetti and a few lists still take from the heap.
+  table.Add({"4. heap allocations in a warm level, PLAY to the game-over panel", whole ? std::to_string(counts.allocations) : "n/a",
+             "", std::nullopt,
+             whole ? "level " + std::to_string(level) + " played a second time, " + std::to_string(counts.frames) +
+                         " frames from the start panel's PLAY to two seconds into the game-over panel, " +
+                         std::to_string(counts.untilDecided) + " of them before the frame that decides the play, " +
+                         std::to_string(counts.box2dStack) + " by Box2D's step past its fixed stack"
+                   : "the play never reached its game-over panel"});
 }
 
 // ---- 6. start-up ----
@@ -203,7 +212,7 @@ void StartUp(FigureTable& table) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.6f", until);
   std::vector<double> games, bases, ratios;
-  for (int run = 0; run < 9; ++run) {
+  for (int run = 0; run < (Smoke() ? 1 : 9); ++run) {
     const double b = RunProcess({self, "--startup-baseline"});
     const double g = RunProcess({game, "--headless", "--seed", "1", "--seconds", seconds, "--data-dir", TempDir()});
     if (g < 0 || b < 0) continue;
@@ -230,7 +239,7 @@ void AppStats(FigureTable& table) {
   const std::string err = TempDir() + "/stats.txt";
   std::vector<double> speeds, p99s;
   std::string line;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < (Smoke() ? 1 : 3); ++run) {
     if (RunProcess({game, "--headless", "--autoplay", "--plays", "20", "--seed", "1", "--stats", "--data-dir", TempDir()},
                    err) < 0)
       continue;
@@ -261,6 +270,7 @@ void AppStats(FigureTable& table) {
 const int kFigure3 = RegisterFigure(3, "play", PlaySpeed);
 const int kFigure3App = RegisterFigure(3, "app", AppStats);
 const int kFigure4 = RegisterFigure(4, "alloc", AllocationsPerTap);
+const int kFigure4Level = RegisterFigure(4, "alloc", AllocationsPerLevel);
 const int kFigure6 = RegisterFigure(6, "startup", StartUp);
 
 }  // namespace

@@ -237,6 +237,25 @@ b2Joint* MakeJoint(b2World& w, const JointData& d, b2Body* a, b2Body* b) {
 
 PlayRecording* gRecording = nullptr;
 
+// The bits of every body's position and angle, in the recording's body order.
+class PoseHash {
+ public:
+  void Add(int id, const b2Vec2& p, float angle) {
+    Mix(&id, sizeof id);
+    Mix(&p.x, sizeof p.x);
+    Mix(&p.y, sizeof p.y);
+    Mix(&angle, sizeof angle);
+  }
+  uint64_t Value() const { return hash_; }
+
+ private:
+  void Mix(const void* data, size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001b3ull;
+  }
+  uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
 }  // namespace
 
 b2World* GameWorld() { return PhysicsProbe::NativeWorld(); }
@@ -304,6 +323,7 @@ PlayRecording::~PlayRecording() {
 
 void PlayRecording::Start() {
   steps_.clear();
+  stepPoses_.clear();
   bodyOps_.clear();
   jointOps_.clear();
   *seen_ = Seen{};
@@ -428,6 +448,12 @@ void PlayRecording::After(b2World& w) {
     auto it = seen_->bodies.find(b);
     if (it != seen_->bodies.end()) it->second.after = StateOf(*b);
   }
+  std::vector<std::pair<int, const BodyState*>> poses;
+  for (const auto& [ptr, b] : seen_->bodies) poses.emplace_back(b.id, &b.after);
+  std::sort(poses.begin(), poses.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  PoseHash hash;
+  for (const auto& [id, state] : poses) hash.Add(id, state->pos, state->angle);
+  stepPoses_.push_back(hash.Value());
 }
 
 double PlayRecording::Replay() const {
@@ -436,6 +462,26 @@ double PlayRecording::Replay() const {
   while (replay.Step()) {
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+int PlayRecording::FirstStepOffCourse(uint64_t* finalPoses) const {
+  RawReplay replay(*this);
+  int step = 0, off = 0;
+  uint64_t poses = 0;
+  while (replay.Step()) {
+    poses = replay.Poses();
+    if (!off && poses != stepPoses_[static_cast<size_t>(step)]) off = step + 1;
+    ++step;
+  }
+  if (finalPoses) *finalPoses = poses;
+  return off;
+}
+
+uint64_t RawReplay::Poses() const {
+  PoseHash hash;
+  for (size_t id = 0; id < bodies_.size(); ++id)
+    if (const b2Body* b = bodies_[id]) hash.Add(static_cast<int>(id), b->GetPosition(), b->GetAngle());
+  return hash.Value();
 }
 
 RawReplay::RawReplay(const PlayRecording& recording)

@@ -28,8 +28,15 @@ class PlayRecording {
   void Start();
   void Stop();
   int Steps() const { return static_cast<int>(steps_.size()); }
+  // The poses of the game's bodies right after the last step recorded, as one number: a bare
+  // replay that ends on the same number has followed the game's bodies all the way.
+  uint64_t FinalPoses() const { return stepPoses_.empty() ? 0 : stepPoses_.back(); }
   // Steps a fresh bare world through the recorded play; its wall seconds.
   double Replay() const;
+  // Steps a fresh bare world through the recorded play, comparing the poses of its bodies with
+  // the game's after every step: the first step (from 1) where they differ, 0 when none does;
+  // the poses the replay ended on.
+  int FirstStepOffCourse(uint64_t* finalPoses = nullptr) const;
 
   struct BodyOp;
   struct JointOp;
@@ -50,6 +57,7 @@ class PlayRecording {
   std::vector<JointOp> jointOps_;
   std::unique_ptr<Seen> seen_;
   b2Vec2 gravity_{0, -9.81f};
+  std::vector<uint64_t> stepPoses_;  // the game's bodies right after each step
 
  public:
   PlayRecording();
@@ -65,6 +73,8 @@ class RawReplay {
   // Applies the next step's changes and steps; false when the recording has ended.
   bool Step();
   b2World& World() { return *world_; }
+  // The poses of the bodies as PlayRecording::FinalPoses takes them.
+  uint64_t Poses() const;
 
  private:
   const PlayRecording& rec_;

@@ -39,7 +39,7 @@ void ReplaySpeed(FigureTable& table) {
   }
   const double gameSeconds = static_cast<double>(parsed->check.frames) * Time::kStep;
   std::vector<double> walls;
-  for (int run = 0; run < 5; ++run)
+  for (int run = 0; run < (Smoke() ? 1 : 5); ++run)
     if (const double s = RunProcess({game, "--headless", "--replay", replay}); s > 0) walls.push_back(s);
   if (walls.empty()) {
     table.Add({kFigure, "n/a", ">= " + Fixed(kBudget, 0), false, "the replay did not come out as recorded"});

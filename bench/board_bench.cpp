@@ -2,8 +2,8 @@
 // once the pools are warm; and the flood fill's cost against the size of the group.
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
 #include "BenchGame.h"
+#include "support/AllocationCounter.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
@@ -41,9 +41,9 @@ void BM_TapOnFullBoard(benchmark::State& state) {
     Bubble* b = AnyGroup(2);
     state.ResumeTiming();
     if (!b) continue;
-    const long before = bench::AllocationCount();
+    const long before = AllocationCount();
     GameManager::Instance->bubbleController->CheckBubble(b, false);
-    allocations += bench::AllocationCount() - before;
+    allocations += AllocationCount() - before;
     ++taps;
     state.PauseTiming();
     for (int f = 0; f < 40; ++f) Engine::StepFrame();

@@ -13,6 +13,8 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "art/Art.h"
 #include "app/AutoPlayer.h"
@@ -129,13 +131,19 @@ int RunGame(const Options& options) {
     std::cerr << "fizzwhirl: --data-dir: " << r.Error() << "\n";
     return 2;
   }
-  // Refused now rather than after a long run.
-  if (!options.screenshot.empty()) {
-    if (const Result<void> r = CheckOutputFile(options.screenshot); !r) {
-      std::cerr << "fizzwhirl: --screenshot: " << r.Error() << "\n";
+  // Refused now rather than after a long run: every file the run will write.
+  std::vector<std::pair<const char*, std::string>> outputs;
+  if (!options.screenshot.empty()) outputs.push_back({"--screenshot", options.screenshot});
+  if (!options.record.empty()) {
+    outputs.push_back({"--record", options.record});
+    outputs.push_back({"--record", options.record + ".events"});
+  }
+  if (!options.playtestSummary.empty()) outputs.push_back({"--playtest-summary", options.playtestSummary});
+  for (const auto& [option, path] : outputs)
+    if (const Result<void> r = CheckOutputFile(path); !r) {
+      std::cerr << "fizzwhirl: " << option << ": " << r.Error() << "\n";
       return 2;
     }
-  }
   // A data directory that exists but takes no writes (read-only media, a locked folder) still
   // plays: what was saved stays as it was, and the player is told once that progress is not kept.
   const Result<void> writable = Files::EnsureWritableDirectory(options.dataDir);
@@ -168,7 +176,7 @@ int RunGame(const Options& options) {
       return 2;
     }
     return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels, options.playtestShard,
-                          options.playtestShards, options.playtestMerge, *digest},
+                          options.playtestShards, options.playtestMerge, *digest, options.playtestPart},
                          content, contentDir, AssetsDirForEngine());
   }
 

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,8 +9,10 @@
 #include <iostream>
 #include <regex>
 
+#include "platform/Json.h"
 #include "platform/NumberText.h"
 #include "platform/Result.h"
+#include "playtest/Playtest.h"
 
 namespace fw {
 
@@ -19,7 +22,8 @@ namespace {
 // enough that every count below stays exact in the types the run loop keeps it in.
 constexpr double kMaxSeconds = 1e8;
 constexpr long long kMaxPlays = 1'000'000'000;
-constexpr long long kMaxPlaytestPlays = 100'000;  // per level, each a process of its own
+constexpr long long kMaxPlaytestPlays = Playtest::kMaxPlaysPerLevel;
+constexpr long long kMaxTaps = 1'000'000'000;
 constexpr long long kMaxLevel = 1'000'000;
 constexpr int kMinWindow = 64, kMaxWindow = 8192;
 // A value echoed in a message is cut here, so that a huge argument cannot flood the terminal.
@@ -89,8 +93,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   app.name("fizzwhirl");
   // Numbers are taken as text and checked here: the library's own conversions wrap a negative
   // seed, take "nan" as a number and print the double range in their messages.
-  std::string window, seed, plays, seconds, playtest;
-  std::vector<std::string> playtestLevels;
+  std::string window, seed, plays, seconds, playtest, taps, showcase;
+  std::string playtestLevels;  // split here: the library's own split drops empty items
   bool version = false;
   app.add_flag("--headless", out.headless, "no window; simulated time as fast as possible");
   auto* dataDirOpt = app.add_option("--data-dir", out.dataDir, "private storage (UserData.json, preferences.json, ...)")
@@ -102,22 +106,21 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   auto* playsOpt = app.add_option("--plays", plays, "quit after N plays have ended")->type_name("N");
   auto* secondsOpt = app.add_option("--seconds", seconds, "quit after S seconds of game time")->type_name("S");
   auto* screenshotOpt = app.add_option("--screenshot", out.screenshot, "write a PNG of the last frame")->type_name("FILE");
-  app.add_option("--window", window, "window or screenshot size WxH (default 540x960)")->type_name("WxH");
+  auto* windowOpt =
+      app.add_option("--window", window, "window or screenshot size WxH (default 540x960)")->type_name("WxH");
   app.add_flag("--stats", out.stats, "print frame statistics on standard error at exit");
   app.add_flag("--mute", out.mute, "no sound");
   app.add_flag("--trace-state", out.traceState,
                "print a line on standard error whenever the screen, level, moves or a button's place change");
-  app.add_option("--showcase", out.showcase,
-                 "open the level map, pause, the settings card, or win, then quit (with --screenshot)")
-      ->type_name("WHAT")
-      ->check(CLI::IsMember({"map", "pause", "settings", "win"}));
+  auto* showcaseOpt = app.add_option("--showcase", showcase,
+                                     "open the level map, pause, the settings card, or win, then quit (with --screenshot)")
+                          ->type_name("WHAT");
   auto* playtestOpt = app.add_option("--playtest", playtest, "play every level N times headless and write a report")
       ->type_name("N");
   auto* playtestOutOpt =
       app.add_option("--playtest-out", out.playtestOut, "folder for playtest.md and playtest.png")->type_name("DIR");
-  app.add_option("--playtest-levels", playtestLevels, "playtest only these levels (e.g. 1,4,7)")
-      ->type_name("N")
-      ->delimiter(',');
+  auto* playtestLevelsOpt =
+      app.add_option("--playtest-levels", playtestLevels, "playtest only these levels (e.g. 1,4,7)")->type_name("N,...");
   // Set by the playtest on the games it starts; not for people.
   auto* summaryOpt = app.add_option("--playtest-summary", out.playtestSummary)->group("");
   // A playtest spread over machines, and replays (docs/replays.md).
@@ -125,21 +128,25 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   auto* shardOpt = app.add_option("--playtest-shard", shard, "play only share K of N of the playtest and write a part")
                        ->type_name("K/N")
                        ->needs(playtestOpt);
-  app.add_option("--playtest-merge", out.playtestMerge, "write the playtest report from the parts in these folders")
-      ->type_name("DIR")
-      ->excludes(playtestOpt);
+  auto* mergeOpt =
+      app.add_option("--playtest-merge", out.playtestMerge, "write the playtest report from the parts in these folders")
+          ->type_name("DIR")
+          ->excludes(playtestOpt);
   auto* recordOpt = app.add_option("--record", out.record, "write a replay of this run")
                         ->type_name("FILE")
-                        ->excludes(playtestOpt);
+                        ->excludes(playtestOpt)
+                        ->excludes(mergeOpt);
   auto* replayOpt = app.add_option("--replay", out.replay, "play a replay back and check it; exit 1 when it differs")
                         ->type_name("FILE")
-                        ->excludes(recordOpt);
+                        ->excludes(recordOpt)
+                        ->excludes(playtestOpt)
+                        ->excludes(mergeOpt);
   auto* checkContentOpt =
       app.add_option("--check-content", out.checkContent,
                      "check a content folder strictly, warnings as errors; exit 1 listing every fault, 0 when clean")
           ->type_name("DIR");
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
-  app.add_option("--autoplay-taps", out.autoplayTaps)->group("")->check(CLI::NonNegativeNumber);
+  auto* tapsOpt = app.add_option("--autoplay-taps", taps)->group("");
   app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
   app.add_flag("--version", version, "print the version and exit");
   try {
@@ -148,7 +155,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     std::cout << app.help();
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "fizzwhirl: " << e.what() << "\n\n" << app.help();
+    // As short as the game's own refusals below: the fault, and where the options are listed.
+    std::cerr << "fizzwhirl: " << ClipText(e.what(), 300) << "\n(fizzwhirl --help lists the options)\n";
     return 2;
   }
   if (version) {
@@ -179,6 +187,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       return refuse("--playtest-shard", "expected K/N, share K of N with 1 <= K <= N; got " + Echo(shard));
     out.playtestShard = std::stoi(m[1]);
     out.playtestShards = std::stoi(m[2]);
+    out.playtestPart = true;
   }
   if (*seedOpt) {
     const Result<uint64_t> r = ParseSeed(seed);
@@ -200,12 +209,29 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     if (!r) return refuse("--playtest", r.Error());
     out.playtest = static_cast<int>(*r);
   }
-  for (const std::string& level : playtestLevels) {
-    const Result<long long> r = ParseInteger(level, 1, kMaxLevel, "a level number");
-    if (!r) return refuse("--playtest-levels", r.Error());
-    out.playtestLevels.push_back(static_cast<int>(*r));
+  if (*playtestLevelsOpt)
+    for (size_t at = 0;;) {
+      const size_t comma = std::min(playtestLevels.find(',', at), playtestLevels.size());
+      const Result<long long> r = ParseInteger(playtestLevels.substr(at, comma - at), 1, kMaxLevel, "a level number");
+      if (!r) return refuse("--playtest-levels", r.Error());
+      // Each level is played once however often it is named, so the list is no longer than the levels.
+      if (out.playtestLevels.size() >= static_cast<size_t>(kMaxLevel))
+        return refuse("--playtest-levels", "more than " + std::to_string(kMaxLevel) + " levels");
+      out.playtestLevels.push_back(static_cast<int>(*r));
+      if (comma == playtestLevels.size()) break;
+      at = comma + 1;
+    }
+  if (*tapsOpt) {
+    const Result<long long> r = ParseInteger(taps, 0, kMaxTaps, "the built-in player's last tap");
+    if (!r) return refuse("--autoplay-taps", r.Error());
+    out.autoplayTaps = static_cast<int>(*r);
   }
-  if (!window.empty()) {
+  if (*showcaseOpt) {
+    if (showcase != "map" && showcase != "pause" && showcase != "settings" && showcase != "win")
+      return refuse("--showcase", "expected map, pause, settings or win; got " + Echo(showcase));
+    out.showcase = showcase;
+  }
+  if (*windowOpt) {
     const Result<WindowSize> r = ParseWindow(window);
     if (!r) return refuse("--window", r.Error());
     out.width = r->width;

@@ -28,6 +28,7 @@ struct Options {
   std::vector<int> playtestLevels;  // empty: every level
   std::string playtestSummary;      // hidden: where a playtest child writes how its play went
   int playtestShard = 1, playtestShards = 1;  // --playtest-shard K/N
+  bool playtestPart = false;                  // --playtest-shard given: write a part, even for 1/1
   std::vector<std::string> playtestMerge;     // the folders of the shards' parts
   std::string record;               // write a replay of this run there
   std::string replay;               // play this replay back and check it

@@ -68,6 +68,7 @@ Result<void> ReplayRecorder::Begin(const Options& options, const std::string& co
   if (!digest) return Fail(digest.Error());
   auto files = ReadPlayerFiles(options.dataDir);
   if (!files) return Fail(files.Error());
+  growingEnds_ = GrowingFileEnds(options.dataDir);
   replay_ = {};
   replay_.game = FIZZ_VERSION;
   replay_.content = *digest;
@@ -75,8 +76,10 @@ Result<void> ReplayRecorder::Begin(const Options& options, const std::string& co
   replay_.width = options.width;
   replay_.height = options.height;
   replay_.files = std::move(*files);
-  events_ = std::fopen((path_ + ".events").c_str(), "w");
-  if (!events_) return Fail(path_ + ".events: " + std::strerror(errno));
+  // Made like every file the game writes, so that nothing standing at the name is written through.
+  auto events = OpenOutputFile(path_ + ".events");
+  if (!events) return Fail(events.Error());
+  events_ = *events;
   Log::SetSink([this](std::string_view line) {
     PrintLine(line);
     // A run that crashes keeps its log up to the crash, for the replay made of what it left.
@@ -108,10 +111,10 @@ Result<void> ReplayRecorder::Finish(const std::string& dataDir) {
   replay_.check.frames = Time::frameCount;
   std::fclose(events_);
   events_ = nullptr;
-  auto files = ReadPlayerFiles(dataDir);
-  if (!files) return Fail(files.Error());
-  replay_.check.files = DigestPlayerFiles(*files);
-  if (Result<void> r = Files::WriteAtomic(path_, WriteReplay(replay_)); !r) return Fail(r.Error());
+  auto digests = DigestRunFiles(dataDir, growingEnds_);
+  if (!digests) return Fail(digests.Error());
+  replay_.check.files = std::move(*digests);
+  if (Result<void> r = WriteOutputText(path_, WriteReplay(replay_)); !r) return Fail(r.Error());
   Files::Delete(path_ + ".events");
   return {};
 }
@@ -178,6 +181,7 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   } removeAtEnd{dataDir};
   for (const auto& [name, content] : replay.files)
     if (Result<void> r = Files::WriteAtomic((fs::path(dataDir) / name).string(), content); !r) return fail(r.Error());
+  const std::map<std::string, int64_t> growingEnds = GrowingFileEnds(dataDir);
 
   Options run;
   run.headless = options.headless;
@@ -233,9 +237,9 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
       std::cerr << head << "log line " << n << " differs: this run logged " << Quoted(p.differingLine) << "\n";
     return 1;
   }
-  auto files = ReadPlayerFiles(dataDir);
+  auto files = DigestRunFiles(dataDir, growingEnds);
   if (!files) return fail(files.Error());
-  if (const std::string diff = FilesDifference(DigestPlayerFiles(*files), replay.check.files); !diff.empty()) {
+  if (const std::string diff = FilesDifference(*files, replay.check.files); !diff.empty()) {
     std::cerr << head << "the log is as recorded, but the player file " << diff << "\n";
     return 1;
   }

@@ -4,7 +4,9 @@
 // directory of its own, and compares the log and the player files with the replay's check.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "app/Options.h"
@@ -28,6 +30,7 @@ class ReplayRecorder {
   std::string path_;
   ReplayData replay_;
   std::FILE* events_ = nullptr;  // the events as they happen, beside the replay
+  std::map<std::string, int64_t> growingEnds_;  // where the files that grow with play ended at the start
 };
 
 class ReplayPlayback {

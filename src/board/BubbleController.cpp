@@ -50,6 +50,14 @@ BubbleType BubbleController::RandomBubbleTypeFromStack() {
   return type;
 }
 
+void BubbleController::Awake() {
+  // Room for more than a board ever holds, taken at the scene load: a big pop or blast later
+  // in the play then takes nothing from the heap.
+  constexpr size_t kRoom = 256;
+  bubblesToPop.reserve(kRoom);
+  neighbourQuery.reserve(kRoom);
+}
+
 void BubbleController::CreateBubbles() {
   FillBubbleStack();
   const size_t n = bubbleStack.size();

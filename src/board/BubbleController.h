@@ -75,6 +75,7 @@ class BubbleController : public Component {
   // True when nothing on the board has moved for a while.
   bool IsSettled() const { return settledFor >= kSettleSeconds; }
   int BubblesOnBoard() const;
+  void Awake() override;
   void Update() override;
 
  private:

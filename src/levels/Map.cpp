@@ -1,12 +1,8 @@
 #include "levels/Map.h"
 
-#include <algorithm>
-
 namespace fw {
 
 float Map::GetHeight() const { return boundsCollider ? boundsCollider->Bounds().Size().y : 0.f; }
-float Map::GetWidth() const { return boundsCollider ? boundsCollider->Bounds().Size().x : 0.f; }
-float Map::GetCreationWidth() const { return std::max(0.f, GetWidth() - 2 * kCreationMargin); }
 
 Vec2 Map::GetMaxPosition() const { return {0, Object().Position().y + GetHeight() * 0.5f}; }
 Vec2 Map::GetMinPosition() const { return {0, Object().Position().y - GetHeight() * 0.5f}; }

@@ -22,13 +22,7 @@ class Map : public Component {
   SceneObject* cameraMinPosition = nullptr;
   SceneObject* cameraMaxPosition = nullptr;
 
-  // New bubbles enter across this width, centred over the map: the map's width less a margin
-  // that keeps a bubble at the edge clear of the side walls.
-  static constexpr float kCreationMargin = 0.75f;
-
   float GetHeight() const;
-  float GetWidth() const;
-  float GetCreationWidth() const;
   Vec2 GetMaxPosition() const;
   Vec2 GetMinPosition() const;
   const std::vector<Chain*>& GetChains() const { return chains; }

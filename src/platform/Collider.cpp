@@ -562,7 +562,8 @@ Rect Collider::Bounds() const {
   const Vec3 pos3 = n.Position();
   const Vec2 pos = pos3.xy();
   const float rot = n.Rotation();
-  std::vector<Piece> pieces;
+  // Asked for during play (a map's size): the pieces' room is kept from one call to the next.
+  static std::vector<Piece> pieces;
   BuildPieces(def_, n.WorldScale(), pieces);
   Rect r{pos, pos};
   bool first = true;

@@ -4,6 +4,7 @@
 // Strings from a file that a message repeats are cut to a bounded length.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <optional>
@@ -76,11 +77,13 @@ inline std::string ParseReason(std::string what) {
 // One open array or object. Only each one's own step from its parent is kept, so that a text
 // nested thousands deep costs memory in step with its depth; the path is put together only
 // for a message.
+inline constexpr size_t kFewMembers = 16;
 struct Frame {
   bool array = false;
   size_t next = 0;                       // arrays: the index the next element gets
   std::string key;                       // objects: the member being read
-  std::unordered_set<std::string> keys;  // objects: the members seen so far
+  std::vector<std::string> keys;         // objects: the members seen so far, while they are few
+  std::unordered_set<std::string> manyKeys;  // objects: all of them, once they are many
   std::string step;                      // "[2]" or a member's name; empty at the root
 };
 
@@ -133,61 +136,87 @@ inline std::optional<ShapeFault> FindShapeFault(std::string_view text, int maxDe
 
 namespace json_detail {
 
-// Reads the text once more, building nothing, for the first object that repeats a member.
-// (The parser's own hook for this would look through the whole parent at each closing brace,
-// which costs the square of an array's length.)
+// Builds the value from the parser's events and, in the same pass, finds the first object that
+// repeats a member: the text is read once. Each object keeps the names of its own members;
+// looking a name up among the few that most objects have is cheaper than hashing it. (Looking
+// through the finished object at each closing brace instead would cost the square of an
+// array's length.)
 template <class J>
-struct RepeatedKeyFinder {
+struct StrictBuilder {
   using number_integer_t = typename J::number_integer_t;
   using number_unsigned_t = typename J::number_unsigned_t;
   using number_float_t = typename J::number_float_t;
   using string_t = typename J::string_t;
   using binary_t = typename J::binary_t;
 
-  std::vector<Frame> stack;
+  J root;
+  std::vector<J*> open;      // the arrays and objects being filled, innermost last
+  J* member = nullptr;       // where the next value of the innermost object goes
+  std::vector<Frame> stack;  // beside `open`, for the message
   std::string path, repeated;  // where, and which, once found
 
-  bool Value() {
-    if (!stack.empty() && stack.back().array) ++stack.back().next;
-    return true;
-  }
-  bool Open(bool array) {
-    Frame f;
-    f.array = array;
-    if (!stack.empty()) {
-      Frame& parent = stack.back();
-      f.step = parent.array ? "[" + std::to_string(parent.next++) + "]" : parent.key;
+  template <class V>
+  J* Add(V&& v) {
+    if (open.empty()) {
+      root = J(std::forward<V>(v));
+      return &root;
     }
+    if (open.back()->is_array()) {
+      ++stack.back().next;
+      open.back()->emplace_back(std::forward<V>(v));
+      return &open.back()->back();
+    }
+    *member = J(std::forward<V>(v));
+    return member;
+  }
+  bool Open(typename J::value_t type) {
+    Frame f;
+    f.array = type == J::value_t::array;
+    if (!stack.empty()) f.step = stack.back().array ? "[" + std::to_string(stack.back().next) + "]" : stack.back().key;
+    open.push_back(Add(type));
     stack.push_back(std::move(f));
     return true;
   }
   bool Close() {
-    if (!stack.empty()) stack.pop_back();
+    open.pop_back();
+    stack.pop_back();
     return true;
   }
-  bool null() { return Value(); }
-  bool boolean(bool) { return Value(); }
-  bool number_integer(number_integer_t) { return Value(); }
-  bool number_unsigned(number_unsigned_t) { return Value(); }
-  bool number_float(number_float_t, const string_t&) { return Value(); }
-  bool string(string_t&) { return Value(); }
-  bool binary(binary_t&) { return Value(); }
-  bool start_object(std::size_t) { return Open(false); }
-  bool start_array(std::size_t) { return Open(true); }
+  bool null() { return Add(nullptr), true; }
+  bool boolean(bool v) { return Add(v), true; }
+  bool number_integer(number_integer_t v) { return Add(v), true; }
+  bool number_unsigned(number_unsigned_t v) { return Add(v), true; }
+  bool number_float(number_float_t v, const string_t&) { return Add(v), true; }
+  bool string(string_t& v) { return Add(std::move(v)), true; }
+  bool binary(binary_t& v) { return Add(typename J::binary_t(std::move(v))), true; }
+  bool start_object(std::size_t) { return Open(J::value_t::object); }
+  bool start_array(std::size_t) { return Open(J::value_t::array); }
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
   bool key(string_t& k) {
-    if (stack.empty()) return true;
+    member = &(*open.back())[k];
+    if (!repeated.empty()) return true;
     Frame& top = stack.back();
     top.key = k;
-    if (top.keys.insert(top.key).second) return true;
+    if (top.keys.size() < kFewMembers) {
+      if (std::find(top.keys.begin(), top.keys.end(), k) == top.keys.end()) {
+        top.keys.push_back(k);
+        return true;
+      }
+    } else {
+      if (top.manyKeys.empty()) top.manyKeys.insert(top.keys.begin(), top.keys.end());
+      if (top.manyKeys.insert(k).second) return true;
+    }
     for (const Frame& f : stack) AddStep(path, f.step);
     if (path.size() > 4 * 1024) path.resize(4 * 1024);
     AddStep(path, top.key);
     repeated = top.key;
-    return false;  // the first one is enough
+    return true;  // read on: a fault of syntax further on is told before the repeat, as ever
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
 };
 
 }  // namespace json_detail
@@ -202,14 +231,14 @@ Result<J> ParseJsonStrict(std::string_view text, JsonFault* fault = nullptr) {
     return Fail(where + ": " + what);
   };
   try {
-    J value = J::parse(text.begin(), text.end());
-    RepeatedKeyFinder<J> finder;
-    J::sax_parse(text.begin(), text.end(), &finder);
-    if (!finder.repeated.empty())
-      return failWith(ClipText(finder.path, 120),
-                      "repeats the member " + QuoteText(finder.repeated) + " in one object; each member may be given once",
-                      finder.repeated);
-    return value;
+    StrictBuilder<J> built;
+    const bool whole = J::sax_parse(text.begin(), text.end(), &built);
+    if (!built.repeated.empty())
+      return failWith(ClipText(built.path, 120),
+                      "repeats the member " + QuoteText(built.repeated) + " in one object; each member may be given once",
+                      built.repeated);
+    if (!whole) return failWith("(file)", "not valid JSON");
+    return std::move(built.root);
   } catch (const typename J::parse_error& e) {
     return failWith(LineColumn(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON (" + ParseReason(e.what()) + ")");
   } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <functional>
+#include <unordered_set>
 
 namespace fw {
 namespace {
@@ -11,6 +13,21 @@ Log::Sink& LineSink() {
 Log::Sink& DiagSink() {
   static Log::Sink sink;
   return sink;
+}
+// A warning the run already gave says nothing new: a damaged file that cannot be moved aside
+// is found again at every play, and one line is enough. Kept by digest, and only so many, so
+// that a run of endless different warnings cannot grow without bound.
+constexpr size_t kMaxRemembered = 4096;
+std::unordered_set<size_t>& Given() {
+  static std::unordered_set<size_t> given;
+  return given;
+}
+bool GivenBefore(std::string_view text) {
+  std::unordered_set<size_t>& given = Given();
+  const size_t digest = std::hash<std::string_view>{}(text);
+  if (given.count(digest)) return true;
+  if (given.size() < kMaxRemembered) given.insert(digest);
+  return false;
 }
 void WriteTo(std::FILE* f, std::string_view prefix, std::string_view text) {
   std::fwrite(prefix.data(), 1, prefix.size(), f);
@@ -25,6 +42,7 @@ void Log::Line(std::string_view text) {
 }
 
 void Log::Warning(std::string_view text) {
+  if (GivenBefore(text)) return;
   if (DiagSink()) return DiagSink()(std::string("warning: ").append(text));
   WriteTo(stderr, "warning: ", text);
 }
@@ -35,6 +53,10 @@ void Log::Error(std::string_view text) {
 }
 
 void Log::SetSink(Sink sink) { LineSink() = std::move(sink); }
-void Log::SetDiagnosticSink(Sink sink) { DiagSink() = std::move(sink); }
+void Log::SetDiagnosticSink(Sink sink) {
+  DiagSink() = std::move(sink);
+  ForgetWarnings();  // a new listener hears each warning once
+}
+void Log::ForgetWarnings() { Given().clear(); }
 
 }  // namespace fw

@@ -13,12 +13,16 @@ class Log {
   using Sink = std::function<void(std::string_view line)>;
 
   static void Line(std::string_view text);
+  // A warning is given once a run: the same text again is dropped.
   static void Warning(std::string_view text);
   static void Error(std::string_view text);
 
   // Tests capture the game's lines; nullptr restores standard output.
   static void SetSink(Sink sink);
+  // Also forgets which warnings were given.
   static void SetDiagnosticSink(Sink sink);
+  // Forgets which warnings were given, as at the start of a run (tests of many cases in one).
+  static void ForgetWarnings();
 };
 
 }  // namespace fw

@@ -75,29 +75,22 @@ Result<void> MakeFolder(const std::string& path) {
   return {};
 }
 
-Result<void> WriteOutputFile(const std::string& path, const std::function<Result<void>(std::FILE*)>& write) {
-  if (Result<void> r = CheckOutputFile(path); !r) return r;
-  std::string temp = Folder(path) + "/." + BaseName(path).substr(0, kMaxTempStem) + ".XXXXXX";
-  // mkostemp opens with O_CREAT | O_EXCL: a name that exists, a link among them, is never used.
+namespace {
+
+// A fresh file beside the path: mkostemp opens with O_CREAT | O_EXCL, so a name that exists, a
+// link among them, is never used.
+Result<int> MakeTemporary(const std::string& path, std::string& temp) {
+  temp = Folder(path) + "/." + BaseName(path).substr(0, kMaxTempStem) + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Fail(path + ": cannot make a temporary file beside it: " + std::strerror(errno));
   ::fchmod(fd, 0644);  // mkostemp's 0600 would hide a picture from its owner's other tools
-  std::FILE* stream = ::fdopen(fd, "wb");
-  if (!stream) {
-    const int saved = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return Fail(path + ": " + std::strerror(saved));
-  }
-  Result<void> written = write(stream);
-  if (written && (std::fflush(stream) != 0 || ::fsync(fd) != 0)) written = Fail(path + ": " + std::strerror(errno));
-  if (std::fclose(stream) != 0 && written) written = Fail(path + ": " + std::strerror(errno));
-  if (!written) {
-    ::unlink(temp.c_str());
-    return written;
-  }
-  // Looked at again: the run may have lasted long, and the name is only ever taken over from a
-  // regular file.
+  return fd;
+}
+
+// Renames the temporary file over the path after a second look: the run may have lasted long,
+// and the name is only ever taken over from a regular file. The temporary file is removed on
+// a failure.
+Result<void> PutInPlace(const std::string& temp, const std::string& path) {
   bool exists = false;
   Result<void> renamed = CheckReplaceable(path, &exists);
   if (renamed) {
@@ -112,6 +105,58 @@ Result<void> WriteOutputFile(const std::string& path, const std::function<Result
   }
   if (!renamed) ::unlink(temp.c_str());
   return renamed;
+}
+
+}  // namespace
+
+Result<void> WriteOutputFile(const std::string& path, const std::function<Result<void>(std::FILE*)>& write) {
+  if (Result<void> r = CheckOutputFile(path); !r) return r;
+  std::string temp;
+  const Result<int> made = MakeTemporary(path, temp);
+  if (!made) return Fail(made.Error());
+  const int fd = *made;
+  std::FILE* stream = ::fdopen(fd, "wb");
+  if (!stream) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return Fail(path + ": " + std::strerror(saved));
+  }
+  Result<void> written = write(stream);
+  if (written && (std::fflush(stream) != 0 || ::fsync(fd) != 0)) written = Fail(path + ": " + std::strerror(errno));
+  if (std::fclose(stream) != 0 && written) written = Fail(path + ": " + std::strerror(errno));
+  if (!written) {
+    ::unlink(temp.c_str());
+    return written;
+  }
+  return PutInPlace(temp, path);
+}
+
+Result<void> WriteOutputText(const std::string& path, const std::string& text) {
+  return WriteOutputFile(path, [&](std::FILE* f) -> Result<void> {
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) return Fail(path + ": " + std::strerror(errno));
+    return {};
+  });
+}
+
+Result<std::FILE*> OpenOutputFile(const std::string& path) {
+  if (Result<void> r = CheckOutputFile(path); !r) return Fail(r.Error());
+  std::string temp;
+  const Result<int> made = MakeTemporary(path, temp);
+  if (!made) return Fail(made.Error());
+  const int fd = *made;
+  if (Result<void> placed = PutInPlace(temp, path); !placed) {
+    ::close(fd);
+    return Fail(placed.Error());
+  }
+  std::FILE* stream = ::fdopen(fd, "wb");
+  if (!stream) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return Fail(path + ": " + std::strerror(saved));
+  }
+  return stream;
 }
 
 }  // namespace fw

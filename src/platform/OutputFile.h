@@ -24,5 +24,13 @@ Result<void> MakeFolder(const std::string& path);
 // name, so that nothing already there is written through) and renames that over the path.
 // A failure leaves the path as it was and no temporary file behind.
 Result<void> WriteOutputFile(const std::string& path, const std::function<Result<void>(std::FILE*)>& write);
+// The same for a text known whole.
+Result<void> WriteOutputText(const std::string& path, const std::string& text);
+
+// For a file written as the run goes (the events beside a replay being recorded), so that what
+// came before a crash is kept: the same fresh file beside the path, put in the path's place at
+// once (over a regular file or nothing only) and handed back open for writing. The caller
+// closes it.
+Result<std::FILE*> OpenOutputFile(const std::string& path);
 
 }  // namespace fw

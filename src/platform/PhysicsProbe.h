@@ -10,7 +10,8 @@ namespace fw::PhysicsProbe {
 
 // nullptr before the first body.
 b2World* NativeWorld();
-// Called with the world right before (false) and right after (true) every Box2D step.
+// Called with the world right before (false) and right after (true) every Box2D step; a frame
+// whose step is left out (the world at rest) calls it not at all.
 using StepObserver = void (*)(b2World* world, bool afterStep);
 void SetStepObserver(StepObserver observer);
 

@@ -290,10 +290,12 @@ void Physics::Step(float dt) {
   // MayWake): Box2D's step would look at every contact and body and change none of them, so a
   // board at rest costs no physics at all.
   const bool moving = Impl::AnyMayBeAwake();
-  if (s.stepObserver) s.stepObserver(&world, false);
-  if (moving) world.Step(dt, kVelocityIterations, kPositionIterations);
-  if (s.stepObserver) s.stepObserver(&world, true);
-  if (moving) Impl::WriteBack();
+  if (moving) {
+    if (s.stepObserver) s.stepObserver(&world, false);
+    world.Step(dt, kVelocityIterations, kPositionIterations);
+    if (s.stepObserver) s.stepObserver(&world, true);
+    Impl::WriteBack();
+  }
   s.contacts.Deliver();
 }
 

@@ -229,6 +229,22 @@ void ParticleEffect::Update() {
 
 // ---------------------------------------------------------------- UIButton
 
+namespace {
+// Never destroyed: buttons of objects still held at exit leave it after any static would.
+std::vector<UIButton*>& Buttons() {
+  static auto* buttons = [] {
+    auto* v = new std::vector<UIButton*>();
+    v->reserve(64);
+    return v;
+  }();
+  return *buttons;
+}
+}  // namespace
+
+UIButton::UIButton() { Buttons().push_back(this); }
+UIButton::~UIButton() { std::erase(Buttons(), this); }
+const std::vector<UIButton*>& UIButton::All() { return Buttons(); }
+
 void UIButton::Click() {
   // A listener may add or remove listeners, or destroy the button: run the list as it was.
   const std::vector<std::function<void()>> snapshot = listeners_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ObjectStore.h"
 #include "platform/Math.h"
 #include "platform/Physics.h"
 #include "platform/Result.h"
@@ -103,11 +104,14 @@ class ParticleEffect : public Component {
     Vec2 pos, vel;
     float age = 0, life = 1, rot = 0, spin = 0;
   };
-  const std::vector<Particle>& Particles() const { return particles_; }
+  // In the engine's store: an effect pool that grows in play takes its particles' room from
+  // memory set aside at the scene load, not from the heap.
+  using ParticleList = std::vector<Particle, StoreAllocator<Particle>>;
+  const ParticleList& Particles() const { return particles_; }
 
  private:
   ParticleEffectDef def_;
-  std::vector<Particle> particles_;
+  ParticleList particles_;
   float playedFor_ = -1;
 };
 
@@ -135,6 +139,14 @@ class UIText : public Graphic {
 
 class UIButton : public Component {
  public:
+  UIButton();
+  ~UIButton() override;
+  UIButton(const UIButton&) = delete;
+  UIButton& operator=(const UIButton&) = delete;
+  // Every button there is, in the order they were made: what a press looks through, rather
+  // than every object's every component.
+  static const std::vector<UIButton*>& All();
+
   Vec2 size{200, 80};
   bool interactable = true;
   void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }

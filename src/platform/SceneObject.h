@@ -48,7 +48,10 @@ class SceneObject : public StoreAllocated {
   Vec2 anchor{0.5f, 0.5f};
 
   SceneObject* Parent() const { return parent_; }
-  const std::vector<SceneObject*>& Children() const { return children_; }
+  // In the engine's store, like the objects: a parent whose list outgrows its room in play
+  // takes the new room from memory set aside at the scene load.
+  using ChildList = std::vector<SceneObject*, StoreAllocator<SceneObject*>>;
+  const ChildList& Children() const { return children_; }
   // Re-parents, keeping the world position, rotation and scale when keepWorld is set.
   void SetParent(SceneObject* parent, bool keepWorld = true);
 
@@ -141,7 +144,7 @@ class SceneObject : public StoreAllocated {
   bool watchMoves_ = false;
   PhysicsLayer layer_;
   SceneObject* parent_ = nullptr;
-  std::vector<SceneObject*> children_;
+  ChildList children_;
   Vec3 localPosition_{};
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 
 #include "platform/Log.h"
 #include "platform/OutputFile.h"
+#include "platform/Storage.h"
 
 namespace fw {
 namespace {
@@ -504,7 +506,16 @@ class SdlRenderer final : public Renderer {
     for (const std::string& dir :
          {assetsDir_.empty() ? std::string() : assetsDir_ + "/fonts/", std::string(kSystemFontDir)}) {
       if (dir.empty() || !FileExists(dir + file)) continue;
-      if ((font = TTF_OpenFont((dir + file).c_str(), px))) break;
+      // Read through the one reader (nothing but a regular file, never a wait on a FIFO) and
+      // kept, since the fonts made from the bytes read them as long as they are open.
+      auto bytes = fontBytes_.find(dir + file);
+      if (bytes == fontBytes_.end()) {
+        auto read = Files::ReadAll(dir + file);
+        if (!read || read->size() > static_cast<size_t>(INT_MAX)) continue;
+        bytes = fontBytes_.emplace(dir + file, std::move(*read)).first;
+      }
+      SDL_RWops* rw = SDL_RWFromConstMem(bytes->second.data(), static_cast<int>(bytes->second.size()));
+      if (rw && (font = TTF_OpenFontRW(rw, 1, px))) break;
     }
     if (!font && !fontWarned_) {
       Log::Warning(std::string("cannot open the font ") + file + " in " + assetsDir_ + "/fonts or " + kSystemFontDir +
@@ -619,6 +630,7 @@ class SdlRenderer final : public Renderer {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   std::vector<SpriteTexture> spriteTextures_;
+  std::map<std::string, std::string> fontBytes_;  // the font files read; before fonts_, so it outlives them
   std::map<std::pair<bool, int>, TTF_Font*> fonts_;
   std::map<TextKey, TextEntry> texts_;
   std::unique_ptr<SdlRenderer> offscreen_;

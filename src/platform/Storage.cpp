@@ -99,10 +99,12 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-Result<std::string> Files::ReadAll(const std::string& path) {
-  // Looked at before opening, so that a device is never opened at all; looked at again on the
-  // opened descriptor, which is what is read.
-  struct stat st;
+namespace {
+
+// Opens a regular file for reading (a link to one is followed). Looked at before opening, so
+// that a device is never opened at all; looked at again on the opened descriptor, which is
+// what is read.
+Result<int> OpenRegular(const std::string& path, struct stat& st) {
   if (::stat(path.c_str(), &st) != 0) return Fail(path + ": " + Why());
   if (!S_ISREG(st.st_mode)) return Fail(path + ": " + KindOf(st.st_mode));
   // O_NONBLOCK: should a FIFO take the file's place between the two looks, opening it does
@@ -111,6 +113,37 @@ Result<std::string> Files::ReadAll(const std::string& path) {
   if (file.fd < 0) return Fail(path + ": " + Why());
   if (::fstat(file.fd, &st) != 0) return Fail(path + ": " + Why());
   if (!S_ISREG(st.st_mode)) return Fail(path + ": " + KindOf(st.st_mode));
+  const int fd = file.fd;
+  file.fd = -1;
+  return fd;
+}
+
+}  // namespace
+
+Result<void> Files::ReadFrom(const std::string& path, int64_t offset,
+                             const std::function<void(std::string_view)>& chunk) {
+  struct stat st;
+  const Result<int> opened = OpenRegular(path, st);
+  if (!opened) return Fail(opened.Error());
+  Fd file(*opened);
+  if (offset > 0 && ::lseek(file.fd, offset, SEEK_SET) < 0) return Fail(path + ": " + Why());
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(path + ": " + Why());
+    }
+    if (n == 0) return {};
+    chunk(std::string_view(buffer, static_cast<size_t>(n)));
+  }
+}
+
+Result<std::string> Files::ReadAll(const std::string& path) {
+  struct stat st;
+  const Result<int> opened = OpenRegular(path, st);
+  if (!opened) return Fail(opened.Error());
+  Fd file(*opened);
   const std::string tooLarge = path + ": is larger than " + MiB(kMaxReadBytes) + ", more than any file of the game";
   if (st.st_size > kMaxReadBytes) return Fail(tooLarge);
   std::string text;
@@ -302,11 +335,20 @@ Result<void> DirectoryLock::Acquire(const std::string& dir) {
     fd = ::open(path.c_str(), O_RDONLY | flags);
     if (fd < 0 && (errno == ENOENT || errno == EACCES || errno == EPERM)) return {};
   }
-  if (fd < 0) return Fail(path + ": cannot be opened: " + Why());
+  if (fd < 0) {
+    // Said plainly: O_NOFOLLOW's own word for a link is "Too many levels of symbolic links".
+    const std::string why = Why();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      return Fail(path + ": " + (S_ISLNK(st.st_mode) ? "is a symbolic link" : KindOf(st.st_mode)) +
+                  "; the game locks only a regular file there (remove this one and start again)");
+    return Fail(path + ": cannot be opened: " + why);
+  }
   Fd lock(fd);
   struct stat st;
   if (::fstat(lock.fd, &st) != 0) return Fail(path + ": " + Why());
-  if (!S_ISREG(st.st_mode)) return Fail(path + ": " + KindOf(st.st_mode));
+  if (!S_ISREG(st.st_mode))
+    return Fail(path + ": " + KindOf(st.st_mode) + "; the game locks only a regular file there (remove this one and start again)");
   if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return Fail(dir + ": in use by another running game (it holds " + path + ")");
     // A file system without locks (some network ones): play on as before locks were taken.

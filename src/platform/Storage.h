@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Result.h"
@@ -24,6 +26,10 @@ class Files {
   // directory, a FIFO, a device, a socket) and a file above kMaxReadBytes is refused with a
   // message naming the path and the reason; nothing is ever opened in a way that can block.
   static Result<std::string> ReadAll(const std::string& path);
+  // Hands the bytes of a regular file from `offset` on to `chunk`, piece by piece, after the
+  // same looks as ReadAll; nothing is kept, so there is no size limit.
+  static Result<void> ReadFrom(const std::string& path, int64_t offset,
+                               const std::function<void(std::string_view)>& chunk);
   // Replaces the file with `text` through a temporary file of a fresh name beside it, made
   // with O_CREAT|O_EXCL|O_NOFOLLOW in the opened directory, flushed and renamed over the
   // file. Where `path` is a symbolic link, the file it leads to is replaced and the link

@@ -24,7 +24,7 @@ UIState& State() {
   return s;
 }
 
-bool Usable(const UIButton& b) { return b.interactable && b.Object().ActiveInHierarchy(); }
+bool Usable(const UIButton& b) { return b.interactable && b.Object().IsAlive() && b.Object().ActiveInHierarchy(); }
 
 // Buttons are drawn with their node's image (or text); the one drawn last is on top.
 std::tuple<int, int> StackingOf(const UIButton& b) {
@@ -40,16 +40,11 @@ std::tuple<int, int> StackingOf(const UIButton& b) {
 UIButton* TopmostAt(Vec2 canvasPoint) {
   UIButton* best = nullptr;
   std::tuple<int, int> bestKey{};
-  static std::vector<UIButton*> buttons;  // kept: every press would make one per button
-  World::Get().ForEach([&](const SceneObject& o) {
-    buttons.clear();
-    o.GetAll(buttons);
-    for (UIButton* b : buttons) {
-      if (!Usable(*b) || !b->Contains(canvasPoint)) continue;
-      const auto key = StackingOf(*b);
-      if (!best || key > bestKey) best = b, bestKey = key;
-    }
-  });
+  for (UIButton* b : UIButton::All()) {
+    if (!Usable(*b) || !b->Contains(canvasPoint)) continue;
+    const auto key = StackingOf(*b);
+    if (!best || key > bestKey) best = b, bestKey = key;
+  }
   return best;
 }
 // The window test reads these lines: where each usable button sits on the screen (whole

@@ -107,7 +107,7 @@ void World::Destroy(SceneObject& obj) {
 
 void World::DestroyRecursive(SceneObject& obj) {
   // Children go first, so that a parent's OnDestroy sees a consistent tree.
-  std::vector<SceneObject*> children = obj.children_;
+  SceneObject::ChildList children = obj.children_;
   for (SceneObject* child : children) {
     child->parent_ = nullptr;
     DestroyRecursive(*child);

@@ -1,10 +1,12 @@
 #include "playtest/Playtest.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -25,9 +28,12 @@
 #include "core/SessionStats.h"
 #include "levels/LevelManager.h"
 #include "pool/PoolingManager.h"
+#include "progress/UserDataController.h"
 #include "obstacles/DropObject.h"
 #include "platform/Engine.h"
+#include "platform/Json.h"
 #include "platform/OutputFile.h"
+#include "platform/StrictJson.h"
 #include "platform/Render.h"
 #include "platform/StopSignals.h"
 #include "platform/Storage.h"
@@ -99,7 +105,7 @@ Result<void> Playtest::WriteSummary(const std::string& path) {
   const PlaySummary& s = recorded;
   const Json j = {{"finished", s.finished},     {"won", s.won},         {"movesLeft", s.movesLeft},
                   {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles}};
-  return Files::WriteAtomic(path, j.dump() + "\n");
+  return WriteOutputText(path, j.dump() + "\n");
 }
 
 // ---------------------------------------------------------------- the parent's side
@@ -192,9 +198,11 @@ Result<void> Start(Play& play, const std::string& exe, const std::string& conten
     prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
     if (getppid() != parent) _exit(126);
+    // New names in the play's own folder of the scratch folder this run made: made afresh
+    // (O_EXCL, no link followed), as every file the game writes.
     const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (in < 0 || o < 0 || e < 0) _exit(126);
     dup2(in, 0);
     dup2(o, 1);
@@ -207,6 +215,81 @@ Result<void> Start(Play& play, const std::string& exe, const std::string& conten
   return {};
 }
 
+// A whole number of a file, read only when it lies in [min, max]: a count read from a file is
+// checked before anything is sized or summed by it.
+bool ReadWhole(const Json& j, long long min, long long max, long long& out) {
+  if (j.is_number_unsigned()) {
+    if (j.get<uint64_t>() > static_cast<uint64_t>(max)) return false;
+    out = static_cast<long long>(j.get<uint64_t>());
+  } else if (j.is_number_integer()) {
+    out = j.get<long long>();
+  } else {
+    return false;
+  }
+  return out >= min && out <= max;
+}
+
+bool ReadShare(const Json& j, double min, double max, double& out) {
+  if (!j.is_number()) return false;
+  out = j.get<double>();
+  return std::isfinite(out) && out >= min && out <= max;
+}
+
+// The frames a child plays before its --seconds limit stops it, counted as the game's clock adds up.
+uint64_t FramesWithin(double seconds) {
+  double t = 0;
+  uint64_t frames = 0;
+  while (t < seconds) {
+    t += Time::kStep;
+    ++frames;
+  }
+  return frames;
+}
+
+// How one play went, as a child's summary or a part's entry holds it; every value within what a
+// play can give. The message names the member.
+Result<PlaySummary> ReadSummary(const Json& j) {
+  if (!j.is_object()) return Fail("not an object");
+  PlaySummary s;
+  long long whole = 0;
+  for (const char* key : {"finished", "won"}) {
+    if (!j.contains(key) || !j[key].is_boolean()) return Fail(std::string("\"") + key + "\" is not true or false");
+  }
+  s.finished = j["finished"].get<bool>();
+  s.won = j["won"].get<bool>();
+  if (!j.contains("movesLeft") || !ReadWhole(j["movesLeft"], 0, 9999, whole))
+    return Fail("\"movesLeft\" is not a whole number from 0 to 9999");
+  s.movesLeft = static_cast<int>(whole);
+  static const long long frames = static_cast<long long>(FramesWithin(Playtest::kGameSecondsLimit));
+  if (!j.contains("reshuffles") || !ReadWhole(j["reshuffles"], 0, frames, whole))
+    return Fail("\"reshuffles\" is not a whole number from 0 to " + std::to_string(frames));
+  s.reshuffles = static_cast<int>(whole);
+  if (!j.contains("goalProgress") || !ReadShare(j["goalProgress"], 0, 1, s.goalProgress))
+    return Fail("\"goalProgress\" is not a number from 0 to 1");
+  const double maxSeconds = Playtest::kGameSecondsLimit + 1;
+  if (!j.contains("seconds") || !ReadShare(j["seconds"], 0, maxSeconds, s.seconds))
+    return Fail("\"seconds\" is not a number from 0 to " + Fixed(maxSeconds, 0));
+  return s;
+}
+
+// A JSON file the playtest reads (a child's summary, a part), through the one reader: its size,
+// its nesting and repeated members limited as for the player's files.
+Result<Json> ReadJsonFile(const std::string& path) {
+  const auto text = Files::ReadAll(path);
+  if (!text) return Fail(text.Error());
+  auto parsed = ParseStrictJson(*text);
+  if (!parsed) return Fail(path + ": " + parsed.Error());
+  return std::move(*parsed);
+}
+
+Result<PlaySummary> ReadSummaryFile(const std::string& path) {
+  auto j = ReadJsonFile(path);
+  if (!j) return Fail(j.Error());
+  auto s = ReadSummary(*j);
+  if (!s) return Fail(path + ": " + s.Error());
+  return s;
+}
+
 // Reads what a finished child left: its log lines (the game's own LevelCompleted and
 // LevelFailed) and its summary.
 void Collect(Play& play, int status) {
@@ -214,18 +297,13 @@ void Collect(Play& play, int status) {
   const bool wonLine = out.find("LevelCompleted : Level : ") != std::string::npos;
   const bool lostLine = out.find("LevelFailed : Level : ") != std::string::npos;
   bool haveSummary = false;
-  if (auto text = Files::ReadAll((play.dir / "play.json").string())) {
-    try {
-      const Json j = Json::parse(*text);
-      play.summary.finished = j.at("finished").get<bool>();
-      play.summary.won = j.at("won").get<bool>();
-      play.summary.movesLeft = j.at("movesLeft").get<int>();
-      play.summary.goalProgress = j.at("goalProgress").get<double>();
-      play.summary.seconds = j.at("seconds").get<double>();
-      play.summary.reshuffles = j.at("reshuffles").get<int>();
-      haveSummary = true;
-    } catch (const std::exception&) {
-    }
+  std::string summaryFault;  // of a summary there that cannot be read
+  const std::string summaryPath = (play.dir / "play.json").string();
+  if (auto summary = ReadSummaryFile(summaryPath)) {
+    play.summary = *summary;
+    haveSummary = true;
+  } else if (Files::Exists(summaryPath)) {
+    summaryFault = summary.Error();
   }
   if (play.killed) {
     play.outcome = Outcome::Hung;
@@ -238,7 +316,7 @@ void Collect(Play& play, int status) {
     if (!last.empty()) play.note += ": " + last;
   } else if (!haveSummary) {
     play.outcome = Outcome::Crashed;
-    play.note = "wrote no summary";
+    play.note = summaryFault.empty() ? "wrote no summary" : "wrote a summary that cannot be read: " + summaryFault;
   } else if (wonLine && play.summary.won) {
     play.outcome = Outcome::Won;
   } else if (lostLine && play.summary.finished && !play.summary.won) {
@@ -319,7 +397,9 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
      << playsPerLevel << " plays of each of " << rows.size()
      << " levels by the autoplay player, each from a fresh player record and with its own seed "
         "(play i of level L has the seed "
-     << Playtest::kSeedsPerLevel << " × L + i), so the report is the same every time for the same content. "
+     << Playtest::kSeedsPerLevel << " × L + i"
+     << (playsPerLevel > static_cast<int>(Playtest::kSeedsPerLevel) ? ", past the thousandth 2^32 × L + i" : "")
+     << "), so the report is the same every time for the same content. "
      << "A play still going after " << Fixed(Playtest::kGameSecondsLimit, 0)
      << " s of game time is a stuck board. Made with `fizzwhirl --playtest " << playsPerLevel << "`.\n\n"
      << "![Win rate per level](playtest.png)\n\n"
@@ -327,7 +407,7 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
      << ")\n"
      << "- levels never won, stuck or crashed: " << failing << "\n"
      << "- stuck boards: " << stuck << "\n";
-  if (rows.front().level <= 5) md << "- lowest win rate of levels 1 to 5: " << Percent(minEarly) << "\n";
+  if (!rows.empty() && rows.front().level <= 5) md << "- lowest win rate of levels 1 to 5: " << Percent(minEarly) << "\n";
   if (past10) md << "- levels past 10 lost in some plays: " << lostPast10 << " of " << past10 << "\n";
   md << "\nMoves left are the mean over the plays that were won; goal progress, the mean share of "
         "every goal (level and padlocks) met, over the plays that were lost; game seconds, the mean "
@@ -455,17 +535,6 @@ bool OutcomeByName(const std::string& name, Outcome& out) {
   return false;
 }
 
-// The frames a child plays before its --seconds limit stops it, counted as the game's clock adds up.
-uint64_t FramesWithin(double seconds) {
-  double t = 0;
-  uint64_t frames = 0;
-  while (t < seconds) {
-    t += Time::kStep;
-    ++frames;
-  }
-  return frames;
-}
-
 // The replay of a play: the child's own, or, for a child that crashed or hung before it could
 // write one, made here from the events it left beside it, what it logged and the files it left.
 // Replaying that one plays up to the crash, or to the play's time limit.
@@ -487,8 +556,8 @@ void FindReplay(Play& play, const std::string& contentDigest) {
   while (!r.events.empty() && r.events.back().frame > r.check.frames) r.events.pop_back();
   std::istringstream out(ReadText(play.dir / "stdout.txt"));
   for (std::string line; std::getline(out, line);) r.check.log.push_back(Fnv1a64(line));
-  if (auto files = ReadPlayerFiles(play.Data().string())) r.check.files = DigestPlayerFiles(*files);
-  play.replay = static_cast<bool>(Files::WriteAtomic(file.string(), WriteReplay(r)));
+  if (auto files = DigestRunFiles(play.Data().string(), {})) r.check.files = std::move(*files);
+  play.replay = static_cast<bool>(WriteOutputText(file.string(), WriteReplay(r)));
 }
 
 std::string ReplayName(const Play& p) {
@@ -551,8 +620,20 @@ std::vector<LevelRow> Rows(const std::vector<int>& levels, const std::vector<Pla
 
 // Copies the replays in `names` (file name -> text) into out/playtest-replays, after taking away
 // the ones an earlier report left there.
+// The folder of the replays is a folder of the report's own, or a new name: old replays are
+// taken out of it, so a link would have them taken from wherever it leads.
+Result<void> CheckReplayFolder(const fs::path& out) {
+  const std::string dir = (out / kReplayFolder).string();
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return errno == ENOENT ? Result<void>() : Fail(dir + ": " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return {};
+  return Fail(dir + ": is " + (S_ISLNK(st.st_mode) ? "a symbolic link" : "not a folder") +
+              "; only a folder or a new name is written");
+}
+
 Result<void> WriteReplays(const fs::path& out, const std::map<std::string, std::string>& texts) {
   const fs::path dir = out / kReplayFolder;
+  if (Result<void> r = CheckReplayFolder(out); !r) return r;
   std::error_code ec;
   if (fs::is_directory(dir, ec))
     for (const auto& e : fs::directory_iterator(dir, ec)) {
@@ -562,7 +643,7 @@ Result<void> WriteReplays(const fs::path& out, const std::map<std::string, std::
   if (texts.empty()) return {};
   if (Result<void> r = Files::EnsureWritableDirectory(dir.string()); !r) return r;
   for (const auto& [name, text] : texts)
-    if (Result<void> r = Files::WriteAtomic((dir / name).string(), text); !r) return r;
+    if (Result<void> r = WriteOutputText((dir / name).string(), text); !r) return r;
   return {};
 }
 
@@ -619,7 +700,7 @@ std::vector<Play> Plan(const std::vector<int>& levels, int playsPerLevel) {
     for (int i = 1; i <= playsPerLevel; ++i) {
       Play p;
       p.level = l;
-      p.seed = Playtest::kSeedsPerLevel * static_cast<uint64_t>(l) + static_cast<uint64_t>(i);
+      p.seed = Playtest::SeedOf(l, i);
       plays.push_back(std::move(p));
     }
   return plays;
@@ -658,50 +739,102 @@ struct Part {
   int shard = 0, shards = 0, playsPerLevel = 0;
   std::vector<int> levels;
   std::vector<Play> plays;
+  std::map<std::pair<int, uint64_t>, size_t> byPlay;  // (level, seed) -> index in plays
   fs::path replays;  // the part's playtest-replays folder
 };
 
+// The plays of the plan that shard k of n plays: every n-th from the k-th on.
+uint64_t SharePlays(uint64_t total, int shard, int shards) {
+  const auto before = static_cast<uint64_t>(shard - 1);
+  return total > before ? (total - before - 1) / static_cast<uint64_t>(shards) + 1 : 0;
+}
+
+// A part as --playtest-shard writes it, read through the one reader, each count checked against
+// what a playtest can ask for before anything is sized by it, and each play one of the shard's
+// share of the plan, once.
 Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
   const std::string name = path.string();
+  auto bad = [&](const std::string& why) { return Fail(name + ": not a playtest part (" + why + ")"); };
   const auto text = Files::ReadAll(name);
   if (!text) return Fail(text.Error());
-  const Json j = Json::parse(*text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return Fail(name + ": not a playtest part (not a JSON object)");
+  auto parsed = ParseStrictJson(*text);
+  if (!parsed) return bad(parsed.Error());
+  const Json& j = *parsed;
+  if (!j.is_object()) return bad("not a JSON object");
+  for (const char* key : {"format", "game", "content", "shard", "playsPerLevel", "levels", "plays"})
+    if (!j.contains(key)) return bad(std::string("the member \"") + key + "\" is missing");
+  long long whole = 0;
+  if (!ReadWhole(j["format"], kPartFormat, kPartFormat, whole)) return Fail(name + ": a part of another format");
+  if (!j["game"].is_string() || !j["content"].is_string()) return bad("\"game\" or \"content\" is not a string");
+  const std::string game = ClipText(j["game"].get<std::string>()), content = ClipText(j["content"].get<std::string>());
+  if (game != FIZZ_VERSION)
+    return Fail(name + ": played by Fizzwhirl " + game + ", and this is Fizzwhirl " + FIZZ_VERSION);
+  if (content != contentDigest)
+    return Fail(name + ": played on other content (digest " + content + ", this content " + contentDigest + ")");
   Part part;
   part.path = name;
   part.replays = path.parent_path() / kReplayFolder;
-  try {
-    if (j.at("format").get<int>() != kPartFormat) return Fail(name + ": a part of another format");
-    if (j.at("game").get<std::string>() != FIZZ_VERSION)
-      return Fail(name + ": played by Fizzwhirl " + j.at("game").get<std::string>() + ", and this is Fizzwhirl " +
-                  FIZZ_VERSION);
-    if (j.at("content").get<std::string>() != contentDigest)
-      return Fail(name + ": played on other content (digest " + j.at("content").get<std::string>() + ", this content " +
-                  contentDigest + ")");
-    part.shard = j.at("shard").at(0).get<int>();
-    part.shards = j.at("shard").at(1).get<int>();
-    part.playsPerLevel = j.at("playsPerLevel").get<int>();
-    part.levels = j.at("levels").get<std::vector<int>>();
-    for (const Json& e : j.at("plays")) {
-      Play p;
-      p.level = e.at("level").get<int>();
-      p.seed = e.at("seed").get<uint64_t>();
-      if (!OutcomeByName(e.at("outcome").get<std::string>(), p.outcome)) return Fail(name + ": a play of no known outcome");
-      p.note = e.at("note").get<std::string>();
-      p.replay = e.at("replay").get<bool>();
-      p.summary.finished = e.at("finished").get<bool>();
-      p.summary.won = e.at("won").get<bool>();
-      p.summary.movesLeft = e.at("movesLeft").get<int>();
-      p.summary.goalProgress = e.at("goalProgress").get<double>();
-      p.summary.seconds = e.at("seconds").get<double>();
-      p.summary.reshuffles = e.at("reshuffles").get<int>();
-      part.plays.push_back(std::move(p));
-    }
-  } catch (const Json::exception& e) {
-    return Fail(name + ": not a playtest part (" + e.what() + ")");
+  const Json& shard = j["shard"];
+  long long k = 0, n = 0, perLevel = 0;
+  if (!shard.is_array() || shard.size() != 2 || !ReadWhole(shard[1], 1, Playtest::kMaxShards, n) ||
+      !ReadWhole(shard[0], 1, n, k))
+    return bad("\"shard\" is not [K, N] with 1 <= K <= N <= " + std::to_string(Playtest::kMaxShards));
+  if (!ReadWhole(j["playsPerLevel"], 1, Playtest::kMaxPlaysPerLevel, perLevel))
+    return bad("\"playsPerLevel\" is not a whole number from 1 to " + std::to_string(Playtest::kMaxPlaysPerLevel));
+  part.shard = static_cast<int>(k);
+  part.shards = static_cast<int>(n);
+  part.playsPerLevel = static_cast<int>(perLevel);
+  const Json& levels = j["levels"];
+  if (!levels.is_array()) return bad("\"levels\" is not an array");
+  // A playtest plays at least one level, each once, in order.
+  if (levels.empty()) return bad("it lists no levels");
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const long long previous = part.levels.empty() ? 0 : part.levels.back();
+    if (!ReadWhole(levels[i], 1, UserDataController::kMaxLevel, whole))
+      return bad("levels[" + std::to_string(i) + "] is not a level number from 1 to " +
+                 std::to_string(UserDataController::kMaxLevel));
+    if (whole <= previous)
+      return bad("levels[" + std::to_string(i) + "] is " + std::to_string(whole) + ", not above the level before it");
+    part.levels.push_back(static_cast<int>(whole));
   }
-  if (part.shards < 1 || part.shard < 1 || part.shard > part.shards || part.playsPerLevel < 1)
-    return Fail(name + ": its shard or its plays per level are out of range");
+  const Json& plays = j["plays"];
+  if (!plays.is_array()) return bad("\"plays\" is not an array");
+  const uint64_t total = static_cast<uint64_t>(part.levels.size()) * static_cast<uint64_t>(part.playsPerLevel);
+  const uint64_t share = SharePlays(total, part.shard, part.shards);
+  if (plays.size() != share)
+    return bad("it holds " + std::to_string(plays.size()) + " plays, and shard " + std::to_string(k) + " of " +
+               std::to_string(n) + " of " + std::to_string(part.levels.size()) + " levels played " +
+               std::to_string(perLevel) + " times plays " + std::to_string(share));
+  part.plays.reserve(plays.size());
+  for (size_t i = 0; i < plays.size(); ++i) {
+    const Json& e = plays[i];
+    const std::string where = "plays[" + std::to_string(i) + "]";
+    if (!e.is_object()) return bad(where + " is not an object");
+    Play p;
+    if (!e.contains("level") || !ReadWhole(e["level"], 1, UserDataController::kMaxLevel, whole) ||
+        !std::binary_search(part.levels.begin(), part.levels.end(), static_cast<int>(whole)))
+      return bad(where + ".level is not one of the part's levels");
+    p.level = static_cast<int>(whole);
+    const auto first = Playtest::kSeedsPerLevel * static_cast<uint64_t>(p.level);
+    if (!e.contains("seed") || !e["seed"].is_number_unsigned() || e["seed"].get<uint64_t>() <= first ||
+        e["seed"].get<uint64_t>() > first + static_cast<uint64_t>(part.playsPerLevel))
+      return bad(where + ".seed is not the seed of a play of level " + std::to_string(p.level));
+    p.seed = e["seed"].get<uint64_t>();
+    // Seeds of two levels meet once a level has more than 1000 plays, so a play is its level and seed.
+    if (!part.byPlay.emplace(std::make_pair(p.level, p.seed), part.plays.size()).second)
+      return bad(where + " repeats the play of level " + std::to_string(p.level) + " with the seed " +
+                 std::to_string(p.seed));
+    if (!e.contains("outcome") || !e["outcome"].is_string() || !OutcomeByName(e["outcome"].get<std::string>(), p.outcome))
+      return Fail(name + ": a play of no known outcome");
+    if (!e.contains("note") || !e["note"].is_string()) return bad(where + ".note is not a string");
+    p.note = ClipText(e["note"].get<std::string>(), 400);
+    if (!e.contains("replay") || !e["replay"].is_boolean()) return bad(where + ".replay is not true or false");
+    p.replay = e["replay"].get<bool>();
+    auto summary = ReadSummary(e);
+    if (!summary) return bad(where + ": " + summary.Error());
+    p.summary = *summary;
+    part.plays.push_back(std::move(p));
+  }
   return part;
 }
 
@@ -729,17 +862,23 @@ int Merge(const PlaytestRequest& request, const Content& content, const std::str
     }
   }
   const Part& first = parts.front();
-  std::vector<const Part*> byShard(static_cast<size_t>(first.shards) + 1, nullptr);
+  // Kept by shard number: the parts say how many shards there are, and nothing is sized by that.
+  std::map<int, const Part*> byShard;
   for (const Part& p : parts) {
     if (p.shards != first.shards || p.playsPerLevel != first.playsPerLevel || p.levels != first.levels)
       return fail(p.path + ": a shard of another playtest than " + first.path);
-    if (const Part* other = byShard[static_cast<size_t>(p.shard)])
-      return fail(p.path + " and " + other->path + " are both shard " + std::to_string(p.shard));
-    byShard[static_cast<size_t>(p.shard)] = &p;
+    if (const auto other = byShard.find(p.shard); other != byShard.end())
+      return fail(p.path + " and " + other->second->path + " are both shard " + std::to_string(p.shard));
+    byShard[p.shard] = &p;
   }
-  for (int k = 1; k <= first.shards; ++k)
-    if (!byShard[static_cast<size_t>(k)])
-      return fail("shard " + std::to_string(k) + " of " + std::to_string(first.shards) + " is missing");
+  if (static_cast<int>(byShard.size()) != first.shards) {
+    int missing = 1;
+    for (const auto& [k, part] : byShard) {
+      if (k != missing) break;
+      ++missing;
+    }
+    return fail("shard " + std::to_string(missing) + " of " + std::to_string(first.shards) + " is missing");
+  }
   const int count = content.levelDatabase.LevelsCount();
   for (int l : first.levels)
     if (l < 1 || l > count) return fail(first.path + ": level " + std::to_string(l) + " is not in this content");
@@ -747,13 +886,12 @@ int Merge(const PlaytestRequest& request, const Content& content, const std::str
   std::vector<Play> plays = Plan(first.levels, first.playsPerLevel);
   std::map<std::string, std::string> replays;
   for (size_t i = 0; i < plays.size(); ++i) {
-    const Part& part = *byShard[i % static_cast<size_t>(first.shards) + 1];
-    const auto it = std::find_if(part.plays.begin(), part.plays.end(),
-                                 [&](const Play& p) { return p.level == plays[i].level && p.seed == plays[i].seed; });
-    if (it == part.plays.end())
+    const Part& part = *byShard.at(static_cast<int>(i % static_cast<size_t>(first.shards)) + 1);
+    const auto found = part.byPlay.find({plays[i].level, plays[i].seed});
+    if (found == part.byPlay.end())
       return fail(part.path + ": holds no play of level " + std::to_string(plays[i].level) + " with the seed " +
                   std::to_string(plays[i].seed));
-    plays[i] = *it;
+    plays[i] = part.plays[found->second];
     if (plays[i].replay)
       if (auto text = Files::ReadAll((part.replays / ReplayName(plays[i])).string())) replays[ReplayName(plays[i])] = *text;
   }
@@ -765,10 +903,54 @@ int Merge(const PlaytestRequest& request, const Content& content, const std::str
   if (const Result<void> r = MakeFolder(merged.outDir); !r) return fail(r.Error());
   for (const char* name : {"playtest.md", "playtest.png"})
     if (const Result<void> r = CheckOutputFile((fs::path(merged.outDir) / name).string()); !r) return fail(r.Error());
+  if (const Result<void> r = CheckReplayFolder(merged.outDir); !r) return fail(r.Error());
   return WriteReport(merged, first.levels, plays, replays, content, assetsDir);
 }
 
 }  // namespace
+
+uint64_t Playtest::SeedOf(int level, int play) {
+  const auto l = static_cast<uint64_t>(level), i = static_cast<uint64_t>(play);
+  return i <= kSeedsPerLevel ? kSeedsPerLevel * l + i : (l << 32) + i;
+}
+
+unsigned Playtest::CpusUnderQuota(const std::string& cpuMax, unsigned cpus) {
+  std::istringstream in(cpuMax);
+  std::string quota;
+  long long period = 0;
+  if (!(in >> quota >> period) || period <= 0 || quota == "max") return cpus;
+  char* end = nullptr;
+  const long long q = std::strtoll(quota.c_str(), &end, 10);
+  if (end == quota.c_str() || *end != '\0' || q <= 0) return cpus;  // v1's -1: no quota
+  const long long allowed = (q + period - 1) / period;
+  return static_cast<unsigned>(std::clamp<long long>(allowed, 1, cpus));
+}
+
+unsigned Playtest::UsableCpus() {
+  unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = std::max(1, CPU_COUNT(&set));
+  auto read = [](const std::string& path) {
+    std::ifstream f(path);
+    std::string text;
+    std::getline(f, text);
+    return text;
+  };
+  // cgroup v2: the process's own group and every group above it may each set a quota.
+  std::ifstream groups("/proc/self/cgroup");
+  for (std::string line; std::getline(groups, line);) {
+    if (line.rfind("0::", 0) == 0) {
+      for (fs::path at = fs::path("/sys/fs/cgroup") / fs::path(line.substr(3)).relative_path();; at = at.parent_path()) {
+        if (const std::string max = read((at / "cpu.max").string()); !max.empty()) cpus = CpusUnderQuota(max, cpus);
+        if (at == "/sys/fs/cgroup" || !at.has_relative_path()) break;
+      }
+    }
+  }
+  // cgroup v1, as a container sees its own group.
+  const std::string quota = read("/sys/fs/cgroup/cpu/cpu.cfs_quota_us"), period = read("/sys/fs/cgroup/cpu/cpu.cfs_period_us");
+  if (!quota.empty() && !period.empty()) cpus = CpusUnderQuota(quota + " " + period, cpus);
+  return cpus;
+}
 
 int Playtest::Run(const PlaytestRequest& request, const Content& content, const std::string& contentDir,
                   const std::string& assetsDir) {
@@ -794,11 +976,17 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
   }
   const fs::path out = request.outDir;
   // Refused before the plays, which take minutes, rather than after them.
-  for (const char* name : {"playtest.md", "playtest.png"})
+  std::vector<std::string> outputs = {"playtest.md", "playtest.png"};
+  if (request.shards > 1) outputs = {PartName(request.shard, request.shards)};
+  for (const std::string& name : outputs)
     if (const Result<void> r = CheckOutputFile((out / name).string()); !r) {
       std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
       return 2;
     }
+  if (const Result<void> r = CheckReplayFolder(out); !r) {
+    std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
+    return 2;
+  }
   std::error_code ec;
   const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
   if (ec) {
@@ -831,8 +1019,7 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
       if (static_cast<int>(i % static_cast<size_t>(request.shards)) == request.shard - 1) plays.push_back(all[i]);
   }
   for (Play& p : plays) p.dir = scratch / (std::to_string(p.level) + "-" + std::to_string(p.seed));
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t jobs = std::min<size_t>(kMaxJobs, cores);
+  const size_t jobs = UsableCpus();
 
   ProgressBar progress(plays.size());
   size_t next = 0, done = 0;
@@ -897,11 +1084,11 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
       if (auto text = Files::ReadAll((p.dir / "replay.json").string())) replays[ReplayName(p)] = *text;
   fs::remove_all(scratch, ec);
 
-  if (request.shards == 1) return WriteReport(request, levels, plays, replays, content, assetsDir);
+  if (!request.part && request.shards == 1) return WriteReport(request, levels, plays, replays, content, assetsDir);
   // A shard keeps every replay of a play not won: whether its level fails is known only once
   // the shards are merged.
   const std::string part = (out / PartName(request.shard, request.shards)).string();
-  if (Result<void> r = Files::WriteAtomic(part, PartText(request, levels, plays)); !r) {
+  if (Result<void> r = WriteOutputText(part, PartText(request, levels, plays)); !r) {
     std::cerr << "fizzwhirl: --playtest-out: " << r.Error() << "\n";
     return 2;
   }

@@ -47,14 +47,31 @@ struct PlaytestRequest {
   int shard = 1, shards = 1;
   std::vector<std::string> mergeDirs;  // --playtest-merge: the report from the parts there
   std::string contentDigest;           // of the content folder, kept in parts and replays
+  bool part = false;                   // --playtest-shard was given: a part even for 1/1
 };
 
 class Playtest {
  public:
-  static constexpr int kMaxJobs = 8;
   static constexpr double kGameSecondsLimit = 300;  // a play still going then is a stuck board
   static constexpr double kWallSecondsLimit = 120;  // a child still running then has hung
-  static constexpr uint64_t kSeedsPerLevel = 1000;  // play i of level L has the seed 1000 * L + i
+  static constexpr uint64_t kSeedsPerLevel = 1000;  // play i <= 1000 of level L has the seed 1000 * L + i
+  // What --playtest and --playtest-shard take, and so what a part may say.
+  static constexpr int kMaxPlaysPerLevel = 100'000;  // each a process of its own
+  static constexpr int kMaxShards = 999'999;
+
+  // The seed of play i (from 1) of level L: 1000 L + i for the first thousand plays, as every
+  // report so far has used; past them L * 2^32 + i, above every level's first thousand, so
+  // that no two plays of a playtest of any size share a seed.
+  static uint64_t SeedOf(int level, int play);
+
+  // The plays run side by side: one a CPU this process may use, as the CPU affinity mask and
+  // the control group's CPU quota allow (a container or `taskset` gives fewer than the machine
+  // has).
+  static unsigned UsableCpus();
+  // The CPUs a quota allows: cpuMax is cgroup v2's cpu.max ("max 100000", "250000 100000"),
+  // or v1's "quota period" (cpu.cfs_quota_us, cpu.cfs_period_us; -1 for none). No quota, or
+  // text that is none of these: cpus. Otherwise the quota rounded up, at least 1, at most cpus.
+  static unsigned CpusUnderQuota(const std::string& cpuMax, unsigned cpus);
 
   // Plays every level (or request.levels) request.playsPerLevel times and writes the report
   // into request.outDir, with the replays of the failing plays in playtest-replays/ beside it.

@@ -1,7 +1,6 @@
 #include "pool/PoolingManager.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
@@ -10,15 +9,12 @@
 #include "core/Checks.h"
 #include "core/GameManager.h"
 #include "core/SessionStats.h"
-#include "levels/LevelManager.h"
-#include "levels/Map.h"
 #include "obstacles/ChainCreator.h"
 #include "obstacles/DropObject.h"
 #include "obstacles/Padlock.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Scheduler.h"
-#include "platform/Time.h"
 
 namespace fw {
 
@@ -61,13 +57,10 @@ BubbleController* Controller() {
   return GameManager::Instance ? GameManager::Instance->bubbleController : nullptr;
 }
 
-Vec3 SpawnPoint(unsigned slot, unsigned inFrame) {
+Vec3 SpawnPoint(unsigned slot) {
   BubbleController* bc = Controller();
   Vec3 p = bc && bc->bubbleInstantiatePosition ? bc->bubbleInstantiatePosition->Position() : Vec3{};
-  float width = 0;
-  if (LevelManager* lm = LevelManager::Instance)
-    if (const Map* map = lm->GetMap(lm->CurrentMapIndex())) width = map->GetCreationWidth();
-  const Vec2 offset = SpawnOffset(slot, inFrame, width);
+  const Vec2 offset = SpawnOffset(slot);
   p.x += offset.x;
   p.y += offset.y;
   return p;
@@ -75,26 +68,17 @@ Vec3 SpawnPoint(unsigned slot, unsigned inFrame) {
 
 }  // namespace
 
-// A pour that entered on one point fell as one packed ball; on a post under that point (the
-// twin map) it balanced as a tower with no group to tap, since Box2D never pushes apart two
-// circles on one centre. So each object takes the next column of a fixed shuffle across the
-// creation area, and what is handed out in one frame stacks upwards a row per full width, out
-// of sight above the board. The place depends only on the counts, never on the generator:
-// colours drawn for a seed stay the same.
-Vec2 SpawnOffset(unsigned slot, unsigned inFrame, float width) {
-  const unsigned columns =
-      width > kSpawnPitch ? 1 + static_cast<unsigned>((width - 0.5f * kSpawnPitch) / kSpawnPitch) : 1;
-  // Consecutive slots jump about half the width, and any `columns` of them in a row fill every
-  // column once.
-  unsigned stride = columns / 2 + 1;
-  while (std::gcd(stride, columns) != 1) ++stride;
-  const unsigned column = (slot % columns) * stride % columns;
-  const unsigned row = inFrame / columns;
-  // Odd rows sit half a pitch over, so a column is never one straight tower.
-  const float span = columns > 1 ? static_cast<float>(columns - 1) * kSpawnPitch + 0.5f * kSpawnPitch : 0.f;
-  float x = -0.5f * span + static_cast<float>(column) * kSpawnPitch;
-  if (columns > 1 && row % 2 == 1) x += 0.5f * kSpawnPitch;
-  return {x, static_cast<float>(row) * kSpawnPitch};
+// Every object enters at the spawn point, all but on it. Two circles on one centre are a fault
+// of the physics, not a place: Box2D has no normal between them to part them along, so a pour
+// on one point fell as one overlapped stack and could balance on a post as a tower. The next
+// of 64 spots of a fixed grid, 0.04 apart across and 0.03 down, takes that away: the furthest
+// lies 0.25 from the point, about half a bubble's radius, so the pour still falls from the
+// spawn point as one shower. The spot follows from the count alone and draws nothing from the
+// random generator, so a seed plays the same game every time.
+Vec2 SpawnOffset(unsigned slot) {
+  const unsigned column = slot % kSpawnColumns, row = (slot / kSpawnColumns) % kSpawnColumns;
+  return {kSpawnStepX * (static_cast<float>(column) - 0.5f * static_cast<float>(kSpawnColumns - 1)),
+          -kSpawnStepY * static_cast<float>(row)};
 }
 
 PoolingManager::PoolingManager(PoolingManagerDef def)
@@ -133,14 +117,6 @@ void PoolingManager::Awake() {
     list->reserve(kRoom);
 }
 
-unsigned PoolingManager::SpawnedThisFrame() {
-  if (spawnFrame_ != Time::frameCount) {
-    spawnFrame_ = Time::frameCount;
-    spawnedThisFrame_ = 0;
-  }
-  return spawnedThisFrame_++;
-}
-
 void PoolingManager::OnDestroy() {
   if (serving_ && Instance == this) Instance = nullptr;
 }
@@ -148,7 +124,7 @@ void PoolingManager::OnDestroy() {
 Bubble* PoolingManager::GetBubbleFromPool(BubbleType type) {
   Ref<Bubble> ref = TakeFirstAlive(availableBubbles);
   Bubble* bubble = ref.Get();
-  const Vec3 spawn = SpawnPoint(spawned_++, SpawnedThisFrame());
+  const Vec3 spawn = SpawnPoint(spawned_++);
   if (!bubble) {
     const GameBubble& entry = GameBubblesManager::Instance->GetBubble(type);
     SceneObject& obj = World::Get().Instantiate(entry.templateName, spawn);
@@ -229,7 +205,7 @@ Bubble* PoolingManager::GetBubble(int instanceID) const {
 DropObject* PoolingManager::GetDropObjectFromPool() {
   Ref<DropObject> ref = TakeFirstAlive(availableDropObjects);
   DropObject* obj = ref.Get();
-  const Vec3 spawn = SpawnPoint(spawned_++, SpawnedThisFrame());
+  const Vec3 spawn = SpawnPoint(spawned_++);
   if (!obj) {
     obj = World::Get().Instantiate(dropObjectTemplate, spawn).Get<DropObject>();
   } else {

@@ -29,13 +29,14 @@ struct PoolingManagerDef {
   std::string explosionEffectTemplate = "ExplosionEffect";
 };
 
-// Metres between the centres of neighbouring new bubbles: a bubble is 0.91 across.
-constexpr float kSpawnPitch = 1.0f;
+// The grid of spots around the spawn point that keeps two new objects off one centre.
+constexpr unsigned kSpawnColumns = 8;
+constexpr float kSpawnStepX = 0.04f;
+constexpr float kSpawnStepY = 0.03f;
 
-// Where the slot-th object handed out at the spawn point enters, relative to it, when it is the
-// inFrame-th of its frame: a column across a creation area `width` wide (centred on the spawn
-// point), rows upwards for a pour wider than the area. The same counts give the same place.
-Vec2 SpawnOffset(unsigned slot, unsigned inFrame, float width);
+// Where the slot-th object handed out at the spawn point enters, relative to it: the next spot
+// of a fixed cycle of kSpawnColumns x kSpawnColumns, the same for the same count.
+Vec2 SpawnOffset(unsigned slot);
 
 class PoolingManager : public Component {
  public:
@@ -138,10 +139,7 @@ class PoolingManager : public Component {
   void AddEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available, SceneObject* effect);
   void Renew(Bubble& bubble);
   bool serving_ = false;
-  unsigned SpawnedThisFrame();
-  unsigned spawned_ = 0;  // objects handed out at the spawn point (wraps harmlessly), for their column
-  uint64_t spawnFrame_ = ~uint64_t{0};
-  unsigned spawnedThisFrame_ = 0;  // for their row
+  unsigned spawned_ = 0;  // objects handed out at the spawn point (wraps, as the cycle does), for their spot
 };
 
 }  // namespace fw

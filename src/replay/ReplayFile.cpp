@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/Json.h"
 #include "platform/Storage.h"
 
 namespace fw {
@@ -15,6 +16,7 @@ using OrderedJson = nlohmann::ordered_json;
 namespace {
 
 constexpr const char* kNotificationsFile = "notifications.json";
+constexpr const char* kServiceLogFile = "analytics.jsonl";
 constexpr int kMaxNesting = 8;  // the deepest member is check.files' values, at depth 3
 
 // nlohmann's parser recurses once per nesting level: a damaged file of a million '[' would
@@ -160,8 +162,12 @@ Result<ReplayData> ParseReplay(std::string_view text) {
   if (text.size() > ReplayData::kMaxFileBytes)
     return Fail("longer than " + std::to_string(ReplayData::kMaxFileBytes) + " bytes");
   if (NestsTooDeep(text)) return Fail("not a replay: nested deeper than any replay is");
-  const Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) return Fail("not valid JSON");
+  // Read as every file of the game is: a member named twice is a damaged replay, since which of
+  // the two was meant is unknown.
+  JsonFault fault;
+  Result<Json> parsed = ParseJsonStrict<Json>(text, &fault);
+  if (!parsed) return Fail(fault.repeatedKey.empty() ? "not valid JSON" : fault.where + ": " + fault.what);
+  const Json& j = *parsed;
   if (!j.is_object()) return Fail("not a JSON object");
   ReplayData r;
   // The format first: a later format may have other members, and saying so is the better message.
@@ -248,8 +254,11 @@ std::vector<ReplayEvent> ReadEventLines(std::string_view text) {
   while (at < text.size()) {
     const size_t end = text.find('\n', at);
     if (end == std::string_view::npos) break;  // a line without its end was cut short
-    const Json j = Json::parse(text.substr(at, end - at), nullptr, false);
+    if (out.size() >= ReplayData::kMaxEvents) break;  // as many as a replay takes
+    const Result<Json> line = ParseJsonStrict<Json>(text.substr(at, end - at));
     at = end + 1;
+    if (!line) break;
+    const Json& j = *line;
     if (!j.is_object() || !j.contains("frame") || !j["frame"].is_number_unsigned() || !j.contains("down") ||
         !j["down"].is_boolean() || !j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
       break;
@@ -309,7 +318,7 @@ Result<std::map<std::string, std::string>> ReadPlayerFiles(const std::string& da
   std::error_code ec;
   for (fs::directory_iterator it(dataDir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (!IsPlayerFileName(name) || !it->is_regular_file(ec)) continue;
+    if (!IsPlayerFileName(name) || GrowsWithPlay(name) || !it->is_regular_file(ec)) continue;
     auto text = Files::ReadAll(it->path().string());
     if (!text) return Fail(text.Error());
     if (text->size() > ReplayData::kMaxPlayerFileBytes)
@@ -322,9 +331,44 @@ Result<std::map<std::string, std::string>> ReadPlayerFiles(const std::string& da
   return out;
 }
 
+bool GrowsWithPlay(std::string_view name) { return name == kServiceLogFile; }
+
+std::map<std::string, int64_t> GrowingFileEnds(const std::string& dataDir) {
+  std::map<std::string, int64_t> ends;
+  std::error_code ec;
+  const fs::path path = fs::path(dataDir) / kServiceLogFile;
+  if (const auto size = fs::file_size(path, ec); !ec && fs::is_regular_file(path, ec))
+    ends[kServiceLogFile] = static_cast<int64_t>(size);
+  return ends;
+}
+
+Result<std::map<std::string, uint64_t>> DigestRunFiles(const std::string& dataDir,
+                                                       const std::map<std::string, int64_t>& ends) {
+  auto files = ReadPlayerFiles(dataDir);
+  if (!files) return Fail(files.Error());
+  std::map<std::string, uint64_t> digests = DigestPlayerFiles(*files);
+  const std::string path = (fs::path(dataDir) / kServiceLogFile).string();
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return digests;
+  const auto end = ends.find(kServiceLogFile);
+  const int64_t from = end == ends.end() ? 0 : end->second;
+  uint64_t hash = Fnv1a64("");
+  bool added = false;
+  const Result<void> read = Files::ReadFrom(path, from, [&](std::string_view bytes) {
+    hash = Fnv1a64(bytes, hash);
+    added = true;
+  });
+  if (!read) return Fail(read.Error());
+  // A file the run added nothing to is as if it were not there, as in a folder it started without.
+  if (added) digests[kServiceLogFile] = hash;
+  return digests;
+}
+
 uint64_t PlayerFileDigest(const std::string& name, const std::string& text) {
   if (name == kNotificationsFile) {
-    Json j = Json::parse(text, nullptr, false);
+    Json j;
+    if (!FindShapeFault(text, kMaxNesting))
+      if (Result<Json> parsed = ParseJsonStrict<Json>(text)) j = std::move(*parsed);
     if (j.is_array()) {
       for (Json& record : j)
         if (record.is_object()) record.erase("due");

@@ -68,7 +68,18 @@ Result<std::string> ContentDigest(const std::string& dir);
 // Which files of a data directory are the player's: the JSON files at its top level, without
 // the temporary files of an atomic write and the damaged files moved aside.
 bool IsPlayerFileName(std::string_view name);
+// The player files a replay starts from: all but the ones that grow with play.
 Result<std::map<std::string, std::string>> ReadPlayerFiles(const std::string& dataDir);
+// The services' line file (analytics.jsonl) grows by a line at every screen and event without
+// end, and the game only ever appends to it: no replay starts from it (a long-time player's
+// would outgrow what a replay keeps), and the check compares the lines the run added.
+bool GrowsWithPlay(std::string_view name);
+// Where each growing file of the folder ends now, so that what a run adds can be told apart.
+std::map<std::string, int64_t> GrowingFileEnds(const std::string& dataDir);
+// The digests the check compares at a run's end: those of the player files, and of each growing
+// file the bytes past where `ends` says it ended at the start (the whole of one that was not there).
+Result<std::map<std::string, uint64_t>> DigestRunFiles(const std::string& dataDir,
+                                                       const std::map<std::string, int64_t>& ends);
 // The digest of a player file as the check compares it. The notifications file's due times
 // are wall-clock times of the run, so they are left out.
 uint64_t PlayerFileDigest(const std::string& name, const std::string& text);

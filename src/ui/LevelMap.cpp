@@ -81,7 +81,7 @@ void LevelMapController::Build(int levels, int frontier) {
   SceneObject* root = content.Get();
   if (!root) return;
   World& w = World::Get();
-  const std::vector<SceneObject*> old = root->Children();
+  const std::vector<SceneObject*> old(root->Children().begin(), root->Children().end());
   for (SceneObject* child : old) w.Destroy(*child);
   levels_ = levels;
   const int current = gameManager ? gameManager->level : frontier;

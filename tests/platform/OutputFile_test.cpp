@@ -120,6 +120,20 @@ TEST_P(OutputFileRefuses, WhatAppearsThereDuringTheWrite) {
   ExpectOnly({"shot.png"});
 }
 
+// A file written as the run goes: in its place at once, over a regular file or nothing only.
+TEST_P(OutputFileRefuses, WhatStandsWhereAFileIsWrittenAsTheRunGoes) {
+  const Row& row = GetParam();
+  const std::string path = dir + "/replay.json.events";
+  row.make(path);
+  const Result<std::FILE*> r = OpenOutputFile(path);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.Error().find(path + ": " + row.message), std::string::npos) << r.Error();
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & S_IFMT, row.kind) << "left as it was";
+  ExpectOnly({"replay.json.events"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, OutputFileRefuses, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) {
                            std::string n = info.param.name;
@@ -127,6 +141,22 @@ INSTANTIATE_TEST_SUITE_P(Table, OutputFileRefuses, testing::ValuesIn(kRows),
                              if (c == ' ') c = '_';
                            return n;
                          });
+
+TEST_F(OutputFileTest, AFileWrittenAsTheRunGoesIsInPlaceFromTheStart) {
+  const std::string path = dir + "/replay.json.events";
+  {
+    std::ofstream old(path);
+    old << "a crashed run's events";
+  }
+  const Result<std::FILE*> r = OpenOutputFile(path);
+  ASSERT_TRUE(r) << r.Error();
+  EXPECT_EQ(Read(path), "") << "a fresh file in the old one's place";
+  ASSERT_GE(std::fputs("one line\n", *r), 0);
+  std::fflush(*r);
+  EXPECT_EQ(Read(path), "one line\n") << "there as it is written";
+  std::fclose(*r);
+  ExpectOnly({"replay.json.events"});
+}
 
 TEST_F(OutputFileTest, AMissingFolderIsNamed) {
   const std::string path = dir + "/missing/shot.png";

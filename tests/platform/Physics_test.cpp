@@ -814,6 +814,7 @@ TEST_F(PhysicsTest, BadShapesNeverAbortAndStillCollide) {
     SCOPED_TRACE(c.name);
     Reset();
     warnings.clear();
+    Log::ForgetWarnings();  // each case is a run of its own
     SceneObject& odd = World::Get().Create("odd");
     c.make(odd);
     // A floor well below, so that a ball that misses the shape stops somewhere and says so.

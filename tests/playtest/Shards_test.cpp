@@ -75,6 +75,19 @@ TEST_F(PlaytestShards, TwoShardsMergedAreTheOneMachineRunByteForByte) {
     EXPECT_EQ(ReadText(root + "/merged/playtest-replays/" + r), ReadText(root + "/one/playtest-replays/" + r)) << r;
 }
 
+// One machine's share as one shard: the same plays, kept as a part, and merged the same report.
+TEST_F(PlaytestShards, OneShardMergedIsTheOneMachineRun) {
+  ASSERT_EQ(Playtest(root + "/one").status, 1);
+  const GameRun part = Playtest(root + "/shard", {"--playtest-shard", "1/1"});
+  ASSERT_EQ(part.status, 0) << part.err;
+  EXPECT_TRUE(fs::exists(root + "/shard/playtest-part-1-of-1.json"));
+  EXPECT_FALSE(fs::exists(root + "/shard/playtest.md"));
+  const GameRun merged = Game({"--playtest-merge", root + "/shard", "--playtest-out", root + "/merged"});
+  ASSERT_EQ(merged.status, 1) << merged.err;
+  for (const char* file : {"playtest.md", "playtest.png"})
+    EXPECT_EQ(ReadText(root + "/merged/" + file), ReadText(root + "/one/" + file)) << file;
+}
+
 TEST_F(PlaytestShards, TheReportLinksTheReplaysOfTheFailingPlaysAndTheyReplay) {
   ASSERT_EQ(Playtest(root + "/out").status, 1);
   const std::string md = ReadText(root + "/out/playtest.md");

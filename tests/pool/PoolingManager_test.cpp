@@ -1,4 +1,4 @@
-// Where the pool hands out bubbles (spread across the creation area, never on one centre), and
+// Where the pool hands out bubbles (at the spawn point, never two on one centre), and
 // what a bubble's earlier life can still do once it is parked and handed out again: nothing.
 #include <gtest/gtest.h>
 
@@ -9,8 +9,7 @@
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
-#include "levels/LevelManager.h"
-#include "levels/Map.h"
+#include "obstacles/DropObject.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
@@ -33,55 +32,71 @@ bool TwoShareACentre(std::vector<Vec2> at) {
 
 using Pool = GameFixture;
 
-TEST_F(Pool, BubblesHandedOutTogetherEnterAcrossTheCreationArea) {
-  StartGame();
-  ClearBoard();
+// Every object the pool hands out at the spawn point starts on it: never further off than the
+// small step that keeps two circles off one centre, well under a bubble's radius (0.455).
+constexpr float kAtTheSpawnPoint = 0.26f;
+constexpr int kPerCase = 16;
+
+struct HandOut {
+  const char* what;
+  int level;
+  bool parkFirst;  // the objects come out of the pool's parked ones, not new
+  bool dropObject;
+};
+
+const HandOut kHandOutCases[] = {
+    {"new bubbles", kPlainLevel, false, false},
+    {"reused bubbles", kPlainLevel, true, false},
+    {"new drop objects", kDropObjectLevel, false, true},
+    {"reused drop objects", kDropObjectLevel, true, true},
+};
+
+// Through the game's own calls: the bubble controller's CreateBubble (the opening pour and
+// every refill) and the pool's drop objects (released two seconds into the play).
+std::vector<Vec2> HandOutAtTheSpawnPoint(const HandOut& c) {
+  PoolingManager& pool = *PoolingManager::Instance;
   BubbleController* bc = GameManager::Instance->bubbleController;
-  const Vec2 spawn = bc->bubbleInstantiatePosition->Position().xy();
-  const Map* map = LevelManager::Instance->GetMap(LevelManager::Instance->CurrentMapIndex());
-  ASSERT_NE(map, nullptr);
-  const float half = 0.5f * map->GetCreationWidth();
-  ASSERT_GT(half, 3.0f);
-  for (int i = 0; i < 64; ++i) bc->CreateBubble(BubbleType::Red);
-  const std::vector<Vec2> at = Centres();
-  ASSERT_EQ(at.size(), 64u);
-  EXPECT_FALSE(TwoShareACentre(at));
-  float left = 0, right = 0;
-  for (Vec2 p : at) {
-    EXPECT_LE(std::abs(p.x - spawn.x), half + 1e-4f);
-    EXPECT_GE(p.y, spawn.y - 1e-4f);  // rows go up, out of sight, never into the heap
-    left = std::min(left, p.x - spawn.x);
-    right = std::max(right, p.x - spawn.x);
+  std::vector<Vec2> at;
+  if (c.dropObject) {
+    std::vector<DropObject*> taken;
+    if (c.parkFirst) {
+      for (int i = 0; i < kPerCase; ++i) taken.push_back(pool.GetDropObjectFromPool());
+      for (DropObject* d : taken) pool.AddDropObjectIntoPool(d);
+      EXPECT_GE(pool.AvailableDropObjects().size(), static_cast<size_t>(kPerCase));
+    } else {
+      EXPECT_TRUE(pool.AvailableDropObjects().empty());
+    }
+    for (int i = 0; i < kPerCase; ++i) {
+      DropObject* d = pool.GetDropObjectFromPool();
+      if (c.parkFirst) {
+        EXPECT_NE(std::find(taken.begin(), taken.end(), d), taken.end());
+      }
+      at.push_back(d->Object().Position().xy());
+    }
+    return at;
   }
-  // The whole width is used, not a ball in the middle.
-  EXPECT_LT(left, -0.8f * half);
-  EXPECT_GT(right, 0.8f * half);
+  if (c.parkFirst) pool.AddAllContentsIntoPool();
+  EXPECT_EQ(pool.AvailableBubbles().size() >= static_cast<size_t>(kPerCase), c.parkFirst);
+  const int created = pool.BubblesCreated();
+  for (int i = 0; i < kPerCase; ++i) {
+    bc->CreateBubble(BubbleType::Red);
+    at.push_back(pool.Bubbles().back().Get()->Object().Position().xy());
+  }
+  EXPECT_EQ(pool.BubblesCreated(), c.parkFirst ? created : created + kPerCase);
+  return at;
 }
 
-// The place of a new bubble follows from its counts alone: the same counts give the same
-// place, the first bubbles of a pour are apart by at least a bubble, and consecutive refills
-// (one per frame) jump across the area instead of landing on one another.
-TEST(SpawnOffset, IsDeterministicInsideTheAreaAndSpreads) {
-  for (const float width : {0.f, 0.5f, 3.f, 7.5f, 12.f}) {
-    SCOPED_TRACE(width);
-    std::vector<Vec2> pour;
-    for (unsigned i = 0; i < 60; ++i) {
-      const Vec2 p = SpawnOffset(100 + i, i, width);
-      EXPECT_EQ(p, SpawnOffset(100 + i, i, width));
-      EXPECT_LE(std::abs(p.x), 0.5f * width + 1e-4f);
-      EXPECT_GE(p.y, 0.f);
-      pour.push_back(p);
-    }
-    for (size_t a = 0; a < pour.size(); ++a)
-      for (size_t b = a + 1; b < pour.size(); ++b) EXPECT_GE(Distance(pour[a], pour[b]), 0.99f * kSpawnPitch);
-    if (width >= 3.f) {
-      // Refills of one per frame stay on the bottom row, each far from the one before.
-      for (unsigned i = 0; i < 20; ++i) {
-        const Vec2 p = SpawnOffset(i, 0, width), q = SpawnOffset(i + 1, 0, width);
-        EXPECT_EQ(p.y, 0.f);
-        EXPECT_GE(std::abs(p.x - q.x), 0.3f * width);
-      }
-    }
+TEST_F(Pool, EveryObjectHandedOutStartsAtTheSpawnPoint) {
+  for (const HandOut& c : kHandOutCases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    StartGame(c.level);
+    const Vec2 spawn = GameManager::Instance->bubbleController->bubbleInstantiatePosition->Position().xy();
+    const std::vector<Vec2> at = HandOutAtTheSpawnPoint(c);
+    ASSERT_EQ(at.size(), static_cast<size_t>(kPerCase));
+    for (Vec2 p : at) EXPECT_LE(Distance(p, spawn), kAtTheSpawnPoint) << p.x - spawn.x << ", " << p.y - spawn.y;
+    EXPECT_FALSE(TwoShareACentre(at));
   }
 }
 

@@ -70,6 +70,7 @@ TEST_F(SettingsFile, ABadFileOrMemberFallsBackToTheDefaultSizeWithAWarning) {
     fs::remove_all(folder->Path());
     fs::create_directories(folder->Path());
     warnings.clear();
+    Log::ForgetWarnings();  // each case is a run of its own
     Write(c.text);
     EXPECT_FALSE(Settings::Window());
     ASSERT_EQ(warnings.size(), 1u);
@@ -152,6 +153,7 @@ TEST_F(SettingsFile, OddValuesOfTheCardsMembersKeepTheirDefaultsWithAWarning) {
     fs::remove_all(folder->Path());
     fs::create_directories(folder->Path());
     warnings.clear();
+    Log::ForgetWarnings();  // each case is a run of its own
     Write(c.text);
     Settings::Load();
     EXPECT_FLOAT_EQ(Settings::EffectsVolume(), c.volume);

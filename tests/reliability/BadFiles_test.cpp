@@ -17,6 +17,7 @@
 
 #include "reliability/GameProcess.h"
 #include "support/TempDir.h"
+#include "support/TestContent.h"
 
 namespace fw::reliability {
 namespace {
@@ -559,6 +560,170 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadFile, testing::ValuesIn(Rows()), RowName);
+
+// ---------------------------------------------------------------- files the game is handed
+
+// A playtest part or a replay, made by the game itself once, then damaged. Every damaged form
+// stops the run with exit 2 and a message naming the file, within the same 2 GiB of address
+// space, before anything is written.
+struct HandedRow {
+  const char* name;
+  bool replay;  // else a playtest part
+  std::function<std::string(const nlohmann::ordered_json& valid)> text;
+  const char* message;
+};
+
+// One large text, made only for the rows that want it.
+std::string Brackets() { return std::string(60u << 20, '['); }
+
+std::string WithPart(const nlohmann::ordered_json& valid, const std::function<void(nlohmann::ordered_json&)>& change) {
+  nlohmann::ordered_json j = valid;
+  change(j);
+  return j.dump(1);
+}
+
+// The valid text with one more member named again at its end (the JSON library would keep
+// only one of the two).
+std::string RepeatLast(const nlohmann::ordered_json& valid, const std::string& member) {
+  std::string text = valid.dump();
+  text.pop_back();
+  return text + ",\"" + member + "\":" + valid[member].dump() + "}";
+}
+
+const HandedRow kHandedRows[] = {
+    {"a part listing no levels", false,
+     [](const auto& v) { return WithPart(v, [](auto& j) { j["levels"] = nlohmann::ordered_json::array(); j["plays"] = nlohmann::ordered_json::array(); }); },
+     "not a playtest part (it lists no levels)"},
+    {"a part of 2^31-1 plays a level", false,
+     [](const auto& v) { return WithPart(v, [](auto& j) { j["playsPerLevel"] = 2147483647; }); },
+     "\"playsPerLevel\" is not a whole number from 1 to 100000"},
+    {"a part of 2^31-1 shards", false,
+     [](const auto& v) { return WithPart(v, [](auto& j) { j["shard"] = {1, 2147483647}; }); },
+     "\"shard\" is not [K, N] with 1 <= K <= N <= 999999"},
+    {"a part of 999999 shards, the others missing", false,
+     [](const auto& v) { return WithPart(v, [](auto& j) { j["shard"] = {1, 999999}; }); }, "shard 2 of 999999 is missing"},
+    {"a part of 60 MB of brackets", false, [](const auto&) { return Brackets(); },
+     "not a playtest part (nested deeper than 64 levels)"},
+    {"a part naming a member twice", false, [](const auto& v) { return RepeatLast(v, "levels"); },
+     "not a playtest part (duplicate key \"levels\")"},
+    {"a part listing a level twice", false,
+     [](const auto& v) {
+       return WithPart(v, [](auto& j) {
+         j["levels"] = {2, 2};
+         j["plays"].push_back(j["plays"][0]);
+       });
+     },
+     "levels[1] is 2, not above the level before it"},
+    {"a part holding a play twice", false,
+     [](const auto& v) {
+       return WithPart(v, [](auto& j) {
+         j["playsPerLevel"] = 2;
+         j["plays"].push_back(j["plays"][0]);
+       });
+     },
+     "plays[1] repeats the play of level 2 with the seed 2001"},
+    {"a part of more plays than its plan", false,
+     [](const auto& v) { return WithPart(v, [](auto& j) { j["plays"].push_back(j["plays"][0]); }); },
+     "it holds 2 plays, and shard 1 of 1 of 1 levels played 1 times plays 1"},
+    {"a part of 2^31-1 reshuffles", false,
+     [](const auto& v) { return WithPart(v, [](auto& j) { j["plays"][0]["reshuffles"] = 2147483647; }); },
+     "plays[0]: \"reshuffles\" is not a whole number from 0 to"},
+    {"a part of a fraction of moves", false,
+     [](const auto& v) { return WithPart(v, [](auto& j) { j["plays"][0]["movesLeft"] = 1.5; }); },
+     "plays[0]: \"movesLeft\" is not a whole number from 0 to 9999"},
+    {"a part of a level past the range", false,
+     [](const auto& v) { return WithPart(v, [](auto& j) { j["levels"] = {4294967298.0}; }); },
+     "levels[0] is not a level number from 1 to 1000000"},
+    {"a part of a seed of another level", false,
+     [](const auto& v) { return WithPart(v, [](auto& j) { j["plays"][0]["seed"] = 1001; }); },
+     "plays[0].seed is not the seed of a play of level 2"},
+    {"a part not JSON", false, [](const auto& v) { return v.dump().substr(0, 40); }, "not a playtest part (not valid JSON)"},
+    {"a replay naming a member twice", true, [](const auto& v) { return RepeatLast(v, "seed"); },
+     "repeats the member \"seed\" in one object"},
+    {"a replay naming a player file twice", true,
+     [](const auto& v) {
+       std::string text = WithPart(v, [](auto& j) { j["files"]["stars.json"] = "{}"; });
+       const std::string file = "\"stars.json\": \"{}\"";
+       return text.insert(text.find(file), file + ",");
+     },
+     "files.stars.json: repeats the member \"stars.json\" in one object"},
+    {"a replay of 60 MB of brackets", true, [](const auto&) { return Brackets(); }, "nested deeper than any replay is"},
+};
+
+// What the game made: a part of shard 1 of 1 of one quick play, and a replay of one second.
+struct Handed {
+  std::optional<TempDir> folder;
+  nlohmann::ordered_json part, replay;
+  std::string error;
+};
+
+const Handed& MadeByTheGame() {
+  static Handed made = [] {
+    Handed h;
+    const std::string root = h.folder.emplace("fizz-handed").Path();
+    const GameRun shard = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--playtest", "1",
+                                                "--playtest-levels", std::to_string(kQuickWinLevel),
+                                                "--playtest-shard", "1/2", "--playtest-out", root + "/part",
+                                                "--data-dir", root + "/data"}));
+    const GameRun record = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--seconds", "1",
+                                                 "--data-dir", root + "/data", "--record", root + "/replay.json"}));
+    if (shard.status != 0 || record.status != 0) {
+      h.error = shard.err + record.err;
+      return h;
+    }
+    h.part = nlohmann::ordered_json::parse(ReadText(root + "/part/playtest-part-1-of-2.json"));
+    h.part["shard"] = {1, 1};
+    h.replay = nlohmann::ordered_json::parse(ReadText(root + "/replay.json"));
+    return h;
+  }();
+  return made;
+}
+
+class HandedFile : public testing::TestWithParam<HandedRow> {};
+
+TEST_P(HandedFile, IsRefusedNamingItself) {
+  const HandedRow& row = GetParam();
+  const Handed& made = MadeByTheGame();
+  ASSERT_EQ(made.error, "");
+  const TempDir folder("fizz-handed-row");
+  const std::string root = folder;
+  std::string path;
+  std::vector<std::string> args = {"--headless", "--content", kTestContentDir, "--data-dir", root + "/data"};
+  if (row.replay) {
+    path = root + "/replay.json";
+    args.insert(args.end(), {"--replay", path});
+  } else {
+    fs::create_directories(root + "/parts");
+    path = root + "/parts/playtest-part-1-of-1.json";
+    args.insert(args.end(), {"--playtest-merge", root + "/parts", "--playtest-out", root + "/out"});
+  }
+  WriteText(path, row.text(row.replay ? made.replay : made.part));
+  std::vector<std::string> command = GameCommand(args);
+  if (!kSanitized && fs::exists("/usr/bin/prlimit")) command.insert(command.begin(), {"/usr/bin/prlimit", "--as=2147483648", "--"});
+  const GameRun run = RunToEnd(command, 120);
+  RecordProperty("message", run.err.substr(0, run.err.find('\n')));
+  SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
+  ASSERT_FALSE(run.timedOut) << "hangs";
+  ASSERT_FALSE(run.Crashed()) << "signal " << run.signal;
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(row.replay ? "fizzwhirl: --replay: " + path + ": " : "fizzwhirl: --playtest-merge: "),
+            std::string::npos);
+  if (!row.replay && std::string(row.message).rfind("shard ", 0) != 0) {
+    EXPECT_NE(run.err.find(path + ": "), std::string::npos) << "names the part";
+  }
+  EXPECT_NE(run.err.find(row.message), std::string::npos) << "expected: " << row.message;
+  EXPECT_LT(run.err.size(), 600u) << "one short message";
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(fs::exists(root + "/out/playtest.md")) << "nothing written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HandedFile, testing::ValuesIn(kHandedRows),
+                         [](const testing::TestParamInfo<HandedRow>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace fw::reliability

@@ -65,14 +65,29 @@ const ArgumentRow kArgumentRows[] = {
     {"playtest past the limit", {"--playtest", "100001"}, 2, "from 1 to 100000"},
     {"playtest level zero", {"--playtest", "1", "--playtest-levels", "1,0"}, 2, "--playtest-levels: expected a level"},
     {"playtest level not a number", {"--playtest", "1", "--playtest-levels", "2,x"}, 2, "got 'x'"},
+    {"playtest level list with an empty item", {"--playtest", "1", "--playtest-levels", "1,,2"}, 2, "--playtest-levels: expected a level number, a whole number from 1 to 1000000; got ''"},
+    {"playtest level list empty", {"--playtest", "1", "--playtest-levels", ""}, 2, "got ''"},
     {"empty data dir", {"--data-dir", ""}, 2, "--data-dir: expected a path; got an empty one"},
     {"empty content", {"--content", ""}, 2, "--content: expected a path; got an empty one"},
     {"empty screenshot", {"--screenshot", ""}, 2, "--screenshot: expected a path; got an empty one"},
     {"empty playtest out", {"--playtest-out", ""}, 2, "--playtest-out: expected a path; got an empty one"},
+    {"window empty", {"--window", ""}, 2, "--window: expected WxH between 64x64 and 8192x8192; got ''"},
+    {"autoplay taps in hexadecimal", {"--autoplay-taps", "0x10"}, 2, "--autoplay-taps: expected the built-in player's last tap, a whole number from 0 to 1000000000; got '0x10'"},
+    {"autoplay taps negative", {"--autoplay-taps", "-1"}, 2, "got '-1'"},
+    {"autoplay taps fraction", {"--autoplay-taps", "1.5"}, 2, "got '1.5'"},
+    {"showcase unknown", {"--showcase", "nope"}, 2, "--showcase: expected map, pause, settings or win; got 'nope'"},
+    {"seed given twice", {"--seed", "1", "--seed", "2"}, 2, "fizzwhirl: --seed: "},
+    {"an unknown option", {"--nope"}, 2, "fizzwhirl: The following argument was not expected: --nope"},
+    {"empty record", {"--record", ""}, 2, "--record: expected a path; got an empty one"},
+    {"record with a merge", {"--playtest-merge", "parts", "--record", "r.json"}, 2, "--playtest-merge excludes --record"},
+    {"replay with a playtest", {"--playtest", "1", "--replay", "r.json"}, 2, "excludes --replay"},
+    {"empty replay", {"--replay", ""}, 2, "--replay: expected a path; got an empty one"},
+    {"playtest shard zero", {"--playtest", "1", "--playtest-shard", "0/2"}, 2, "--playtest-shard: expected K/N"},
     // The edges of the ranges are taken.
     {"largest seed, shortest run", {"--seed", "18446744073709551615", "--seconds", "0.01"}, 0, ""},
     {"seed zero, one play limit", {"--seed", "0", "--plays", "1", "--seconds", "1"}, 0, ""},
     {"smallest window", {"--window", "64x64", "--seconds", "0.5"}, 0, ""},
+    {"no autoplay taps", {"--autoplay", "--autoplay-taps", "0", "--seconds", "0.5"}, 0, ""},
 };
 
 class Argument : public testing::TestWithParam<ArgumentRow> {};
@@ -262,6 +277,177 @@ TEST_P(BadPath, IsReportedNamingThePath) {
 INSTANTIATE_TEST_SUITE_P(Table, BadPath, testing::ValuesIn(kPathRows),
                          [](const testing::TestParamInfo<PathRow>& info) {
                            return Name(std::string(info.param.option) + "_" + ThingName(info.param.thing));
+                         });
+
+// ---------------------------------------------------------------- every file the game writes
+
+// Each output the game can write, with a FIFO, a link to a file, a link to /dev/null and a
+// folder (for the replays' folder: a link to a folder) at its name: refused before the run with
+// a message naming it and exit 2, never waited on, never written through, left as it was.
+enum class Output { kScreenshot, kRecord, kRecordEvents, kReport, kChart, kPart, kReplayFolder, kMergedReport, kSummary };
+enum class Standing { kFifo, kLinkToFile, kLinkToNull, kFolder };
+
+struct OutputRow {
+  Output output;
+  Standing standing;
+};
+
+const char* OutputName(Output o) {
+  switch (o) {
+    case Output::kScreenshot: return "screenshot";
+    case Output::kRecord: return "record";
+    case Output::kRecordEvents: return "record events";
+    case Output::kReport: return "playtest report";
+    case Output::kChart: return "playtest chart";
+    case Output::kPart: return "playtest part";
+    case Output::kReplayFolder: return "playtest replays";
+    case Output::kMergedReport: return "merged report";
+    case Output::kSummary: return "playtest summary";
+  }
+  return "";
+}
+
+const char* StandingName(Standing s) {
+  switch (s) {
+    case Standing::kFifo: return "a FIFO";
+    case Standing::kLinkToFile: return "a link to a file";
+    case Standing::kLinkToNull: return "a link to dev null";
+    case Standing::kFolder: return "a folder";
+  }
+  return "";
+}
+
+std::vector<OutputRow> OutputRows() {
+  std::vector<OutputRow> rows;
+  for (Output o : {Output::kScreenshot, Output::kRecord, Output::kRecordEvents, Output::kReport, Output::kChart,
+                   Output::kPart, Output::kReplayFolder, Output::kMergedReport, Output::kSummary})
+    for (Standing s : {Standing::kFifo, Standing::kLinkToFile, Standing::kLinkToNull, Standing::kFolder})
+      rows.push_back({o, s});
+  return rows;
+}
+
+// The two parts of a playtest of one quick play in two shards, made once for the merge rows.
+const std::string& Parts() {
+  static const TempDir folder("fizz-parts");
+  static const std::string dir = [] {
+    const std::string out = std::string(folder) + "/parts";
+    for (const char* shard : {"1/2", "2/2"})
+      RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--playtest", "1", "--playtest-levels",
+                            std::to_string(kQuickWinLevel), "--playtest-shard", shard, "--playtest-out", out,
+                            "--data-dir", std::string(folder) + "/data"}));
+    return out;
+  }();
+  return dir;
+}
+
+class OutputPath : public testing::TestWithParam<OutputRow> {};
+
+TEST_P(OutputPath, IsRefusedAndLeftAsItWas) {
+  const OutputRow& row = GetParam();
+  const TempDir folder("fizz-output");
+  const std::string root = folder, out = root + "/out";
+  fs::create_directories(out);
+  std::vector<std::string> args = {"--headless", "--content", kTestContentDir, "--data-dir", root + "/data"};
+  const std::vector<std::string> playtest = {"--playtest", "1", "--playtest-levels", std::to_string(kQuickWinLevel),
+                                             "--playtest-out", out};
+  std::string path, option;
+  switch (row.output) {
+    case Output::kScreenshot:
+      path = out + "/shot.png";
+      option = "--screenshot";
+      args.insert(args.end(), {"--seconds", "0.5", "--screenshot", path});
+      break;
+    case Output::kRecord:
+    case Output::kRecordEvents:
+      path = out + "/replay.json";
+      option = "--record";
+      args.insert(args.end(), {"--seconds", "0.5", "--record", path});
+      if (row.output == Output::kRecordEvents) path += ".events";
+      break;
+    case Output::kReport:
+    case Output::kChart:
+    case Output::kReplayFolder:
+      path = out + (row.output == Output::kReport ? "/playtest.md"
+                    : row.output == Output::kChart ? "/playtest.png"
+                                                   : "/playtest-replays");
+      option = "--playtest-out";
+      args.insert(args.end(), playtest.begin(), playtest.end());
+      break;
+    case Output::kPart:
+      path = out + "/playtest-part-1-of-2.json";
+      option = "--playtest-out";
+      args.insert(args.end(), playtest.begin(), playtest.end());
+      args.insert(args.end(), {"--playtest-shard", "1/2"});
+      break;
+    case Output::kMergedReport:
+      ASSERT_TRUE(fs::exists(Parts() + "/playtest-part-2-of-2.json")) << "the parts were made";
+      path = out + "/playtest.md";
+      option = "--playtest-merge";
+      args.insert(args.end(), {"--playtest-merge", Parts(), "--playtest-out", out});
+      break;
+    case Output::kSummary:
+      path = out + "/play.json";
+      option = "--playtest-summary";
+      args.insert(args.end(), {"--seconds", "0.5", "--playtest-summary", path});
+      break;
+  }
+  const std::string target = root + "/target.txt";
+  WriteText(target, "the link's target");
+  mode_t kind = 0;
+  switch (row.standing) {
+    case Standing::kFifo:
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      kind = S_IFIFO;
+      break;
+    case Standing::kLinkToFile:
+      fs::create_symlink(target, path);
+      kind = S_IFLNK;
+      break;
+    case Standing::kLinkToNull:
+      fs::create_symlink("/dev/null", path);
+      kind = S_IFLNK;
+      break;
+    case Standing::kFolder:
+      // A folder is what the replays' folder should be: a link to one is the fault there.
+      if (row.output == Output::kReplayFolder) {
+        fs::create_directories(root + "/elsewhere");
+        WriteText(root + "/elsewhere/level-1-seed-1001.json", "an old replay elsewhere");
+        fs::create_symlink(root + "/elsewhere", path);
+        kind = S_IFLNK;
+      } else {
+        fs::create_directories(path);
+        kind = S_IFDIR;
+      }
+      break;
+  }
+  const GameRun run = RunToEnd(GameCommand(args), 60);
+  RecordProperty("message", run.err.substr(0, run.err.find('\n')));
+  SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
+  ASSERT_FALSE(run.timedOut) << "waited on what stands there";
+  ASSERT_FALSE(run.Crashed());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("fizzwhirl: " + option + ": " + path + ": is "), std::string::npos) << "names the option and path";
+  EXPECT_EQ(run.out, "") << "refused before the run";
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0) << "still there";
+  EXPECT_EQ(st.st_mode & S_IFMT, kind) << "left as it was";
+  EXPECT_EQ(ReadText(target), "the link's target");
+  if (row.output == Output::kReplayFolder && row.standing == Standing::kFolder) {
+    EXPECT_EQ(ReadText(root + "/elsewhere/level-1-seed-1001.json"), "an old replay elsewhere");
+  }
+  for (const char* other : {"/playtest.md", "/playtest.png", "/playtest-part-1-of-2.json", "/replay.json"})
+    if (out + other != path && row.output != Output::kRecordEvents) {
+      EXPECT_FALSE(fs::exists(out + other)) << other;
+    }
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(out, ec))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file left: " << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OutputPath, testing::ValuesIn(OutputRows()),
+                         [](const testing::TestParamInfo<OutputRow>& info) {
+                           return Name(std::string(OutputName(info.param.output)) + "_" +
+                                       StandingName(info.param.standing));
                          });
 
 }  // namespace

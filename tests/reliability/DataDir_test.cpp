@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -321,6 +322,102 @@ TEST_F(DataDir, FullDisk) {
   // Appending a report line fails before the first save does, and says so itself.
   ExpectPlayedOnAndKeptEverything(run, false);
   EXPECT_NE(run.err.find("No space left on device"), std::string::npos);
+}
+
+// Damaged files in a read-only folder cannot be moved aside, so every play finds them again:
+// each warning is given once in the run, however many plays.
+TEST_F(DataDir, ReadOnlyMountWithDamagedFilesWarnsOnceARun) {
+  if (!IsRoot() || RunToEnd({"unshare", "-m", "true"}, 10).status != 0)
+    GTEST_SKIP() << "needs a private mount namespace (root and unshare)";
+  for (const char* name : {"stars.json", "settings.json", "tipsSeen.json", "notifications.json"})
+    WriteText(data + "/" + name, "{");
+  std::vector<std::string> args = PlayArgs();
+  args[3] = "6";  // --plays
+  const std::string script = "mount --bind " + Quote(data) + " " + Quote(data) + " && mount -o remount,bind,ro " +
+                             Quote(data) + " && exec " + Shell(GameCommand(args));
+  const GameRun run = RunToEnd({"unshare", "-m", "sh", "-c", script});
+  SCOPED_TRACE("standard error:\n" + run.err.substr(0, 3000));
+  ASSERT_FALSE(run.Crashed());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Count(run.out, "LevelCompleted") + Count(run.out, "LevelFailed"), 6u) << "six plays";
+  EXPECT_EQ(Count(run.err, "stars.json: damaged stars file"), 1u);
+  EXPECT_EQ(Count(run.err, "could not be moved aside"), Count(run.err, "warning:") - 1) << "and the one about the folder";
+  std::map<std::string, int> lines;
+  for (size_t at = 0, end; at < run.err.size(); at = end + 1) {
+    end = run.err.find('\n', at);
+    if (end == std::string::npos) end = run.err.size();
+    EXPECT_EQ(++lines[run.err.substr(at, end - at)], 1) << "given again: " << run.err.substr(at, end - at);
+  }
+}
+
+// The lock file is the game's own; anything else at its name stops the game with a plain word
+// for what it is (a link is not "Too many levels of symbolic links"), and is left alone.
+TEST_F(DataDir, ALockFileThatIsNotAFileIsNamedPlainly) {
+  const std::string lock = data + "/fizzwhirl.lock", outside = root + "/outside.txt";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* message;
+    mode_t kind;
+  } const cases[] = {
+      {"a link to a file", [&] { fs::create_symlink(outside, lock); }, "fizzwhirl.lock: is a symbolic link; the game locks only a regular file there", S_IFLNK},
+      {"a link to nowhere", [&] { fs::create_symlink(root + "/nowhere", lock); }, "fizzwhirl.lock: is a symbolic link;", S_IFLNK},
+      {"a folder", [&] { fs::create_directories(lock); }, "fizzwhirl.lock: is a directory; the game locks only a regular file there", S_IFDIR},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); }, "fizzwhirl.lock: is a FIFO, not a regular file;", S_IFIFO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(lock);
+    WriteText(outside, "not a lock");
+    c.make();
+    const GameRun run = RunToEnd(GameCommand(PlayArgs()), 60);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_FALSE(run.Crashed());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("fizzwhirl: --data-dir: " + data + "/" + c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Too many levels"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    struct stat st {};
+    ASSERT_EQ(lstat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << "left as it was";
+    EXPECT_EQ(ReadText(outside), "not a lock");
+    EXPECT_EQ(ReadText(data + "/UserData.json"), kSavedRecord);
+  }
+}
+
+// A long-time player's report file, larger than any player file a replay keeps: the record
+// leaves it out of the replay's starting files, and the check still compares the lines the
+// run added to it, so that the replay is checked whole and a changed line is found.
+TEST_F(DataDir, ALongTimePlayersReportFileNeitherStopsARecordNorEntersTheReplay) {
+  const std::string report = data + "/analytics.jsonl";
+  const std::string line = R"({"sdk":"analytics","call":"screen","name":"Splash","class":"Splash"})";
+  std::string lines;
+  while (lines.size() < (9u << 20)) lines += line + "\n";
+  WriteText(report, lines);
+  const std::string replay = root + "/replay.json";
+  std::vector<std::string> args = PlayArgs();
+  args.insert(args.end(), {"--record", replay});
+  const GameRun recorded = RunToEnd(GameCommand(args));
+  SCOPED_TRACE("standard error:\n" + recorded.err.substr(0, 2000));
+  ASSERT_FALSE(recorded.Crashed());
+  ASSERT_EQ(recorded.status, 0);
+  const std::string after = ReadText(report);
+  ASSERT_GT(after.size(), lines.size());
+  EXPECT_EQ(after.substr(0, lines.size()), lines) << "what was there stays";
+  const auto j = nlohmann::json::parse(ReadText(replay));
+  EXPECT_FALSE(j["files"].contains("analytics.jsonl")) << "not a starting file";
+  EXPECT_TRUE(j["check"]["files"].contains("analytics.jsonl")) << "but checked";
+  EXPECT_LT(ReadText(replay).size(), 1u << 20);
+  const GameRun played = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--replay", replay}));
+  EXPECT_EQ(played.status, 0) << played.err;
+  EXPECT_NE(played.err.find("as recorded"), std::string::npos) << played.err;
+  // The lines the run added, one of them changed: found.
+  auto changed = j;
+  changed["check"]["files"]["analytics.jsonl"] = "0123456789abcdef";
+  WriteText(replay, changed.dump());
+  const GameRun differs = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--replay", replay}));
+  EXPECT_EQ(differs.status, 1) << differs.err;
+  EXPECT_NE(differs.err.find("the player file analytics.jsonl differs"), std::string::npos) << differs.err;
 }
 
 TEST_F(DataDir, OneThatCannotBeMadeIsABadArgument) {

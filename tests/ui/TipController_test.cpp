@@ -114,8 +114,11 @@ TEST_F(Tips, AfterAWhileWithoutAPressAGroupPulsesUntilThePlayerTaps) {
   TapScreen({2, 2});
   TipController* tc = Controller();
   EXPECT_FALSE(tc->Hinting());
-  Seconds(TipController::kIdleSeconds + 3);
+  // The idle time counts only while the heap rests, and the pour takes a few seconds to.
+  int frames = 0;
+  for (; frames < 60 * 20 && !tc->Hinting(); ++frames) Frames(1);
   ASSERT_TRUE(tc->Hinting());
+  EXPECT_GE(frames, static_cast<int>(TipController::kIdleSeconds * 60));
   EXPECT_GE(TipController::HintGroup().size(), 2u);
   TapScreen({2, 2});
   EXPECT_FALSE(tc->Hinting());
