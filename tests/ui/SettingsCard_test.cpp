@@ -84,6 +84,17 @@ TEST_F(SettingsCard, ReducedMotionLeavesNoConfettiAndNoShake) {
     Gm().gameUIController->ShowAllLevelsCard(40);
     Frames(2);
     EXPECT_EQ(Confetti(), reduced ? 0 : 2);
+
+    // A locked level tapped on the map: its stone's shake (the sound answers alone).
+    LevelMapController& map = *Gm().gameUIController->levelMap;
+    map.Open();
+    Frames(2);
+    SceneObject* locked = nullptr;
+    for (SceneObject* child : map.content.Get()->Children())
+      if (child->Name() == "LevelNode3") locked = child;
+    ASSERT_TRUE(locked);
+    EXPECT_FALSE(map.Pick(3));
+    EXPECT_EQ(Tweens::CountFor(*locked), reduced ? 0 : 1);
   }
 }
 
