@@ -18,33 +18,40 @@ using namespace paint;
 
 // ---------------------------------------------------------------- sprites
 
-// The mark's outline, centred on c with reach r (the shape's outer radius).
-float MarkField(ColourMark mark, Vec2 p, Vec2 c, float r) {
-  switch (mark) {
-    case ColourMark::Star: {
-      static thread_local std::vector<Vec2> pts;
-      pts = StarPoints(c, 5, r, r * 0.48f, 0.f);
-      return SdPolygon(p, pts) - r * 0.06f;
-    }
-    case ColourMark::Heart: {
-      // Two lobes over a point: the lobes' circles and the wedge under them.
-      const float lobe = r * 0.5f;
-      const Vec2 left{c.x - r * 0.45f, c.y - r * 0.3f}, right{c.x + r * 0.45f, c.y - r * 0.3f};
-      const std::vector<Vec2> wedge{{c.x - r * 0.9f, c.y - r * 0.12f}, {c.x + r * 0.9f, c.y - r * 0.12f}, {c.x, c.y + r * 0.92f}};
-      return std::min({SdCircle(p, left, lobe), SdCircle(p, right, lobe), SdPolygon(p, wedge) - r * 0.06f});
-    }
-    case ColourMark::Square: return SdBox(p, c, {r * 0.72f, r * 0.72f}, r * 0.18f);
-    case ColourMark::Ring: return std::abs(SdCircle(p, c, r * 0.62f)) - r * 0.26f;
-    case ColourMark::Moon:  // a crescent: a disc with a bite out of its upper right
-      return std::max(SdCircle(p, c, r * 0.92f), -SdCircle(p, {c.x + r * 0.5f, c.y - r * 0.28f}, r * 0.72f));
+// The mark's outline, centred on c with reach r (the shape's outer radius); the polygons are
+// made once per mark, not once per pixel.
+struct MarkShape {
+  ColourMark mark;
+  Vec2 c;
+  float r;
+  std::vector<Vec2> polygon;  // the star's points, the heart's wedge
+  MarkShape(ColourMark m, Vec2 centre, float reach) : mark(m), c(centre), r(reach) {
+    if (m == ColourMark::Star) polygon = StarPoints(c, 5, r, r * 0.48f, 0.f);
+    if (m == ColourMark::Heart)
+      polygon = {{c.x - r * 0.9f, c.y - r * 0.12f}, {c.x + r * 0.9f, c.y - r * 0.12f}, {c.x, c.y + r * 0.92f}};
   }
-  return 1e9f;
-}
+  float operator()(Vec2 p) const {
+    switch (mark) {
+      case ColourMark::Star: return SdPolygon(p, polygon) - r * 0.06f;
+      case ColourMark::Heart: {
+        // Two lobes over a point: the lobes' circles and the wedge under them.
+        const float lobe = r * 0.5f;
+        const Vec2 left{c.x - r * 0.45f, c.y - r * 0.3f}, right{c.x + r * 0.45f, c.y - r * 0.3f};
+        return std::min({SdCircle(p, left, lobe), SdCircle(p, right, lobe), SdPolygon(p, polygon) - r * 0.06f});
+      }
+      case ColourMark::Square: return SdBox(p, c, {r * 0.72f, r * 0.72f}, r * 0.18f);
+      case ColourMark::Ring: return std::abs(SdCircle(p, c, r * 0.62f)) - r * 0.26f;
+      case ColourMark::Moon:  // a crescent: a disc with a bite out of its upper right
+        return std::max(SdCircle(p, c, r * 0.92f), -SdCircle(p, {c.x + r * 0.5f, c.y - r * 0.28f}, r * 0.72f));
+    }
+    return 1e9f;
+  }
+};
 
 // The mark as if pressed into the glass: a frosted white face on a dark outline of the
 // colour's own shadow, so that it reads on the bright side and on the dark side alike.
 void PaintMark(Canvas& cv, ColourMark mark, Vec2 c, float r, Color deep) {
-  auto field = [&](Vec2 p) { return MarkField(mark, p, c, r); };
+  const MarkShape field(mark, c, r);
   const float line = std::max(1.5f, r * 0.12f);
   cv.SetClip(c, r + line + 4);
   cv.Soft([&](Vec2 p) { return field(p) - line; }, Shade(deep, 0.5f).WithAlpha(0.45f), line * 1.5f);
