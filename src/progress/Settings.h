@@ -30,8 +30,8 @@ class Settings {
   // Keeps every other member of the file as it is.
   static void SaveWindow(SavedWindow size);
 
-  // Reads the sound switch and the card's mark; missing members keep their defaults (sound on,
-  // card not shown). A damaged file is moved aside with a warning and what could be read is kept.
+  // Reads the sound switch, the card's mark and the settings card's members; missing members
+  // keep their defaults (sound on, card not shown, full volume, marks on, full motion). A damaged file is moved aside with a warning and what could be read is kept.
   static void Load();
   static bool SoundOn();
   static void SetSoundOn(bool on);  // saved at once
