@@ -192,7 +192,7 @@ PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
   AddText(w, settings, "VolumeCaption", {0, sy + 6}, "EFFECTS VOLUME", 26, kSlotInk, kPauseOrder + 6);
   sy -= 70;
   pause.volumeDownButton =
-      &AddButton(w, settings, "VolumeDownButton", {-125, sy}, kStepButtonSize, "-", 52, kBlueButton, kPauseOrder + 6);
+      &AddButton(w, settings, "VolumeDownButton", {-125, sy}, kStepButtonSize, "\u2212", 44, kBlueButton, kPauseOrder + 6);
   pause.volumeUpButton =
       &AddButton(w, settings, "VolumeUpButton", {125, sy}, kStepButtonSize, "+", 44, kBlueButton, kPauseOrder + 6);
   pause.volumeText = &AddText(w, settings, "VolumeText", {0, sy + 2}, "100%", 38, kPanelInk, kPauseOrder + 6);
