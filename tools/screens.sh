@@ -44,6 +44,13 @@ shot play 9 16 --autoplay --autoplay-taps 4
 shot marks 5 16 --autoplay --autoplay-taps 3
 shot won 1 90 --autoplay --autoplay-hold
 grep -q "^LevelCompleted : Level : Level1$" "$work/won.log" || { echo "screens: level 1 was not won" >&2; exit 1; }
+# The booster bar under the board: a player who holds boosters, some moves into level 12.
+mkdir -p "$work/boosters"
+printf '{"Level":12}' >"$work/boosters/preferences.json"
+printf '{"milestones":3,"blast":2,"shuffle":1}' >"$work/boosters/boosters.json"
+"$game" --headless --mute --seed 1 --data-dir "$work/boosters" --seconds 16 --screenshot "$out/boosters.png" \
+  --autoplay --autoplay-taps 3 >"$work/boosters.log"
+echo "docs/screens/boosters.png"
 # A loss: the first seed on which the built-in player loses level 26.
 lost=no
 for seed in $(seq 1 40); do

@@ -230,7 +230,7 @@ int RunGame(const Options& options) {
   }
   if (options.autoplay) {
     SceneObject& player = World::Get().Create("AutoPlayer");
-    player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold || options.showcase == "win"});
+    player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold || options.showcase == "win", options.autoplayCareless});
     player.KeepAcrossLoads();
   }
   if (options.traceState) {

@@ -42,7 +42,7 @@ void AutoPlayer::Update() {
   if (limits.maxTaps >= 0 && taps >= limits.maxTaps) return;
   const bool settled = gm->bubbleController->IsSettled();
   if ((settled && waited >= kTapPause) || waited >= kMaxWait) {
-    if (TapBestBubble()) waited = 0;
+    if (limits.careless ? TapAnyBubble() : TapBestBubble()) waited = 0;
   }
 }
 
@@ -137,6 +137,33 @@ bool AutoPlayer::TapBestBubble() {
   }
   if (!best) return false;
   Pointer::QueueTap(camera->WorldToScreen(best->Object().Position().xy()));
+  ++taps;
+  return true;
+}
+
+bool AutoPlayer::TapAnyBubble() {
+  BubbleController* bc = GameManager::Instance->bubbleController;
+  Camera* camera = Camera::Main();
+  if (!bc || !camera) return false;
+  std::vector<BubbleController::Group> groups;
+  std::vector<Bubble*> explosives;
+  bc->FindGroups(groups, &explosives);
+  const Vec2 view = camera->Object().Position().xy();
+  const float halfH = camera->orthographicSize;
+  auto visible = [&](Bubble* b) {
+    const Vec2 p = b->Object().Position().xy();
+    return std::abs(p.y - view.y) < halfH * 0.85f && !UISystem::IsOverButton(camera->WorldToScreen(p));
+  };
+  std::vector<Bubble*> legal;
+  for (const auto& g : groups)
+    if (g.size >= 2 && visible(g.tapped)) legal.push_back(g.tapped);
+  for (Bubble* e : explosives)
+    if (visible(e)) legal.push_back(e);
+  if (legal.empty()) return false;
+  // FindGroups reads the board in a fixed order, so the same seed makes the same taps.
+  std::uniform_int_distribution<size_t> pick(0, legal.size() - 1);
+  Bubble* tap = legal[pick(rng)];
+  Pointer::QueueTap(camera->WorldToScreen(tap->Object().Position().xy()));
   ++taps;
   return true;
 }

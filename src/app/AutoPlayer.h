@@ -21,6 +21,9 @@ class AutoPlayer : public Component {
   struct Limits {
     int maxTaps = -1;
     bool holdGameOver = false;
+    // Plays badly on purpose: any legal tap (a group of two or more, or an explosive bubble),
+    // drawn from the seeded generator, so the playtest sees what a careless player earns.
+    bool careless = false;
   };
 
   explicit AutoPlayer(uint64_t seed) : AutoPlayer(seed, Limits{}) {}
@@ -31,6 +34,7 @@ class AutoPlayer : public Component {
  private:
   bool PressPanelButton();
   bool TapBestBubble();
+  bool TapAnyBubble();
   std::mt19937 rng;
   Limits limits;
   bool started = false;  // PLAY pressed: the next panel is the game-over one

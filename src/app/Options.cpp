@@ -148,6 +148,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
   auto* tapsOpt = app.add_option("--autoplay-taps", taps)->group("");
   app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
+  app.add_flag("--autoplay-careless", out.autoplayCareless)->group("");
   app.add_flag("--version", version, "print the version and exit");
   try {
     app.parse(argc, argv);

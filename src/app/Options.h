@@ -34,6 +34,7 @@ struct Options {
   std::string replay;               // play this replay back and check it
   std::string checkContent;         // check this content folder as strictly as an author should, then exit
   int autoplayTaps = -1;            // hidden, for tools/screens.sh: the built-in player's last tap
+  bool autoplayCareless = false;    // hidden, for the playtest: the built-in player taps at random
   bool autoplayHold = false;        // hidden, for tools/screens.sh: leave the game-over panel open
 };
 

@@ -33,6 +33,7 @@ void PulseTarget(SceneObject& target, Vec3 restScale) {
 void Bubble::Pop(bool isAnimationActive) {
   bubbleCollider->SetEnabled(false);
   ++SessionStats::Get().bubblesPopped;
+  if (GameManager* gm = GameManager::Instance; gm && !gm->IsFinished()) ++gm->scoreTally.pops;
   const GoalType goal = GameManager::GetGoalTypeFromBubbleType(type);
   const ObjRef target = LevelManager::Instance->GetRegisteredGoalListenerTransform(goal);
   const Vec2 here = Object().Position().xy();

@@ -1,6 +1,7 @@
 #include "board/BubbleController.h"
 
 #include <algorithm>
+#include <map>
 
 #include "board/Bubble.h"
 #include "board/ExplosiveBubble.h"
@@ -163,8 +164,74 @@ void BubbleController::PopBubbles() {
   settledFor = 0;
 }
 
+namespace {
+
+std::vector<Bubble*> OrdinaryBubblesOnBoard() {
+  std::vector<Bubble*> out;
+  if (!PoolingManager::Instance) return out;
+  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
+    if (Bubble* b = ref.Get(); b && b->bubbleCollider->Enabled() && b->Object().ActiveInHierarchy() && !b->IsExplosive())
+      out.push_back(b);
+  return out;
+}
+
+}  // namespace
+
+int BubbleController::BoosterBlast() {
+  std::vector<Bubble*> board = OrdinaryBubblesOnBoard();
+  if (board.empty() || !LevelManager::Instance) return 0;
+  // The colour a goal in view wants with the most bubbles on the board, else the commonest.
+  std::map<BubbleType, int> count;
+  for (Bubble* b : board) ++count[b->type];
+  BubbleType pick = board.front()->type;
+  int best = -1;
+  for (const bool wanted : {true, false}) {
+    for (const auto& [type, n] : count) {
+      if (wanted && !LevelManager::Instance->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(type)))
+        continue;
+      if (n > best) {
+        best = n;
+        pick = type;
+      }
+    }
+    if (best >= 0) break;
+  }
+  int popped = 0;
+  for (Bubble* b : board) {
+    if (b->type != pick) continue;
+    b->Pop(true);
+    CreateBubble(RandomBubbleTypeFromStack());
+    ++popped;
+  }
+  Audio::Play(Sound::Blast);
+  // As after any collection: the goals may be met now.
+  if (popped && gameManager) gameManager->CheckGameStateWithDelay(kStateCheckDelay);
+  settledFor = 0;
+  return popped;
+}
+
+bool BubbleController::BoosterShuffle() {
+  std::vector<Bubble*> board = OrdinaryBubblesOnBoard();
+  if (board.size() < 2) return false;
+  std::vector<BubbleType> types;
+  for (Bubble* b : board) types.push_back(b->type);
+  std::sort(types.begin(), types.end());
+  std::sort(board.begin(), board.end(), [](Bubble* a, Bubble* b) {
+    const Vec3 pa = a->Object().Position(), pb = b->Object().Position();
+    return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+  });
+  for (size_t i = 0; i < board.size(); ++i) {
+    board[i]->SetType(types[i]);
+    const Vec3 rest = board[i]->Object().LocalScale();
+    Tweens::Scale(board[i]->Object(), rest * 1.2f, 0.15f).WithLoops(2, LoopType::Yoyo);
+  }
+  settledFor = 0;
+  return true;
+}
+
 void BubbleController::MergeBubbles(const std::vector<Bubble*>& mergedBubbles) {
   explosiveBubblePosiiton = mergedBubbles.front()->Object().Position().xy();
+  if (gameManager && !gameManager->IsFinished()) ++gameManager->scoreTally.merges;
   for (Bubble* b : mergedBubbles) {
     b->Pop(true);
     CreateBubble(RandomBubbleTypeFromStack());

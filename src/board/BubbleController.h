@@ -64,6 +64,14 @@ class BubbleController : public Component {
 
   const std::vector<BubbleType>& BubbleStack() const { return bubbleStack; }
 
+  // Boosters, from their bar beside the board: never a tap on the board, and no move charged.
+  // The blast pops every ordinary bubble of the colour the goals in view want most (else the
+  // commonest colour) and fills their places; the number popped.
+  int BoosterBlast();
+  // Deals the colours on the board again in runs, so neighbours share a colour; false on a
+  // board of fewer than two bubbles.
+  bool BoosterShuffle();
+
   // Board reading for the autoplay player and the stuck-board rule.
   struct Group {
     Bubble* tapped = nullptr;

@@ -140,6 +140,8 @@ void ExplosiveBubble::TriggerOtherExplosiveBubble(ExplosiveBubble* triggeredBubb
 
 void ExplosiveBubble::Pop(bool isAnimationActive) {
   ++SessionStats::Get().bubblesPopped;
+  // Set off, not folded into another explosive bubble (that one pops without its blast).
+  if (GameManager* gm = GameManager::Instance; gm && isAnimationActive && !gm->IsFinished()) ++gm->scoreTally.blasts;
   const Vec2 here = Object().Position().xy();
   if (isAnimationActive) {
     SceneObject* effect = PoolingManager::Instance->GetExplosionEffectFromPool(here);

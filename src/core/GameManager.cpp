@@ -8,6 +8,7 @@
 #include "levels/LevelManager.h"
 #include "platform/Log.h"
 #include "platform/Audio.h"
+#include "progress/BoosterStore.h"
 #include "progress/LevelChoice.h"
 #include "progress/Settings.h"
 #include "progress/StarsStore.h"
@@ -41,6 +42,8 @@ void GameManager::Start() {
   }
   // The player's files of our own, beside the record: read at every start like the record.
   StarsStore::Load();
+  ScoreStore::Load();
+  BoosterStore::Load();
   Settings::Load();
   Audio::SetMuted(!Settings::SoundOn());
   Audio::SetVolume(Settings::EffectsVolume());
@@ -120,6 +123,8 @@ void GameManager::CheckGameState() {
     // again; stars saved after the record would be lost for good, as the game moves on.
     starsEarned = StarsForWin(movesAtCompletion.value_or(inputManager->movesLeft), moveLimit, starThresholds);
     StarsStore::Record(level, starsEarned);
+    scoreEarned = ScoreForWin(scoreTally, movesAtCompletion.value_or(inputManager->movesLeft));
+    ScoreStore::Record(level, scoreEarned);
     const int frontierBefore = UserDataController::GetRecentlyUnlockedLevel();
     UserDataController::SetUserLevelData(level, UserDataController::kStateCompleted);
     UserDataController::SetUserLevelData(UserDataController::NextLevel(level), UserDataController::kStateUnlocked);
@@ -151,6 +156,8 @@ void GameManager::FinishGame(bool isSucceeded) {
   if (bubbleController->blocker) bubbleController->blocker->SetActive(true);
   bubbleController->ClearBubbleStack();
   gameUIController->starsEarned = isSucceeded ? starsEarned : 0;
+  gameUIController->scoreEarned = isSucceeded ? scoreEarned : 0;
+  gameUIController->bestScore = isSucceeded ? ScoreStore::Get(level) : 0;
   gameUIController->SetActiveGameOverPanel(true, isSucceeded);
 }
 

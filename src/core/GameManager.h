@@ -6,6 +6,7 @@
 
 #include "content/AuthoredLevel.h"
 #include "core/GameTypes.h"
+#include "progress/ScoreStore.h"
 #include "platform/Scene.h"
 
 namespace fw {
@@ -34,6 +35,10 @@ class GameManager : public Component {
   // of the levels (the replay cycle).
   int starsEarned = 0;
   bool pastTheLastLevel = false;
+  // What this play has collected, counted by the board until the play is decided, and the
+  // score of its win (0 until won).
+  ScoreTally scoreTally;
+  int scoreEarned = 0;
 
   void Awake() override;
   void Start() override;

@@ -21,6 +21,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
 #include <thread>
 
 #include "core/GameManager.h"
@@ -93,6 +94,7 @@ void PlayRecorder::Update() {
   recorded.reshuffles = SessionStats::Get().reshuffles;
   recorded.won = gm->isGameCompleted;
   recorded.finished = gm->IsFinished();
+  recorded.stars = recorded.won && recorded.finished ? gm->starsEarned : 0;
 }
 
 void Playtest::StartRecorder() {
@@ -104,7 +106,8 @@ void Playtest::StartRecorder() {
 Result<void> Playtest::WriteSummary(const std::string& path) {
   const PlaySummary& s = recorded;
   const Json j = {{"finished", s.finished},     {"won", s.won},         {"movesLeft", s.movesLeft},
-                  {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles}};
+                  {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles},
+                  {"stars", s.stars}};
   return WriteOutputText(path, j.dump() + "\n");
 }
 
@@ -119,6 +122,7 @@ enum class Outcome { Won, Lost, Stuck, Hung, Crashed };
 struct Play {
   int level = 0;
   uint64_t seed = 0;
+  bool careless = false;  // played by the careless player: a random legal tap
   fs::path dir;
   pid_t pid = -1;
   SteadyClock::time_point started;
@@ -134,8 +138,10 @@ struct LevelRow {
   int level = 0;
   int plays = 0, wins = 0, losses = 0, stuck = 0, hung = 0, crashed = 0, reshuffles = 0;
   double movesLeftOnWins = 0, progressOnLosses = 0, seconds = 0;
+  // The good player's three-star wins; the careless player's plays, wins and three-star wins.
+  int threeStars = 0, carelessPlays = 0, carelessWins = 0, carelessThreeStars = 0, carelessFaults = 0;
   std::string firstCrash;  // the first play that hung or crashed, and why
-  bool Failing() const { return wins == 0 || stuck > 0 || hung > 0 || crashed > 0; }
+  bool Failing() const { return wins == 0 || stuck > 0 || hung > 0 || crashed > 0 || carelessFaults > 0; }
   double WinRate() const { return plays ? static_cast<double>(wins) / plays : 0; }
 };
 
@@ -184,6 +190,7 @@ Result<void> Start(Play& play, const std::string& exe, const std::string& conten
                                    contentDir,
                                    "--playtest-summary",
                                    (play.dir / "play.json").string()};
+  if (play.careless) args.push_back("--autoplay-careless");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -264,6 +271,8 @@ Result<PlaySummary> ReadSummary(const Json& j) {
   if (!j.contains("reshuffles") || !ReadWhole(j["reshuffles"], 0, frames, whole))
     return Fail("\"reshuffles\" is not a whole number from 0 to " + std::to_string(frames));
   s.reshuffles = static_cast<int>(whole);
+  if (!j.contains("stars") || !ReadWhole(j["stars"], 0, 3, whole)) return Fail("\"stars\" is not a whole number from 0 to 3");
+  s.stars = static_cast<int>(whole);
   if (!j.contains("goalProgress") || !ReadShare(j["goalProgress"], 0, 1, s.goalProgress))
     return Fail("\"goalProgress\" is not a number from 0 to 1");
   const double maxSeconds = Playtest::kGameSecondsLimit + 1;
@@ -400,21 +409,45 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
      << Playtest::kSeedsPerLevel << " × L + i"
      << (playsPerLevel > static_cast<int>(Playtest::kSeedsPerLevel) ? ", past the thousandth 2^32 × L + i" : "")
      << "), so the report is the same every time for the same content. "
+     << "The careless player (the autoplay player tapping any legal group or explosive bubble at random, "
+        "from the same seed) plays each seed too; its plays are counted apart, in the careless columns. "
      << "A play still going after " << Fixed(Playtest::kGameSecondsLimit, 0)
      << " s of game time is a stuck board. Made with `fizzwhirl --playtest " << playsPerLevel << "`.\n\n"
-     << "![Win rate per level](playtest.png)\n\n"
-     << "- plays: " << totalPlays << ", won: " << totalWins << " (" << Percent(totalPlays ? 1.0 * totalWins / totalPlays : 0)
+     << "![Win rate and three stars per level](playtest.png)\n\n"
+     << "- plays by the autoplay player: " << totalPlays << ", won: " << totalWins << " (" << Percent(totalPlays ? 1.0 * totalWins / totalPlays : 0)
      << ")\n"
      << "- levels never won, stuck or crashed: " << failing << "\n"
      << "- stuck boards: " << stuck << "\n";
   if (!rows.empty() && rows.front().level <= 5) md << "- lowest win rate of levels 1 to 5: " << Percent(minEarly) << "\n";
   if (past10) md << "- levels past 10 lost in some plays: " << lostPast10 << " of " << past10 << "\n";
+  // Three stars should take care: the careless player (a random legal tap) rarely earns them.
+  int good3 = 0, goodPlays = 0, careless3 = 0, carelessPlays = 0, carelessWins = 0, early3 = 0, earlyPlays = 0;
+  for (const LevelRow& r : rows) {
+    good3 += r.threeStars;
+    goodPlays += r.plays;
+    careless3 += r.carelessThreeStars;
+    carelessWins += r.carelessWins;
+    carelessPlays += r.carelessPlays;
+    if (r.level <= 20) {
+      early3 += r.carelessThreeStars;
+      earlyPlays += r.carelessPlays;
+    }
+  }
+  if (carelessPlays) {
+    md << "- three stars: " << Percent(goodPlays ? 1.0 * good3 / goodPlays : 0) << " of the good plays, "
+       << Percent(1.0 * careless3 / carelessPlays) << " of the careless plays";
+    if (earlyPlays) md << " (" << Percent(1.0 * early3 / earlyPlays) << " on levels 1 to 20)";
+    md << "\n- careless plays won: " << carelessWins << " of " << carelessPlays << " ("
+       << Percent(1.0 * carelessWins / carelessPlays) << ")\n";
+  }
   md << "\nMoves left are the mean over the plays that were won; goal progress, the mean share of "
         "every goal (level and padlocks) met, over the plays that were lost; game seconds, the mean "
         "length of a play; reshuffles, the boards without a move that the game reshuffled (counted, "
-        "not faults).\n\n"
-     << "| Level | Maps, top first | Goals | Moves | Wins | Moves left | Goal progress | Game s | Stuck | Reshuffles | Faults |\n"
-     << "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n";
+        "not faults). Three stars are the good player's three-star wins; the careless player (a random legal tap, "
+        "on the same seeds) has its wins and its three-star wins.\n\n"
+     << "| Level | Maps, top first | Goals | Moves | Wins | Moves left | Goal progress | Game s | Stuck | Reshuffles | "
+        "Three stars | Careless wins | Careless three stars | Faults |\n"
+     << "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
   for (const LevelRow& r : rows) {
     const LevelData* level = content.levelDatabase.GetLevel(r.level);
     std::string status;
@@ -425,13 +458,15 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
     add(r.stuck, "stuck");
     add(r.hung, "hung");
     add(r.crashed, "crashed");
+    add(r.carelessFaults, "careless plays stuck or crashed");
     if (!r.firstCrash.empty()) status += " (" + r.firstCrash + ")";
     md << "| " << r.level << " | " << (level ? MapsText(*level) : "") << " | " << (level ? AllGoalsText(*level) : "")
        << " | " << (level ? level->moves : 0) << " | " << r.wins << "/" << r.plays << " | "
        << (r.wins ? Fixed(r.movesLeftOnWins / r.wins) : "–") << " | "
        << (r.losses ? Percent(r.progressOnLosses / r.losses) : "–") << " | "
        << Fixed(r.plays ? r.seconds / r.plays : 0) << " | " << (r.stuck + r.hung) << " | " << r.reshuffles << " | "
-       << status << " |\n";
+       << r.threeStars << "/" << r.plays << " | " << r.carelessWins << "/" << r.carelessPlays << " | "
+       << r.carelessThreeStars << "/" << r.carelessPlays << " | " << status << " |\n";
   }
   return md.str();
 }
@@ -439,7 +474,7 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
 // The chart: one bar per level, drawn as a tiny canvas scene with the game's own renderer.
 Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::string& assetsDir,
                        const std::string& path) {
-  constexpr float kCanvasWidth = 540, kTop = 64, kRow = 15, kBottom = 40;
+  constexpr float kCanvasWidth = 540, kTop = 64, kRow = 18, kBottom = 56;
   constexpr float kLabelX = 34, kBarX = 44, kBarWidth = 420;
   constexpr int kPixelsPerUnit = 2;
   const float canvasHeight = kTop + kRow * static_cast<float>(rows.size()) + kBottom;
@@ -478,8 +513,8 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
     t.order = 20;
   };
   const Color ink = Color::Rgb(235, 238, 250), faint = Color::Rgb(150, 160, 200);
-  text("Win rate per level", kBarX, 20, 20, TextAlign::Left, ink, true);
-  text(std::to_string(playsPerLevel) + " plays each by the autoplay player", kBarX, 42, 11, TextAlign::Left, faint,
+  text("Win rate and three stars per level", kBarX, 20, 20, TextAlign::Left, ink, true);
+  text(std::to_string(playsPerLevel) + " plays each by the autoplay player, and as many by the careless one", kBarX, 42, 11, TextAlign::Left, faint,
        false);
   const float chartTop = kTop, chartHeight = kRow * static_cast<float>(rows.size());
   // Levels 15 to 29 come round again past the end, so they carry the game longest.
@@ -503,11 +538,20 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
     text(std::to_string(r.level), kLabelX, y + kRow * 0.5f, 10, TextAlign::Right, r.Failing() ? bar : ink, true);
     box("Track", kBarX, y + 2, kBarWidth, kRow - 4, Color(1, 1, 1, 0.08f), 2);
     const float width = std::max(1.5f, kBarWidth * static_cast<float>(rate));
-    box("Bar", kBarX, y + 2, width, kRow - 4, bar, 3);
+    box("Bar", kBarX, y + 2, width, 7, bar, 3);
+    // Under the win bar: the good player's three-star share, then the careless player's.
+    auto share = [](int n, int of) { return of ? static_cast<float>(n) / static_cast<float>(of) : 0.f; };
+    box("Three", kBarX, y + 10, std::max(1.f, kBarWidth * share(r.threeStars, r.plays)), 2.5f,
+        Color::Rgb(235, 238, 250), 3);
+    if (r.carelessPlays)
+      box("Careless", kBarX, y + 13, std::max(1.f, kBarWidth * share(r.carelessThreeStars, r.carelessPlays)), 2.5f,
+          Color::Rgb(240, 110, 200), 3);
     text(std::to_string(r.wins), kBarX + width + 4, y + kRow * 0.5f, 9, TextAlign::Left, faint, false);
   }
   text("shaded: levels 15 to 29, replayed past the last level", kBarX, chartTop + chartHeight + 30, 9,
        TextAlign::Left, faint, false);
+  text("thin bars: three stars, autoplay player (white) and careless player (pink)", kBarX, chartTop + chartHeight + 44,
+       9, TextAlign::Left, faint, false);
   Result<void> shot = Engine::Screenshot(path);
   Engine::Shutdown();
   World::Get().Reset();
@@ -561,7 +605,8 @@ void FindReplay(Play& play, const std::string& contentDigest) {
 }
 
 std::string ReplayName(const Play& p) {
-  return "level-" + std::to_string(p.level) + "-seed-" + std::to_string(p.seed) + ".json";
+  return "level-" + std::to_string(p.level) + "-seed-" + std::to_string(p.seed) + (p.careless ? "-careless" : "") +
+         ".json";
 }
 
 constexpr const char* kReplayFolder = "playtest-replays";
@@ -578,7 +623,8 @@ std::string ReplaysSection(const std::vector<Play>& plays, const std::vector<Lev
   std::string md;
   for (const Play& p : plays) {
     if (!Kept(p, rows)) continue;
-    md += "- level " + std::to_string(p.level) + ", seed " + std::to_string(p.seed) + ", " + OutcomeName(p.outcome) +
+    md += "- level " + std::to_string(p.level) + ", seed " + std::to_string(p.seed) + (p.careless ? " (careless)" : "") +
+          ", " + OutcomeName(p.outcome) +
           ": " + (p.replay ? "[replay](" + std::string(kReplayFolder) + "/" + ReplayName(p) + ")" : "no replay (the play left none)") +
           "\n";
   }
@@ -595,7 +641,21 @@ std::vector<LevelRow> Rows(const std::vector<int>& levels, const std::vector<Pla
     r.level = l;
     for (const Play& p : plays) {
       if (p.level != l) continue;
+      if (p.careless) {
+        // Beside the good player's figures, which stay as they were.
+        ++r.carelessPlays;
+        r.carelessWins += p.outcome == Outcome::Won;
+        r.carelessThreeStars += p.outcome == Outcome::Won && p.summary.stars == 3;
+        if (p.outcome != Outcome::Won && p.outcome != Outcome::Lost) {
+          ++r.carelessFaults;
+          if (r.firstCrash.empty())
+            r.firstCrash = "careless seed " + std::to_string(p.seed) + ": " + OutcomeName(p.outcome) +
+                           (p.note.empty() ? "" : ": " + p.note);
+        }
+        continue;
+      }
       ++r.plays;
+      r.threeStars += p.outcome == Outcome::Won && p.summary.stars == 3;
       r.seconds += p.summary.seconds;
       r.reshuffles += p.summary.reshuffles;
       switch (p.outcome) {
@@ -701,6 +761,9 @@ std::vector<Play> Plan(const std::vector<int>& levels, int playsPerLevel) {
       Play p;
       p.level = l;
       p.seed = Playtest::SeedOf(l, i);
+      plays.push_back(p);
+      // The careless player plays the same seeds right after: what a level gives to random taps.
+      p.careless = true;
       plays.push_back(std::move(p));
     }
   return plays;
@@ -718,6 +781,7 @@ std::string PartText(const PlaytestRequest& request, const std::vector<int>& lev
   for (const Play& p : plays)
     list.push_back({{"level", p.level},
                     {"seed", p.seed},
+                    {"careless", p.careless},
                     {"outcome", OutcomeName(p.outcome)},
                     {"note", p.note},
                     {"replay", p.replay},
@@ -726,7 +790,8 @@ std::string PartText(const PlaytestRequest& request, const std::vector<int>& lev
                     {"movesLeft", p.summary.movesLeft},
                     {"goalProgress", p.summary.goalProgress},
                     {"seconds", p.summary.seconds},
-                    {"reshuffles", p.summary.reshuffles}});
+                    {"reshuffles", p.summary.reshuffles},
+                    {"stars", p.summary.stars}});
   const Json j = {{"format", kPartFormat},   {"game", FIZZ_VERSION},
                   {"content", request.contentDigest}, {"shard", {request.shard, request.shards}},
                   {"playsPerLevel", request.playsPerLevel}, {"levels", levels},
@@ -739,7 +804,7 @@ struct Part {
   int shard = 0, shards = 0, playsPerLevel = 0;
   std::vector<int> levels;
   std::vector<Play> plays;
-  std::map<std::pair<int, uint64_t>, size_t> byPlay;  // (level, seed) -> index in plays
+  std::map<std::tuple<int, uint64_t, bool>, size_t> byPlay;  // (level, seed, careless) -> index in plays
   fs::path replays;  // the part's playtest-replays folder
 };
 
@@ -799,12 +864,12 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
   }
   const Json& plays = j["plays"];
   if (!plays.is_array()) return bad("\"plays\" is not an array");
-  const uint64_t total = static_cast<uint64_t>(part.levels.size()) * static_cast<uint64_t>(part.playsPerLevel);
+  const uint64_t total = 2 * static_cast<uint64_t>(part.levels.size()) * static_cast<uint64_t>(part.playsPerLevel);
   const uint64_t share = SharePlays(total, part.shard, part.shards);
   if (plays.size() != share)
     return bad("it holds " + std::to_string(plays.size()) + " plays, and shard " + std::to_string(k) + " of " +
                std::to_string(n) + " of " + std::to_string(part.levels.size()) + " levels played " +
-               std::to_string(perLevel) + " times plays " + std::to_string(share));
+               std::to_string(perLevel) + " times by each player plays " + std::to_string(share));
   part.plays.reserve(plays.size());
   for (size_t i = 0; i < plays.size(); ++i) {
     const Json& e = plays[i];
@@ -815,15 +880,23 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
         !std::binary_search(part.levels.begin(), part.levels.end(), static_cast<int>(whole)))
       return bad(where + ".level is not one of the part's levels");
     p.level = static_cast<int>(whole);
-    const auto first = Playtest::kSeedsPerLevel * static_cast<uint64_t>(p.level);
-    if (!e.contains("seed") || !e["seed"].is_number_unsigned() || e["seed"].get<uint64_t>() <= first ||
-        e["seed"].get<uint64_t>() > first + static_cast<uint64_t>(part.playsPerLevel))
-      return bad(where + ".seed is not the seed of a play of level " + std::to_string(p.level));
+    // One of the level's seeds (SeedOf): its first thousand plays after 1000 L, the rest after
+    // 2^32 L.
+    const auto plays = static_cast<uint64_t>(part.playsPerLevel);
+    const auto l = static_cast<uint64_t>(p.level);
+    const auto seed = e.contains("seed") && e["seed"].is_number_unsigned() ? e["seed"].get<uint64_t>() : 0;
+    const bool early = seed > Playtest::kSeedsPerLevel * l &&
+                       seed <= Playtest::kSeedsPerLevel * l + std::min(plays, Playtest::kSeedsPerLevel);
+    const bool late = plays > Playtest::kSeedsPerLevel && seed > (l << 32) + Playtest::kSeedsPerLevel &&
+                      seed <= (l << 32) + plays;
+    if (!early && !late) return bad(where + ".seed is not the seed of a play of level " + std::to_string(p.level));
     p.seed = e["seed"].get<uint64_t>();
-    // Seeds of two levels meet once a level has more than 1000 plays, so a play is its level and seed.
-    if (!part.byPlay.emplace(std::make_pair(p.level, p.seed), part.plays.size()).second)
+    if (!e.contains("careless") || !e["careless"].is_boolean()) return bad(where + ".careless is not true or false");
+    p.careless = e["careless"].get<bool>();
+    // Both players play every seed, so a play is its level, its seed and its player.
+    if (!part.byPlay.emplace(std::make_tuple(p.level, p.seed, p.careless), part.plays.size()).second)
       return bad(where + " repeats the play of level " + std::to_string(p.level) + " with the seed " +
-                 std::to_string(p.seed));
+                 std::to_string(p.seed) + (p.careless ? " by the careless player" : ""));
     if (!e.contains("outcome") || !e["outcome"].is_string() || !OutcomeByName(e["outcome"].get<std::string>(), p.outcome))
       return Fail(name + ": a play of no known outcome");
     if (!e.contains("note") || !e["note"].is_string()) return bad(where + ".note is not a string");
@@ -887,7 +960,7 @@ int Merge(const PlaytestRequest& request, const Content& content, const std::str
   std::map<std::string, std::string> replays;
   for (size_t i = 0; i < plays.size(); ++i) {
     const Part& part = *byShard.at(static_cast<int>(i % static_cast<size_t>(first.shards)) + 1);
-    const auto found = part.byPlay.find({plays[i].level, plays[i].seed});
+    const auto found = part.byPlay.find({plays[i].level, plays[i].seed, plays[i].careless});
     if (found == part.byPlay.end())
       return fail(part.path + ": holds no play of level " + std::to_string(plays[i].level) + " with the seed " +
                   std::to_string(plays[i].seed));
@@ -1018,7 +1091,8 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
     for (size_t i = 0; i < all.size(); ++i)
       if (static_cast<int>(i % static_cast<size_t>(request.shards)) == request.shard - 1) plays.push_back(all[i]);
   }
-  for (Play& p : plays) p.dir = scratch / (std::to_string(p.level) + "-" + std::to_string(p.seed));
+  for (Play& p : plays)
+    p.dir = scratch / (std::to_string(p.level) + "-" + std::to_string(p.seed) + (p.careless ? "-careless" : ""));
   const size_t jobs = UsableCpus();
 
   ProgressBar progress(plays.size());

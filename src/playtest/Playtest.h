@@ -22,6 +22,7 @@ struct PlaySummary {
   double goalProgress = 0;  // mean over all goals (level and map) of the share met, 0..1
   double seconds = 0;       // game time from the start of the game scene to the panel (or to exit)
   int reshuffles = 0;       // boards without a move that the game reshuffled
+  int stars = 0;            // the stars of a win, 0 for a play not won
 };
 
 // Kept across scene loads in a playtest child: watches the game manager and notes the play's

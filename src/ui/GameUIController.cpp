@@ -223,7 +223,29 @@ void GameUIController::ShowResult(bool isSucceeded) {
     const int n = static_cast<int>(i);
     Scheduler::After(node, delay, [n] { Audio::PlayStar(n); }, Clock::Real);
   }
+  if (UIText* score = scoreText.Get()) {
+    score->Object().SetActive(isSucceeded);
+    if (isSucceeded) ShowScore(*score);
+  }
   if (isSucceeded) LevelMapController::BurstConfetti(gamePanel.Get());
+}
+
+std::string GameUIController::ScoreLine(int shown, int score, int best) {
+  std::string line = "Score " + std::to_string(shown);
+  if (shown < score) return line;
+  return line + (score >= best ? "  New best!" : "  Best " + std::to_string(best));
+}
+
+void GameUIController::ShowScore(UIText& text) {
+  // Counted up from nothing once the stars are in, on the real clock, as the stars are.
+  const int score = scoreEarned, best = bestScore;
+  text.text = ScoreLine(0, score, best);
+  Tweens::Kill(text.Object());
+  const Ref<UIText> ref(&text);
+  const float delay = kPanelSeconds + kStarInterval * static_cast<float>(starImages.size() + 1);
+  Tweens::Value(text.Object(), 0, static_cast<float>(score), kScoreCountSeconds, [ref, score, best](float v) {
+    if (UIText* t = ref.Get()) t->text = ScoreLine(std::min(score, static_cast<int>(v + 0.5f)), score, best);
+  }).WithDelay(delay).WithClock(Clock::Real);
 }
 
 void GameUIController::ShowAllLevelsCard(int levelsCount) {

@@ -72,6 +72,11 @@ class GameUIController : public Component {
   static constexpr float kButtonGuardSeconds = 0.5f;
   static constexpr float kStarInterval = 0.35f;
   int starsEarned = 0;  // set by the game manager before the win panel opens
+  // The win's score, counted up on the win panel, and the level's best with it.
+  int scoreEarned = 0;
+  int bestScore = 0;
+  Ref<UIText> scoreText;
+  static constexpr float kScoreCountSeconds = 1.2f;
   PauseController* pauseController = nullptr;  // both on the HUD, made with it
   LevelMapController* levelMap = nullptr;
 
@@ -105,6 +110,13 @@ class GameUIController : public Component {
   void ShowPadlockGoals(bool show);
 
   void ShowResult(bool isSucceeded);
+  void ShowScore(UIText& text);
+
+ public:
+  // "Score 1230", and once counted up "  New best!" or "  Best 2400".
+  static std::string ScoreLine(int shown, int score, int best);
+
+ private:
   void GuardButtons();
   void OpenLevelMap();
   void CloseAllLevelsCard();

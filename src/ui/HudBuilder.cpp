@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Render.h"
+#include "ui/BoosterBar.h"
 #include "ui/GoalUI.h"
 #include "ui/LevelMap.h"
 #include "ui/PauseController.h"
@@ -43,6 +44,9 @@ constexpr float kPanelSlotSpacing = 104;
 constexpr Vec2 kButtonSize{250, 100};
 constexpr Vec2 kMapButtonSize{150, 88};
 constexpr Vec2 kPauseButtonSize{66, 66};
+constexpr Vec2 kBoosterBarSize{380, 76};
+constexpr Vec2 kBoosterButtonSize{170, 60};
+constexpr float kBoosterBarLift = 46;  // the bar's centre above the bottom edge
 constexpr Vec2 kPausePanelSize{420, 700};  // clear of the top bar on the reference canvas
 constexpr Vec2 kPauseRowSize{300, 80};
 constexpr float kPauseRowSpacing = 92;
@@ -238,8 +242,34 @@ LevelMapController& BuildLevelMap(World& w, SceneObject& canvas) {
   AddImage(star, "star", {46, 46}, Color(1, 1, 1, 1), kMapOrder + 42, 23);
   map.starsText = &AddText(w, header, "StarsText", {172, 2}, "0 / 0", 30, kHudNumber, kMapOrder + 42, kTextShadow);
   map.closeButton = &AddButton(w, header, "CloseButton", {-200, 0}, {96, 76}, "BACK", 24, kBlueButton, kMapOrder + 44);
+  // The boosters the stars have earned, and the stars that earn the next, along the bottom edge.
+  SceneObject& footer = w.Create("BoosterFooter", &root);
+  map.footer = footer.Handle();
+  AddImage(footer, nullptr, {500, 84}, kBarColor, kMapOrder + 40, 24);
+  map.boosterText = &AddText(w, footer, "BoosterText", {0, 16}, "", 24, kHudNumber, kMapOrder + 42, kTextShadow);
+  map.boosterNote = &AddText(w, footer, "BoosterNote", {0, -18}, "", 18, kCaption, kMapOrder + 42);
   root.SetActive(false);
   return map;
+}
+
+// The boosters' bar, hanging from the bottom edge under the board; hidden until one is held.
+void BuildBoosterBar(World& w, SceneObject& canvas) {
+  BoosterBar& boosters = canvas.Add<BoosterBar>();
+  SceneObject& bar = w.Create("BoosterBar", &canvas);
+  bar.anchor = {0.5f, 0.0f};
+  bar.SetLocalPosition({0, kBoosterBarLift, 0});
+  AddImage(bar, nullptr, kBoosterBarSize, kBarColor.WithAlpha(0.8f), kBarOrder, 24);
+  float x = -kBoosterButtonSize.x * 0.5f - 10;
+  for (Booster b : kBoosters) {
+    UIText* text = nullptr;
+    UIButton& button = AddButton(w, bar, std::string("Booster_") + BoosterName(b), {x, 0}, kBoosterButtonSize,
+                                 BoosterBar::Caption(b, 0), 24, b == Booster::Blast ? "button_red" : kBlueButton,
+                                 kBarOrder + 2, &text);
+    boosters.slots.push_back({b, &button, text});
+    x += kBoosterButtonSize.x + 20;
+  }
+  bar.SetActive(false);
+  boosters.bar = bar.Handle();
 }
 
 // The card after the last level: the first tap anywhere takes it away.
@@ -377,6 +407,8 @@ GameUIController& BuildHud() {
   hud.starRow = stars.Handle();
   hud.resultText = &AddText(w, panel, "ResultText", {0, -92}, "", 26, kPanelInk, kPanelOrder + 2);
   hud.resultText->Object().SetActive(false);
+  hud.scoreText = &AddText(w, panel, "ScoreText", {0, 80}, "", 26, kPanelInk.WithAlpha(0.85f), kPanelOrder + 2);
+  hud.scoreText->Object().SetActive(false);
 
   hud.mapButton = &AddButton(w, panel, "MapButton", {-140, -172}, kMapButtonSize, "LEVELS", 28, kBlueButton,
                              kPanelOrder + 6);
@@ -404,6 +436,7 @@ GameUIController& BuildHud() {
   hud.playButton = &play;
   hud.playButtonText = &AddText(w, button, "PlayButtonText", {0, 2}, "PLAY", 42, kButtonInk, kPanelOrder + 8, kButtonShadow);
 
+  BuildBoosterBar(w, canvas);
   hud.pauseController = &BuildPause(w, canvas, bar);
   hud.levelMap = &BuildLevelMap(w, canvas);
   BuildAllLevelsCard(w, canvas, hud);

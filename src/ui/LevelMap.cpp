@@ -13,6 +13,7 @@
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "progress/LevelChoice.h"
+#include "progress/BoosterStore.h"
 #include "progress/StarsStore.h"
 #include "progress/UserDataController.h"
 #include "ui/GameUIController.h"
@@ -25,7 +26,8 @@ constexpr int kStoneOrder = 220;
 constexpr float kStoneSize = 100;
 constexpr float kBottomMargin = 150;  // level 1's stone above the bottom edge
 constexpr float kTopMargin = 230;     // the last stone below the header
-constexpr float kHeaderDrop = 74;     // the header's centre below the top edge, as the HUD's bar
+constexpr float kHeaderDrop = 74;
+constexpr float kFooterLift = 52;     // the boosters' footer's centre above the bottom edge     // the header's centre below the top edge, as the HUD's bar
 constexpr Color kInk = Color::Rgb(255, 255, 255);
 constexpr Color kInkShadow = Color::Rgb(20, 16, 60, 190);
 constexpr Color kLockedInk = Color::Rgb(225, 222, 235);
@@ -132,8 +134,33 @@ void LevelMapController::Build(int levels, int frontier) {
   }
   if (UIText* text = starsText.Get())
     text->text = std::to_string(StarsStore::Total(levels)) + " / " + std::to_string(levels * StarsStore::kMaxStars);
+  // The stars pay out here, where the player counts them.
+  const std::vector<Booster> earned = BoosterStore::EarnForStars(StarsStore::Total(levels));
+  if (UIText* text = boosterText.Get()) text->text = BoosterLine();
+  if (UIText* text = boosterNote.Get()) text->text = BoosterNote(earned);
   // The current level in view, a little below the middle.
   scroll_ = std::clamp(StoneY(std::min(current, levels), 0) + Screen::CanvasSize().y * 0.12f, 0.f, MaxScroll());
+}
+
+std::string LevelMapController::BoosterLine() {
+  const BoosterCounts& held = BoosterStore::Counts();
+  std::string line = "Boosters: ";
+  bool first = true;
+  for (Booster b : kBoosters) {
+    line += std::string(first ? "" : " · ") + BoosterCaption(b) + " " + std::to_string(held.Of(b));
+    first = false;
+  }
+  return line;
+}
+
+std::string LevelMapController::BoosterNote(const std::vector<Booster>& earnedNow) {
+  std::string note;
+  if (!earnedNow.empty()) {
+    note = "New: ";
+    for (size_t i = 0; i < earnedNow.size(); ++i) note += std::string(i ? ", " : "") + BoosterCaption(earnedNow[i]);
+    note += "! ";
+  }
+  return note + "Next at " + std::to_string(BoosterStore::NextMilestoneStars()) + " stars";
 }
 
 void LevelMapController::Open() {
@@ -181,6 +208,7 @@ bool LevelMapController::Pick(int level) {
 void LevelMapController::ApplyScroll() {
   if (SceneObject* root = content.Get()) root->SetLocalPosition({0, -scroll_, 0});
   if (SceneObject* top = header.Get()) top->SetLocalPosition({0, Screen::CanvasSize().y * 0.5f - kHeaderDrop, 0});
+  if (SceneObject* bottom = footer.Get()) bottom->SetLocalPosition({0, -Screen::CanvasSize().y * 0.5f + kFooterLift, 0});
 }
 
 void LevelMapController::Update() {

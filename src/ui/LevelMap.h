@@ -4,9 +4,11 @@
 // on a level that can be played starts it behind the loading curtain.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Scene.h"
+#include "progress/BoosterStore.h"
 
 namespace fw {
 
@@ -34,6 +36,9 @@ class LevelMapController : public Component {
   Ref<UIText> starsText;
   Ref<UIButton> closeButton;
   Ref<UIButton> backdrop;
+  ObjRef footer;             // kept at the bottom edge: the boosters held, and the stars of the next
+  Ref<UIText> boosterText;
+  Ref<UIText> boosterNote;
 
   void Update() override;
 
@@ -46,6 +51,9 @@ class LevelMapController : public Component {
   // The canvas y of a level's stone with the path scrolled to `scroll`.
   float StoneY(int level, float scroll) const;
 
+  // "Boosters: BLAST 1 · SHUFFLE 0", and "New: BLAST! Next at 12 stars".
+  static std::string BoosterLine();
+  static std::string BoosterNote(const std::vector<Booster>& earnedNow);
   // A burst of confetti over a canvas node (the win panel, the last level's card).
   static void BurstConfetti(const SceneObject* over);
 

@@ -69,7 +69,10 @@ TEST_F(PlaytestShards, TwoShardsMergedAreTheOneMachineRunByteForByte) {
   for (const char* file : {"playtest.md", "playtest.png"})
     EXPECT_EQ(ReadText(root + "/merged/" + file), ReadText(root + "/one/" + file)) << file;
   const std::vector<std::string> replays = Names(root + "/one/playtest-replays");
-  EXPECT_EQ(replays, (std::vector<std::string>{"level-6-seed-6001.json", "level-6-seed-6002.json", "level-6-seed-6003.json"}));
+  // Each seed played by the good player and by the careless one.
+  EXPECT_EQ(replays, (std::vector<std::string>{"level-6-seed-6001-careless.json", "level-6-seed-6001.json",
+                                               "level-6-seed-6002-careless.json", "level-6-seed-6002.json",
+                                               "level-6-seed-6003-careless.json", "level-6-seed-6003.json"}));
   EXPECT_EQ(Names(root + "/merged/playtest-replays"), replays);
   for (const std::string& r : replays)
     EXPECT_EQ(ReadText(root + "/merged/playtest-replays/" + r), ReadText(root + "/one/playtest-replays/" + r)) << r;
@@ -91,7 +94,7 @@ TEST_F(PlaytestShards, OneShardMergedIsTheOneMachineRun) {
 TEST_F(PlaytestShards, TheReportLinksTheReplaysOfTheFailingPlaysAndTheyReplay) {
   ASSERT_EQ(Playtest(root + "/out").status, 1);
   const std::string md = ReadText(root + "/out/playtest.md");
-  const std::regex link(R"(\]\((playtest-replays/level-(\d+)-seed-\d+\.json)\))");
+  const std::regex link(R"(\]\((playtest-replays/level-(\d+)-seed-\d+(-careless)?\.json)\))");
   int links = 0;
   for (auto it = std::sregex_iterator(md.begin(), md.end(), link); it != std::sregex_iterator(); ++it) {
     ++links;
@@ -100,12 +103,53 @@ TEST_F(PlaytestShards, TheReportLinksTheReplaysOfTheFailingPlaysAndTheyReplay) {
     EXPECT_EQ(replay.status, 0) << replay.err;
     EXPECT_NE(replay.out.find("LevelFailed : Level : Level6"), std::string::npos);
   }
-  EXPECT_EQ(links, 3);
+  EXPECT_EQ(links, 6);
   // A later report takes away the replays of plays that no longer fail.
   const GameRun passing = Game({"--playtest", "1", "--playtest-levels", "2", "--playtest-out", root + "/out"});
   ASSERT_EQ(passing.status, 0) << passing.err;
   EXPECT_TRUE(Names(root + "/out/playtest-replays").empty());
   EXPECT_EQ(ReadText(root + "/out/playtest.md").find("playtest-replays/"), std::string::npos);
+}
+
+// The careless player taps at random, from the play's seed: the same seed makes the same
+// taps, and they are not the good player's.
+TEST_F(PlaytestShards, TheCarelessPlayerIsTheSameForTheSameSeed) {
+  auto play = [&](const std::string& name, bool careless) {
+    const std::string data = root + "/" + name;
+    fs::create_directories(data);
+    reliability::WriteText(data + "/preferences.json", "{\"Level\":1}");
+    std::vector<std::string> args = {"--headless", "--autoplay", "--plays", "1", "--seed", "1007", "--mute",
+                                     "--data-dir", data, "--record", data + "/replay.json"};
+    if (careless) args.push_back("--autoplay-careless");
+    const GameRun run = Game(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return nlohmann::json::parse(ReadText(data + "/replay.json"))["events"].dump();
+  };
+  const std::string first = play("careless-a", true);
+  EXPECT_EQ(play("careless-b", true), first);
+  EXPECT_NE(play("good", false), first);
+}
+
+// Past its thousandth play a level's seeds start at 2^32 L: a part that holds them is a part of
+// one playtest like any other.
+TEST_F(PlaytestShards, APartOfMoreThanAThousandPlaysALevelMerges) {
+  ASSERT_EQ(Game({"--playtest", "1", "--playtest-levels", "2", "--playtest-shard", "1/1", "--playtest-out",
+                  root + "/one"}).status, 0);
+  const std::string partFile = root + "/one/playtest-part-1-of-1.json";
+  auto part = nlohmann::json::parse(ReadText(partFile));
+  const nlohmann::json good = part["plays"][0], careless = part["plays"][1];
+  constexpr int kPlays = 1001;
+  part["playsPerLevel"] = kPlays;
+  part["plays"] = nlohmann::json::array();
+  for (int i = 1; i <= kPlays; ++i)
+    for (nlohmann::json play : {good, careless}) {
+      play["seed"] = i <= 1000 ? 2000 + i : (uint64_t{2} << 32) + static_cast<uint64_t>(i);
+      part["plays"].push_back(play);
+    }
+  reliability::WriteText(partFile, part.dump());
+  const GameRun merged = Game({"--playtest-merge", root + "/one", "--playtest-out", root + "/merged"});
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_TRUE(fs::exists(root + "/merged/playtest.md")) << merged.err;
 }
 
 TEST_F(PlaytestShards, PartsThatDoNotMakeOnePlaytestAreRefused) {

@@ -44,7 +44,7 @@ enum class Outcome {
   kReadAsIs,      // exit 0, the file is read as it stands (values no part of the game trusts blindly)
 };
 
-enum class Target { kUserData, kPreferences, kNotifications, kLevels, kMap, kCatalogue, kStars, kSettings };
+enum class Target { kUserData, kPreferences, kNotifications, kLevels, kMap, kCatalogue, kStars, kSettings, kScores, kBoosters };
 
 const char* FileName(Target t) {
   switch (t) {
@@ -56,6 +56,8 @@ const char* FileName(Target t) {
     case Target::kCatalogue: return "bubbles.json";
     case Target::kStars: return "stars.json";
     case Target::kSettings: return "settings.json";
+    case Target::kScores: return "scores.json";
+    case Target::kBoosters: return "boosters.json";
   }
   return "";
 }
@@ -96,6 +98,8 @@ std::string Valid(Target t) {
     case Target::kCatalogue: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/bubbles.json");
     case Target::kStars: return R"({"levels":[{"level":1,"stars":3},{"level":2,"stars":1}]})";
     case Target::kSettings: return R"({"sound":false,"allLevelsCardShown":false})";
+    case Target::kScores: return R"({"levels":[{"level":1,"score":1230},{"level":2,"score":480}]})";
+    case Target::kBoosters: return R"({"milestones":2,"blast":1,"shuffle":1})";
   }
   return "";
 }
@@ -174,6 +178,8 @@ std::string Deep(Target t) {
     case Target::kCatalogue: return "{\"bubbles\":" + nest + "}";
     case Target::kStars: return "{\"levels\":" + nest + "}";
     case Target::kSettings: return "{\"sound\":" + nest + "}";
+    case Target::kScores: return "{\"levels\":" + nest + "}";
+    case Target::kBoosters: return "{\"blast\":" + nest + "}";
   }
   return nest;
 }
@@ -376,7 +382,7 @@ std::vector<Row> Rows() {
                   [](const std::string&) { return R"({"Level":2,")" + std::string(1000000, 'k') + R"(":"x"})"; },
                   readable, "member \"kkkkkkkkkk", R"({"Level":2})", 2});
   // The files of our own beside the record: every damaged form, and what is kept of one.
-  for (Target t : {Target::kStars, Target::kSettings}) {
+  for (Target t : {Target::kStars, Target::kSettings, Target::kScores, Target::kBoosters}) {
     rows.push_back({t, "empty", text, Fixed(""), aside, "empty file"});
     rows.push_back({t, "truncated at two thirds", text, Cut(2.0 / 3), aside, "not valid JSON"});
     rows.push_back({t, "not JSON", text, Fixed("this is not JSON\n"), aside});
@@ -390,6 +396,18 @@ std::vector<Row> Rows() {
   rows.push_back({Target::kStars, "four stars for one level", text,
                   Fixed(R"({"levels":[{"level":1,"stars":4},{"level":2,"stars":2}]})"), readable,
                   "level 1 has 4 stars; a win earns 1 to 3", R"({"levels":[{"level":2,"stars":2}]})"});
+  rows.push_back({Target::kScores, "a score of nothing and one past the largest", text,
+                  Fixed(R"({"levels":[{"level":1,"score":0},{"level":2,"score":480},{"level":3,"score":10000001}]})"),
+                  readable, "level 1 has the score 0; a win scores 1 to 10000000",
+                  R"({"levels":[{"level":2,"score":480}]})"});
+  rows.push_back({Target::kScores, "a score as text", text, Fixed(R"({"levels":[{"level":1,"score":"1230"}]})"),
+                  aside, "an entry of \"levels\" is not {\"level\": n, \"score\": n}"});
+  rows.push_back({Target::kBoosters, "a count below zero", text, Fixed(R"({"milestones":2,"blast":-1,"shuffle":1})"),
+                  readable, "member \"blast\" is not a whole number from 0 to 99",
+                  R"({"milestones":2,"blast":0,"shuffle":1})"});
+  rows.push_back({Target::kBoosters, "a booster count as text", text,
+                  Fixed(R"({"milestones":"2","blast":"1","shuffle":"1"})"), aside,
+                  "member \"milestones\" is not a whole number from 0 to 10000"});
   rows.push_back({Target::kSettings, "a switch of the wrong type", text,
                   Fixed(R"({"sound":"off","allLevelsCardShown":true})"), readable,
                   "member \"sound\" is not true or false", R"({"sound":true,"allLevelsCardShown":true})"});
@@ -439,7 +457,8 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
   // The player record, the stars and the settings are read when the game scene starts, about
   // 3.5 s into a run; the rest is read within the first second.
   const bool needsGameScene = row.target == Target::kUserData || row.target == Target::kPreferences ||
-                              row.target == Target::kStars || row.target == Target::kSettings;
+                              row.target == Target::kStars || row.target == Target::kSettings ||
+                              row.target == Target::kScores || row.target == Target::kBoosters;
   args.insert(args.end(), {"--seconds", needsGameScene ? "5" : "1"});
 
   const std::string path = dir + "/" + FileName(row.target);
@@ -601,7 +620,13 @@ const HandedRow kHandedRows[] = {
      [](const auto& v) { return WithPart(v, [](auto& j) { j["shard"] = {1, 2147483647}; }); },
      "\"shard\" is not [K, N] with 1 <= K <= N <= 999999"},
     {"a part of 999999 shards, the others missing", false,
-     [](const auto& v) { return WithPart(v, [](auto& j) { j["shard"] = {1, 999999}; }); }, "shard 2 of 999999 is missing"},
+     [](const auto& v) {
+       return WithPart(v, [](auto& j) {
+         j["shard"] = {1, 999999};
+         j["plays"].erase(1);  // the careless play is shard 2's
+       });
+     },
+     "shard 2 of 999999 is missing"},
     {"a part of 60 MB of brackets", false, [](const auto&) { return Brackets(); },
      "not a playtest part (nested deeper than 64 levels)"},
     {"a part naming a member twice", false, [](const auto& v) { return RepeatLast(v, "levels"); },
@@ -619,12 +644,13 @@ const HandedRow kHandedRows[] = {
        return WithPart(v, [](auto& j) {
          j["playsPerLevel"] = 2;
          j["plays"].push_back(j["plays"][0]);
+         j["plays"].push_back(j["plays"][1]);
        });
      },
-     "plays[1] repeats the play of level 2 with the seed 2001"},
+     "plays[2] repeats the play of level 2 with the seed 2001"},
     {"a part of more plays than its plan", false,
      [](const auto& v) { return WithPart(v, [](auto& j) { j["plays"].push_back(j["plays"][0]); }); },
-     "it holds 2 plays, and shard 1 of 1 of 1 levels played 1 times plays 1"},
+     "it holds 3 plays, and shard 1 of 1 of 1 levels played 1 times by each player plays 2"},
     {"a part of 2^31-1 reshuffles", false,
      [](const auto& v) { return WithPart(v, [](auto& j) { j["plays"][0]["reshuffles"] = 2147483647; }); },
      "plays[0]: \"reshuffles\" is not a whole number from 0 to"},
@@ -650,7 +676,8 @@ const HandedRow kHandedRows[] = {
     {"a replay of 60 MB of brackets", true, [](const auto&) { return Brackets(); }, "nested deeper than any replay is"},
 };
 
-// What the game made: a part of shard 1 of 1 of one quick play, and a replay of one second.
+// What the game made: a part of shard 1 of 1 of one quick play by each player, and a replay of
+// one second.
 struct Handed {
   std::optional<TempDir> folder;
   nlohmann::ordered_json part, replay;
@@ -661,17 +688,25 @@ const Handed& MadeByTheGame() {
   static Handed made = [] {
     Handed h;
     const std::string root = h.folder.emplace("fizz-handed").Path();
-    const GameRun shard = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--playtest", "1",
-                                                "--playtest-levels", std::to_string(kQuickWinLevel),
-                                                "--playtest-shard", "1/2", "--playtest-out", root + "/part",
-                                                "--data-dir", root + "/data"}));
+    // Two shards, the good player's play and the careless one's, put together as one part.
+    std::string err;
+    bool made = true;
+    for (const char* k : {"1/2", "2/2"}) {
+      const GameRun shard = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--playtest", "1",
+                                                  "--playtest-levels", std::to_string(kQuickWinLevel),
+                                                  "--playtest-shard", k, "--playtest-out", root + "/part",
+                                                  "--data-dir", root + "/data"}));
+      made = made && shard.status == 0;
+      err += shard.err;
+    }
     const GameRun record = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--seconds", "1",
                                                  "--data-dir", root + "/data", "--record", root + "/replay.json"}));
-    if (shard.status != 0 || record.status != 0) {
-      h.error = shard.err + record.err;
+    if (!made || record.status != 0) {
+      h.error = err + record.err;
       return h;
     }
     h.part = nlohmann::ordered_json::parse(ReadText(root + "/part/playtest-part-1-of-2.json"));
+    h.part["plays"].push_back(nlohmann::ordered_json::parse(ReadText(root + "/part/playtest-part-2-of-2.json"))["plays"][0]);
     h.part["shard"] = {1, 1};
     h.replay = nlohmann::ordered_json::parse(ReadText(root + "/replay.json"));
     return h;

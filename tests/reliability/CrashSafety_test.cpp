@@ -19,8 +19,10 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "progress/UserDataController.h"
 #include "reliability/GameProcess.h"
@@ -79,14 +81,17 @@ bool Completed(const std::string& text, std::set<int>& out) {
   return true;
 }
 
-// The best stars of every level in a stars file's text (none when there is no file).
-std::map<int, int> Stars(const std::string& text) {
+// The best of every level in a stars or scores file's text (none when there is no file); `what`
+// is the entry's member, "stars" or "score".
+std::map<int, int> Best(const std::string& text, const char* what) {
   std::map<int, int> out;
   const auto j = nlohmann::json::parse(text, nullptr, false);
   if (!j.is_object() || !j.contains("levels")) return out;
-  for (const auto& e : j["levels"]) out[e["level"].get<int>()] = e["stars"].get<int>();
+  for (const auto& e : j["levels"]) out[e["level"].get<int>()] = e[what].get<int>();
   return out;
 }
+std::map<int, int> Stars(const std::string& text) { return Best(text, "stars"); }
+std::map<int, int> Scores(const std::string& text) { return Best(text, "score"); }
 
 // The stored level ("Level" of the preferences); none when there is none (the game then goes on
 // from the record).
@@ -220,6 +225,22 @@ TEST(CrashSafety, AKillAfterAnySaveOfAWinLosesNothingEarned) {
   const size_t saves = Count(traced.err, "save ");
   ASSERT_GE(Count(traced.err, "/stars.json\n"), 2u) << traced.err;
   ASSERT_GE(Count(traced.err, "/UserData.json\n"), 3u) << traced.err;
+  // Each win saves its score right after its stars, before the record, as the stars are.
+  {
+    std::istringstream lines(traced.err);
+    std::vector<std::string> files;
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("save ", 0) == 0) files.push_back(line.substr(line.rfind('/') + 1));
+    size_t wins = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (files[i] != "stars.json") continue;
+      ++wins;
+      ASSERT_LT(i + 2, files.size()) << traced.err;
+      EXPECT_EQ(files[i + 1], "scores.json") << traced.err;
+      EXPECT_EQ(files[i + 2], "UserData.json") << traced.err;
+    }
+    EXPECT_EQ(wins, 2u) << traced.err;
+  }
 
   for (size_t k = 1; k <= saves; ++k) {
     const std::string data = root + "/kill-" + std::to_string(k), when = "killed after save " + std::to_string(k);
@@ -230,6 +251,7 @@ TEST(CrashSafety, AKillAfterAnySaveOfAWinLosesNothingEarned) {
     std::set<int> wonBefore;
     if (fs::exists(data + "/UserData.json")) Completed(ReadText(data + "/UserData.json"), wonBefore);
     const std::map<int, int> starsBefore = Stars(ReadText(data + "/stars.json"));
+    const std::map<int, int> scoresBefore = Scores(ReadText(data + "/scores.json"));
     // The stored level, never past the first level not won (checked above): a kill between the
     // record and the stored level leaves it one behind, and the won level is played again.
     // Without one, the first level the record does not hold as won.
@@ -250,6 +272,9 @@ TEST(CrashSafety, AKillAfterAnySaveOfAWinLosesNothingEarned) {
     const std::map<int, int> starsAfter = Stars(ReadText(data + "/stars.json"));
     for (const auto& [level, n] : starsBefore)
       EXPECT_GE(starsAfter.count(level) ? starsAfter.at(level) : 0, n) << when << ": lost stars of level " << level;
+    const std::map<int, int> scoresAfter = Scores(ReadText(data + "/scores.json"));
+    for (const auto& [level, n] : scoresBefore)
+      EXPECT_GE(scoresAfter.count(level) ? scoresAfter.at(level) : 0, n) << when << ": lost the score of level " << level;
   }
 }
 
