@@ -1,9 +1,9 @@
 # Sourced by ./play, ./test and ./run-benchmarks: installs the Debian packages the build needs, once.
 # Usage: fizz_ensure_deps [extra packages...]
 fizz_ensure_deps() {
-  local pkgs=(libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev nlohmann-json3-dev
+  local pkgs=(libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev nlohmann-json3-dev
               libcli11-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-              cmake g++ ninja-build "$@")
+              cmake g++ ninja-build dpkg-dev patch "$@")
   local missing=()
   local p
   for p in "${pkgs[@]}"; do

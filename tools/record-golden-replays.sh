@@ -13,8 +13,8 @@ content=$root/tests/fixtures/content
 out=$root/tests/fixtures/replays
 # name, level, seed, the log line it must show, a chain reaction (yes/no)
 golden=(
-  "chain-reaction-win 6 2 LevelCompleted yes"
-  "loss 6 11 LevelFailed no"
+  "chain-reaction-win 6 10 LevelCompleted yes"
+  "loss 6 1 LevelFailed no"
   "two-map-drops 7 1 LevelCompleted no"
 )
 dir=$(mktemp -d "${TMPDIR:-/tmp}/fizz-golden-XXXXXX")

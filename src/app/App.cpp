@@ -30,6 +30,7 @@
 #include "platform/OutputFile.h"
 #include "platform/Page.h"
 #include "platform/Random.h"
+#include "platform/Render.h"
 #include "platform/Storage.h"
 #include "platform/TextMetrics.h"
 #include "platform/Time.h"
@@ -79,6 +80,39 @@ bool RunOver(const Options& options) {
   return false;
 }
 
+#ifdef __EMSCRIPTEN__
+ReplayRecorder*& PageRecorder() {
+  static ReplayRecorder* recorder = nullptr;
+  return recorder;
+}
+std::string& PageDataDir() {
+  static std::string dir;
+  return dir;
+}
+
+// The page records every run (web/pre.js asks for it) and writes the replay anew at the end of
+// each play, for the page to offer: the last play's replay holds the whole session up to it.
+void KeepLastPlay(const std::string& dataDir) {
+  static int ended = 0;
+  ReplayRecorder* recorder = PageRecorder();
+  if (!recorder || !recorder->Recording()) return;
+  if (Screen::Width() != recorder->Width() || Screen::Height() != recorder->Height()) {
+    recorder->Stop();
+    std::cerr << "replay: the page changed size, so the recording ends; the last play's replay stays\n";
+    return;
+  }
+  if (SessionStats::Get().playsEnded == ended) return;
+  ended = SessionStats::Get().playsEnded;
+  if (Result<void> saved = recorder->SaveNow(dataDir); !saved) std::cerr << "replay: " << saved.Error() << "\n";
+}
+
+// The end of a run in the page: what the desktop does after its loop.
+void EndPageRun() {
+  Preferences::Flush();
+  if (ReplayPlayback::Active()) ReplayPlayback::Verdict();
+}
+#endif
+
 }  // namespace
 
 // The author's check: every fault and every warning of the content folder, each one line
@@ -116,6 +150,18 @@ int CheckContent(const std::string& contentDir) {
             << (faults.size() == 1 ? " fault\n" : " faults\n");
   return 1;
 }
+#ifdef __EMSCRIPTEN__
+// The page's "save the replay now": 0 when written to the recorded file, 1 when nothing records.
+extern "C" int fizz_save_replay() {
+  ReplayRecorder* recorder = PageRecorder();
+  if (!recorder || !recorder->Recording()) return 1;
+  if (Result<void> saved = recorder->SaveNow(PageDataDir()); !saved) {
+    std::cerr << "replay: " << saved.Error() << "\n";
+    return 1;
+  }
+  return 0;
+}
+#endif
 
 int RunGame(const Options& options) {
   if (!options.checkContent.empty()) return CheckContent(options.checkContent);
@@ -126,6 +172,7 @@ int RunGame(const Options& options) {
   }
   // The player's own folder is no business of a replay: it plays in one of its own.
   if (!options.replay.empty()) return ReplayPlayback::Run(options, contentDir);
+  if (!options.verifyReplays.empty()) return ReplayPlayback::VerifyFolder(options, contentDir);
   // Whether the folder takes writes is for the storage to find out and say.
   if (const Result<void> r = MakeFolder(options.dataDir); !r) {
     std::cerr << "fizzwhirl: --data-dir: " << r.Error() << "\n";
@@ -189,7 +236,13 @@ int RunGame(const Options& options) {
   }
   Files::RemoveStaleTemporaries(options.dataDir);
   // The player files as the game is about to read them, with the lock held.
+#ifdef __EMSCRIPTEN__
+  static ReplayRecorder recorder;  // the page's loop outlives this function's frame
+  PageRecorder() = &recorder;
+  PageDataDir() = options.dataDir;
+#else
   ReplayRecorder recorder;
+#endif
   if (!options.record.empty())
     if (auto begun = recorder.Begin(options, contentDir, seed); !begun) {
       std::cerr << "fizzwhirl: --record: " << begun.Error() << "\n";
@@ -214,8 +267,14 @@ int RunGame(const Options& options) {
     config.height = storedWindow->height;
   }
   config.mute = options.mute || options.headless;
+  config.bodyDigestEvery = options.bodyDigests;
   config.assetsDir = AssetsDirForEngine();
   config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
+#ifdef __EMSCRIPTEN__
+  // The page records every run and follows the page's size all the same: a recording ends at
+  // the first change of size (KeepLastPlay).
+  config.resizable = !ReplayPlayback::Active();
+#endif
   if (const Result<void> opened = Engine::Init(config); !opened) {
     std::cerr << "fizzwhirl: " << opened.Error() << "\n";
     return 2;
@@ -259,7 +318,22 @@ int RunGame(const Options& options) {
     physicsMs += Engine::Stats().physicsSeconds * 1000;
   };
   if (options.headless) {
+#ifdef __EMSCRIPTEN__
+    (void)done;
+    (void)frame;
+    // As fast as the page goes, yet in slices: the browser must get its thread back to show
+    // what the game printed and to keep the storage. Nothing is drawn.
+    Page::RunLoop([options]() {
+      const auto sliceEnd = Clock::now() + std::chrono::milliseconds(40);
+      while (!RunOver(options) && Clock::now() < sliceEnd) Engine::StepFrame();
+      KeepLastPlay(options.dataDir);
+      if (!RunOver(options)) return true;
+      EndPageRun();
+      return false;
+    });
+#else
     while (!done()) frame();
+#endif
   } else {
     // Fixed steps against the wall clock; the renderer's vsync paces the loop.
 #ifdef __EMSCRIPTEN__
@@ -268,16 +342,19 @@ int RunGame(const Options& options) {
     // copies of what it reads. At the end the last frame stays up and what was set is saved.
     Page::RunLoop([options, last = Clock::now(), lag = 0.0]() mutable {
       if (!Engine::PumpEvents() || RunOver(options)) {
-        Preferences::Flush();
+        EndPageRun();
         return false;
       }
       const auto now = Clock::now();
-      lag = std::min(lag + std::chrono::duration<double>(now - last).count(), 0.25);
+      const double pace = ReplayPlayback::Speed();  // 1 but in a replay being watched
+      lag = std::min(lag + std::chrono::duration<double>(now - last).count() * pace, 0.25 * pace);
       last = now;
+      if (ReplayPlayback::TakeStep()) lag += Time::kStep;
       while (lag >= Time::kStep && !RunOver(options)) {
         Engine::StepFrame();
         lag -= Time::kStep;
       }
+      KeepLastPlay(options.dataDir);
       Engine::Draw();
       return true;
     });

@@ -238,7 +238,7 @@ void AddWallSprites(World& w, SceneObject& parent, const std::vector<Vec2>& poin
     const Vec2 a = points[i], b = points[i + 1];
     SceneObject& seg = w.Create("WallSegment", &parent);
     seg.SetLocalPosition(Vec3((a + b) * 0.5f, 0));
-    seg.SetLocalRotation(std::atan2(b.y - a.y, b.x - a.x) * kRadToDeg);
+    seg.SetLocalRotation(fm::Atan2(b.y - a.y, b.x - a.x) * kRadToDeg);
     AddSprite(seg, "wall", {Distance(a, b) + kWallThickness, kWallThickness}, 2);
   }
 }

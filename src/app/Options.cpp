@@ -93,7 +93,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   app.name("fizzwhirl");
   // Numbers are taken as text and checked here: the library's own conversions wrap a negative
   // seed, take "nan" as a number and print the double range in their messages.
-  std::string window, seed, plays, seconds, playtest, taps, showcase;
+  std::string window, seed, plays, seconds, playtest, taps, showcase, bodyDigests;
   std::string playtestLevels;  // split here: the library's own split drops empty items
   bool version = false;
   app.add_flag("--headless", out.headless, "no window; simulated time as fast as possible");
@@ -145,10 +145,19 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       app.add_option("--check-content", out.checkContent,
                      "check a content folder strictly, warnings as errors; exit 1 listing every fault, 0 when clean")
           ->type_name("DIR");
+  auto* verifyOpt = app.add_option("--verify-replays", out.verifyReplays,
+                                   "check every replay (*.json) of a folder headless; exit 1 at the first that differs")
+                        ->type_name("DIR")
+                        ->excludes(recordOpt)
+                        ->excludes(replayOpt)
+                        ->excludes(playtestOpt)
+                        ->excludes(mergeOpt);
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
   auto* tapsOpt = app.add_option("--autoplay-taps", taps)->group("");
   app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
   app.add_flag("--autoplay-careless", out.autoplayCareless)->group("");
+  auto* digestsOpt = app.add_option("--body-digests", bodyDigests,
+      "every N frames, print a digest of every body's position and angle on standard error")->type_name("N");
   app.add_flag("--version", version, "print the version and exit");
   try {
     app.parse(argc, argv);
@@ -176,7 +185,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                                                                 {summaryOpt, &out.playtestSummary},
                                                                 {recordOpt, &out.record},
                                                                 {replayOpt, &out.replay},
-                                                                {checkContentOpt, &out.checkContent}};
+                                                                {checkContentOpt, &out.checkContent},
+                                                                {verifyOpt, &out.verifyReplays}};
   for (const auto& [opt, value] : paths)
     if (*opt && value->empty()) return refuse(opt->get_name().c_str(), "expected a path; got an empty one");
   for (const std::string& dir : out.playtestMerge)
@@ -199,6 +209,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     const Result<long long> r = ParseInteger(plays, 1, kMaxPlays, "a count of plays");
     if (!r) return refuse("--plays", r.Error());
     out.plays = static_cast<int>(*r);
+  }
+  if (*digestsOpt) {
+    const Result<long long> r = ParseInteger(bodyDigests, 1, 1'000'000, "a count of frames");
+    if (!r) return refuse("--body-digests", r.Error());
+    out.bodyDigests = static_cast<int>(*r);
   }
   if (*secondsOpt) {
     const Result<double> r = ParseSeconds(seconds);

@@ -33,9 +33,11 @@ struct Options {
   std::string record;               // write a replay of this run there
   std::string replay;               // play this replay back and check it
   std::string checkContent;         // check this content folder as strictly as an author should, then exit
+  std::string verifyReplays;        // check every replay of this folder, headless
   int autoplayTaps = -1;            // hidden, for tools/screens.sh: the built-in player's last tap
   bool autoplayCareless = false;    // hidden, for the playtest: the built-in player taps at random
   bool autoplayHold = false;        // hidden, for tools/screens.sh: leave the game-over panel open
+  int bodyDigests = 0;              // every N frames, the bodies' digest on standard error
 };
 
 // Parses argv. Returns an exit status when the program should stop at once (0 after --help or

@@ -1,7 +1,11 @@
 #include "app/Replay.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/OutputFile.h"
+#include "platform/Page.h"
 #include "platform/Storage.h"
 #include "platform/StopSignals.h"
 #include "platform/Time.h"
@@ -36,6 +41,11 @@ struct Playback {
   size_t lines = 0;
   size_t firstDifference = SIZE_MAX;
   std::string differingLine;
+  // Kept here, not on the stack: in the browser the run's frames outlive the call that began it.
+  std::string path;
+  std::string dataDir;
+  std::map<std::string, int64_t> growingEnds;  // where the files that grow with play ended at the start
+  ReplayData replay;
 };
 Playback& P() {
   static Playback p;
@@ -119,6 +129,27 @@ Result<void> ReplayRecorder::Finish(const std::string& dataDir) {
   return {};
 }
 
+Result<void> ReplayRecorder::SaveNow(const std::string& dataDir) {
+  if (!events_) return Fail(path_ + ": not recording");
+  ReplayData now = replay_;
+  now.check.frames = Time::frameCount;
+  auto files = ReadPlayerFiles(dataDir);
+  if (!files) return Fail(files.Error());
+  now.check.files = DigestPlayerFiles(*files);
+  if (Result<void> r = Files::WriteAtomic(path_, WriteReplay(now)); !r) return Fail(r.Error());
+  Page::ReplaySaved(path_);
+  return {};
+}
+
+void ReplayRecorder::Stop() {
+  if (!events_) return;
+  Log::SetSink(nullptr);
+  Pointer::SetObserver(nullptr);
+  std::fclose(events_);
+  events_ = nullptr;
+  Files::Delete(path_ + ".events");
+}
+
 // ---------------------------------------------------------------- playback
 
 bool ReplayPlayback::Active() { return P().active; }
@@ -144,9 +175,13 @@ bool ReplayPlayback::TakeStep() {
 }
 
 int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
-  const std::string& path = options.replay;
+  Playback& p = P();
+  p = {};
+  p.path = options.replay;
+  const std::string& path = p.path;
   auto fail = [&](const std::string& why) {
     std::cerr << "fizzwhirl: --replay: " << path << ": " << why << "\n";
+    Page::ReportReplay(2, path + ": " + why);
     return 2;
   };
   std::error_code ec;
@@ -155,11 +190,13 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   const auto text = Files::ReadAll(path);
   if (!text) {
     std::cerr << "fizzwhirl: --replay: " << text.Error() << "\n";  // it names the file
+    Page::ReportReplay(2, text.Error());
     return 2;
   }
   auto parsed = ParseReplay(*text);
   if (!parsed) return fail(parsed.Error());
-  const ReplayData& replay = *parsed;
+  p.replay = std::move(*parsed);
+  const ReplayData& replay = p.replay;
   if (replay.game != FIZZ_VERSION)
     return fail("recorded with Fizzwhirl " + replay.game + ", and this is Fizzwhirl " + FIZZ_VERSION);
   auto digest = ContentDigest(contentDir);
@@ -171,31 +208,30 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   // Never the player's own files: a folder of its own, made from the recorded ones.
   std::string dirTemplate = (fs::temp_directory_path() / "fizzwhirl-replay-XXXXXX").string();
   if (!mkdtemp(dirTemplate.data())) return fail(std::string("cannot make a data folder: ") + std::strerror(errno));
-  const std::string dataDir = dirTemplate;
+  p.dataDir = dirTemplate;
   struct RemoveAtEnd {
     std::string dir;
     ~RemoveAtEnd() {
       std::error_code e;
       fs::remove_all(dir, e);
     }
-  } removeAtEnd{dataDir};
+  } removeAtEnd{p.dataDir};
   for (const auto& [name, content] : replay.files)
-    if (Result<void> r = Files::WriteAtomic((fs::path(dataDir) / name).string(), content); !r) return fail(r.Error());
-  const std::map<std::string, int64_t> growingEnds = GrowingFileEnds(dataDir);
+    if (Result<void> r = Files::WriteAtomic((fs::path(p.dataDir) / name).string(), content); !r) return fail(r.Error());
+  p.growingEnds = GrowingFileEnds(p.dataDir);
 
   Options run;
   run.headless = options.headless;
   run.mute = options.mute;
   run.stats = options.stats;
   run.screenshot = options.screenshot;
-  run.dataDir = dataDir;
+  run.dataDir = p.dataDir;
   run.contentDir = contentDir;
   run.seed = replay.seed;
   run.width = replay.width;
   run.height = replay.height;
+  run.bodyDigests = options.bodyDigests;
 
-  Playback& p = P();
-  p = {};
   p.active = true;
   p.window = !options.headless;
   p.lastFrame = replay.check.frames;
@@ -214,38 +250,111 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   Pointer::SetScript(std::move(script));
 
   const int status = RunGame(run);
+  if (status != 0) {
+    Log::SetSink(nullptr);
+    p.active = false;
+    return status;
+  }
+  return Verdict();
+}
+
+int ReplayPlayback::VerifyFolder(const Options& options, const std::string& contentDir) {
+  const std::string& dir = options.verifyReplays;
+  auto fail = [&](const std::string& why) {
+    std::cerr << "fizzwhirl: --verify-replays: " << dir << ": " << why << "\n";
+    return 2;
+  };
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return fail("not a folder");
+  std::vector<std::string> replays;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".json" && it->is_regular_file(ec)) replays.push_back(it->path().string());
+  if (ec) return fail(ec.message());
+  if (replays.empty()) return fail("holds no replay (*.json)");
+  std::sort(replays.begin(), replays.end());
+  const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+  if (ec) return fail("cannot find this program to run the replays: " + ec.message());
+  std::string errTemplate = (fs::temp_directory_path() / "fizzwhirl-verify-XXXXXX").string();
+  const int errFd = mkstemp(errTemplate.data());
+  if (errFd < 0) return fail(std::string("cannot make a temporary file: ") + std::strerror(errno));
+  struct RemoveAtEnd {
+    std::string file;
+    ~RemoveAtEnd() { std::remove(file.c_str()); }
+  } removeAtEnd{errTemplate};
+  close(errFd);
+  for (const std::string& replay : replays) {
+    std::vector<std::string> args = {exe, "--headless", "--replay", replay, "--content", contentDir};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) return fail(std::string("cannot start a replay: ") + std::strerror(errno));
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      const int err = open(errTemplate.c_str(), O_WRONLY | O_TRUNC);
+      if (null < 0 || err < 0) _exit(126);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(err, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int wait = 0;
+    while (waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
+    }
+    const auto err = Files::ReadAll(errTemplate);
+    std::string verdict = err ? *err : std::string();
+    while (!verdict.empty() && verdict.back() == '\n') verdict.pop_back();
+    if (const size_t nl = verdict.rfind('\n'); nl != std::string::npos) verdict = verdict.substr(nl + 1);
+    const int status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 2;
+    if (status != 0) {
+      if (!WIFEXITED(wait)) verdict = replay + ": the replay's process ended on signal " + std::to_string(WTERMSIG(wait));
+      std::cerr << verdict << "\n";
+      return status == 1 ? 1 : 2;
+    }
+    std::cerr << verdict << "\n";
+  }
+  std::cerr << "replays: " << dir << ": all " << replays.size() << " as recorded\n";
+  return 0;
+}
+
+int ReplayPlayback::Verdict() {
+  Playback& p = P();
   Log::SetSink(nullptr);
   p.active = false;
-  if (status != 0) return status;
-
-  const std::string head = "replay: " + path + ": ";
-  if (Time::frameCount < replay.check.frames) {
-    std::cerr << head << "stopped" << (StopSignals::Requested() ? std::string(" by ") + StopSignals::Name() : "")
-              << " at frame " << Time::frameCount << " of " << replay.check.frames << ", so it was not checked\n";
-    return 1;
-  }
+  const ReplayData& replay = p.replay;
+  const std::string head = "replay: " + p.path + ": ";
+  auto say = [&](int status, const std::string& what) {
+    std::cerr << head << what << "\n";
+    Page::ReportReplay(status, what);
+    return status;
+  };
+  if (Time::frameCount < replay.check.frames)
+    return say(1, std::string("stopped") + (StopSignals::Requested() ? std::string(" by ") + StopSignals::Name() : "") +
+                      " at frame " + std::to_string(Time::frameCount) + " of " + std::to_string(replay.check.frames) +
+                      ", so it was not checked");
   if (p.firstDifference == SIZE_MAX && p.lines < replay.check.log.size()) p.firstDifference = p.lines;
   if (p.firstDifference != SIZE_MAX) {
-    const size_t n = p.firstDifference + 1;
+    const std::string n = std::to_string(p.firstDifference + 1);
     if (p.firstDifference >= replay.check.log.size())
-      std::cerr << head << "log line " << n << " differs: this run logged " << Quoted(p.differingLine)
-                << " past the recorded run's " << replay.check.log.size() << " lines\n";
-    else if (p.firstDifference >= p.lines)
-      std::cerr << head << "log line " << n << " differs: the recorded run logged " << replay.check.log.size()
-                << " lines, this run only " << p.lines << "\n";
-    else
-      std::cerr << head << "log line " << n << " differs: this run logged " << Quoted(p.differingLine) << "\n";
-    return 1;
+      return say(1, "log line " + n + " differs: this run logged " + Quoted(p.differingLine) + " past the recorded run's " +
+                        std::to_string(replay.check.log.size()) + " lines");
+    if (p.firstDifference >= p.lines)
+      return say(1, "log line " + n + " differs: the recorded run logged " + std::to_string(replay.check.log.size()) +
+                        " lines, this run only " + std::to_string(p.lines));
+    return say(1, "log line " + n + " differs: this run logged " + Quoted(p.differingLine));
   }
-  auto files = DigestRunFiles(dataDir, growingEnds);
-  if (!files) return fail(files.Error());
-  if (const std::string diff = FilesDifference(*files, replay.check.files); !diff.empty()) {
-    std::cerr << head << "the log is as recorded, but the player file " << diff << "\n";
-    return 1;
+  auto files = DigestRunFiles(p.dataDir, p.growingEnds);
+  if (!files) {
+    std::cerr << "fizzwhirl: --replay: " << p.path << ": " << files.Error() << "\n";
+    Page::ReportReplay(2, files.Error());
+    return 2;
   }
-  std::cerr << head << "as recorded: " << replay.check.frames << " frames, " << p.lines << " log lines, "
-            << files->size() << " player files\n";
-  return 0;
+  if (const std::string diff = FilesDifference(*files, replay.check.files); !diff.empty())
+    return say(1, "the log is as recorded, but the player file " + diff);
+  return say(0, "as recorded: " + std::to_string(replay.check.frames) + " frames, " + std::to_string(p.lines) +
+                    " log lines, " + std::to_string(files->size()) + " player files");
 }
 
 }  // namespace fw

@@ -25,6 +25,16 @@ class ReplayRecorder {
   Result<void> Begin(const Options& options, const std::string& contentDir, uint64_t seed);
   // After the run: the check, and the file written.
   Result<void> Finish(const std::string& dataDir);
+  // The replay of the run so far, written to the --record file at once (the page keeps the one
+  // up to the end of the last play), recording on.
+  Result<void> SaveNow(const std::string& dataDir);
+  // Recording ends, and nothing more is written: the window took another size, so that the
+  // pointer's pixels from now on would mean other places.
+  void Stop();
+  bool Recording() const { return events_ != nullptr; }
+  int Width() const { return replay_.width; }
+  int Height() const { return replay_.height; }
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
@@ -38,6 +48,14 @@ class ReplayPlayback {
   // --replay: 0 when the play came out as recorded, 1 when it did not (the first differing log
   // line or file named), 2 when the replay cannot be played here.
   static int Run(const Options& options, const std::string& contentDir);
+  // The check at the end of the run, said on standard error and to the page: in the browser
+  // the run ends in the page's loop, long after Run returned.
+  static int Verdict();
+
+  // --verify-replays: every *.json of the folder, in order of name, checked headless in a
+  // process of its own; 0 when all came out as recorded, else the status of the first that did
+  // not (1 differs, 2 cannot be played), which ends the check.
+  static int VerifyFolder(const Options& options, const std::string& contentDir);
 
   // The run loop's side while a replay plays.
   static bool Active();

@@ -89,7 +89,7 @@ void ExplosiveBubble::Update() {
   // A slow breathing glow says "explosive" even on a still board.
   if (!glow) return;
   glowPhase += Time::deltaTime * 4;
-  if (auto* g = glow->Get<SpriteRenderer>()) g->color.a = 0.45f + 0.25f * std::sin(glowPhase);
+  if (auto* g = glow->Get<SpriteRenderer>()) g->color.a = 0.45f + 0.25f * fm::Sin(glowPhase);
 }
 
 bool ExplosiveBubble::BlastIsBox() const {

@@ -47,7 +47,7 @@ Chain* ChainCreator::CreateChain(Chain* chain) {
   for (SceneObject* p : pieces) p->SetParent(&chain->Object(), true);
   chain->SetChainProperties(pieces, padlock);
   if (padlock) padlock->LinkWithChain(chain, chain->unlockChain);
-  chain->Object().SetLocalRotation(chain->Object().LocalRotation() + std::atan2(b.y - a.y, b.x - a.x) * kRadToDeg);
+  chain->Object().SetLocalRotation(chain->Object().LocalRotation() + fm::Atan2(b.y - a.y, b.x - a.x) * kRadToDeg);
   return chain;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 
@@ -120,6 +121,9 @@ void Engine::StepFrame() {
     e.stepDebt -= Time::kStep;
   }
   e.stats.physicsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (e.config.bodyDigestEvery > 0 && Time::frameCount % static_cast<uint64_t>(e.config.bodyDigestEvery) == 0)
+    std::fprintf(stderr, "bodies: frame %llu: %d bodies, digest %016llx\n", static_cast<unsigned long long>(Time::frameCount),
+                 Physics::BodyCount(), static_cast<unsigned long long>(Physics::BodyDigest()));
   world.FreeDestroyed();
   // A scene just loaded has had its first frame (its pour, its first effects): the moment to
   // set memory aside, so that play after it takes nothing from the heap even when a pool

@@ -24,6 +24,9 @@ struct EngineConfig {
   // Whether components hear of the window losing and gaining focus (OnAppPause). A replay keeps
   // the pointer only, so a recorded play leaves focus out, as a headless one does.
   bool focusEvents = true;
+  // Every this many frames, a line on standard error with the bodies' digest (0: none), to
+  // compare the simulation of two builds frame by frame.
+  int bodyDigestEvery = 0;
 };
 
 struct FrameStats {

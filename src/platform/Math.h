@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/FloatMath.h"
+
 namespace fw {
 
 struct Vec2 {
@@ -59,7 +61,7 @@ constexpr float kDegToRad = kPi / 180.f;
 
 inline Vec2 Rotate(Vec2 v, float degrees) {
   const float r = degrees * kDegToRad;
-  const float c = std::cos(r), s = std::sin(r);
+  const float c = fm::Cos(r), s = fm::Sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 

@@ -16,6 +16,14 @@ PageState& P() {
 }
 
 #ifdef __EMSCRIPTEN__
+EM_JS(void, PageReplayVerdict, (int status, const char* message), {
+  Module.fizzReplayResult = {status: status, message: UTF8ToString(message)};
+  if (Module.fizzReplayVerdict) Module.fizzReplayVerdict(Module.fizzReplayResult);
+});
+EM_JS(void, PageReplaySaved, (const char* path), {
+  if (Module.fizzReplaySaved) Module.fizzReplaySaved(UTF8ToString(path));
+});
+
 void Frame() {
   PageState& p = P();
   const bool more = p.tick();
@@ -45,6 +53,23 @@ void Page::SyncStorage() {
   EM_ASM({
     if (Module.fizzSyncStorage) Module.fizzSyncStorage();
   });
+#endif
+}
+
+void Page::ReportReplay(int status, const std::string& message) {
+#ifdef __EMSCRIPTEN__
+  PageReplayVerdict(status, message.c_str());
+#else
+  (void)status;
+  (void)message;
+#endif
+}
+
+void Page::ReplaySaved(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  PageReplaySaved(path.c_str());
+#else
+  (void)path;
 #endif
 }
 

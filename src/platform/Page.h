@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace fw {
 
@@ -17,6 +18,10 @@ class Page {
   static void NoteWrite();
   // Copies the data directory to the browser's storage now (no-op on the desktop).
   static void SyncStorage();
+  // Tells the page a replay's verdict (0 as recorded, 1 differs, 2 cannot be played) and that
+  // a replay was written to path, for it to show and to offer (no-op on the desktop).
+  static void ReportReplay(int status, const std::string& message);
+  static void ReplaySaved(const std::string& path);
 };
 
 }  // namespace fw

@@ -6,6 +6,11 @@
 
 #include <box2d/box2d.h>
 
+// A Box2D built without the shared math would part from the browser's (portable/Portable.cmake).
+#ifndef FIZZ_MATH_H
+#error "this Box2D is not the one built from portable/Portable.cmake"
+#endif
+
 #include <array>
 #include <cmath>
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Log.h"
 #include "platform/PhysicsProbe.h"
@@ -339,6 +340,25 @@ void Physics::Reset() {
 int Physics::BodyCount() {
   if (gStateGone || !St().world) return 0;
   return St().world->GetBodyCount();
+}
+
+uint64_t Physics::BodyDigest() {
+  uint64_t h = 0xcbf29ce484222325ull;
+  if (gStateGone || !St().world) return h;
+  auto mix = [&h](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    for (int i = 0; i < 4; ++i) {
+      h ^= (bits >> (8 * i)) & 0xffu;
+      h *= 0x100000001b3ull;
+    }
+  };
+  for (const b2Body* b = St().world->GetBodyList(); b; b = b->GetNext()) {
+    mix(b->GetPosition().x);
+    mix(b->GetPosition().y);
+    mix(b->GetAngle());
+  }
+  return h;
 }
 
 bool Physics::AnyBodyMayBeAwake() { return gStateGone || Impl::AnyMayBeAwake(); }

@@ -3,6 +3,7 @@
 // step are delivered to components after the step, never from inside a Box2D callback.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ class Physics {
   static void KeepRoom(size_t count);
 
   static int BodyCount();
+  // FNV-1a 64 of the bits of every body's position and angle, in the world's order: two runs
+  // that simulate alike give the same digest at the same frame, on any machine.
+  static uint64_t BodyDigest();
   static int AwakeBodyCount();
   // False only when no body that takes part in the simulation can be awake: every one slept
   // through the last step and nothing has woken, moved or pushed one since.

@@ -58,8 +58,8 @@ void Capture(Tween& t, SceneObject& obj) {
 float ShakeAngle(const Tween& t, float p) {
   const float amp = t.shakeStrength * (t.shakeFadeOut ? (1 - p) : 1.f);
   const float phase = p * static_cast<float>(t.shakeVibrato) * 2 * kPi;
-  const float jitter = 1.f - (t.shakeRandomness / 180.f) * 0.5f * (1 + std::sin(phase * 0.37f + 1.3f));
-  return t.baseRotation + amp * std::sin(phase) * jitter;
+  const float jitter = 1.f - (t.shakeRandomness / 180.f) * 0.5f * (1 + fm::Sin(phase * 0.37f + 1.3f));
+  return t.baseRotation + amp * fm::Sin(phase) * jitter;
 }
 
 void Apply(Tween& t, SceneObject& obj, float e, float p) {
@@ -107,16 +107,16 @@ float Evaluate(Ease ease, float t) {
     case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
     case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2;
     case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+    case Ease::OutCubic: return 1 - fm::Pow(1 - t, 3.f);
+    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - fm::Pow(-2 * t + 2, 3.f) / 2;
+    case Ease::InSine: return 1 - fm::Cos(t * kPi / 2);
+    case Ease::OutSine: return fm::Sin(t * kPi / 2);
+    case Ease::InOutSine: return -(fm::Cos(kPi * t) - 1) / 2;
     case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
+    case Ease::OutBack: return 1 + c3 * fm::Pow(t - 1, 3.f) + c1 * fm::Pow(t - 1, 2.f);
     case Ease::InOutBack:
-      return t < 0.5f ? (std::pow(2 * t, 2.f) * ((c2 + 1) * 2 * t - c2)) / 2
-                      : (std::pow(2 * t - 2, 2.f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
+      return t < 0.5f ? (fm::Pow(2 * t, 2.f) * ((c2 + 1) * 2 * t - c2)) / 2
+                      : (fm::Pow(2 * t - 2, 2.f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
     case Ease::OutBounce: {
       constexpr float n1 = 7.5625f, d1 = 2.75f;
       if (t < 1 / d1) return n1 * t * t;
@@ -128,7 +128,7 @@ float Evaluate(Ease ease, float t) {
     case Ease::OutElastic: {
       if (t == 0 || t == 1) return t;
       constexpr float c4 = (2 * kPi) / 3;
-      return std::pow(2.f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
+      return fm::Pow(2.f, -10 * t) * fm::Sin((t * 10 - 0.75f) * c4) + 1;
     }
   }
   return t;

@@ -32,7 +32,7 @@ constexpr Color kInk = Color::Rgb(255, 255, 255);
 constexpr Color kInkShadow = Color::Rgb(20, 16, 60, 190);
 constexpr Color kLockedInk = Color::Rgb(225, 222, 235);
 
-float PathX(int level) { return std::sin(static_cast<float>(level - 1) * 0.85f) * LevelMapController::kPathSwing; }
+float PathX(int level) { return fm::Sin(static_cast<float>(level - 1) * 0.85f) * LevelMapController::kPathSwing; }
 
 UIImage& Image(SceneObject& obj, const char* sprite, Vec2 size, int order, Color color = {1, 1, 1, 1}) {
   UIImage& img = obj.Add<UIImage>();

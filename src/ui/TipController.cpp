@@ -193,7 +193,7 @@ void TipController::Update() {
     if (pressed) {
       Dismiss();
     } else if (hand && hand->ActiveSelf()) {
-      const float bob = kHandBob * static_cast<float>(std::sin(Time::time * 5.0));
+      const float bob = kHandBob * static_cast<float>(fm::Sin(Time::time * 5.0));
       Vec3 p = hand->LocalPosition();
       p.y = targetCanvasY_ - kHandBelow + bob;
       hand->SetLocalPosition(p);
@@ -256,7 +256,7 @@ void TipController::UpdateHint() {
     }
   }
   // The pulse follows the bubbles while they stay; a group that broke up ends the hint.
-  const float pulse = 0.5f + 0.5f * static_cast<float>(std::sin(Time::time * 6.0));
+  const float pulse = 0.5f + 0.5f * static_cast<float>(fm::Sin(Time::time * 6.0));
   for (size_t i = 0; i < hint_.size(); ++i) {
     Bubble* b = hint_[i].Get();
     SceneObject* ring = rings_[i].Get();

@@ -86,6 +86,43 @@ TEST_F(ReplayRun, GoldenReplaysPlayExactlyAsRecorded) {
   ExpectPlayerFolderUntouched();
 }
 
+// A folder checked at once, as a server would check shared plays: it stops at the first replay
+// that is not as recorded, named with its reason, and goes no further.
+TEST_F(ReplayRun, AFolderOfReplaysIsCheckedUpToTheFirstThatDiffers) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // name in the folder, golden it copies ("" a tampered loss)
+    int status;
+    const char* says;
+    const char* notChecked;  // a file after the first that differs, never reached
+  };
+  const Case cases[] = {
+      {"all golden", {{"a.json", "chain-reaction-win.json"}, {"b.json", "loss.json"}}, 0, "all 2 as recorded", nullptr},
+      {"a tampered one second", {{"a.json", "loss.json"}, {"b.json", ""}, {"c.json", "two-map-drops.json"}}, 1,
+       "b.json: log line 5 differs", "c.json"},
+      {"no replay at all", {}, 2, "holds no replay", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = root + "/verify";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& [name, golden] : c.files) {
+      const std::string from = golden.empty()
+          ? Changed("loss.json", [](Json& j) { j["check"]["log"][4] = "0000000000000000"; })
+          : kGoldenDir + golden;
+      fs::copy_file(from, dir + "/" + name);
+    }
+    const GameRun run = reliability::RunToEnd(reliability::GameCommand(
+        {"--verify-replays", dir, "--content", kTestContentDir}, {"env", "TMPDIR=" + tmp}));
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << "\n" << run.err;
+    if (c.notChecked) {
+      EXPECT_EQ(run.err.find(c.notChecked), std::string::npos) << c.what << "\n" << run.err;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the check left a file behind";
+}
+
 TEST_F(ReplayRun, APressMovedBy50PixelsIsADifference) {
   // The first tap on the board, right after PLAY's press and release.
   const std::string moved = Changed("chain-reaction-win.json", [](Json& j) {

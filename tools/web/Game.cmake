@@ -5,7 +5,8 @@ set(FIZZ_WEB_PREFIX "" CACHE PATH "the libraries built by tools/web/build.sh")
 if(NOT EMSCRIPTEN OR NOT IS_DIRECTORY "${FIZZ_WEB_PREFIX}")
   message(FATAL_ERROR "FIZZ_WEB needs emcmake and -DFIZZ_WEB_PREFIX=<libraries>; tools/web/build.sh does both")
 endif()
-find_package(box2d CONFIG REQUIRED)
+# Box2D and the shared math from the same sources as the desktop's, not the prefix's Box2D.
+include(${CMAKE_SOURCE_DIR}/portable/Portable.cmake)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 # SDL2_image reads and writes PNG through its own bundled code here (stb_image, miniz), yet
@@ -53,8 +54,10 @@ target_include_directories(fizzwhirl SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/headers)
 target_precompile_headers(fizzwhirl PRIVATE <nlohmann/json.hpp> <box2d/box2d.h> <functional> <memory> <string>
   <vector> <map> <algorithm>)
 target_compile_options(fizzwhirl PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
+# The fonts lie apart from the content (/engine): /assets is the content folder file for file, so a
+# replay's content digest is the same here as on the desktop.
 target_compile_definitions(fizzwhirl PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
-  FIZZ_BUILD_ASSETS="/assets")
+  FIZZ_BUILD_ASSETS="/engine")
 target_link_libraries(fizzwhirl PRIVATE SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static box2d::box2d)
 # SDL's audio and callbacks use two runtime functions that are not linked unless named; the
 # list goes through a file because CMake mangles the '$' of their names in link options.
@@ -64,11 +67,11 @@ set_target_properties(fizzwhirl PROPERTIES OUTPUT_NAME index SUFFIX ".html"
 target_link_options(fizzwhirl PRIVATE
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
-  -sEXPORTED_FUNCTIONS=_main,_fizz_state -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+  -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
   -lidbfs.js "SHELL:--shell-file ${FIZZ_WEB_DIR}/shell.html" "SHELL:--pre-js ${FIZZ_WEB_DIR}/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
-  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
 
 # The frame figures of bench/ in a page of their own (not built by default): the game's frame
 # against a bare Box2D step of the same bodies, in the same browser.
@@ -82,7 +85,7 @@ target_include_directories(fizzwhirl_figures PRIVATE ${CMAKE_SOURCE_DIR}/src ${C
 target_include_directories(fizzwhirl_figures SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/headers)
 target_compile_options(fizzwhirl_figures PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
 target_compile_definitions(fizzwhirl_figures PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
-  FIZZ_BUILD_ASSETS="/assets")
+  FIZZ_BUILD_ASSETS="/engine")
 target_link_libraries(fizzwhirl_figures PRIVATE SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static box2d::box2d)
 set_target_properties(fizzwhirl_figures PROPERTIES OUTPUT_NAME figures SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/build/web-figures)
@@ -90,5 +93,5 @@ target_link_options(fizzwhirl_figures PRIVATE
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
-  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
