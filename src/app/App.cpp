@@ -23,7 +23,9 @@
 #include "app/GameScene.h"
 #include "app/ShellTrace.h"
 #include "app/Replay.h"
-#include "playtest/Playtest.h"
+#ifndef __EMSCRIPTEN__
+#include "playtest/Playtest.h"  // the page plays no playtest, and leaves its code out
+#endif
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -208,6 +210,7 @@ int RunGame(const Options& options) {
   }
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
+#ifndef __EMSCRIPTEN__
   if (options.playtest > 0 || !options.playtestMerge.empty()) {
     // Checked here as well, so that a name no art defines stops the playtest at once instead of
     // failing every play it starts.
@@ -226,6 +229,7 @@ int RunGame(const Options& options) {
                           options.playtestShards, options.playtestMerge, *digest, options.playtestPart},
                          content, contentDir, AssetsDirForEngine());
   }
+#endif
 
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
   Random::Seed(seed);
@@ -302,7 +306,9 @@ int RunGame(const Options& options) {
     show.Add<Showcase>(options.showcase);
     show.KeepAcrossLoads();
   }
+#ifndef __EMSCRIPTEN__
   if (!options.playtestSummary.empty()) Playtest::StartRecorder();
+#endif
   Scenes::Load("Splash");
 
   using Clock = std::chrono::steady_clock;
@@ -384,12 +390,14 @@ int RunGame(const Options& options) {
       status = 2;
     }
   }
+#ifndef __EMSCRIPTEN__
   if (!options.playtestSummary.empty()) {
     if (const Result<void> written = Playtest::WriteSummary(options.playtestSummary); !written) {
       std::cerr << "fizzwhirl: --playtest-summary: " << written.Error() << "\n";
       status = 2;
     }
   }
+#endif
   if (options.stats) {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     const double n = std::max<double>(1, static_cast<double>(frameTimes.Count()));

@@ -1,18 +1,23 @@
 #include "app/Options.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
+#ifndef __EMSCRIPTEN__
+#include <CLI/CLI.hpp>
 #include <regex>
+#endif
 
 #include "platform/Json.h"
 #include "platform/NumberText.h"
 #include "platform/Result.h"
+#ifndef __EMSCRIPTEN__
 #include "playtest/Playtest.h"
+#endif
 
 namespace fw {
 
@@ -20,11 +25,13 @@ namespace {
 
 // Far beyond any real run (headless, 10^8 game seconds are some 6 * 10^9 frames), and small
 // enough that every count below stays exact in the types the run loop keeps it in.
-constexpr double kMaxSeconds = 1e8;
+[[maybe_unused]] constexpr double kMaxSeconds = 1e8;
 constexpr long long kMaxPlays = 1'000'000'000;
+#ifndef __EMSCRIPTEN__
 constexpr long long kMaxPlaytestPlays = Playtest::kMaxPlaysPerLevel;
 constexpr long long kMaxTaps = 1'000'000'000;
 constexpr long long kMaxLevel = 1'000'000;
+#endif
 constexpr int kMinWindow = 64, kMaxWindow = 8192;
 // A value echoed in a message is cut here, so that a huge argument cannot flood the terminal.
 constexpr size_t kMaxEchoed = 80;
@@ -55,6 +62,7 @@ Result<uint64_t> ParseSeed(const std::string& text) {
   return value;
 }
 
+#ifndef __EMSCRIPTEN__
 Result<double> ParseSeconds(const std::string& text) {
   const std::optional<double> read = ParseDouble(text);
   const double value = read.value_or(0);
@@ -64,20 +72,33 @@ Result<double> ParseSeconds(const std::string& text) {
                 std::to_string(static_cast<long long>(kMaxSeconds)) + "; got " + Echo(text));
   return value;
 }
+#endif
 
 struct WindowSize {
   int width = 0, height = 0;
 };
 
+// Digits only, one to five of them: what a window size's side may be written as.
+bool IsSide(std::string_view text) {
+  return !text.empty() && text.size() <= 5 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 Result<WindowSize> ParseWindow(const std::string& text) {
-  static const std::regex re("^([0-9]{1,5})x([0-9]{1,5})$");
-  std::smatch m;
   const std::string range = "expected WxH between " + std::to_string(kMinWindow) + "x" + std::to_string(kMinWindow) +
                             " and " + std::to_string(kMaxWindow) + "x" + std::to_string(kMaxWindow) + "; got ";
-  if (!std::regex_match(text, m, re)) return Fail(range + Echo(text));
-  const int w = std::stoi(m[1]), h = std::stoi(m[2]);
+  const size_t x = text.find('x');
+  if (x == std::string::npos || !IsSide(std::string_view(text).substr(0, x)) ||
+      !IsSide(std::string_view(text).substr(x + 1)))
+    return Fail(range + Echo(text));
+  const int w = std::stoi(text.substr(0, x)), h = std::stoi(text.substr(x + 1));
   if (w < kMinWindow || h < kMinWindow || w > kMaxWindow || h > kMaxWindow) return Fail(range + Echo(text));
   return WindowSize{w, h};
+}
+
+int Refuse(const char* option, const std::string& why) {
+  std::cerr << "fizzwhirl: " << option << ": " << why << "\n(fizzwhirl --help lists the options)\n";
+  return 2;
 }
 
 }  // namespace
@@ -88,6 +109,59 @@ std::string DefaultDataDir() {
   return ".fizzwhirl";
 }
 
+#ifdef __EMSCRIPTEN__
+// The page passes only what its address may say (web/pre.js), so the page reads just those
+// options, with the desktop's checks and messages, and carries no general option parser.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (name == "--autoplay") {
+      out.autoplay = true;
+      continue;
+    }
+    if (name == "--mute") {
+      out.mute = true;
+      continue;
+    }
+    if (name == "--headless") {
+      out.headless = true;
+      continue;
+    }
+    if (name != "--data-dir" && name != "--window" && name != "--seed" && name != "--plays" &&
+        name != "--body-digests" && name != "--record" && name != "--replay")
+      return Refuse(name.c_str(), "not an option of the page");
+    if (i + 1 >= argc) return Refuse(name.c_str(), "expected a value; got none");
+    const std::string value = argv[++i];
+    if (name == "--data-dir") {
+      if (value.empty()) return Refuse("--data-dir", "expected a path; got an empty one");
+      out.dataDir = value;
+    } else if (name == "--window") {
+      const Result<WindowSize> r = ParseWindow(value);
+      if (!r) return Refuse("--window", r.Error());
+      out.width = r->width;
+      out.height = r->height;
+      out.windowGiven = true;
+    } else if (name == "--record" || name == "--replay") {
+      if (value.empty()) return Refuse(name.c_str(), "expected a path; got an empty one");
+      (name == "--record" ? out.record : out.replay) = value;
+    } else if (name == "--body-digests") {
+      const Result<long long> r = ParseInteger(value, 1, 1'000'000, "a count of frames");
+      if (!r) return Refuse("--body-digests", r.Error());
+      out.bodyDigests = static_cast<int>(*r);
+    } else if (name == "--seed") {
+      const Result<uint64_t> r = ParseSeed(value);
+      if (!r) return Refuse("--seed", r.Error());
+      out.seed = *r;
+    } else {
+      const Result<long long> r = ParseInteger(value, 1, kMaxPlays, "a count of plays");
+      if (!r) return Refuse("--plays", r.Error());
+      out.plays = static_cast<int>(*r);
+    }
+  }
+  if (out.dataDir.empty()) out.dataDir = DefaultDataDir();
+  return std::nullopt;
+}
+#else
 std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   CLI::App app{"Fizzwhirl: pop and merge bubbles, open the padlocks, bring the treasure down."};
   app.name("fizzwhirl");
@@ -173,10 +247,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     std::cout << "Fizzwhirl " << FIZZ_VERSION << "\n";
     return 0;
   }
-  auto refuse = [](const char* option, const std::string& why) {
-    std::cerr << "fizzwhirl: " << option << ": " << why << "\n(fizzwhirl --help lists the options)\n";
-    return 2;
-  };
+  const auto refuse = Refuse;
   // An empty path would quietly mean the default folder or the current one.
   const std::pair<CLI::Option*, const std::string*> paths[] = {{dataDirOpt, &out.dataDir},
                                                                 {contentOpt, &out.contentDir},
@@ -257,5 +328,6 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   if (!*dataDirOpt) out.dataDir = DefaultDataDir();
   return std::nullopt;
 }
+#endif
 
 }  // namespace fw

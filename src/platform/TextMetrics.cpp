@@ -11,11 +11,11 @@
 namespace fw {
 namespace {
 
-const char* const kSystemFontDir = "/usr/share/fonts/truetype/dejavu/";
+const char* const kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
 struct FontCache {
   std::mutex lock;
-  std::string folder = std::string(FIZZ_BUILD_ASSETS) + "/fonts";
+  std::string folder;  // the game's own fonts, once the app has said where (SetFontFolder)
   bool started = false, startFailed = false;
   std::map<std::pair<bool, int>, TTF_Font*> fonts;  // a face that cannot be opened is kept as null
   ~FontCache() {
@@ -46,7 +46,7 @@ TTF_Font* Font(FontCache& c, bool bold, int px) {
   TTF_Font* font = nullptr;
   if (c.started) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-    for (const std::string& dir : {c.folder.empty() ? std::string() : c.folder + "/", std::string(kSystemFontDir)}) {
+    for (const std::string& dir : {c.folder.empty() ? std::string() : c.folder + "/", std::string(kSystemFontFolder)}) {
       if (dir.empty() || !IsRegularFile(dir + file)) continue;
       if ((font = TTF_OpenFont((dir + file).c_str(), px))) break;
     }

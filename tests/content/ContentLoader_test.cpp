@@ -228,23 +228,23 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
       {"upper map with fewer chains than goals",
        [](Fixture& f) {
          Level(f, 12)["levelMaps"].push_back(Entry(f, 12));
-         Entry(f, 12, 1)["goals"] = {Goal("Blue", 3)};
+         Entry(f, 12, 1)["goals"] = Json::array({Goal("Blue", 3)});
        },
        "levels.json", "levels[12].levelMaps[1]", "has 0 chains but the entry has 1 goal"},
       {"upper map with more chains than goals",
        [](Fixture& f) {
          Level(f, 12)["levelMaps"].push_back(Entry(f, 12));
          Entry(f, 12, 1)["map"] = "twochains";
-         Entry(f, 12, 1)["goals"] = {Goal("Blue", 3)};
+         Entry(f, 12, 1)["goals"] = Json::array({Goal("Blue", 3)});
        },
        "levels.json", "levels[12].levelMaps[1]", "one chain per goal"},
       {"bottom map with as many chains as goals",
        [](Fixture& f) {
          Entry(f, 13)["map"] = "onechain";
-         Entry(f, 13)["goals"] = {Goal("Blue", 3)};
+         Entry(f, 13)["goals"] = Json::array({Goal("Blue", 3)});
        },
        "levels.json", "levels[13].levelMaps[0]", "plus one for the final padlock"},
-      {"bottom map with goals and no chains", [](Fixture& f) { Entry(f, 13)["goals"] = {Goal("Blue", 3)}; },
+      {"bottom map with goals and no chains", [](Fixture& f) { Entry(f, 13)["goals"] = Json::array({Goal("Blue", 3)}); },
        "levels.json", "levels[13].levelMaps[0]", "has 0 chains and the entry has 1 goal"},
       {"too few levels", [](Fixture& f) { f.levels["levels"].erase(28); }, "levels.json", "levels",
        "at least 29"},
@@ -367,7 +367,7 @@ TEST(ContentLoader, WhatTheRulesTakeLoadsWithOneWarningNamingFileAndPlace) {
       {"drop goal on a map only",
        [](Fixture& f) {
          Entry(f, 10)["map"] = "onechain";
-         Entry(f, 10)["goals"] = {Goal("DropObject", 2)};
+         Entry(f, 10)["goals"] = Json::array({Goal("DropObject", 2)});
          Entry(f, 10)["map"] = "twochains";
        },
        "levels.json", "levels[10].levelMaps[0].goals[0]", "DropObject level goal"},
@@ -375,7 +375,7 @@ TEST(ContentLoader, WhatTheRulesTakeLoadsWithOneWarningNamingFileAndPlace) {
        [](Fixture& f) {
          Level(f, 11)["levelMaps"].push_back(Entry(f, 11));
          Entry(f, 11, 1)["map"] = "onechain";
-         Entry(f, 11, 1)["goals"] = {Goal("Blue", 3)};
+         Entry(f, 11, 1)["goals"] = Json::array({Goal("Blue", 3)});
          Entry(f, 11, 1)["bubbleStack"].erase(1);
        },
        "levels.json", "levels[11].levelMaps[1].goals[0]", "this map's bubbleStack has none"},
@@ -423,7 +423,7 @@ TEST(ContentLoader, WhatTheRulesTakeLoadsWithOneWarningNamingFileAndPlace) {
          Level(f, 10)["goals"].push_back(Goal("DropObject", 2));
          Level(f, 10)["levelMaps"].push_back(Entry(f, 10));
          Entry(f, 10, 1)["map"] = "onechain";
-         Entry(f, 10, 1)["goals"] = {Goal("DropObject", 1)};
+         Entry(f, 10, 1)["goals"] = Json::array({Goal("DropObject", 1)});
        },
        "levels.json", "levels[10].levelMaps[1].goals[0]", "could never open"},
   };

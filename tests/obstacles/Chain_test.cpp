@@ -152,7 +152,7 @@ TEST_F(ChainTest, BurstsFromTheMiddleOutwardsWithOneEffectPerPiece) {
       }
     for (auto& [slot, frame] : takenAt) {
       const bool inUse = std::any_of(pool.ChainEffects().begin(), pool.ChainEffects().end(),
-                                     [&](const ObjRef& e) { return e.index == slot; });
+                                     [&, slot = slot](const ObjRef& e) { return e.index == slot; });
       if (!inUse && !backAt.count(slot)) backAt[slot] = f;
     }
   }
@@ -173,7 +173,7 @@ TEST_F(ChainTest, BurstsFromTheMiddleOutwardsWithOneEffectPerPiece) {
   EXPECT_EQ(burstFrames, effectFrames) << "each effect appears as its piece bursts";
   for (const auto& [slot, at] : effectAt) {
     const bool onAPiece = std::any_of(pieceAt.begin(), pieceAt.end(),
-                                      [&](const auto& p) { return Distance(p.second, at) < 1e-3f; });
+                                      [&, at = at](const auto& p) { return Distance(p.second, at) < 1e-3f; });
     EXPECT_TRUE(onAPiece) << "an effect where a piece was";
   }
   ASSERT_EQ(backAt.size(), takenAt.size()) << "every effect goes back";

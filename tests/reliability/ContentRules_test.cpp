@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "reliability/ContentJson.h"
 #include "reliability/GameProcess.h"
 #include "support/TempDir.h"
 #include "support/TestContent.h"
@@ -20,14 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-Json Stack(std::initializer_list<std::pair<const char*, int>> records) {
-  Json out = Json::array();
-  for (const auto& [type, count] : records) out.push_back({{"type", type}, {"count", count}});
-  return out;
-}
-
-Json Goal(const char* type, int score) { return {{"type", type}, {"score", score}}; }
 
 class ContentRules : public testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reliability/ContentJson.h"
 #include "reliability/GameProcess.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
@@ -20,12 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-Json Stack(std::initializer_list<std::pair<const char*, int>> records) {
-  Json out = Json::array();
-  for (const auto& [type, count] : records) out.push_back({{"type", type}, {"count", count}});
-  return out;
-}
 
 class PlaysEnd : public testing::Test {
  protected:

@@ -2,9 +2,11 @@
 // levels, so that a test names the kind of level it needs instead of a shipped level's number.
 #pragma once
 
+#include "support/BuildPaths.h"
+
 namespace fw {
 
-inline constexpr const char* kTestContentDir = FIZZ_TEST_CONTENT;
+inline const char* const kTestContentDir = FIZZ_TEST_CONTENT;
 
 // One basin with three colours and a single level goal: what StartGame() plays.
 inline constexpr int kPlainLevel = 1;

@@ -47,24 +47,44 @@ endforeach()
 add_custom_target(fizz_web_fonts DEPENDS ${FIZZ_FONTS})
 
 file(GLOB_RECURSE FIZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-add_executable(fizzwhirl ${FIZZ_SOURCES})
-add_dependencies(fizzwhirl fizz_web_fonts)
-target_include_directories(fizzwhirl PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_include_directories(fizzwhirl SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/headers)
-target_precompile_headers(fizzwhirl PRIVATE <nlohmann/json.hpp> <box2d/box2d.h> <functional> <memory> <string>
-  <vector> <map> <algorithm>)
-target_compile_options(fizzwhirl PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
-# The fonts lie apart from the content (/engine): /assets is the content folder file for file, so a
-# replay's content digest is the same here as on the desktop.
-target_compile_definitions(fizzwhirl PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
-  FIZZ_BUILD_ASSETS="/engine")
-target_link_libraries(fizzwhirl PRIVATE SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static box2d::box2d)
+# The page runs no playtest (App.cpp leaves it out there) and reads only the few options its
+# address gives (app/Options.cpp), so neither the playtest nor an option parser goes into it.
+set(FIZZ_PAGE_SOURCES ${FIZZ_SOURCES})
+list(FILTER FIZZ_PAGE_SOURCES EXCLUDE REGEX ".*/src/playtest/.*")
+# Code that runs once or on a tap (menus, panels, reading the content and the player's files,
+# the art painted at start) is compiled for size, in a library of its own (a precompiled header serves one
+# optimisation level); what runs every frame (the engine, the board, the levels and their camera,
+# the obstacles, the pools) keeps the speed of -O3. Box2D comes built at -O3 from the libraries.
+set(FIZZ_PAGE_COLD ${FIZZ_PAGE_SOURCES})
+list(FILTER FIZZ_PAGE_COLD INCLUDE REGEX
+  ".*/src/((app|art|content|progress|replay|services|ui)/.*|platform/(Log|NumberText|OutputFile|Storage|StrictJson)\\.cpp|levels/(GameContent|LevelData|LevelDatabase|MapDatabase)\\.cpp)$")
+list(FILTER FIZZ_PAGE_COLD EXCLUDE REGEX ".*/src/app/main\\.cpp$")
+list(REMOVE_ITEM FIZZ_PAGE_SOURCES ${FIZZ_PAGE_COLD})
+set(FIZZ_PAGE_PCH <nlohmann/json.hpp> <box2d/box2d.h> <functional> <memory> <string> <vector> <map> <algorithm>)
+include(${CMAKE_SOURCE_DIR}/cmake/Unity.cmake)
+add_library(fizz_page_cold OBJECT ${FIZZ_PAGE_COLD})
+target_compile_options(fizz_page_cold PRIVATE -Oz)
+add_executable(fizzwhirl ${FIZZ_PAGE_SOURCES})
+foreach(target fizz_page_cold fizzwhirl)
+  add_dependencies(${target} fizz_web_fonts)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(${target} SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/headers)
+  target_precompile_headers(${target} PRIVATE ${FIZZ_PAGE_PCH})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
+  target_compile_definitions(${target} PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
+    FIZZ_BUILD_ASSETS="/engine")
+  target_link_libraries(${target} PRIVATE SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static box2d::box2d)
+  fizz_unity(${target})
+endforeach()
+target_link_libraries(fizzwhirl PRIVATE fizz_page_cold)
 # SDL's audio and callbacks use two runtime functions that are not linked unless named; the
 # list goes through a file because CMake mangles the '$' of their names in link options.
 file(WRITE ${CMAKE_BINARY_DIR}/library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]")
 set_target_properties(fizzwhirl PROPERTIES OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${FIZZ_WEB_OUT} LINK_DEPENDS "${FIZZ_WEB_DIR}/shell.html;${FIZZ_WEB_DIR}/pre.js;${FIZZ_FONTS}")
-target_link_options(fizzwhirl PRIVATE
+# The whole module is linked for size as well (the optimiser's -Os over the compiled code):
+# tools/web/figures.sh shows the frame no slower for it.
+target_link_options(fizzwhirl PRIVATE -Os
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
   -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
@@ -75,7 +95,8 @@ target_link_options(fizzwhirl PRIVATE
 
 # The frame figures of bench/ in a page of their own (not built by default): the game's frame
 # against a bare Box2D step of the same bodies, in the same browser.
-set(FIZZ_FIGURES_SOURCES ${FIZZ_SOURCES})
+# It is the page's code, built as the page builds it, with the bench's figures in place of main.
+set(FIZZ_FIGURES_SOURCES ${FIZZ_PAGE_SOURCES})
 list(FILTER FIZZ_FIGURES_SOURCES EXCLUDE REGEX ".*/src/app/main\\.cpp$")
 add_executable(fizzwhirl_figures EXCLUDE_FROM_ALL ${FIZZ_FIGURES_SOURCES} ${CMAKE_SOURCE_DIR}/tools/web/figures_main.cpp
   ${CMAKE_SOURCE_DIR}/bench/BenchGame.cpp ${CMAKE_SOURCE_DIR}/bench/Figures.cpp ${CMAKE_SOURCE_DIR}/bench/FrameFigures.cpp
@@ -86,10 +107,11 @@ target_include_directories(fizzwhirl_figures SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/h
 target_compile_options(fizzwhirl_figures PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
 target_compile_definitions(fizzwhirl_figures PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
   FIZZ_BUILD_ASSETS="/engine")
-target_link_libraries(fizzwhirl_figures PRIVATE SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static box2d::box2d)
+target_link_libraries(fizzwhirl_figures PRIVATE fizz_page_cold SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static
+  box2d::box2d)
 set_target_properties(fizzwhirl_figures PROPERTIES OUTPUT_NAME figures SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/build/web-figures)
-target_link_options(fizzwhirl_figures PRIVATE
+target_link_options(fizzwhirl_figures PRIVATE -Os
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
