@@ -2,7 +2,8 @@
 # a relative SOURCE_DIR is taken from the working folder, and without one the check reads the
 # src/ beside this file).
 # Every include of a file under src/ must name its own layer or one below it, written from src/
-# ("board/Bubble.h"). Box2D and SDL headers are the engine layer's alone, and no engine header
+# ("board/Bubble.h"); inside the game layer, every include of another game folder must name one
+# lower in the game's own order (the table below). Box2D and SDL headers are the engine layer's alone, and no engine header
 # that pulls one in may be included from outside the engine layer. Any fault fails the build,
 # naming the file and line; the stamp is written only when there is none.
 
@@ -27,6 +28,23 @@ set(may_art art content platform)
 set(may_replay replay platform)
 set(may_playtest playtest replay game content platform)
 set(may_app app playtest replay art game content platform)
+
+# The game's folders, bottom to top: a folder may include itself and the folders below it.
+#   progress, services  the player's files; the outside services (neither knows the other)
+#   levels              levels, maps, goals and the score broadcast; the goal flight
+#   core                the play and its owner, the game manager; the input
+#   pool                the pools and their books
+#   obstacles           chains, padlocks, drop objects
+#   board               the bubbles and the road of a tap; the kinds' pools
+#   ui                  the HUD, the panels, the tips, the curtain
+set(game_below_progress "")
+set(game_below_services "")
+set(game_below_levels progress services)
+set(game_below_core levels progress services)
+set(game_below_pool core levels progress services)
+set(game_below_obstacles pool core levels progress services)
+set(game_below_board obstacles pool core levels progress services)
+set(game_below_ui board obstacles pool core levels progress services)
 
 set(native_regex "^(box2d/|SDL2?/|SDL[_.a-zA-Z0-9]*\\.h$)")
 # Engine headers for the benchmarks alone (bench/ lies outside src/): the raw Box2D world they
@@ -132,6 +150,15 @@ foreach(file ${files})
       string(REPLACE ";" ", " allowed "${may_${layer}}")
       list(APPEND faults
         "${where}: includes \"${name}\" of the ${target_layer} layer, but the ${layer} layer may include only ${allowed}")
+    elseif(layer STREQUAL "game" AND target_layer STREQUAL "game" AND NOT target_folder STREQUAL folder
+           AND NOT target_folder IN_LIST game_below_${folder})
+      set(allowed "${game_below_${folder}}")
+      string(REPLACE ";" ", " allowed "${allowed}")
+      if(allowed STREQUAL "")
+        set(allowed "no other game folder")
+      endif()
+      list(APPEND faults
+        "${where}: includes \"${name}\" of the game folder ${target_folder}/, but ${folder}/ may include only ${allowed} (the game's order is in cmake/CheckLayers.cmake)")
     elseif(NOT layer STREQUAL "platform" AND "${name}" IN_LIST native_headers)
       list(APPEND faults "${where}: includes \"${name}\", which pulls in Box2D or SDL: they stay inside src/platform")
     elseif(NOT layer STREQUAL "platform" AND "${name}" IN_LIST bench_only_headers)

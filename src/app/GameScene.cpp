@@ -28,7 +28,7 @@
 #include "ui/TipController.h"
 #include "ui/LoadingManager.h"
 #include "ui/SplashBuilder.h"
-#include "ui/TargetTransform.h"
+#include "levels/TargetTransform.h"
 
 namespace fw {
 namespace {
@@ -312,16 +312,19 @@ std::vector<GameBubble> MakeCatalogue(const Content& content) {
 }
 
 // The managers that live for the whole app: made by every game scene, the first one stays.
-void BuildKeptManagers(const Content& content) {
+// The pools that serve this scene: the first manager's, or the one made now (it takes charge as
+// it wakes, at the end of the build).
+PoolingManager& BuildKeptManagers(const Content& content) {
   World& w = World::Get();
   w.Create("GameBubblesManager").Add<GameBubblesManager>(MakeCatalogue(content));
-  w.Create("PoolingManager").Add<PoolingManager>();
+  PoolingManager& made = w.Create("PoolingManager").Add<PoolingManager>();
   w.Create("EventLogger").Add<EventLogger>();
+  return PoolingManager::Instance ? *PoolingManager::Instance : made;
 }
 
 void BuildGameScene(const Content& content) {
   World& w = World::Get();
-  BuildKeptManagers(content);
+  PoolingManager& pool = BuildKeptManagers(content);
   if (!LoadingManager::Instance) BuildCurtain();
 
   SceneObject& cameraNode = w.Create("Main Camera");
@@ -363,11 +366,12 @@ void BuildGameScene(const Content& content) {
 
   auto& chainCreator = w.Create("ChainCreator").Add<ChainCreator>();
   chainCreator.padlockAssets = MakePadlockAssets();
+  chainCreator.pool = &pool;
 
   SceneObject& effects = w.Create("Effects");
 
   GameUIController& hud = BuildHud();
-  BuildTips(content.tips);
+  TipController& tips = BuildTips(content.tips);
 
   gm.inputManager = &input;
   gm.bubbleController = &bc;
@@ -375,20 +379,33 @@ void BuildGameScene(const Content& content) {
   gm.chainCreator = &chainCreator;
   gm.cameraController = &cameraController;
   gm.effectsParent = &effects;
-  // The siblings reach each other directly; only what outlives the scene (the pooled bubbles,
-  // drop objects and effects, the pools) goes through the game manager of the moment.
+  gm.levelManager = &lm;
+  // The siblings reach each other directly; what outlives the scene (the pooled bubbles, drop
+  // objects and effects) is handed the game manager of the moment by the pool.
   input.gameManager = &gm;
-  input.bubbleController = &bc;
+  input.play = &gm.play;
+  input.pickLayer = bc.bubbleLayer;
   if (hud.pauseController) hud.pauseController->gameManager = &gm;
   if (hud.levelMap) hud.levelMap->gameManager = &gm;
   lm.chainCreator = &chainCreator;
   lm.cameraController = &cameraController;
-  lm.bubbleController = &bc;
+  cameraController.levelManager = &lm;
+  lm.movedDown.Subscribe([board = Ref<BubbleController>(&bc)] {
+    if (BubbleController* b = board.Get()) b->FillBubbleStack();
+  });
   bc.gameManager = &gm;
   bc.inputManager = &input;
-  bc.gameUIController = &hud;
+  bc.levelManager = &lm;
+  bc.pool = &pool;
+  // The board hears the play before the HUD: at the end the board stops before the panel opens.
+  bc.ListenTo(gm.play);
+  hud.ListenTo(gm.play);
   hud.inputManager = &input;
   hud.cameraController = &cameraController;
+  hud.levelManager = &lm;
+  hud.pool = &pool;
+  tips.gameManager = &gm;
+  tips.pool = &pool;
   EventLogger::SetLevelProvider([] { return GameManager::Instance ? GameManager::Instance->level : 0; },
                                 gmNode.Handle());
 }

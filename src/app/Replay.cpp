@@ -133,10 +133,11 @@ Result<void> ReplayRecorder::SaveNow(const std::string& dataDir) {
   if (!events_) return Fail(path_ + ": not recording");
   ReplayData now = replay_;
   now.check.frames = Time::frameCount;
-  auto files = ReadPlayerFiles(dataDir);
-  if (!files) return Fail(files.Error());
-  now.check.files = DigestPlayerFiles(*files);
-  if (Result<void> r = Files::WriteAtomic(path_, WriteReplay(now)); !r) return Fail(r.Error());
+  // Checked as Finish checks: the files that grow with play by what this run added to them.
+  auto digests = DigestRunFiles(dataDir, growingEnds_);
+  if (!digests) return Fail(digests.Error());
+  now.check.files = std::move(*digests);
+  if (Result<void> r = WriteOutputText(path_, WriteReplay(now)); !r) return Fail(r.Error());
   Page::ReplaySaved(path_);
   return {};
 }

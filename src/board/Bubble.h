@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
+#include "levels/GoalFlight.h"
 #include "platform/Math.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -14,23 +15,34 @@
 
 namespace fw {
 
+class GameManager;
+class PoolingManager;
+
 class Bubble : public Component {
  public:
   static constexpr float kNeighbourRadius = 0.75f;
-  static constexpr float kFlightSecondsPerUnit = 0.05f;
-  static constexpr float kFlightEndScale = 0.75f;
-  static constexpr float kPulseScale = 1.25f;
-  static constexpr float kPulseSeconds = 0.05f;
+  static constexpr float kFlightSecondsPerUnit = GoalFlight::kSecondsPerUnit;
+  static constexpr float kFlightEndScale = GoalFlight::kEndScale;
+  static constexpr float kPulseScale = GoalFlight::kPulseScale;
+  static constexpr float kPulseSeconds = GoalFlight::kPulseSeconds;
 
   SpriteRenderer* spriteRenderer = nullptr;
   Collider* bubbleCollider = nullptr;
   RigidBody* bubbleRigidbody = nullptr;
   BubbleType type = BubbleType::Blue;
+  // Handed over by the pool with the bubble: the game scene it plays in, and the pool it goes
+  // back to (a bubble outlives the scene; both are handles).
+  Ref<GameManager> game;
+  Ref<PoolingManager> pool;
 
   void SetType(BubbleType newType);
   bool IsExplosive() const;
   virtual void Pop(bool isAnimationActive);
   virtual void CheckNeighbours();
+  // What the pool does to an ordinary bubble it hands out, once placed: the kind, on the board
+  // (collider on, dynamic), at the pool's scale, drawn with the board; and to one it parks.
+  void OnTakenFromPool(BubbleType newType, Vec3 scale);
+  void OnReturnedToPool();
   void OnCollisionBegin(Collider& self, Collider& other) override;
 
   Color GetColor() const { return color; }
@@ -44,8 +56,5 @@ class Bubble : public Component {
  protected:
   Color color;
 };
-
-// Makes the listener node pulse once from its resting scale (an arrival).
-void PulseTarget(SceneObject& target, Vec3 restScale);
 
 }  // namespace fw

@@ -7,6 +7,7 @@
 #include "board/ExplosiveBubble.h"
 #include "core/GameManager.h"
 #include "core/InputManager.h"
+#include "core/LevelPlay.h"
 #include "core/SessionStats.h"
 #include "levels/LevelManager.h"
 #include "platform/Audio.h"
@@ -14,7 +15,6 @@
 #include "platform/Random.h"
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
-#include "ui/GameUIController.h"
 #include "progress/Settings.h"
 
 namespace fw {
@@ -27,16 +27,34 @@ uint64_t gGroupSearches = 0;
 // Whether the counter has run out. A level without a move limit starts at 0 and takes taps all
 // the same (each move ends the play as lost), so at 0 its counter has not run out: a board no tap
 // can change must still end such a play.
-bool OutOfMoves(const InputManager& input) {
-  const LevelManager* lm = LevelManager::Instance;
+bool OutOfMoves(const InputManager& input, const LevelManager* lm) {
   const bool noLimit = lm && lm->currentLevel && lm->currentLevel->moves == 0;
   return input.GetMovesLeft() <= 0 && !(noLimit && input.GetMovesLeft() == 0);
 }
 }
 
+void BubbleController::ListenTo(LevelPlay& thePlay) {
+  play = &thePlay;
+  const Ref<BubbleController> self(this);
+  thePlay.started.Subscribe([self] {
+    if (BubbleController* bc = self.Get()) bc->CreateBubbles();
+  });
+  thePlay.picked.Subscribe([self](Collider& hit) {
+    BubbleController* bc = self.Get();
+    if (!bc) return;
+    if (Bubble* bubble = hit.Object().Get<Bubble>()) bc->CheckBubble(bubble, true);
+  });
+  thePlay.ended.Subscribe([self](const PlayResult&) {
+    BubbleController* bc = self.Get();
+    if (!bc) return;
+    if (bc->blocker) bc->blocker->SetActive(true);
+    bc->ClearBubbleStack();
+  });
+}
+
 void BubbleController::FillBubbleStack() {
   bubbleStack.clear();
-  const LevelMapData* map = LevelManager::Instance->GetCurrentLevelMapData();
+  const LevelMapData* map = levelManager->GetCurrentLevelMapData();
   if (!map) return;
   for (const LevelBubbleData& record : map->GetBubbleStack())
     for (int i = 0; i < record.count; ++i) bubbleStack.push_back(record.type);
@@ -72,19 +90,19 @@ void BubbleController::CreateBubbles() {
 void BubbleController::CreateRandomBubble() { CreateBubble(RandomBubbleTypeFromStack()); }
 
 void BubbleController::CreateBubble(BubbleType type) {
-  Bubble* bubble = PoolingManager::Instance->GetBubbleFromPool(type);
+  Bubble* bubble = pool->GetBubbleFromPool(type);
   bubble->Object().SetParent(bubblesParent, true);
 }
 
 void BubbleController::CreateExplosiveBubble(int mergedBubbles) {
-  ExplosiveBubble* bubble = PoolingManager::Instance->GetExplosiveBubbleFromPool(mergedBubbles);
+  ExplosiveBubble* bubble = pool->GetExplosiveBubbleFromPool(mergedBubbles);
   bubble->Object().SetParent(bubblesParent, true);
 }
 
 void BubbleController::CreateDropObjects() {
-  for (const auto& goal : LevelManager::Instance->currentLevel->GetGoals()) {
+  for (const auto& goal : levelManager->currentLevel->GetGoals()) {
     if (goal->type != GoalType::DropObject) continue;
-    for (int i = 0; i < goal->score; ++i) PoolingManager::Instance->GetDropObjectFromPool();
+    for (int i = 0; i < goal->score; ++i) pool->GetDropObjectFromPool();
   }
 }
 
@@ -120,7 +138,7 @@ void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
   // completed meanwhile (the counter may then go below 0); the stars were fixed at completion.
   if (inputDetected && bubblesToPop.size() >= 2 && inputManager) {
     inputManager->SetMovesLeft(inputManager->GetMovesLeft() - 1);
-    if (gameUIController) gameUIController->UpdateMoves();
+    if (play) play->movesChanged();
   } else if (inputDetected && bubblesToPop.size() == 1 && !bubble->IsExplosive()) {
     // A lone bubble is not collected and costs no move, but the tap must not look missed.
     // With reduced motion the sound alone answers.
@@ -166,10 +184,10 @@ void BubbleController::PopBubbles() {
 
 namespace {
 
-std::vector<Bubble*> OrdinaryBubblesOnBoard() {
+std::vector<Bubble*> OrdinaryBubblesOnBoard(const PoolingManager* pool) {
   std::vector<Bubble*> out;
-  if (!PoolingManager::Instance) return out;
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
+  if (!pool) return out;
+  for (const Ref<Bubble>& ref : pool->Bubbles())
     if (Bubble* b = ref.Get(); b && b->bubbleCollider->Enabled() && b->Object().ActiveInHierarchy() && !b->IsExplosive())
       out.push_back(b);
   return out;
@@ -178,8 +196,8 @@ std::vector<Bubble*> OrdinaryBubblesOnBoard() {
 }  // namespace
 
 int BubbleController::BoosterBlast() {
-  std::vector<Bubble*> board = OrdinaryBubblesOnBoard();
-  if (board.empty() || !LevelManager::Instance) return 0;
+  std::vector<Bubble*> board = OrdinaryBubblesOnBoard(pool);
+  if (board.empty() || !levelManager) return 0;
   // The colour a goal in view wants with the most bubbles on the board, else the commonest.
   std::map<BubbleType, int> count;
   for (Bubble* b : board) ++count[b->type];
@@ -187,7 +205,7 @@ int BubbleController::BoosterBlast() {
   int best = -1;
   for (const bool wanted : {true, false}) {
     for (const auto& [type, n] : count) {
-      if (wanted && !LevelManager::Instance->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(type)))
+      if (wanted && !levelManager->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(type)))
         continue;
       if (n > best) {
         best = n;
@@ -211,7 +229,7 @@ int BubbleController::BoosterBlast() {
 }
 
 bool BubbleController::BoosterShuffle() {
-  std::vector<Bubble*> board = OrdinaryBubblesOnBoard();
+  std::vector<Bubble*> board = OrdinaryBubblesOnBoard(pool);
   if (board.size() < 2) return false;
   std::vector<BubbleType> types;
   for (Bubble* b : board) types.push_back(b->type);
@@ -276,7 +294,6 @@ void BubbleController::MergeExplosiveBubbles(ExplosiveBubble* bubble0, Explosive
 
 void BubbleController::FindGroups(std::vector<Group>& out, std::vector<Bubble*>* explosives) const {
   out.clear();
-  PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return;
   SearchGroups(&out, false);
   if (explosives) {
@@ -288,7 +305,6 @@ void BubbleController::FindGroups(std::vector<Group>& out, std::vector<Bubble*>*
 }
 
 bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) const {
-  PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return false;
   // A bubble is seen in this search once its mark is this search's number.
   const uint64_t search = ++gGroupSearches;
@@ -313,7 +329,6 @@ bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) co
 }
 
 int BubbleController::BubblesOnBoard() const {
-  PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return 0;
   int n = 0;
   for (const Ref<Bubble>& ref : pool->Bubbles())
@@ -322,7 +337,6 @@ int BubbleController::BubblesOnBoard() const {
 }
 
 void BubbleController::Update() {
-  PoolingManager* pool = PoolingManager::Instance;
   if (!pool) return;
   // One pass for both: whether any bubble on the board moves, and how many there are.
   // A body that sleeps does not move, so a world asleep spares the look at each bubble; and
@@ -362,11 +376,11 @@ void BubbleController::Update() {
 bool BubbleController::NothingLeftToCome() const {
   GameManager* gm = gameManager;
   if (!gm || gm->IsFinished() || gm->isGameCompleted || gm->HasPendingStateCheck()) return false;
-  if (!inputManager || !inputManager->IsActive() || OutOfMoves(*inputManager)) return false;
-  if (!dropObjectsReleased || !LevelManager::Instance || LevelManager::Instance->IsMovingDown()) return false;
-  if (!PoolingManager::Instance) return false;
+  if (!inputManager || !inputManager->IsActive() || OutOfMoves(*inputManager, levelManager)) return false;
+  if (!dropObjectsReleased || !levelManager || levelManager->IsMovingDown()) return false;
+  if (!pool) return false;
   // Blinking, merging or about to blast: each still changes the board.
-  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
+  for (const Ref<ExplosiveBubble>& ref : pool->ExplosiveBubbles())
     if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy()) return false;
   return true;
 }
@@ -385,11 +399,11 @@ void BubbleController::CheckNoMovesLeft() {
 // no way to use them. The genre's answer: shuffle the colours of the board, visibly.
 void BubbleController::CheckStuckBoard() {
   GameManager* gm = gameManager;
-  if (!gm || gm->isGameCompleted || !inputManager || OutOfMoves(*inputManager)) return;
-  if (gm->HasPendingStateCheck() || !PoolingManager::Instance) return;
+  if (!gm || gm->isGameCompleted || !inputManager || OutOfMoves(*inputManager, levelManager)) return;
+  if (gm->HasPendingStateCheck() || !pool) return;
   // This runs on every frame of a board at rest, so the cheap answers come first: an
   // explosive bubble to tap, then the first group of two, before the whole board is read.
-  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
+  for (const Ref<ExplosiveBubble>& ref : pool->ExplosiveBubbles())
     if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive) return;
   // A board on which a group was found has it still while nothing has changed since.
   if (moveFoundAt == SceneObject::SceneChanges()) return;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/GroupWalk.h"
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Math.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"
@@ -17,8 +17,10 @@ namespace fw {
 class Bubble;
 class ExplosiveBubble;
 class GameManager;
-class GameUIController;
 class InputManager;
+class LevelManager;
+class PoolingManager;
+class LevelPlay;
 
 class BubbleController : public Component {
  public:
@@ -40,7 +42,13 @@ class BubbleController : public Component {
   // Siblings in the game scene, set up when it is built.
   GameManager* gameManager = nullptr;
   InputManager* inputManager = nullptr;
-  GameUIController* gameUIController = nullptr;
+  LevelPlay* play = nullptr;
+  LevelManager* levelManager = nullptr;
+  PoolingManager* pool = nullptr;  // outlives the scene
+
+  // Hears the play: the board fills when it starts, a tap on a bubble is checked, and the
+  // board stops when it ends (the blocker up, the bag emptied). Keeps the play for its moves.
+  void ListenTo(LevelPlay& thePlay);
 
   // The flood fill of a tap and of every reading of the board (a walk calls nothing that
   // could start another), and the blast queries of explosive bubbles; both keep their room.

@@ -35,6 +35,12 @@ void CollectParticleEffects(const SceneObject& node, std::vector<ParticleEffect*
 }
 }  // namespace
 
+void ExplosiveBubble::OnTakenFromPool(int merged) {
+  SetType(merged);
+  bubbleRigidbody->SetKinematic(false);
+  Object().SetLayer(Physics::Layer("Bubble"));
+}
+
 void ExplosiveBubble::SetType(int merged) {
   isBlinking = false;
   isCollisionDetectionActive = true;
@@ -104,7 +110,7 @@ Vec2 ExplosiveBubble::BlastBox() const {
 float ExplosiveBubble::BlastRadius() const { return kDiscRadius * size.x; }
 
 void ExplosiveBubble::CheckNeighbours() {
-  BubbleController* bc = GameManager::Instance->bubbleController;
+  BubbleController* bc = game->bubbleController;
   const Vec2 at = Object().Position().xy();
   std::vector<Collider*>& found = bc->neighbourQuery;
   if (BlastIsBox()) {
@@ -114,7 +120,7 @@ void ExplosiveBubble::CheckNeighbours() {
   }
   // Nothing below queries again: the list is read as it is.
   for (size_t i = 0; i < found.size(); ++i) {
-    Bubble* b = PoolingManager::Instance->GetBubble(found[i]->Object().InstanceId());
+    Bubble* b = pool->GetBubble(found[i]->Object().InstanceId());
     if (!b || b == this) continue;
     if (!b->IsExplosive()) {
       bc->AddBubbleToPopList(b, false);
@@ -125,26 +131,25 @@ void ExplosiveBubble::CheckNeighbours() {
 }
 
 void ExplosiveBubble::TriggerOtherExplosiveBubble(ExplosiveBubble* triggeredBubble, float delay) {
-  if (GameManager::Instance->isGameCompleted) return;
+  if (game->isGameCompleted) return;
   // The golden replays read this to show that theirs still holds a chain reaction.
   static const bool trace = std::getenv("FIZZ_TRACE_PLAY") != nullptr;
   if (trace) std::fputs("play: chain reaction\n", stderr);
   const Ref<ExplosiveBubble> ref(triggeredBubble);
   // The trigger belongs to the bubble it sets off: parking that bubble drops it, so it never
   // reaches a bubble handed out again for a new merge.
-  Scheduler::After(triggeredBubble->Object(), delay, [ref] {
-    if (GameManager::Instance && GameManager::Instance->bubbleController)
-      GameManager::Instance->bubbleController->CheckBubble(ref.Get(), false);
+  Scheduler::After(triggeredBubble->Object(), delay, [ref, scene = game] {
+    if (GameManager* gm = scene.Get(); gm && gm->bubbleController) gm->bubbleController->CheckBubble(ref.Get(), false);
   }, Clock::Real);
 }
 
 void ExplosiveBubble::Pop(bool isAnimationActive) {
   ++SessionStats::Get().bubblesPopped;
   // Set off, not folded into another explosive bubble (that one pops without its blast).
-  if (GameManager* gm = GameManager::Instance; gm && isAnimationActive && !gm->IsFinished()) ++gm->scoreTally.blasts;
+  if (GameManager* gm = game.Get(); gm && isAnimationActive && !gm->IsFinished()) ++gm->scoreTally.blasts;
   const Vec2 here = Object().Position().xy();
   if (isAnimationActive) {
-    SceneObject* effect = PoolingManager::Instance->GetExplosionEffectFromPool(here);
+    SceneObject* effect = pool->GetExplosionEffectFromPool(here);
     // The effect is layered (debris, a flash under it): every layer plays, and the effect goes
     // back to its pool once the longest of them is over. The list is kept from blast to blast
     // (playing a layer sets nothing else off).
@@ -157,14 +162,14 @@ void ExplosiveBubble::Pop(bool isAnimationActive) {
       duration = std::max(duration, ps->Duration());
     }
     const ObjRef effectRef = effect->Handle();
-    Scheduler::After(*effect, duration, [effectRef] {
-      if (PoolingManager::Instance) PoolingManager::Instance->AddExplosionEffectIntoPool(effectRef.Get());
+    Scheduler::After(*effect, duration, [effectRef, pools = pool] {
+      if (PoolingManager* p = pools.Get()) p->AddExplosionEffectIntoPool(effectRef.Get());
     }, Clock::Real);
     Audio::Play(Sound::Blast);
   }
-  LevelManager::Instance->UpdateScores.Invoke(GameManager::GetGoalTypeFromBubbleType(type), 0);
+  game->levelManager->UpdateScores.Invoke(GameManager::GetGoalTypeFromBubbleType(type), 0);
   isBlinking = false;
-  PoolingManager::Instance->AddExplosiveBubbleIntoPool(this);
+  pool->AddExplosiveBubbleIntoPool(this);
 }
 
 }  // namespace fw

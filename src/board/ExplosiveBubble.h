@@ -25,6 +25,10 @@ class ExplosiveBubble : public Bubble {
 
   void SetType(int merged);
   void SetType(ExplosiveBubble* bubble0, ExplosiveBubble* bubble1);
+  // What the pool does to an explosive bubble it hands out, once placed: the kind and size of
+  // `merged`, dynamic, back on the bubbles' layer (a merge moves it off). Its collider, tweens
+  // and sorting layer are left as they are. It is parked as an ordinary bubble is.
+  void OnTakenFromPool(int merged);
   void Pop(bool isAnimationActive) override;
   void CheckNeighbours() override;
   void Update() override;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Math.h"
 #include "platform/Scene.h"
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "board/BubbleController.h"
 #include "core/InputManager.h"
 #include "core/SessionStats.h"
 #include "levels/LevelManager.h"
@@ -14,7 +13,6 @@
 #include "progress/StarsStore.h"
 #include "progress/UserDataController.h"
 #include "services/EventLogger.h"
-#include "ui/GameUIController.h"
 
 namespace fw {
 
@@ -48,17 +46,17 @@ void GameManager::Start() {
   Audio::SetMuted(!Settings::SoundOn());
   Audio::SetVolume(Settings::EffectsVolume());
   SetLevel();
-  bubbleController->CreateBubbles();
-  if (EventLogger::Instance) {
-    EventLogger::Instance->LogScreen();
-    EventLogger::Instance->LogLevelStarted(level);
+  play.started();
+  if (EventLogger* log = EventLogger::Instance.Get()) {
+    log->LogScreen();
+    log->LogLevelStarted(level);
   }
 }
 
 void GameManager::SetLevel() {
   // The frontier, or the level picked on the level map.
   const int stored = LevelChoice::LevelToPlay();
-  LevelManager* lm = LevelManager::Instance;
+  LevelManager* lm = levelManager;
   const LevelData* asset = lm->GetLevel(stored);
   if (asset) {
     level = asset->level;
@@ -74,28 +72,27 @@ void GameManager::SetLevel() {
   lm->UpdateScores.Subscribe([self](GoalType, float) {
     if (GameManager* gm = self.Get()) gm->NoteIfCompleted();
   });
-  moveLimit = levelData->moves;
+  play.moveLimit = levelData->moves;
   starThresholds = levelData->stars;
   Log::Line(std::to_string(levelData->level));
   if (levelData->moves == 0) inputManager->active = false;
-  inputManager->movesLeft = levelData->moves;
-  gameUIController->SetLevelIdentities(*levelData, level);
-  gameUIController->SetActiveStartPanel(true);
+  play.movesLeft = levelData->moves;
+  play.levelChosen(*levelData, level);
   lm->CreateMap(std::move(levelData));
   // Once, the first time the player goes past the last level: say so before the replays.
   if (pastTheLastLevel && !Settings::AllLevelsCardShown()) {
     Settings::SetAllLevelsCardShown();
-    gameUIController->ShowAllLevelsCard(lm->GetLevelsCount());
+    play.allLevelsCardWanted(lm->GetLevelsCount());
   }
 }
 
 void GameManager::NoteIfCompleted() {
-  if (movesAtCompletion || !LevelManager::Instance || !LevelManager::Instance->currentLevel) return;
-  if (LevelManager::Instance->currentLevel->IsCompleted()) movesAtCompletion = inputManager->movesLeft;
+  if (movesAtCompletion || !levelManager || !levelManager->currentLevel) return;
+  if (levelManager->currentLevel->IsCompleted()) movesAtCompletion = play.movesLeft;
 }
 
 void GameManager::CheckGameStateWithDelay(float delay) {
-  if (LevelManager::Instance->currentLevel->IsCompleted()) {
+  if (levelManager->currentLevel->IsCompleted()) {
     isGameCompleted = true;
     NoteIfCompleted();  // a level with no goal to count is completed without any broadcast
   }
@@ -107,23 +104,22 @@ void GameManager::CheckGameStateWithDelay(float delay) {
 void GameManager::CheckGameState() {
   // A play is decided once: explosions set off earlier can still request checks after the
   // panel is up, and a second decision would record and report the level twice.
-  if (finished) {
+  if (play.finished) {
     checkGameStateDelay = 0;
     return;
   }
   if (isGameCompleted) {
-    if (EventLogger::Instance) {
-      EventLogger::Instance->LogLevelCompleted(level);
-      if (level <= LevelManager::Instance->GetLevelsCount())
-        EventLogger::Instance->LogLevelMoves(level, inputManager->movesLeft);
+    if (EventLogger* log = EventLogger::Instance.Get()) {
+      log->LogLevelCompleted(level);
+      if (level <= levelManager->GetLevelsCount()) log->LogLevelMoves(level, play.movesLeft);
     }
     // The win's saves go to disk in the order that a kill between any two of them costs nothing
     // earned: the stars first, then the record, then the stored level (SaveUserData). Stars
     // saved for a win the record never got are kept, and the level, not moved past, is played
     // again; stars saved after the record would be lost for good, as the game moves on.
-    starsEarned = StarsForWin(movesAtCompletion.value_or(inputManager->movesLeft), moveLimit, starThresholds);
+    starsEarned = StarsForWin(movesAtCompletion.value_or(play.movesLeft), play.moveLimit, starThresholds);
     StarsStore::Record(level, starsEarned);
-    scoreEarned = ScoreForWin(scoreTally, movesAtCompletion.value_or(inputManager->movesLeft));
+    scoreEarned = ScoreForWin(scoreTally, movesAtCompletion.value_or(play.movesLeft));
     ScoreStore::Record(level, scoreEarned);
     const int frontierBefore = UserDataController::GetRecentlyUnlockedLevel();
     UserDataController::SetUserLevelData(level, UserDataController::kStateCompleted);
@@ -132,7 +128,7 @@ void GameManager::CheckGameState() {
     LevelChoice::AfterWin(level, frontierBefore);
     UserDataController::SaveUserData(nullptr);
     FinishGame(true);
-  } else if (inputManager->movesLeft <= 0) {
+  } else if (play.movesLeft <= 0) {
     Lose();
   }
   checkGameStateDelay = 0;
@@ -144,21 +140,17 @@ void GameManager::Lose() {
 }
 
 void GameManager::LoseForNoMoves() {
-  if (finished) return;
+  if (play.finished) return;
   // Ours, not the game's log: the log and the reports show the loss as any other.
   Log::Warning("No moves possible: the level is lost");
   Lose();
 }
 
 void GameManager::FinishGame(bool isSucceeded) {
-  finished = true;
+  play.finished = true;
   if (isSucceeded) ++SessionStats::Get().wins; else ++SessionStats::Get().losses;
-  if (bubbleController->blocker) bubbleController->blocker->SetActive(true);
-  bubbleController->ClearBubbleStack();
-  gameUIController->starsEarned = isSucceeded ? starsEarned : 0;
-  gameUIController->scoreEarned = isSucceeded ? scoreEarned : 0;
-  gameUIController->bestScore = isSucceeded ? ScoreStore::Get(level) : 0;
-  gameUIController->SetActiveGameOverPanel(true, isSucceeded);
+  play.ended({isSucceeded, isSucceeded ? starsEarned : 0, isSucceeded ? scoreEarned : 0,
+              isSucceeded ? ScoreStore::Get(level) : 0});
 }
 
 }  // namespace fw

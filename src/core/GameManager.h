@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "content/AuthoredLevel.h"
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
+#include "core/LevelPlay.h"
 #include "progress/ScoreStore.h"
 #include "platform/Scene.h"
 
@@ -16,6 +17,7 @@ class BubbleController;
 class GameUIController;
 class ChainCreator;
 class CameraController;
+class LevelManager;
 
 class GameManager : public Component {
  public:
@@ -26,6 +28,7 @@ class GameManager : public Component {
   GameUIController* gameUIController = nullptr;
   ChainCreator* chainCreator = nullptr;
   CameraController* cameraController = nullptr;
+  LevelManager* levelManager = nullptr;
   bool isGameCompleted = false;
   SceneObject* effectsParent = nullptr;
   int level = 0;
@@ -40,6 +43,9 @@ class GameManager : public Component {
   ScoreTally scoreTally;
   int scoreEarned = 0;
 
+  // The play that is running: moves, limit, decided, and the events the board and HUD hear.
+  LevelPlay play;
+
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
@@ -48,7 +54,7 @@ class GameManager : public Component {
   static GoalType GetGoalTypeFromBubbleType(BubbleType type);
   static BubbleType GetBubbleTypeFromGoalType(GoalType type);
   bool HasPendingStateCheck() const { return checkGameStateDelay > 0; }
-  bool IsFinished() const { return finished; }
+  bool IsFinished() const { return play.finished; }
   // Ends the play as lost when the board can never give a tap again (the bubble controller
   // decides that), so that no play runs forever.
   void LoseForNoMoves();
@@ -63,8 +69,6 @@ class GameManager : public Component {
   float checkGameStateDelay = 0;
   // The moves left when the level first became completed; the stars are given for these.
   std::optional<int> movesAtCompletion;
-  bool finished = false;
-  int moveLimit = 0;
   StarThresholds starThresholds;
 };
 

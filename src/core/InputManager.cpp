@@ -1,8 +1,7 @@
 #include "core/InputManager.h"
 
-#include "board/Bubble.h"
-#include "board/BubbleController.h"
 #include "core/GameManager.h"
+#include "core/LevelPlay.h"
 #include "platform/Input.h"
 #include "platform/Render.h"
 
@@ -10,8 +9,10 @@ namespace fw {
 
 void InputManager::SetMovesLeft(int moves) {
   if (moves == 0) active = false;
-  movesLeft = moves;
+  if (play) play->movesLeft = moves;
 }
+
+int InputManager::GetMovesLeft() const { return play ? play->movesLeft : 0; }
 
 void InputManager::Update() {
   if ((gameManager && gameManager->isGameCompleted) || !active) return;
@@ -32,11 +33,10 @@ void InputManager::CastRay() {
   Camera* camera = Camera::Main();
   if (!camera) return;
   rayCheckVector = camera->ScreenToWorld(Pointer::ScreenPosition());
-  BubbleController* bc = bubbleController;
-  if (!bc) return;
-  hitObject = Physics::PointPick(rayCheckVector, bc->bubbleLayer);
+  if (!play) return;
+  hitObject = Physics::PointPick(rayCheckVector, pickLayer);
   if (!hitObject) return;
-  if (Bubble* bubble = hitObject->Object().Get<Bubble>()) bc->CheckBubble(bubble, true);
+  play->picked(*hitObject);
 }
 
 }  // namespace fw

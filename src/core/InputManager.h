@@ -7,23 +7,25 @@
 
 namespace fw {
 
-class BubbleController;
 class GameManager;
+class LevelPlay;
 
 class InputManager : public Component {
  public:
+  // The moves are the play's; without a play there are none.
   void SetMovesLeft(int moves);
-  int GetMovesLeft() const { return movesLeft; }
+  int GetMovesLeft() const;
   void SetActive(bool isActive) { active = isActive; }
   bool IsActive() const { return active; }
   void Update() override;
 
   // Read directly by the game manager and the HUD, as they always have.
   bool active = false;
-  int movesLeft = 0;
-  // Siblings in the game scene, set up when it is built.
+  // What a tap may land on (the board's bubbles); the play's `picked` hears what it hit.
+  LayerMask pickLayer = 0;
+  // Set up when the scene is built.
   GameManager* gameManager = nullptr;
-  BubbleController* bubbleController = nullptr;
+  LevelPlay* play = nullptr;
 
  private:
   void CastRay();

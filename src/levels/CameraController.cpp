@@ -40,7 +40,7 @@ void CameraController::SetCameraSize() {
 void CameraController::SetCameraTargetPosition(Vec2 target) { targetPosition = {target.x, target.y, -10}; }
 
 void CameraController::StartInitialAnimation() {
-  StartInitialAnimation(LevelManager::Instance ? LevelManager::Instance->GetLevelMapsLength() : 1);
+  StartInitialAnimation(levelManager ? levelManager->GetLevelMapsLength() : 1);
 }
 
 void CameraController::StartInitialAnimation(int numberOfMaps) {

@@ -10,8 +10,12 @@ namespace fw {
 
 class Camera;
 
+class LevelManager;
+
 class CameraController : public Component {
  public:
+  // The level whose maps the opening movement passes, set up when the scene is built.
+  const LevelManager* levelManager = nullptr;
   // The ratio of a 9:16 portrait screen, as a 32-bit float.
   static constexpr float kDefaultScreenRatio = 1.7777778f;
   static constexpr float kInitialAnimationDelay = 0.5f;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Scene.h"
 
 namespace fw {

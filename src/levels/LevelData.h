@@ -9,7 +9,7 @@
 
 #include "content/AuthoredLevel.h"
 #include "content/MapTemplate.h"
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "levels/Goal.h"
 #include "levels/ScoreBroadcast.h"
 

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 
-#include "board/BubbleController.h"
 #include "levels/CameraController.h"
 #include "levels/Map.h"
-#include "obstacles/Chain.h"
-#include "obstacles/ChainCreator.h"
-#include "obstacles/Padlock.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 
@@ -41,10 +37,14 @@ Map* LevelManager::GetMap(int index) const {
 }
 
 namespace {
-void BuildChain(ChainCreator* creator, Chain* chain, GoalList goals, bool isFinal) {
-  if (!creator) return;
-  creator->CreateChain(chain);
-  if (Padlock* padlock = chain->GetLinkedPadlock()) padlock->SetGoal(std::move(goals), isFinal);
+void BuildChain(LevelManager& lm, ChainLocks* locks, Chain* chain, GoalList goals, bool isFinal) {
+  if (!locks) return;
+  // A padlock that opens moves play down a map once the current map's goals are all met.
+  locks->BuildLock(*chain, std::move(goals), isFinal, [owner = Ref<LevelManager>(&lm)] {
+    LevelManager* m = owner.Get();
+    const LevelMapData* current = m ? m->GetCurrentLevelMapData() : nullptr;
+    if (current && current->IsCompleted() && !m->IsLastMapOfLevel(current)) m->NextMap();
+  });
 }
 }  // namespace
 
@@ -67,15 +67,15 @@ void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
       for (size_t k = 0; k < chains.size(); ++k) {
         GoalList one;
         if (k < goals.size()) one.push_back(goals[k]);
-        BuildChain(chainCreator, chains[k], std::move(one), false);
+        BuildChain(*this, chainCreator, chains[k], std::move(one), false);
       }
     } else if (!chains.empty()) {
       const size_t singles = std::min(chains.size(), goals.size());
       for (size_t k = 0; k < singles && k + 1 < chains.size(); ++k)
-        BuildChain(chainCreator, chains[k], GoalList{goals[k]}, false);
+        BuildChain(*this, chainCreator, chains[k], GoalList{goals[k]}, false);
       GoalList finalGoals = currentLevel->GetGoals();
       finalGoals.insert(finalGoals.end(), goals.begin(), goals.end());
-      BuildChain(chainCreator, chains.back(), std::move(finalGoals), true);
+      BuildChain(*this, chainCreator, chains.back(), std::move(finalGoals), true);
     }
   }
   currentMapIndexOfCurrentLevel = n - 1;
@@ -93,18 +93,8 @@ void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
 }
 
 void LevelManager::ActivateCheckingGoals(Map* map, bool isActive) {
-  if (!map) return;
-  for (Chain* chain : map->GetChains()) {
-    Padlock* padlock = chain->GetLinkedPadlock();
-    if (!padlock) continue;
-    for (const auto& goal : padlock->GetGoals()) {
-      if (isActive) {
-        goal->SetListener(padlock->CheckStateListener(), padlock->Object().Handle());
-      } else {
-        goal->RemoveListener(padlock->CheckStateListener());
-      }
-    }
-  }
+  if (!map || !chainCreator) return;
+  for (Chain* chain : map->GetChains()) chainCreator->ListenToGoals(*chain, isActive);
 }
 
 void LevelManager::NextMap() {
@@ -124,7 +114,7 @@ void LevelManager::NextMap() {
     --movesDownPending;
     ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), true);
   }, Clock::Real);
-  if (bubbleController) bubbleController->FillBubbleStack();
+  movedDown();
   if (cameraController) {
     if (Map* current = GetMap(currentMapIndexOfCurrentLevel))
       cameraController->SetCameraTargetPosition(current->GetCameraMaxPosition());

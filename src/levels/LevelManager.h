@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "levels/ChainLocks.h"
 #include "levels/LevelData.h"
+#include "levels/Listeners.h"
 #include "levels/LevelDatabase.h"
 #include "levels/ScoreBroadcast.h"
 #include "platform/Scene.h"
 
 namespace fw {
 
-class BubbleController;
 class CameraController;
-class ChainCreator;
 
 class Map;
 
@@ -31,11 +31,12 @@ class LevelManager : public Component {
   SceneObject* mapsParent = nullptr;
   SceneObject* dropObjectTrigger = nullptr;
   // Siblings in the game scene, set up when it is built.
-  ChainCreator* chainCreator = nullptr;
+  ChainLocks* chainCreator = nullptr;
   CameraController* cameraController = nullptr;
-  BubbleController* bubbleController = nullptr;
   std::unique_ptr<LevelData> currentLevel;
   ScoreBroadcast UpdateScores;
+  // Play moves down a map (the board refills its bag from the new map's recipe).
+  Listeners<> movedDown;
 
   void Awake() override;
   void OnDestroy() override;

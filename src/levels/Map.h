@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Math.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"

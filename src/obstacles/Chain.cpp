@@ -36,10 +36,10 @@ void Chain::Unlock() {
 }
 
 void Chain::ExplodePiece(ObjRef piece, float delay) {
-  Scheduler::After(Object(), delay, [piece] {
+  Scheduler::After(Object(), delay, [piece, pools = pool] {
     SceneObject* p = piece.Get();
     if (!p) return;
-    if (PoolingManager* pool = PoolingManager::Instance) {
+    if (PoolingManager* pool = pools.Get()) {
       SceneObject* effect = pool->GetChainEffectFromPool(p->Position().xy());
       float duration = 0.6f;
       if (auto* ps = effect->Get<ParticleEffect>()) {
@@ -47,8 +47,8 @@ void Chain::ExplodePiece(ObjRef piece, float delay) {
         duration = ps->Duration();
       }
       const ObjRef effectRef = effect->Handle();
-      Scheduler::After(*effect, duration, [effectRef] {
-        if (PoolingManager::Instance) PoolingManager::Instance->AddChainEffectIntoPool(effectRef.Get());
+      Scheduler::After(*effect, duration, [effectRef, pools] {
+        if (PoolingManager* back = pools.Get()) back->AddChainEffectIntoPool(effectRef.Get());
       });
     }
     World::Get().Destroy(*p);

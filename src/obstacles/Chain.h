@@ -10,8 +10,12 @@ namespace fw {
 
 class Padlock;
 
+class PoolingManager;
+
 class Chain : public Component {
  public:
+  // The pools its bursting pieces take their effects from, handed over when it is built.
+  Ref<PoolingManager> pool;
   static constexpr float kBurstStepSeconds = 0.1f;
 
   Padlock* linkedPadlock = nullptr;

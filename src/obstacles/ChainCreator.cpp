@@ -6,11 +6,13 @@
 #include "obstacles/Padlock.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "pool/PoolingManager.h"
 
 namespace fw {
 
 Chain* ChainCreator::CreateChain(Chain* chain) {
   if (!chain || !chain->firstChain || !chain->lastChain) return chain;
+  chain->pool = pool;
   World& world = World::Get();
   const Vec2 a = chain->firstChain->Position().xy();
   const Vec2 b = chain->lastChain->Position().xy();
@@ -56,6 +58,27 @@ const PadlockAssets& ChainCreator::GetPadlockAsset(GoalType type) const {
     if (a.type == type) return a;
   static const PadlockAssets kNone{};
   return padlockAssets.empty() ? kNone : padlockAssets.back();
+}
+
+void ChainCreator::BuildLock(Chain& chain, GoalList goals, bool isFinal, std::function<void()> opened) {
+  CreateChain(&chain);
+  if (Padlock* padlock = chain.GetLinkedPadlock()) {
+    padlock->SetGoal(std::move(goals), isFinal);
+    padlock->opened.Clear();
+    padlock->opened.Subscribe(std::move(opened));
+  }
+}
+
+void ChainCreator::ListenToGoals(Chain& chain, bool isActive) {
+  Padlock* padlock = chain.GetLinkedPadlock();
+  if (!padlock) return;
+  for (const auto& goal : padlock->GetGoals()) {
+    if (isActive) {
+      goal->SetListener(padlock->CheckStateListener(), padlock->Object().Handle());
+    } else {
+      goal->RemoveListener(padlock->CheckStateListener());
+    }
+  }
 }
 
 }  // namespace fw

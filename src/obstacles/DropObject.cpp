@@ -1,35 +1,40 @@
 #include "obstacles/DropObject.h"
 
-#include "board/Bubble.h"
 #include "core/GameManager.h"
+#include "levels/GoalFlight.h"
 #include "levels/LevelManager.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
-#include "ui/TargetTransform.h"
 
 namespace fw {
+
+void DropObject::OnTakenFromPool() {
+  isActive = true;
+  if (auto* rb = Object().Get<RigidBody>()) {
+    rb->SetVelocity({0, 0});
+    rb->SetAngularVelocity(0);
+  }
+  spriteRenderer->sortingLayer = SortingLayer::Default;
+  Object().SetLocalScale({1, 1, 0});
+}
 
 void DropObject::OnTriggerStay(Collider&, Collider& other) {
   if (!isActive) return;
   if (other.Object().Layer() != Physics::Layer("Ground")) return;
   isActive = false;
-  LevelManager* lm = LevelManager::Instance;
+  GameManager* gm = game.Get();
+  LevelManager* lm = gm ? gm->levelManager : nullptr;
   const ObjRef target = lm ? lm->GetRegisteredGoalListenerTransform(GoalType::DropObject) : ObjRef{};
   if (SceneObject* t = target.Get()) {
-    Vec3 restScale = t->LocalScale();
-    if (auto* tt = t->Get<TargetTransform>()) restScale = Vec3(tt->originalScale, 0);
     spriteRenderer->sortingLayer = SortingLayer::UI;
-    const Vec2 here = Object().Position().xy();
-    const Vec2 to = WorldPointOf(*t);
-    const float duration = Bubble::kFlightSecondsPerUnit * Distance(to, here);
-    lm->UpdateScores.Invoke(GoalType::DropObject, duration);
-    Tweens::Move(Object(), Vec3(to, 0), duration).WithEase(Ease::InBack).OnComplete([this, target, restScale] {
-      if (PoolingManager::Instance) PoolingManager::Instance->AddDropObjectIntoPool(this);
-      if (SceneObject* node = target.Get()) PulseTarget(*node, restScale);
+    const GoalFlight flight = GoalFlight::To(Object(), *t);
+    lm->UpdateScores.Invoke(GoalType::DropObject, flight.duration);
+    flight.Move(Object(), [this] {
+      if (PoolingManager* p = pool.Get()) p->AddDropObjectIntoPool(this);
     });
-    Tweens::Scale(Object(), Vec3{0.75f, 0.75f, 0}, duration / 2).WithDelay(duration / 2);
-    if (GameManager::Instance) GameManager::Instance->CheckGameStateWithDelay(3);
+    flight.Shrink(Object());
+    if (gm) gm->CheckGameStateWithDelay(3);
   }
   Log::Line("Dropped Object");
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "levels/LevelManager.h"
 #include "obstacles/Chain.h"
 #include "obstacles/ChainCreator.h"
 #include "progress/Settings.h"
@@ -58,9 +57,7 @@ void Padlock::CheckState(GoalType, float updateUIDelay) {
   if (static_cast<size_t>(done) < goals.size() || unlocked) return;
   for (const auto& g : goals) g->RemoveListener(CheckStateListener());
   Unlock();
-  LevelManager* lm = LevelManager::Instance;
-  const LevelMapData* current = lm ? lm->GetCurrentLevelMapData() : nullptr;
-  if (current && current->IsCompleted() && !lm->IsLastMapOfLevel(current)) lm->NextMap();
+  opened();
 }
 
 void Padlock::Unlock() {
@@ -75,5 +72,12 @@ void Padlock::LinkWithChain(Chain* chain, SceneObject* parent) {
   Object().SetParent(parent, true);
   linkedChain = chain;
 }
+
+void Padlock::OnTakenFromPool() {
+  Object().SetRotation(0);
+  Object().SetActive(true);
+}
+
+void Padlock::OnReturnedToPool() { Object().SetActive(false); }
 
 }  // namespace fw

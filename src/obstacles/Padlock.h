@@ -2,8 +2,9 @@
 // all of them are met, bursting its chain.
 #pragma once
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "levels/LevelData.h"
+#include "levels/Listeners.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 
@@ -26,6 +27,8 @@ class Padlock : public Component {
 
   void SetGoal(GoalList newGoals, bool isFinal);
   void CheckState(GoalType type, float updateUIDelay);
+  // Heard when it opens, after its chain bursts: the level manager moves play on once the map is done.
+  Listeners<> opened;
   const GoalList& GetGoals() const { return goals; }
   void LinkWithChain(Chain* chain, SceneObject* parent);
   void SetCountText();
@@ -34,6 +37,9 @@ class Padlock : public Component {
   // Whether its mark shows now (a padlock of one goal, with the colour marks on).
   bool ShowsMark() const;
   void Update() override;
+  // A padlock handed out again stands upright and shows; a parked one is hidden.
+  void OnTakenFromPool();
+  void OnReturnedToPool();
 
  private:
   void Unlock();

@@ -1,7 +1,7 @@
 // The look of a padlock per goal type: its sprite and the colour of its number.
 #pragma once
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Math.h"
 
 namespace fw {

@@ -1,23 +1,27 @@
 // Object pools for everything that comes and goes during play: bubbles, explosive bubbles,
 // drop objects, effects, and (for completeness) chain pieces and padlocks. Kept across scene
-// loads, so parked objects are handed out again after a reload. The available lists are
-// queues: the object parked longest ago goes out first. Parking an object drops the calls it
-// owns; handing it out again gives it a new life (SceneObject::NewLife), so nothing of its
-// last use (a handle, a tween, a call, a routine) can reach the next.
+// loads, so parked objects are handed out again after a reload. Each pool is a Pool (pool/Pool.h):
+// its lists and books are kept here, while each kind's Get and Add live beside the kind
+// (board/BubblePools.cpp, obstacles/ObstaclePools.cpp; the effects here), with the kind's own
+// reset on its way out and back. Parking an object drops the calls it owns; handing it out again
+// gives it a new life (SceneObject::NewLife), so nothing of its last use (a handle, a tween, a
+// call, a routine) can reach the next.
 #pragma once
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Math.h"
+#include "pool/Pool.h"
 #include "platform/Result.h"
 #include "platform/Scene.h"
 
 namespace fw {
 
 class Bubble;
+class GameManager;
 class ExplosiveBubble;
 class DropObject;
 class Padlock;
@@ -64,21 +68,23 @@ class PoolingManager : public Component {
   Padlock* GetPadlockFromPool();
   void AddPadlockIntoPool(Padlock* padlock);
   void AddAllContentsIntoPool();
+  // The game scene of the moment: handed with what the pools give out, which outlives it.
+  static GameManager* Scene();
 
   // The lists, to read. Only a Get puts an object in use and only an Add parks it, so every
   // object of a pool is in exactly one of its two lists, once.
-  const std::vector<Ref<Bubble>>& Bubbles() const { return bubbles; }
-  const std::vector<Ref<Bubble>>& AvailableBubbles() const { return availableBubbles; }
-  const std::vector<Ref<ExplosiveBubble>>& ExplosiveBubbles() const { return explosiveBubbles; }
-  const std::vector<Ref<ExplosiveBubble>>& ExplosiveAvailableBubbles() const { return explosiveAvailableBubbles; }
-  const std::vector<Ref<DropObject>>& DropObjects() const { return dropObjects; }
-  const std::vector<Ref<DropObject>>& AvailableDropObjects() const { return availableDropObjects; }
-  const std::vector<ObjRef>& PopEffects() const { return popEffects; }
-  const std::vector<ObjRef>& AvailablePopEffects() const { return availablePopEffects; }
-  const std::vector<ObjRef>& ChainEffects() const { return chainEffects; }
-  const std::vector<ObjRef>& ExplosionEffects() const { return explosionEffects; }
-  const std::vector<ObjRef>& AvailableChainEffects() const { return availableChainEffects; }
-  const std::vector<ObjRef>& AvailableExplosionEffects() const { return availableExplosionEffects; }
+  const std::vector<Ref<Bubble>>& Bubbles() const { return bubbles.inUse; }
+  const std::vector<Ref<Bubble>>& AvailableBubbles() const { return bubbles.available; }
+  const std::vector<Ref<ExplosiveBubble>>& ExplosiveBubbles() const { return explosiveBubbles.inUse; }
+  const std::vector<Ref<ExplosiveBubble>>& ExplosiveAvailableBubbles() const { return explosiveBubbles.available; }
+  const std::vector<Ref<DropObject>>& DropObjects() const { return dropObjects.inUse; }
+  const std::vector<Ref<DropObject>>& AvailableDropObjects() const { return dropObjects.available; }
+  const std::vector<ObjRef>& PopEffects() const { return popEffects.inUse; }
+  const std::vector<ObjRef>& AvailablePopEffects() const { return popEffects.available; }
+  const std::vector<ObjRef>& ChainEffects() const { return chainEffects.inUse; }
+  const std::vector<ObjRef>& ExplosionEffects() const { return explosionEffects.inUse; }
+  const std::vector<ObjRef>& AvailableChainEffects() const { return chainEffects.available; }
+  const std::vector<ObjRef>& AvailableExplosionEffects() const { return explosionEffects.available; }
 
   // The books of the bubbles: what the pool made, where each one is now.
   struct Census {
@@ -116,28 +122,29 @@ class PoolingManager : public Component {
   Vec3 defaultBubbleScale{0.91f, 0.91f, 0.91f};
 
  private:
-  // Each pool is a pair of lists: in use, and parked (a queue).
-  std::vector<Ref<Bubble>> bubbles;
-  std::vector<Ref<Bubble>> availableBubbles;
-  std::vector<Ref<ExplosiveBubble>> explosiveBubbles;
-  std::vector<Ref<ExplosiveBubble>> explosiveAvailableBubbles;
-  std::vector<ObjRef> chainPieces;
-  std::vector<ObjRef> availableChainPieces;
-  std::vector<Ref<Padlock>> padlocks;
-  std::vector<Ref<Padlock>> availablePadlocks;
-  std::vector<Ref<DropObject>> dropObjects;
-  std::vector<Ref<DropObject>> availableDropObjects;
-  std::vector<ObjRef> popEffects;
-  std::vector<ObjRef> availablePopEffects;
-  std::vector<ObjRef> chainEffects;
-  std::vector<ObjRef> availableChainEffects;
-  std::vector<ObjRef> explosionEffects;
-  std::vector<ObjRef> availableExplosionEffects;
+  // Each pool is a pair of lists: in use, and parked (a queue), named for its objects.
+  Pool<Bubble> bubbles{"bubbles"};
+  Pool<ExplosiveBubble> explosiveBubbles{"explosive bubbles"};
+  Pool<SceneObject> chainPieces{"chain pieces"};
+  Pool<Padlock> padlocks{"padlocks"};
+  Pool<DropObject> dropObjects{"drop objects"};
+  Pool<SceneObject> popEffects{"pop effects"};
+  Pool<SceneObject> explosionEffects{"explosion effects"};
+  // A chain effect still playing when the scene goes is not taken back; it goes with the scene.
+  Pool<SceneObject> chainEffects{"chain effects", true, false};
+  // Every pool, in the order its books are read: a new pool is registered here once.
+  const PoolBase* const books_[8] = {&bubbles, &explosiveBubbles, &chainPieces, &padlocks,
+                                     &dropObjects, &popEffects, &explosionEffects, &chainEffects};
 
-  SceneObject* GetEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available, const std::string& tmpl,
-                         Vec2 position);
-  void AddEffect(std::vector<ObjRef>& inUse, std::vector<ObjRef>& available, SceneObject* effect);
+  SceneObject* GetEffect(Pool<SceneObject>& pool, const std::string& tmpl, Vec2 position);
+  void AddEffect(Pool<SceneObject>& pool, SceneObject* effect);
   void Renew(Bubble& bubble);
+  // Where the next object handed out at the spawn point (the bubble controller's) enters.
+  Vec3 NextSpawnPoint();
+  // The bubbles' part of the books: the registry and the scene against the lists.
+  void AuditBubbles(std::vector<std::string>& faults) const;
+  // The lists of bubbles in play changed: what was read off the board may be stale.
+  static void InPlayChanged() { SceneObject::NoteSceneChange(); }
   bool serving_ = false;
   unsigned spawned_ = 0;  // objects handed out at the spawn point (wraps, as the cycle does), for their spot
 };

@@ -7,7 +7,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "core/GameTypes.h"
 #include "platform/Log.h"
 #include "platform/Storage.h"
 #include "platform/StrictJson.h"

@@ -13,6 +13,11 @@
 
 namespace fw {
 
+// What a new player starts with.
+struct Constants {
+  static constexpr int starterKit_lives = 5;
+};
+
 class UserDataController {
  public:
   static constexpr int kStateUnlocked = 1;

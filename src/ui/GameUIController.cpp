@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/InputManager.h"
+#include "core/LevelPlay.h"
 #include "core/SessionStats.h"
 #include "levels/CameraController.h"
 #include "levels/Goal.h"
@@ -34,6 +35,30 @@ std::string GoalDisplayName(GoalType type) {
   }
 }
 }  // namespace
+
+void GameUIController::ListenTo(LevelPlay& play) {
+  const Ref<GameUIController> self(this);
+  play.levelChosen.Subscribe([self](const LevelData& data, int level) {
+    if (GameUIController* hud = self.Get()) {
+      hud->SetLevelIdentities(data, level);
+      hud->SetActiveStartPanel(true);
+    }
+  });
+  play.allLevelsCardWanted.Subscribe([self](int levelsCount) {
+    if (GameUIController* hud = self.Get()) hud->ShowAllLevelsCard(levelsCount);
+  });
+  play.movesChanged.Subscribe([self] {
+    if (GameUIController* hud = self.Get()) hud->UpdateMoves();
+  });
+  play.ended.Subscribe([self](const PlayResult& result) {
+    if (GameUIController* hud = self.Get()) {
+      hud->starsEarned = result.stars;
+      hud->scoreEarned = result.score;
+      hud->bestScore = result.bestScore;
+      hud->SetActiveGameOverPanel(true, result.won);
+    }
+  });
+}
 
 void GameUIController::SetLevelIdentities(const LevelData& data, int level) {
   // The player's level number, which differs from the asset's past the end of the levels.
@@ -67,8 +92,8 @@ void GameUIController::AddGoal(std::shared_ptr<Goal> goal) {
 
 void GameUIController::SetLevel() {
   UIText* text = levelText.Get();
-  if (!text || !LevelManager::Instance || !LevelManager::Instance->currentLevel) return;
-  text->text = std::to_string(LevelManager::Instance->currentLevel->level);
+  if (!text || !levelManager || !levelManager->currentLevel) return;
+  text->text = std::to_string(levelManager->currentLevel->level);
 }
 
 void GameUIController::TweenPanelScale(float to) {
@@ -318,14 +343,15 @@ void GameUIController::Reload(bool countAsPlayEnded) {
   if (playRequested_) return;
   playRequested_ = true;
   if (countAsPlayEnded) ++SessionStats::Get().playsEnded;
-  if (PoolingManager::Instance) PoolingManager::Instance->CheckBalance(PoolingManager::BooksMoment::DuringPlay);
+  if (pool) pool->CheckBalance(PoolingManager::BooksMoment::DuringPlay);
   // Owned by the HUD: should the scene go before it fires, it must not empty the next play's pools.
   Scheduler::After(
       Object(), kPoolReturnDelay,
-      [] {
-        if (!PoolingManager::Instance) return;
-        PoolingManager::Instance->AddAllContentsIntoPool();
-        PoolingManager::Instance->CheckBalance(PoolingManager::BooksMoment::AllReturned);
+      [pools = Ref<PoolingManager>(pool)] {
+        PoolingManager* p = pools.Get();
+        if (!p) return;
+        p->AddAllContentsIntoPool();
+        p->CheckBalance(PoolingManager::BooksMoment::AllReturned);
       },
       Clock::Real);
   if (LoadingManager::Instance) {
@@ -334,9 +360,9 @@ void GameUIController::Reload(bool countAsPlayEnded) {
   }
   // Without a curtain the reload comes before the delayed call would; return the pools now.
   Log::Error("game over: no loading manager; reloading \"Game\" without the curtain");
-  if (PoolingManager::Instance) {
-    PoolingManager::Instance->AddAllContentsIntoPool();
-    PoolingManager::Instance->CheckBalance(PoolingManager::BooksMoment::AllReturned);
+  if (pool) {
+    pool->AddAllContentsIntoPool();
+    pool->CheckBalance(PoolingManager::BooksMoment::AllReturned);
   }
   Scenes::LoadAsync("Game");
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Scene.h"
 #include "ui/GoalSprite.h"
 
@@ -17,8 +17,11 @@ class CameraController;
 class Goal;
 class GoalUI;
 class InputManager;
+class LevelManager;
 class LevelMapController;
 class PauseController;
+class PoolingManager;
+class LevelPlay;
 class LevelData;
 class UIButton;
 class UIImage;
@@ -35,6 +38,8 @@ class GameUIController : public Component {
   // Siblings in the game scene, set up when it is built.
   InputManager* inputManager = nullptr;
   CameraController* cameraController = nullptr;
+  LevelManager* levelManager = nullptr;
+  PoolingManager* pool = nullptr;  // outlives the scene
   Ref<UIText> levelText;
   Ref<UIText> levelTextInGamePanel;
   Ref<UIText> moveText;
@@ -71,7 +76,7 @@ class GameUIController : public Component {
   // meant for the bubbles must not press NEXT.
   static constexpr float kButtonGuardSeconds = 0.5f;
   static constexpr float kStarInterval = 0.35f;
-  int starsEarned = 0;  // set by the game manager before the win panel opens
+  int starsEarned = 0;  // the win's, told by the play's end before the panel opens
   // The win's score, counted up on the win panel, and the level's best with it.
   int scoreEarned = 0;
   int bestScore = 0;
@@ -80,6 +85,9 @@ class GameUIController : public Component {
   PauseController* pauseController = nullptr;  // both on the HUD, made with it
   LevelMapController* levelMap = nullptr;
 
+  // Hears the play: the level's identities and the start panel when it is chosen, the moves
+  // label when a tap takes one, the card past the last level, and the game-over panel.
+  void ListenTo(LevelPlay& play);
   void SetLevelIdentities(const LevelData& data, int level);
   void UpdateMoves();
   void AddGoal(std::shared_ptr<Goal> goal);

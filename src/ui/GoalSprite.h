@@ -1,7 +1,7 @@
 // One row of the HUD's table of goal images: which sprite shows a goal of a kind.
 #pragma once
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 
 namespace fw {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Scene.h"
 
 namespace fw {

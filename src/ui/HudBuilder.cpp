@@ -10,7 +10,7 @@
 #include "ui/GoalUI.h"
 #include "ui/LevelMap.h"
 #include "ui/PauseController.h"
-#include "ui/TargetTransform.h"
+#include "levels/TargetTransform.h"
 
 namespace fw {
 namespace {

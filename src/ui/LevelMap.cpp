@@ -164,12 +164,13 @@ std::string LevelMapController::BoosterNote(const std::vector<Booster>& earnedNo
 }
 
 void LevelMapController::Open() {
-  if (!LevelManager::Instance) return;
+  const LevelManager* lm = gameManager ? gameManager->levelManager : nullptr;
+  if (!lm) return;
   SceneObject& obj = Object();
   obj.SetActive(true);
   picked_ = false;
   dragging_ = dragged_ = false;
-  Build(LevelManager::Instance->GetLevelsCount(), UserDataController::GetRecentlyUnlockedLevel());
+  Build(lm->GetLevelsCount(), UserDataController::GetRecentlyUnlockedLevel());
   ApplyScroll();
   if (UIButton* b = closeButton.Get()) {
     Ref<LevelMapController> self = this;

@@ -40,24 +40,30 @@ constexpr Color kHandInk = Color::Rgb(74, 52, 132);
 
 using Group = BubbleController::Group;
 
-std::vector<Group> Groups() {
+// What the tips read of the game scene.
+struct Sight {
+  const GameManager* gm = nullptr;
+  const LevelManager* lm = nullptr;
+  const PoolingManager* pool = nullptr;
+};
+
+std::vector<Group> Groups(const Sight& s) {
   std::vector<Group> groups;
-  if (GameManager::Instance && GameManager::Instance->bubbleController)
-    GameManager::Instance->bubbleController->FindGroups(groups);
+  if (s.gm && s.gm->bubbleController) s.gm->bubbleController->FindGroups(groups);
   // Largest first; among equals the one found first, so the choice is the same every time.
   std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.size > b.size; });
   return groups;
 }
 
 // The group again, from its first bubble: the same search the tap would make.
-std::vector<Bubble*> Members(const Group& group) {
+std::vector<Bubble*> Members(const Sight& s, const Group& group) {
   std::vector<Bubble*> members;
-  PoolingManager* pool = PoolingManager::Instance;
+  const PoolingManager* pool = s.pool;
   if (!pool || !group.tapped) return members;
   std::vector<Bubble*> stack{group.tapped};
   std::set<Bubble*> seen{group.tapped};
   std::vector<Collider*> found;
-  const LayerMask mask = GameManager::Instance->bubbleController->bubbleLayer;
+  const LayerMask mask = s.gm->bubbleController->bubbleLayer;
   while (!stack.empty()) {
     Bubble* b = stack.back();
     stack.pop_back();
@@ -74,26 +80,26 @@ std::vector<Bubble*> Members(const Group& group) {
 
 // The hand points up from below, so it points at the group's highest bubble: the hand then
 // stays over the heap, not under the floor.
-std::optional<Vec2> LargestGroup(int atLeast) {
-  for (const Group& g : Groups()) {
+std::optional<Vec2> LargestGroup(const Sight& s, int atLeast) {
+  for (const Group& g : Groups(s)) {
     if (g.size < atLeast || !g.tapped) continue;
     Vec2 top = g.tapped->Object().Position().xy();
-    for (Bubble* b : Members(g))
+    for (Bubble* b : Members(s, g))
       if (b->Object().Position().y > top.y) top = b->Object().Position().xy();
     return top;
   }
   return std::nullopt;
 }
 
-std::optional<Vec2> AnyExplosive() {
-  if (!PoolingManager::Instance) return std::nullopt;
-  for (const Ref<ExplosiveBubble>& ref : PoolingManager::Instance->ExplosiveBubbles())
+std::optional<Vec2> AnyExplosive(const Sight& s) {
+  if (!s.pool) return std::nullopt;
+  for (const Ref<ExplosiveBubble>& ref : s.pool->ExplosiveBubbles())
     if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy()) return e->Object().Position().xy();
   return std::nullopt;
 }
 
-std::optional<Vec2> CurrentPadlock() {
-  LevelManager* lm = LevelManager::Instance;
+std::optional<Vec2> CurrentPadlock(const Sight& s) {
+  const LevelManager* lm = s.lm;
   if (!lm) return std::nullopt;
   // The padlock being worked on hangs on the current map; the final one on the bottom map.
   for (int index : {lm->CurrentMapIndex(), 0}) {
@@ -106,17 +112,17 @@ std::optional<Vec2> CurrentPadlock() {
   return std::nullopt;
 }
 
-std::optional<Vec2> AnyDropObject() {
-  if (!PoolingManager::Instance) return std::nullopt;
-  for (const Ref<DropObject>& ref : PoolingManager::Instance->DropObjects())
+std::optional<Vec2> AnyDropObject(const Sight& s) {
+  if (!s.pool) return std::nullopt;
+  for (const Ref<DropObject>& ref : s.pool->DropObjects())
     if (DropObject* d = ref.Get(); d && d->Object().ActiveInHierarchy()) return d->Object().Position().xy();
   return std::nullopt;
 }
 
 // The colours some goal still waits for: the level's and those of the padlocks in play.
-std::set<BubbleType> WantedColours() {
+std::set<BubbleType> WantedColours(const Sight& s) {
   std::set<BubbleType> wanted;
-  LevelManager* lm = LevelManager::Instance;
+  const LevelManager* lm = s.lm;
   if (!lm || !lm->currentLevel) return wanted;
   auto add = [&](const GoalList& goals) {
     for (const auto& goal : goals)
@@ -132,25 +138,27 @@ std::set<BubbleType> WantedColours() {
 
 }  // namespace
 
-std::optional<Vec2> TipController::FindTarget(TipTarget target) {
+std::optional<Vec2> TipController::FindTarget(TipTarget target) const {
+  const Sight s{gameManager, gameManager ? gameManager->levelManager : nullptr, pool};
   std::optional<Vec2> at;
   switch (target) {
     case TipTarget::Group: break;
-    case TipTarget::BigGroup: at = LargestGroup(kMergeGroup); break;
+    case TipTarget::BigGroup: at = LargestGroup(s, kMergeGroup); break;
     case TipTarget::Explosive:
-      at = AnyExplosive();
-      if (!at) at = LargestGroup(kMergeGroup);
+      at = AnyExplosive(s);
+      if (!at) at = LargestGroup(s, kMergeGroup);
       break;
-    case TipTarget::Padlock: at = CurrentPadlock(); break;
-    case TipTarget::Treasure: at = AnyDropObject(); break;
+    case TipTarget::Padlock: at = CurrentPadlock(s); break;
+    case TipTarget::Treasure: at = AnyDropObject(s); break;
   }
-  if (!at) at = LargestGroup(2);
+  if (!at) at = LargestGroup(s, 2);
   return at;
 }
 
-std::vector<Bubble*> TipController::HintGroup() {
-  const std::vector<Group> groups = Groups();
-  const std::set<BubbleType> wanted = WantedColours();
+std::vector<Bubble*> TipController::HintGroup() const {
+  const Sight s{gameManager, gameManager ? gameManager->levelManager : nullptr, pool};
+  const std::vector<Group> groups = Groups(s);
+  const std::set<BubbleType> wanted = WantedColours(s);
   const Group* best = nullptr;
   for (const Group& g : groups)
     if (g.size >= 2 && wanted.count(g.type)) {
@@ -159,19 +167,19 @@ std::vector<Bubble*> TipController::HintGroup() {
     }
   if (!best && !groups.empty() && groups.front().size >= 2) best = &groups.front();
   if (!best || !best->tapped) return {};
-  return Members(*best);
+  return Members(s, *best);
 }
 
 // Looked up once play begins: the game manager knows the level only after its own start.
 void TipController::FindLevelTip() {
   lookedUp_ = true;
-  const int level = GameManager::Instance ? GameManager::Instance->level : 0;
+  const int level = gameManager ? gameManager->level : 0;
   for (const AuthoredTip& tip : tips_)
     if (tip.level == level && !TipsSeen::Seen(tip.id)) tip_ = &tip;
 }
 
 bool TipController::InPlay() const {
-  const GameManager* gm = GameManager::Instance;
+  const GameManager* gm = gameManager;
   return gm && !gm->isGameCompleted && gm->inputManager && gm->inputManager->IsActive() && gm->bubbleController;
 }
 
@@ -200,7 +208,7 @@ void TipController::Update() {
     }
     return;
   }
-  const bool rest = GameManager::Instance->bubbleController->IsSettled();
+  const bool rest = gameManager->bubbleController->IsSettled();
   if (tip_ && ((playedFor_ >= kShowAfterSeconds && rest) || playedFor_ >= kShowAtTheLatest)) {
     Show();
     return;
@@ -238,7 +246,7 @@ void TipController::Dismiss() {
 }
 
 void TipController::UpdateHint() {
-  BubbleController* bc = GameManager::Instance->bubbleController;
+  BubbleController* bc = gameManager->bubbleController;
   if (hint_.empty()) {
     if (!bc->IsSettled()) return;
     idleFor_ += Time::deltaTime;

@@ -17,9 +17,14 @@
 namespace fw {
 
 class Bubble;
+class GameManager;
+class PoolingManager;
 
 class TipController : public Component {
  public:
+  // The scene it reads, set up when it is built; the pools outlive it.
+  GameManager* gameManager = nullptr;
+  PoolingManager* pool = nullptr;
   static constexpr float kShowAfterSeconds = 1.0f;  // of play, and the board at rest
   static constexpr float kShowAtTheLatest = 3.0f;   // a board that keeps moving has it then
   static constexpr float kIdleSeconds = 6.0f;       // without a press before the hint
@@ -30,10 +35,10 @@ class TipController : public Component {
 
   // What the hand points at for `target` on the board as it is, in world units; none when
   // the board holds nothing of the kind and no group either.
-  static std::optional<Vec2> FindTarget(TipTarget target);
+  std::optional<Vec2> FindTarget(TipTarget target) const;
   // The group the idle hint shows: the largest group of a colour a goal still asks for, else
   // the largest group; empty when no tap collects two.
-  static std::vector<Bubble*> HintGroup();
+  std::vector<Bubble*> HintGroup() const;
 
   bool Showing() const { return showing_; }
   const AuthoredTip* ShownTip() const { return showing_ ? tip_ : nullptr; }

@@ -1,6 +1,6 @@
 // The shared kinds: fixed numbers, the conversion table and content names.
 #include "content/Vocabulary.h"
-#include "core/GameTypes.h"
+#include "progress/UserDataController.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 #include "pool/PoolingManager.h"
 #include "progress/UserDataController.h"
 #include "support/GameFixture.h"
+#include "ui/GameUIController.h"
 
 namespace fw {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(GameManagerTest, RequestsPushTheCheckBackAndKeepTheLargestDelay) {
   StartGame();
   PressPlay();
   GameManager& gm = Gm();
-  gm.inputManager->movesLeft = 0;  // a check that runs ends the level as lost
+  gm.play.movesLeft = 0;  // a check that runs ends the level as lost
   // 3 s at 0 and 3 s at 2: one check at 5.
   const double t0 = Time::time;
   gm.CheckGameStateWithDelay(3);
@@ -90,7 +91,7 @@ TEST_F(GameManagerTest, ASmallerLaterRequestKeepsTheLargerDelay) {
   StartGame();
   PressPlay();
   GameManager& gm = Gm();
-  gm.inputManager->movesLeft = 0;
+  gm.play.movesLeft = 0;
   gm.CheckGameStateWithDelay(3);
   Seconds(1);
   gm.CheckGameStateWithDelay(1);
@@ -184,6 +185,35 @@ TEST_F(GameManagerTest, APressHeldDownChecksOnce) {
   Pointer::QueueRelease(screen);
   Frames(2);
   EXPECT_EQ(MovesLeft(), moves - 1);
+}
+
+}  // namespace
+}  // namespace fw
+
+namespace fw {
+namespace {
+
+// The play's end is heard once: the board stops (the blocker up, the bag empty) and the HUD opens
+// the game-over panel, and a second decision tells nobody again.
+TEST_F(GameManagerTest, ThePlaysEndStopsTheBoardAndOpensThePanelOnce) {
+  StartGame();
+  PressPlay();
+  GameManager& gm = Gm();
+  BubbleController& bc = *gm.bubbleController;
+  GameUIController& hud = *gm.gameUIController;
+  std::vector<std::string> heard;
+  bool stoppedAndShown = false;
+  // Subscribed after the scene's own listeners, so it hears after both of them.
+  gm.play.ended.Subscribe([&](const PlayResult& r) {
+    heard.push_back(std::string(r.won ? "won" : "lost") + " " + std::to_string(r.stars));
+    stoppedAndShown = bc.blocker->ActiveSelf() && bc.BubbleStack().empty() && hud.IsGameOverShown();
+  });
+  gm.play.movesLeft = 0;
+  gm.CheckGameStateWithDelay(0.1f);
+  Seconds(0.5f);
+  gm.LoseForNoMoves();  // decided already: nobody hears it again
+  EXPECT_EQ(heard, (std::vector<std::string>{"lost 0"}));
+  EXPECT_TRUE(stoppedAndShown);
 }
 
 }  // namespace

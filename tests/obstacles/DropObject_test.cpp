@@ -15,7 +15,7 @@
 #include "platform/Render.h"
 #include "pool/PoolingManager.h"
 #include "support/GameFixture.h"
-#include "ui/TargetTransform.h"
+#include "levels/TargetTransform.h"
 
 namespace fw {
 namespace {

@@ -48,7 +48,7 @@ class PoolBooks : public GameFixture {
   }
   // Ends the play as a loss and presses the panel's button, as the player would.
   void EndPlayAndPressButton() {
-    GameManager::Instance->inputManager->movesLeft = 0;
+    GameManager::Instance->play.movesLeft = 0;
     GameManager::Instance->CheckGameStateWithDelay(0);
     Seconds(1);
     ASSERT_TRUE(GameManager::Instance->IsFinished());

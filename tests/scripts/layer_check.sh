@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check that the build runs (cmake/CheckLayers.cmake), on small trees of its own: each
-# include that points up a layer, or names Box2D or SDL outside the engine layer, must stop it
-# with the file and line; includes that point down must pass.
+# include that points up a layer or up the game's own order of folders, or names Box2D or SDL
+# outside the engine layer, must stop it with the file and line; includes that point down must
+# pass.
 set -u
 check=$(cd "$(dirname "$0")/../../cmake" && pwd)/CheckLayers.cmake
 dir=$(mktemp -d)
@@ -11,13 +12,20 @@ failed=0
 # A tree with one file of each layer, all including only downwards.
 base() {
   rm -rf "$dir/src" "$dir/stamp"
-  mkdir -p "$dir/src"/{platform,content,core,board,art,playtest,app}
+  mkdir -p "$dir/src"/{platform,content,progress,services,levels,core,pool,obstacles,board,ui,art,playtest,app}
   printf '#include <box2d/box2d.h>\n#include <SDL.h>\n#include "platform/Log.h"\n' >"$dir/src/platform/Physics.cpp"
   printf '#include <string>\n' >"$dir/src/platform/Log.h"
   printf '#include "platform/Log.h"\n' >"$dir/src/platform/Render.h"
   printf '#include "platform/Log.h"\n#include "content/Vocabulary.h"\n' >"$dir/src/content/Loader.cpp"
   printf '#pragma once\n' >"$dir/src/content/Vocabulary.h"
-  printf '#include "content/Vocabulary.h"\n#include "board/Bubble.h"\n' >"$dir/src/core/GameTypes.h"
+  printf '#include "content/Vocabulary.h"\n#include "levels/Goal.h"\n' >"$dir/src/core/GameTypes.h"
+  # One file in each game folder, each including the folders below it in the game's order.
+  printf '#include "platform/Log.h"\n' >"$dir/src/progress/Save.cpp"
+  printf '#include "platform/Log.h"\n' >"$dir/src/services/Logger.cpp"
+  printf '#include "progress/Save.h"\n#include "services/Logger.h"\n' >"$dir/src/levels/Goal.h"
+  printf '#include "core/GameTypes.h"\n' >"$dir/src/pool/Pool.h"
+  printf '#include "pool/Pool.h"\n' >"$dir/src/obstacles/Chain.h"
+  printf '#include "board/Bubble.h"\n#include "obstacles/Chain.h"\n#include "levels/Goal.h"\n' >"$dir/src/ui/Hud.cpp"
   printf '#include "core/GameTypes.h"\n#include "platform/Render.h"\n' >"$dir/src/board/Bubble.h"
   printf '#include "platform/Render.h"\n' >"$dir/src/art/Art.cpp"
   printf '#include "board/Bubble.h"\n' >"$dir/src/playtest/Playtest.cpp"
@@ -35,6 +43,12 @@ fi
 
 # file | line appended | what the message must name
 cases=(
+  'core/GameTypes.h|#include "board/Bubble.h"|src/core/GameTypes.h:3: includes "board/Bubble.h" of the game folder board/, but core/ may include only levels, progress, services'
+  'pool/Pool.h|#include "ui/Hud.h"|src/pool/Pool.h:2: includes "ui/Hud.h" of the game folder ui/'
+  'levels/Goal.h|#include "core/GameTypes.h"|src/levels/Goal.h:3: includes "core/GameTypes.h" of the game folder core/'
+  'obstacles/Chain.h|#include "board/Bubble.h"|src/obstacles/Chain.h:2: includes "board/Bubble.h" of the game folder board/'
+  'progress/Save.cpp|#include "services/Logger.h"|src/progress/Save.cpp:2: includes "services/Logger.h" of the game folder services/, but progress/ may include only no other game folder'
+  'core/GameTypes.h|#include <board/Bubble.h>|src/core/GameTypes.h:3: includes <board/Bubble.h>: the game'"'"'s own headers are written in quotes'
   'platform/Log.cpp|#include "board/Bubble.h"|src/platform/Log.cpp:1: includes "board/Bubble.h" of the game layer'
   'content/Loader.cpp|#include "core/GameTypes.h"|src/content/Loader.cpp:3: includes "core/GameTypes.h" of the game layer'
   'board/Bubble.cpp|#include "app/App.h"|src/board/Bubble.cpp:1: includes "app/App.h" of the app layer'

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "levels/GameContent.h"
-#include "core/GameTypes.h"
+#include "content/Vocabulary.h"
 #include "platform/Math.h"
 #include "support/TempDir.h"
 #include "support/TestContent.h"

@@ -53,7 +53,7 @@ Bubble* NextTap() {
 }
 
 TapCounts CountWarmTaps(int taps, int framesAfter) {
-  GameManager::Instance->inputManager->movesLeft = 100000;
+  GameManager::Instance->play.movesLeft = 100000;
   for (const auto& goal : LevelManager::Instance->currentLevel->GetGoals()) goal->score = 100000;
   TapCounts counts;
   // A tap as a player makes it: through the pointer, the press read in the next frame.

@@ -50,6 +50,7 @@ class GameUIControllerTest : public ::testing::Test {
     gm->gameUIController = hud;
     gm->cameraController = camera;
     hud->inputManager = input;
+    input->play = &gm->play;
     hud->cameraController = camera;
   }
   void TearDown() override { testing::ResetEngine(); }
@@ -84,7 +85,7 @@ TEST_F(GameUIControllerTest, SceneStartsWithThePanelShutAndEverySlotHidden) {
 }
 
 TEST_F(GameUIControllerTest, LevelIdentitiesFillLabelsAndBindSlotsInOrder) {
-  input->movesLeft = 12;
+  gm->play.movesLeft = 12;
   LevelData level = Level({{GoalType::Red, 5}, {GoalType::DropObject, 2}});
   hud->SetLevelIdentities(level, 31);  // the player's number, not the asset's 7
   Frames(1);
@@ -201,6 +202,7 @@ TEST_F(GameUIControllerTest, NextRunsThePlayHandlerThenPlayAndThePoolsEmptyBefor
   pools_def.popEffectTemplate = "GameOverTestEffect";
   World::RegisterTemplate(pools_def.popEffectTemplate, [](World& w) -> SceneObject& { return w.Create("PopEffect"); });
   PoolingManager& pools = World::Get().Create("PoolingManager").Add<PoolingManager>(pools_def);
+  hud->pool = &pools;  // the scene's builder hands the HUD its pools
   World::Get().EndBuild();
   BuildCurtain();
   pools.GetPopEffectFromPool({0, 0})->KeepAcrossLoads();  // an effect still playing when the game ends

@@ -84,7 +84,7 @@ TEST_F(Tips, ThePressThatDismissesOnTheGroupCollectsItForOneMove) {
   StartGame(kPlainLevel, content->Path());
   PressPlay();
   ASSERT_TRUE(WaitForTip());
-  const std::optional<Vec2> target = TipController::FindTarget(TipTarget::Group);
+  const std::optional<Vec2> target = Controller()->FindTarget(TipTarget::Group);
   ASSERT_TRUE(target);
   const int moves = MovesLeft();
   TapScreen(Camera::Main()->WorldToScreen(*target));
@@ -119,7 +119,7 @@ TEST_F(Tips, AfterAWhileWithoutAPressAGroupPulsesUntilThePlayerTaps) {
   for (; frames < 60 * 20 && !tc->Hinting(); ++frames) Frames(1);
   ASSERT_TRUE(tc->Hinting());
   EXPECT_GE(frames, static_cast<int>(TipController::kIdleSeconds * 60));
-  EXPECT_GE(TipController::HintGroup().size(), 2u);
+  EXPECT_GE(Controller()->HintGroup().size(), 2u);
   TapScreen({2, 2});
   EXPECT_FALSE(tc->Hinting());
 }

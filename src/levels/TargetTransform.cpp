@@ -1,5 +1,5 @@
 // Resting scale of a goal target.
-#include "ui/TargetTransform.h"
+#include "levels/TargetTransform.h"
 
 namespace fw {
 
