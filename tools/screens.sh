@@ -42,6 +42,9 @@ shot padlock 5 10 --autoplay --autoplay-taps 0
 shot chain 12 10 --autoplay --autoplay-taps 0
 shot drop 7 12 --autoplay --autoplay-taps 0
 shot play 9 16 --autoplay --autoplay-taps 4
+# The colour marks on the heap, the goal icon and a padlock (level 5's red and green are the
+# pair that a deuteranope sees as one olive).
+shot marks 5 16 --autoplay --autoplay-taps 3
 shot won 1 90 --autoplay --autoplay-hold
 grep -q "^LevelCompleted : Level : Level1$" "$work/won.log" || { echo "screens: level 1 was not won" >&2; exit 1; }
 # The booster bar under the board: a player who holds boosters, some moves into level 12.

@@ -284,6 +284,7 @@ int RunGame(const Options& options) {
     return 2;
   }
   RegisterGameArt();
+  Settings::SetMarksListener(&PaintColourMarks);
   RegisterGame(content);
   if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
     std::cerr << names.Error() << "\n";

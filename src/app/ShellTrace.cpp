@@ -125,12 +125,16 @@ void Showcase::Update() {
       opened_ = true;
       gm->gameUIController->levelMap->Open();
     }
-    // Some moves into the level (with --autoplay), on a settled heap.
-    if (what_ == "pause" && screen == "playing" && playingSince_ < 0) playingSince_ = Time::time;
-    if (what_ == "pause" && screen == "playing" && Time::time - playingSince_ > kPlayBeforePause &&
-        gm->bubbleController->IsSettled() && gm->gameUIController->pauseController)
+    // Some moves into the level (with --autoplay), on a settled heap; "settings" turns the
+    // pause panel to its settings card.
+    const bool pausing = what_ == "pause" || what_ == "settings";
+    if (pausing && screen == "playing" && playingSince_ < 0) playingSince_ = Time::time;
+    if (pausing && screen == "playing" && Time::time - playingSince_ > kPlayBeforePause &&
+        gm->bubbleController->IsSettled() && gm->gameUIController->pauseController) {
       gm->gameUIController->pauseController->Pause();
-    const std::string goal = what_ == "map" ? "map" : what_ == "pause" ? "paused" : "won";
+      if (what_ == "settings") gm->gameUIController->pauseController->OpenSettings();
+    }
+    const std::string goal = what_ == "map" ? "map" : pausing ? "paused" : "won";
     if (screen == goal) since_ = Time::realTime;
     return;
   }

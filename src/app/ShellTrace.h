@@ -1,6 +1,6 @@
 // What the shell is showing, as tests and the docs' pictures need it: one line on standard
 // error whenever the screen, the level, the moves or a button's place change (--trace-state), and the showcase
-// that walks to the level map, the pause panel or a win and then quits (--showcase).
+// that walks to the level map, the pause panel, its settings card or a win and then quits (--showcase).
 #pragma once
 
 #include <string>

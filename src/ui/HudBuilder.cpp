@@ -50,9 +50,11 @@ constexpr Vec2 kPauseButtonSize{66, 66};
 constexpr Vec2 kBoosterBarSize{380, 76};
 constexpr Vec2 kBoosterButtonSize{170, 60};
 constexpr float kBoosterBarLift = 46;  // the bar's centre above the bottom edge
-constexpr Vec2 kPausePanelSize{420, 680};
-constexpr Vec2 kPauseRowSize{300, 86};
-constexpr float kPauseRowSpacing = 104;
+constexpr Vec2 kPausePanelSize{420, 700};  // clear of the top bar on the reference canvas
+constexpr Vec2 kPauseRowSize{300, 80};
+constexpr float kPauseRowSpacing = 92;
+constexpr Vec2 kSettingsRowSize{340, 80};
+constexpr Vec2 kStepButtonSize{86, 80};
 constexpr Vec2 kWholeScreen{700, 2600};  // at build; FillCanvas keeps it over the canvas after
 constexpr const char* kBlueButton = "button_blue";
 constexpr const char* kQuitButton = "button_red";
@@ -185,16 +187,20 @@ PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
 
   SceneObject& panel = w.Create("PausePanel", &canvas);
   AddBlocker(w, panel, Color(0.02f, 0.02f, 0.1f, 0.55f), kPauseOrder);
-  SceneObject& face = w.Create("PauseFace", &panel);
-  // A page cannot close itself: there the panel has no QUIT row and is one row shorter.
+  // A page cannot close itself: there the pause card has no QUIT row and is one row shorter.
   const bool canQuit = Page::CanQuit();
+  auto addFace = [&](const char* name, const char* title, Vec2 size) -> SceneObject& {
+    SceneObject& face = w.Create(name, &panel);
+    AddImage(face, "panel", size, Color(1, 1, 1, 1), kPauseOrder + 2, 36);
+    if (face.Get<UIImage>()->sprite < 0) face.Get<UIImage>()->color = kPanelColor;
+    AddText(w, face, std::string(title) + "Text", {0, size.y * 0.5f - 66}, title, 46, kPanelInk, kPauseOrder + 4);
+    return face;
+  };
   const Vec2 faceSize{kPausePanelSize.x, kPausePanelSize.y - (canQuit ? 0.f : kPauseRowSpacing)};
-  AddImage(face, "panel", faceSize, Color(1, 1, 1, 1), kPauseOrder + 2, 36);
-  if (face.Get<UIImage>()->sprite < 0) face.Get<UIImage>()->color = kPanelColor;
-  AddText(w, face, "PausedText", {0, faceSize.y * 0.5f - 66}, "Paused", 46, kPanelInk, kPauseOrder + 4);
-  float y = faceSize.y * 0.5f - 160;
+  SceneObject& face = addFace("PauseFace", "Paused", faceSize);
+  float y = faceSize.y * 0.5f - 148;
   auto row = [&](const char* name, const char* caption, const char* tint, UIText** text = nullptr) -> UIButton& {
-    UIButton& b = AddButton(w, face, name, {0, y}, kPauseRowSize, caption, 34, tint, kPauseOrder + 6, text);
+    UIButton& b = AddButton(w, face, name, {0, y}, kPauseRowSize, caption, 32, tint, kPauseOrder + 6, text);
     y -= kPauseRowSpacing;
     return b;
   };
@@ -204,7 +210,37 @@ PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
   UIText* soundText = nullptr;
   pause.soundButton = &row("SoundButton", "SOUND: ON", kBlueButton, &soundText);
   pause.soundText = soundText;
+  pause.settingsButton = &row("SettingsButton", "SETTINGS", kBlueButton);
   if (canQuit) pause.quitButton = &row("QuitButton", "QUIT", kQuitButton);
+  pause.pauseFace = face.Handle();
+
+  // The settings card takes the pause card's place on the same panel; BACK brings it back.
+  SceneObject& settings = addFace("SettingsFace", "Settings", kPausePanelSize);
+  float sy = kPausePanelSize.y * 0.5f - 140;
+  AddText(w, settings, "VolumeCaption", {0, sy + 6}, "EFFECTS VOLUME", 26, kSlotInk, kPauseOrder + 6);
+  sy -= 70;
+  pause.volumeDownButton =
+      &AddButton(w, settings, "VolumeDownButton", {-125, sy}, kStepButtonSize, "\u2212", 44, kBlueButton, kPauseOrder + 6);
+  pause.volumeUpButton =
+      &AddButton(w, settings, "VolumeUpButton", {125, sy}, kStepButtonSize, "+", 44, kBlueButton, kPauseOrder + 6);
+  pause.volumeText = &AddText(w, settings, "VolumeText", {0, sy + 2}, "100%", 38, kPanelInk, kPauseOrder + 6);
+  sy -= 118;
+  auto settingsRow = [&](const char* name, const char* caption, const char* tint, float font,
+                         UIText** text = nullptr) -> UIButton& {
+    UIButton& b = AddButton(w, settings, name, {0, sy}, kSettingsRowSize, caption, font, tint, kPauseOrder + 6, text);
+    sy -= kPauseRowSpacing;
+    return b;
+  };
+  UIText* marksText = nullptr;
+  UIText* motionText = nullptr;
+  pause.marksButton = &settingsRow("MarksButton", "COLOUR MARKS: ON", kBlueButton, 27, &marksText);
+  pause.motionButton = &settingsRow("MotionButton", "REDUCED MOTION: OFF", kBlueButton, 24, &motionText);
+  pause.marksText = marksText;
+  pause.motionText = motionText;
+  sy -= 12;
+  pause.settingsBackButton = &settingsRow("SettingsBackButton", "BACK", "button", 34);
+  settings.SetActive(false);
+  pause.settingsFace = settings.Handle();
   panel.SetActive(false);
   pause.panel = panel.Handle();
   return pause;

@@ -17,6 +17,7 @@
 #include "progress/StarsStore.h"
 #include "progress/UserDataController.h"
 #include "ui/GameUIController.h"
+#include "progress/Settings.h"
 
 namespace fw {
 
@@ -209,7 +210,7 @@ bool LevelMapController::Pick(int level) {
   SceneObject* root = content.Get();
   if (LevelStateOf(level, frontier) == LevelState::Locked) {
     Audio::Play(Sound::Lose, 0.4f);
-    if (root)
+    if (root && !Settings::ReducedMotion())
       for (SceneObject* child : root->Children())
         if (child->Name() == "LevelNode" + std::to_string(level))
           Tweens::ShakeRotation(*child, 0.3f, 14).WithClock(Clock::Real);
@@ -252,7 +253,7 @@ void LevelMapController::Update() {
 }
 
 void LevelMapController::BurstConfetti(const SceneObject* over) {
-  if (!over) return;
+  if (!over || Settings::ReducedMotion()) return;
   World& w = World::Get();
   const Vec2 at = WorldPointOf(*over);
   static constexpr Color kColours[] = {Color::Rgb(255, 210, 30), Color::Rgb(232, 60, 70), Color::Rgb(50, 140, 250),
