@@ -33,12 +33,18 @@ shot start-800x600 1 6 --window 800x600
 shot start-padlocks 12 6
 shot start-1280x720 1 6 --window 1280x720
 shot tall 1 6 --window 1080x2340
-# PLAY pressed and nothing tapped: the first tip stays up.
+# PLAY pressed and nothing tapped: the guided move of the first tip stays up, and those of the
+# merge on level 2 and the padlock on level 4.
 shot tip 1 12 --autoplay --autoplay-taps 0
+shot tip-merge 2 12 --autoplay --autoplay-taps 0
+shot tip-padlock 4 12 --autoplay --autoplay-taps 0
 shot padlock 5 10 --autoplay --autoplay-taps 0
 shot chain 12 10 --autoplay --autoplay-taps 0
 shot drop 7 12 --autoplay --autoplay-taps 0
 shot play 9 16 --autoplay --autoplay-taps 4
+# The colour marks on the heap, the goal icon and a padlock (level 5's red and green are the
+# pair that a deuteranope sees as one olive).
+shot marks 5 16 --autoplay --autoplay-taps 3
 shot won 1 90 --autoplay --autoplay-hold
 grep -q "^LevelCompleted : Level : Level1$" "$work/won.log" || { echo "screens: level 1 was not won" >&2; exit 1; }
 # The booster bar under the board: a player who holds boosters, some moves into level 12.

@@ -207,10 +207,17 @@ SceneObject& MakePadlock(World& w) {
   text.text = "";
   text.height = 0.5f;
   text.sortingOrder = 41;
+  // What the padlock wants, as a small marked bubble on its shoulder, so its tint is not the
+  // only sign of it; shown while the colour marks are on.
+  SceneObject& mark = w.Create("Mark", &obj);
+  mark.SetLocalPosition({0.46f, 0.3f, 0});
+  auto& markSprite = AddSprite(mark, "bubble_blue", {0.6f, 0.6f}, 42);
+  mark.SetActive(false);
   obj.Add<TargetTransform>();
   auto& p = obj.Add<Padlock>();
   p.spriteRenderer = &sr;
   p.countText = &text;
+  p.markRenderer = &markSprite;
   return obj;
 }
 
@@ -232,7 +239,9 @@ void AddWallSprites(World& w, SceneObject& parent, const std::vector<Vec2>& poin
     SceneObject& seg = w.Create("WallSegment", &parent);
     seg.SetLocalPosition(Vec3((a + b) * 0.5f, 0));
     seg.SetLocalRotation(fm::Atan2(b.y - a.y, b.x - a.x) * kRadToDeg);
-    AddSprite(seg, "wall", {Distance(a, b) + kWallThickness, kWallThickness}, 2);
+    // Over the bubbles: an explosive bubble's picture is wider than its body and its glow
+    // would otherwise lie across the funnel's edge.
+    AddSprite(seg, "wall", {Distance(a, b) + kWallThickness, kWallThickness}, 9);
   }
 }
 
@@ -279,13 +288,13 @@ std::vector<PadlockAssets> MakePadlockAssets() {
   const int padlock = SpriteOf("padlock");
   const Color white{1, 1, 1, 1};
   return {
-      {GoalType::Yellow, padlock, Color::Rgb(90, 60, 0), Color::Rgb(255, 226, 120)},
-      {GoalType::Red, padlock, white, Color::Rgb(255, 140, 140)},
-      {GoalType::Blue, padlock, white, Color::Rgb(140, 180, 255)},
-      {GoalType::Green, padlock, white, Color::Rgb(140, 230, 150)},
-      {GoalType::Pink, padlock, white, Color::Rgb(255, 160, 220)},
-      {GoalType::HorizontalExplosive, padlock, white, Color::Rgb(255, 170, 90)},
-      {GoalType::DropObject, padlock, white, Color::Rgb(220, 180, 120)},
+      {GoalType::Yellow, padlock, Color::Rgb(90, 60, 0), Color::Rgb(255, 226, 120), SpriteOf("bubble_yellow")},
+      {GoalType::Red, padlock, white, Color::Rgb(255, 140, 140), SpriteOf("bubble_red")},
+      {GoalType::Blue, padlock, white, Color::Rgb(140, 180, 255), SpriteOf("bubble_blue")},
+      {GoalType::Green, padlock, white, Color::Rgb(140, 230, 150), SpriteOf("bubble_green")},
+      {GoalType::Pink, padlock, white, Color::Rgb(255, 160, 220), SpriteOf("bubble_pink")},
+      {GoalType::HorizontalExplosive, padlock, white, Color::Rgb(255, 170, 90), SpriteOf("goal_horizontal")},
+      {GoalType::DropObject, padlock, white, Color::Rgb(220, 180, 120), SpriteOf("drop_object")},
       {GoalType::Multiple, SpriteOf("padlock_multi"), Color::Rgb(80, 50, 0), white},
   };
 }

@@ -186,9 +186,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   app.add_flag("--mute", out.mute, "no sound");
   app.add_flag("--trace-state", out.traceState,
                "print a line on standard error whenever the screen, level, moves or a button's place change");
-  auto* showcaseOpt =
-      app.add_option("--showcase", showcase, "open the level map, pause, or win, then quit (with --screenshot)")
-          ->type_name("WHAT");
+  auto* showcaseOpt = app.add_option("--showcase", showcase,
+                                     "open the level map, pause, the settings card, or win, then quit (with --screenshot)")
+                          ->type_name("WHAT");
   auto* playtestOpt = app.add_option("--playtest", playtest, "play every level N times headless and write a report")
       ->type_name("N");
   auto* playtestOutOpt =
@@ -314,8 +314,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     out.autoplayTaps = static_cast<int>(*r);
   }
   if (*showcaseOpt) {
-    if (showcase != "map" && showcase != "pause" && showcase != "win")
-      return refuse("--showcase", "expected map, pause or win; got " + Echo(showcase));
+    if (showcase != "map" && showcase != "pause" && showcase != "settings" && showcase != "win")
+      return refuse("--showcase", "expected map, pause, settings or win; got " + Echo(showcase));
     out.showcase = showcase;
   }
   if (*windowOpt) {

@@ -22,7 +22,7 @@ struct Options {
   bool stats = false;
   bool mute = false;
   bool traceState = false;  // a line on standard error at every change of screen, for window tests
-  std::string showcase;     // map, pause, win: get there, then quit (for --screenshot)
+  std::string showcase;     // map, pause, settings, win: get there, then quit (for --screenshot)
   int playtest = 0;     // plays per level for the playtest report
   std::string playtestOut = "docs";
   std::vector<int> playtestLevels;  // empty: every level

@@ -22,6 +22,7 @@
 #ifndef __EMSCRIPTEN__
 #include "playtest/Playtest.h"  // the page plays no playtest, and leaves its code out
 #endif
+#include "progress/Settings.h"
 #include "progress/UserDataController.h"
 
 namespace fw {
@@ -132,6 +133,7 @@ int PlayGame(const Options& options, const Content& content, const std::string& 
     return 2;
   }
   RegisterGameArt();
+  Settings::SetMarksListener(&PaintColourMarks);
   RegisterGame(content);
   if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
     std::cerr << names.Error() << "\n";

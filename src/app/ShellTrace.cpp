@@ -16,6 +16,7 @@
 #include "ui/LevelMap.h"
 #include "ui/LoadingManager.h"
 #include "ui/PauseController.h"
+#include "ui/TipController.h"
 
 namespace fw {
 namespace {
@@ -40,6 +41,11 @@ std::string Buttons() {
     }
   });
   return out;
+}
+
+const TipController* Tips() {
+  const SceneObject* node = World::Get().Find("TipHints");
+  return node ? node->Get<TipController>() : nullptr;
 }
 
 std::string Group() {
@@ -86,11 +92,16 @@ std::string StateLine() {
     if (gm->bubbleController) line += std::string(" settled=") + (gm->bubbleController->IsSettled() ? "1" : "0");
     if (gm->starsEarned > 0) line += " stars=" + std::to_string(gm->starsEarned);
   }
+  if (LoadingManager::Instance) line += " clouds=" + std::to_string(LoadingManager::Instance->CloudsInView());
+  const TipController* tips = Tips();
+  if (tips && tips->ShownTip()) line += " tip=" + tips->ShownTip()->id + (tips->Guiding() ? "" : ",hidden");
   char t[32];
   std::snprintf(t, sizeof t, " t=%.3f", Time::time);
   line += t;
   line += " buttons=" + Buttons();
   if (screen == "playing") line += " group=" + Group();
+  if (const std::optional<Vec2> finger = tips ? tips->Fingertip() : std::nullopt; finger && Camera::Main())
+    line += " finger=" + Pixel(Camera::Main()->WorldToScreen(*finger));
   return line;
 }
 
@@ -114,12 +125,16 @@ void Showcase::Update() {
       opened_ = true;
       gm->gameUIController->levelMap->Open();
     }
-    // Some moves into the level (with --autoplay), on a settled heap.
-    if (what_ == "pause" && screen == "playing" && playingSince_ < 0) playingSince_ = Time::time;
-    if (what_ == "pause" && screen == "playing" && Time::time - playingSince_ > kPlayBeforePause &&
-        gm->bubbleController->IsSettled() && gm->gameUIController->pauseController)
+    // Some moves into the level (with --autoplay), on a settled heap; "settings" turns the
+    // pause panel to its settings card.
+    const bool pausing = what_ == "pause" || what_ == "settings";
+    if (pausing && screen == "playing" && playingSince_ < 0) playingSince_ = Time::time;
+    if (pausing && screen == "playing" && Time::time - playingSince_ > kPlayBeforePause &&
+        gm->bubbleController->IsSettled() && gm->gameUIController->pauseController) {
       gm->gameUIController->pauseController->Pause();
-    const std::string goal = what_ == "map" ? "map" : what_ == "pause" ? "paused" : "won";
+      if (what_ == "settings") gm->gameUIController->pauseController->OpenSettings();
+    }
+    const std::string goal = what_ == "map" ? "map" : pausing ? "paused" : "won";
     if (screen == goal) since_ = Time::realTime;
     return;
   }

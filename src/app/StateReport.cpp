@@ -14,6 +14,7 @@
 #include "platform/Render.h"
 #include "ui/GameUIController.h"
 #include "ui/LoadingManager.h"
+#include "ui/TipController.h"
 
 namespace fw {
 namespace {
@@ -26,6 +27,47 @@ nlohmann::json BubbleEntry(const Camera& camera, const Bubble& b) {
   return e;
 }
 
+// The buttons a press can reach now, where they are on the screen (the full-screen blockers
+// are left out: they are no button a player aims at).
+nlohmann::json UsableButtons() {
+  nlohmann::json out = nlohmann::json::array();
+  std::vector<UIButton*> buttons;
+  World::Get().ForEach([&](const SceneObject& o) {
+    buttons.clear();
+    o.GetAll(buttons);
+    for (UIButton* b : buttons) {
+      if (!b->interactable || !b->Object().ActiveInHierarchy() || b->size.x >= 600) continue;
+      if (b->Object().WorldScale().x < 0.5f) continue;  // a panel shrunk away
+      nlohmann::json e = Point(Screen::CanvasToScreen(CanvasPointOf(b->Object())));
+      e["name"] = b->Object().Name();
+      out.push_back(e);
+    }
+  });
+  return out;
+}
+
+nlohmann::json TipEntry(const Camera* camera) {
+  const SceneObject* node = World::Get().Find("TipHints");
+  const TipController* tc = node ? node->Get<TipController>() : nullptr;
+  if (!tc || !tc->ShownTip()) return nullptr;
+  nlohmann::json t = {{"id", tc->ShownTip()->id},
+                      {"text", tc->ShownTip()->text},
+                      {"guided", tc->Guiding()},
+                      {"missed", tc->MissedPresses()},
+                      {"lit", nlohmann::json::array()}};
+  if (camera) {
+    for (const Bubble* b : tc->LitBubbles()) t["lit"].push_back(BubbleEntry(*camera, *b));
+    if (const std::optional<Vec2> tip = tc->Fingertip()) t["finger"] = Point(camera->WorldToScreen(*tip));
+    if (tc->hand && tc->hand->ActiveInHierarchy()) t["hand"] = Point(camera->WorldToScreen(tc->hand->Position().xy()));
+  }
+  if (tc->card) {
+    const Vec2 at = Screen::CanvasToScreen(CanvasPointOf(*tc->card));
+    const float k = Screen::CanvasScale();
+    t["card"] = {{"x", at.x}, {"y", at.y}, {"w", TipCard::kWidth * k}, {"h", TipCard::kHeight * k}};
+  }
+  return t;
+}
+
 }  // namespace
 
 std::string StateReport() {
@@ -35,6 +77,9 @@ std::string StateReport() {
       {"width", Screen::Width()},
       {"height", Screen::Height()},
       {"loading", LoadingManager::Instance && LoadingManager::Instance->IsLoading()},
+      {"cloudsInView", LoadingManager::Instance ? LoadingManager::Instance->CloudsInView() : 0},
+      {"buttons", UsableButtons()},
+      {"tip", nullptr},
       {"pops", stats.bubblesPopped},
       {"playsEnded", stats.playsEnded},
       {"wins", stats.wins},
@@ -66,6 +111,7 @@ std::string StateReport() {
     }
   }
   Camera* camera = Camera::Main();
+  s["tip"] = TipEntry(camera);
   PoolingManager* pool = PoolingManager::Instance;
   if (camera && pool) {
     for (const Ref<Bubble>& ref : pool->Bubbles())

@@ -18,10 +18,57 @@ using namespace paint;
 
 // ---------------------------------------------------------------- sprites
 
-void PaintBubble(Canvas& cv, Color base, Color deep) {
+// The mark's outline, centred on c with reach r (the shape's outer radius); the polygons are
+// made once per mark, not once per pixel.
+struct MarkShape {
+  ColourMark mark;
+  Vec2 c;
+  float r;
+  std::vector<Vec2> polygon;  // the star's points, the heart's wedge
+  MarkShape(ColourMark m, Vec2 centre, float reach) : mark(m), c(centre), r(reach) {
+    if (m == ColourMark::Star) polygon = StarPoints(c, 5, r, r * 0.48f, 0.f);
+    if (m == ColourMark::Heart)
+      polygon = {{c.x - r * 0.9f, c.y - r * 0.12f}, {c.x + r * 0.9f, c.y - r * 0.12f}, {c.x, c.y + r * 0.92f}};
+  }
+  float operator()(Vec2 p) const {
+    switch (mark) {
+      case ColourMark::Star: return SdPolygon(p, polygon) - r * 0.06f;
+      case ColourMark::Heart: {
+        // Two lobes over a point: the lobes' circles and the wedge under them.
+        const float lobe = r * 0.5f;
+        const Vec2 left{c.x - r * 0.45f, c.y - r * 0.3f}, right{c.x + r * 0.45f, c.y - r * 0.3f};
+        return std::min({SdCircle(p, left, lobe), SdCircle(p, right, lobe), SdPolygon(p, polygon) - r * 0.06f});
+      }
+      case ColourMark::Square: return SdBox(p, c, {r * 0.72f, r * 0.72f}, r * 0.18f);
+      case ColourMark::Ring: return std::abs(SdCircle(p, c, r * 0.62f)) - r * 0.26f;
+      case ColourMark::Moon:  // a crescent: a disc with a bite out of its upper right
+        return std::max(SdCircle(p, c, r * 0.92f), -SdCircle(p, {c.x + r * 0.5f, c.y - r * 0.28f}, r * 0.72f));
+    }
+    return 1e9f;
+  }
+};
+
+// The mark as if pressed into the glass: a frosted white face on a dark outline of the
+// colour's own shadow, so that it reads on the bright side and on the dark side alike.
+void PaintMark(Canvas& cv, ColourMark mark, Vec2 c, float r, Color deep) {
+  const MarkShape field(mark, c, r);
+  const float line = std::max(1.5f, r * 0.12f);
+  cv.SetClip(c, r + line + 4);
+  cv.Soft([&](Vec2 p) { return field(p) - line; }, Shade(deep, 0.5f).WithAlpha(0.45f), line * 1.5f);
+  cv.FillColor([&](Vec2 p) { return field(p) - line; }, Shade(deep, 0.7f).WithAlpha(0.92f), 1.2f);
+  cv.Fill(field, [&](Vec2 p, float) {
+    const float t = Clamp01((p.y - (c.y - r)) / (2 * r));
+    return Mix(kWhite, Rgb(228, 232, 246), t).WithAlpha(0.9f);
+  }, 1.2f);
+  cv.ClearClip();
+}
+
+void PaintBubble(Canvas& cv, Color base, Color deep, const ColourMark* mark = nullptr) {
   const float r = cv.Wf() * 0.5f - 1.f;
   SphereLook look{base, deep};
-  PaintSphere(cv, {cv.Wf() / 2, cv.Hf() / 2}, r, look);
+  const Vec2 c{cv.Wf() / 2, cv.Hf() / 2};
+  PaintSphere(cv, c, r, look);
+  if (mark) PaintMark(cv, *mark, c, r * 0.36f, deep);
 }
 
 void PaintExplosive(Canvas& cv, Color base, Color glow, Color core, float sphereFraction, bool fuse, bool crossRays) {
@@ -78,15 +125,16 @@ void PaintArrowsH(Canvas& cv) {
   }
 }
 
-// The goal icon of an explosive kind: a rounded square badge with a white sign, so that at HUD
-// size it never reads as the round bubble of a colour goal (the cross bubble is red, too).
+// The goal icon of an explosive kind: a ball like the bomb it counts, but in a white rim with a
+// white sign, so that at HUD size it never reads as the plain bubble of a colour goal (the
+// cross bubble is red, too).
 enum class BadgeSign { Band, Cross, Giant };
 void PaintGoalBadge(Canvas& cv, Color base, BadgeSign sign) {
   const Vec2 c{cv.Wf() / 2, cv.Hf() / 2};
   const float h = cv.Wf() * 0.46f;
-  cv.Soft([&](Vec2 p) { return SdBox(p, c, {h, h}, h * 0.3f); }, Rgb(10, 8, 30, 150), 4.f, {1.5f, 3.f});
-  cv.FillColor([&](Vec2 p) { return SdBox(p, c, {h, h}, h * 0.3f); }, kWhite, 1.2f);
-  cv.Fill([&](Vec2 p) { return SdBox(p, c, {h * 0.84f, h * 0.84f}, h * 0.24f); },
+  cv.Soft([&](Vec2 p) { return SdCircle(p, c, h); }, Rgb(10, 8, 30, 150), 4.f, {1.5f, 3.f});
+  cv.FillColor([&](Vec2 p) { return SdCircle(p, c, h); }, kWhite, 1.2f);
+  cv.Fill([&](Vec2 p) { return SdCircle(p, c, h * 0.86f); },
           [&](Vec2 p, float) {
             const float t = Clamp01((p.y - (c.y - h)) / (2 * h));
             return Mix(Mix(base, kWhite, 0.25f), Mix(base, Rgb(0, 0, 0), 0.4f), t);
@@ -563,20 +611,43 @@ void Add(const char* name, int w, int h, Paint paint) {
   });
 }
 
+bool& MarksPainted() {
+  static bool painted = true;  // the settings' default, until they are read
+  return painted;
+}
+
+void AddBubbles(bool marks) {
+  for (const BubbleColourArt& b : BubbleColours())
+    Add(b.sprite, 128, 128, [b, marks](Canvas& cv) { PaintBubble(cv, b.hue, b.deep, marks ? &b.mark : nullptr); });
+  MarksPainted() = marks;
+}
+
 }  // namespace
 
-void RegisterGameArt() {
+const std::array<BubbleColourArt, 5>& BubbleColours() {
   // Hues picked far apart so the five bubble colours stay apart for colour-weak players too:
   // yellow and blue carry most of it, red and green differ in lightness, pink leans to violet.
-  const std::array<Color, 5> hues{Rgb(255, 210, 30), Rgb(232, 40, 48), Rgb(36, 128, 245), Rgb(64, 196, 64),
-                                  Rgb(245, 100, 210)};
-  const std::array<Color, 5> deeps{Rgb(196, 98, 0), Rgb(110, 0, 24), Rgb(8, 30, 120), Rgb(6, 86, 34),
-                                   Rgb(130, 20, 120)};
-  const char* bubbleNames[] = {"bubble_yellow", "bubble_red", "bubble_blue", "bubble_green", "bubble_pink"};
-  for (size_t i = 0; i < hues.size(); ++i) {
-    const Color hue = hues[i], deep = deeps[i];
-    Add(bubbleNames[i], 128, 128, [hue, deep](Canvas& cv) { PaintBubble(cv, hue, deep); });
-  }
+  // Red and green still meet for some (tests/art/ColourVision_test.cpp): the marks tell them,
+  // and the pairs that meet got the marks least alike (green's ring against red's heart).
+  static const std::array<BubbleColourArt, 5> colours{{
+      {"bubble_yellow", Rgb(255, 210, 30), Rgb(196, 98, 0), ColourMark::Star},
+      {"bubble_red", Rgb(232, 40, 48), Rgb(110, 0, 24), ColourMark::Heart},
+      {"bubble_blue", Rgb(36, 128, 245), Rgb(8, 30, 120), ColourMark::Square},
+      {"bubble_green", Rgb(64, 196, 64), Rgb(6, 86, 34), ColourMark::Ring},
+      {"bubble_pink", Rgb(245, 100, 210), Rgb(130, 20, 120), ColourMark::Moon},
+  }};
+  return colours;
+}
+
+void PaintColourMarks(bool on) {
+  if (on == MarksPainted() && SpriteLibrary::Find(BubbleColours()[0].sprite) >= 0) return;
+  AddBubbles(on);
+}
+
+void RegisterGameArt() {
+  std::array<Color, 5> hues, deeps;
+  for (size_t i = 0; i < hues.size(); ++i) hues[i] = BubbleColours()[i].hue, deeps[i] = BubbleColours()[i].deep;
+  AddBubbles(MarksPainted());
   Add("explosive_horizontal", 128, 128, [](Canvas& cv) {
     PaintExplosive(cv, Rgb(250, 96, 24), Rgb(255, 120, 30), Rgb(255, 230, 120), 0.4f, true, false);
   });

@@ -15,6 +15,7 @@
 #include "platform/Random.h"
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
+#include "progress/Settings.h"
 
 namespace fw {
 namespace {
@@ -140,7 +141,8 @@ void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
     if (play) play->movesChanged();
   } else if (inputDetected && bubblesToPop.size() == 1 && !bubble->IsExplosive()) {
     // A lone bubble is not collected and costs no move, but the tap must not look missed.
-    Tweens::ShakeRotation(bubble->Object(), kWiggleSeconds, kWiggleDegrees, 8, 0);
+    // With reduced motion the sound alone answers.
+    if (!Settings::ReducedMotion()) Tweens::ShakeRotation(bubble->Object(), kWiggleSeconds, kWiggleDegrees, 8, 0);
     Audio::Play(Sound::Nudge, 0.5f);
   }
   PopBubbles();

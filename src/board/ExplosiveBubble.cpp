@@ -15,6 +15,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
+#include "progress/Settings.h"
 
 namespace fw {
 namespace {
@@ -80,7 +81,9 @@ void ExplosiveBubble::StartDirectionsAnimation() {
   SceneObject& spriteNode = spriteRenderer->Object();
   Tweens::Kill(spriteNode);
   spriteNode.SetLocalRotation(0);
-  Tweens::ShakeRotation(spriteNode, 0.5f, 30, 10, 90, true).WithLoops(-1, LoopType::Yoyo);
+  // The wobble is the drawing's alone (the body keeps its rotation); reduced motion leaves the
+  // arrows' slow breathing only.
+  if (!Settings::ReducedMotion()) Tweens::ShakeRotation(spriteNode, 0.5f, 30, 10, 90, true).WithLoops(-1, LoopType::Yoyo);
   if (directions) {
     Tweens::Kill(*directions);
     directions->SetLocalScale({1, 1, 0});

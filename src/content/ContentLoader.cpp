@@ -734,8 +734,8 @@ void ReadTips(Checker& c, const Json& j, AuthoredContent& content) {
       if (target) {
         tip.point = *target;
       } else {
-        c.Error(Key(at, "point"), "must be one of \"group\", \"bigGroup\", \"explosive\", \"padlock\", "
-                                  "\"treasure\", not " + Describe(*point));
+        c.Error(Key(at, "point"), "must be one of \"group\", \"bigGroup\", \"explosive\", \"fuse\", "
+                                  "\"padlock\", \"treasure\", not " + Describe(*point));
         ok = false;
       }
     }
@@ -749,6 +749,7 @@ std::optional<TipTarget> TipTargetFromName(std::string_view name) {
   if (name == "group") return TipTarget::Group;
   if (name == "bigGroup") return TipTarget::BigGroup;
   if (name == "explosive") return TipTarget::Explosive;
+  if (name == "fuse") return TipTarget::Fuse;
   if (name == "padlock") return TipTarget::Padlock;
   if (name == "treasure") return TipTarget::Treasure;
   return std::nullopt;

@@ -12,7 +12,8 @@ namespace fw {
 enum class TipTarget {
   Group,      // the largest group of two or more
   BigGroup,   // a group large enough to merge, else the largest group
-  Explosive,  // an explosive bubble, else a group large enough to merge
+  Explosive,  // an explosive bubble
+  Fuse,       // a group large enough to merge right beside an explosive bubble
   Padlock,    // the padlock being worked on
   Treasure,   // a drop object
 };

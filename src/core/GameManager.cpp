@@ -44,6 +44,7 @@ void GameManager::Start() {
   BoosterStore::Load();
   Settings::Load();
   Audio::SetMuted(!Settings::SoundOn());
+  Audio::SetVolume(Settings::EffectsVolume());
   SetLevel();
   play.started();
   if (EventLogger* log = EventLogger::Instance.Get()) {

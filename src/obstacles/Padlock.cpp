@@ -5,6 +5,7 @@
 
 #include "obstacles/Chain.h"
 #include "obstacles/ChainCreator.h"
+#include "progress/Settings.h"
 
 namespace fw {
 
@@ -27,7 +28,21 @@ void Padlock::SetGoal(GoalList newGoals, bool isFinal) {
       spriteRenderer->color = look.tint;
     }
     if (countText) countText->color = look.GetPadlockTextColor();
+    if (markRenderer) markRenderer->sprite = look.markSprite;
   }
+  Update();
+}
+
+bool Padlock::ShowsMark() const {
+  return markRenderer && markRenderer->sprite >= 0 && type != GoalType::Multiple && Settings::ColourMarks();
+}
+
+// The switch may change on the pause panel's settings card while the padlock hangs.
+void Padlock::Update() {
+  if (!markRenderer) return;
+  SceneObject& mark = markRenderer->Object();
+  const bool show = ShowsMark();
+  if (mark.ActiveSelf() != show) mark.SetActive(show);
 }
 
 void Padlock::SetCountText() {

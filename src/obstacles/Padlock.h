@@ -22,6 +22,7 @@ class Padlock : public Component {
   Chain* linkedChain = nullptr;
   TextLabel* countText = nullptr;
   SpriteRenderer* spriteRenderer = nullptr;
+  SpriteRenderer* markRenderer = nullptr;  // on a child of its own, shown with the colour marks
   GoalType type = GoalType::Multiple;
 
   void SetGoal(GoalList newGoals, bool isFinal);
@@ -33,6 +34,9 @@ class Padlock : public Component {
   void SetCountText();
   GoalListener CheckStateListener();
   bool IsUnlocked() const { return unlocked; }
+  // Whether its mark shows now (a padlock of one goal, with the colour marks on).
+  bool ShowsMark() const;
+  void Update() override;
   // A padlock handed out again stands upright and shows; a parked one is hidden.
   void OnTakenFromPool();
   void OnReturnedToPool();

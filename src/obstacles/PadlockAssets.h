@@ -11,6 +11,7 @@ struct PadlockAssets {
   int padlockSprite = -1;
   Color textColor;
   Color tint{1, 1, 1, 1};  // the padlock body's tint, so one drawing serves every goal
+  int markSprite = -1;     // what it wants, shown on it with the colour marks; -1 for none
   int GetPadlockSprite() const { return padlockSprite; }
   Color GetPadlockTextColor() const { return textColor; }
 };

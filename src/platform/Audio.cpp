@@ -24,6 +24,7 @@ struct Voice {
 struct AudioState {
   SDL_AudioDeviceID device = 0;
   bool muted = false;
+  float level = 1;  // the player's effects volume, over every sound
   std::array<Voice, kVoices> voices{};
 };
 AudioState& A() {
@@ -58,7 +59,7 @@ void Mix(void*, Uint8* stream, int bytes) {
 void Start(double length, double f0, double f1, double decay, double noise, float volume) {
   for (Voice& v : A().voices) {
     if (v.on) continue;
-    v = Voice{true, 0, length, f0, f1, 0, decay, noise, volume, static_cast<uint32_t>(f0 * 97)};
+    v = Voice{true, 0, length, f0, f1, 0, decay, noise, volume * A().level, static_cast<uint32_t>(f0 * 97)};
     return;
   }
 }
@@ -92,6 +93,8 @@ bool Audio::IsOpen() { return A().device != 0; }
 
 void Audio::SetMuted(bool muted) { A().muted = muted; }
 bool Audio::Muted() { return A().muted; }
+void Audio::SetVolume(float level) { A().level = std::isfinite(level) ? std::clamp(level, 0.f, 1.f) : 1.f; }
+float Audio::Volume() { return A().level; }
 
 void Audio::PlayStar(int n) {
   AudioState& a = A();

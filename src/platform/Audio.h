@@ -20,6 +20,9 @@ class Audio {
   // The player's sound setting: muted, Play makes no sound (the device stays open).
   static void SetMuted(bool muted);
   static bool Muted();
+  // The player's effects volume, 0 to 1, scaling every sound started afterwards.
+  static void SetVolume(float level);
+  static float Volume();
 };
 
 }  // namespace fw

@@ -56,6 +56,14 @@ void Page::SyncStorage() {
 #endif
 }
 
+bool Page::CanQuit() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return true;
+#endif
+}
+
 void Page::ReportReplay(int status, const std::string& message) {
 #ifdef __EMSCRIPTEN__
   PageReplayVerdict(status, message.c_str());

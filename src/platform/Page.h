@@ -18,6 +18,8 @@ class Page {
   static void NoteWrite();
   // Copies the data directory to the browser's storage now (no-op on the desktop).
   static void SyncStorage();
+  // False in the browser: a page cannot close itself, so nothing there may offer to quit.
+  static bool CanQuit();
   // Tells the page a replay's verdict (0 as recorded, 1 differs, 2 cannot be played) and that
   // a replay was written to path, for it to show and to offer (no-op on the desktop).
   static void ReportReplay(int status, const std::string& message);

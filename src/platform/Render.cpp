@@ -268,7 +268,7 @@ bool UIButton::Contains(Vec2 canvasPoint) const {
   const Vec2 scale = o.WorldScale();
   const Vec2 local = Rotate(canvasPoint - centre, -o.Rotation());
   return std::abs(local.x) <= std::abs(size.x * scale.x) * 0.5f &&
-         std::abs(local.y) <= std::abs(size.y * scale.y) * 0.5f;
+         std::abs(local.y) <= std::abs(size.y * scale.y) * 0.5f && !(passThrough && passThrough(canvasPoint));
 }
 
 // ---------------------------------------------------------------- Camera

@@ -158,6 +158,9 @@ class UIButton : public Component {
   size_t ListenerCount() const { return listeners_.size(); }
   void Click();  // runs the listeners in the order they were added
   bool Contains(Vec2 canvasPoint) const;
+  // A press at a canvas point this returns true for is not the button's: it goes through to
+  // whatever lies under it (a hole in a full-screen blocker).
+  std::function<bool(Vec2)> passThrough;
   int pressedFrames = 0;  // frames since a press landed on it, for the press look
 
  private:
@@ -218,6 +221,8 @@ class UISystem {
   // Whether the press of this frame landed on a button: the game leaves such a press alone,
   // so a tap on a button over the board never reaches the bubbles under it.
   static bool PressTakenByButton();
+  // The button this frame's press landed on; none without a press or when it missed them all.
+  static const UIButton* PressedThisFrame();
   // Whether a press at this screen position would land on a button.
   static bool IsOverButton(Vec2 screen);
   static void Reset();

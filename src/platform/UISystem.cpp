@@ -111,6 +111,7 @@ void UISystem::ProcessPointer() {
 }
 
 bool UISystem::PressTakenByButton() { return State().pressTaken; }
+const UIButton* UISystem::PressedThisFrame() { return State().pressTaken ? State().pressed.Get() : nullptr; }
 bool UISystem::IsOverButton(Vec2 screen) { return TopmostAt(Screen::ScreenToCanvas(screen)) != nullptr; }
 
 void UISystem::Reset() {

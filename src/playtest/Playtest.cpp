@@ -42,8 +42,8 @@ unsigned Playtest::CpusUnderQuota(const std::string& cpuMax, unsigned cpus) {
 
 unsigned Playtest::UsableCpus() {
   unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
-#ifdef __linux__
-  // The page has no affinity to ask about: its one thread is all there is.
+#ifndef __EMSCRIPTEN__
+  // The page has no affinity to ask about (nor child processes to play in).
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = std::max(1, CPU_COUNT(&set));
 #endif

@@ -26,12 +26,9 @@ int LevelChoice::LevelToPlay() { return Choice() ? *Choice() : UserDataControlle
 void LevelChoice::AfterWin(int level, int frontierBefore) {
   if (Preferences::GetInt(UserDataController::kLevelKey, 1) < frontierBefore)
     Preferences::SetIntDeferred(UserDataController::kLevelKey, frontierBefore);
-  if (!Choice()) return;
-  const int next = UserDataController::NextLevel(level);
-  if (next >= UserDataController::GetRecentlyUnlockedLevel())
-    Choice().reset();
-  else
-    Choice() = next;
+  // NEXT after a replay goes where the stored level says, the frontier, as after any win.
+  (void)level;
+  Choice().reset();
 }
 
 }  // namespace fw

@@ -17,8 +17,7 @@ class LevelChoice {
   // The chosen level, else the frontier (UserDataController::GetRecentlyUnlockedLevel).
   static int LevelToPlay();
   // After a win of `level` was recorded (which stores level + 1 as "Level"): a frontier that
-  // was further on stays there, and a replay moves on to the next level below the frontier,
-  // or back to the frontier itself.
+  // was further on stays there, and the choice is over, so NEXT plays the frontier.
   static void AfterWin(int level, int frontierBefore);
 };
 

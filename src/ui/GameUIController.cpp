@@ -2,6 +2,8 @@
 #include "ui/GameUIController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/InputManager.h"
@@ -11,10 +13,14 @@
 #include "levels/Goal.h"
 #include "levels/LevelData.h"
 #include "levels/LevelManager.h"
+#include "levels/Map.h"
+#include "obstacles/Chain.h"
+#include "obstacles/Padlock.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Scheduler.h"
+#include "platform/TextMetrics.h"
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
 #include "ui/GoalUI.h"
@@ -115,6 +121,22 @@ void GameUIController::FillPanelGoals() {
   }
 }
 
+// A long headline is made smaller rather than run into the panel's edges. Measured once per
+// headline: the measure takes from the heap, and the game-over panel opens in play.
+float GameUIController::HeadlineSize(const char* headline, bool bold) {
+  for (const auto& [text, size] : headlineSizes_)
+    if (text == headline) return size;
+  float fontSize = kHeadlineSize;
+  // Drawn text does not scale quite in step with its size: shrink, then step down to fit.
+  std::optional<float> width = TextMetrics::LineWidth(headline, kHeadlineSize, bold);
+  for (int step = 0; width && *width > kHeadlineWidth && step < 8; ++step) {
+    fontSize = std::floor(step == 0 ? kHeadlineSize * kHeadlineWidth / *width : fontSize - 1);
+    width = TextMetrics::LineWidth(headline, fontSize, bold);
+  }
+  if (headlineSizes_.size() < headlineSizes_.capacity()) headlineSizes_.push_back({headline, fontSize});
+  return fontSize;
+}
+
 // Defined before its callers, the only ones.
 template <void (GameUIController::*OnClick)()>
 void GameUIController::OpenPanel(const char* headline, const char* caption) {
@@ -128,13 +150,15 @@ void GameUIController::OpenPanel(const char* headline, const char* caption) {
     });
   }
   // Room for the longest headline and result, set aside as the start panel opens.
-  constexpr size_t kHeadlineRoom = 32, kResultRoom = 128;
+  constexpr size_t kHeadlineRoom = 32, kResultRoom = 128, kMaxMissedPadlockGoals = 16;
   if (UIText* text = messageText.Get()) {
     text->text.reserve(kHeadlineRoom);
     text->text = headline;
+    text->fontSize = HeadlineSize(headline, text->bold);
   }
   if (UIText* text = resultText.Get()) text->text.reserve(kResultRoom);
   if (UIText* text = scoreText.Get()) text->text.reserve(kResultRoom);
+  missedPadlockGoals_.reserve(kMaxMissedPadlockGoals);
   if (UIText* text = playButtonText.Get()) text->text = caption;
   if (UIButton* button = mapButton.Get()) {
     Ref<GameUIController> self = this;
@@ -147,35 +171,66 @@ void GameUIController::OpenPanel(const char* headline, const char* caption) {
 }
 
 void GameUIController::SetActiveStartPanel(bool isActive) {
+  startPanelOpen_ = isActive;
   SetActiveInputDisabler(isActive);
   if (!isActive) {
-    // Gone with the start panel: the game-over panel shows the level's goals only.
-    ShowPadlockGoals(false);
+    // Gone with the start panel: the game-over panel shows the padlocks only when lost at them.
+    ShowPadlockGoals({});
     TweenPanelScale(0);
     return;
   }
+  // The game-over panel's headlines are measured now, before the play.
+  headlineSizes_.reserve(kHeadlines);
+  if (UIText* text = messageText.Get())
+    for (const char* headline : {kWonHeadline, kLostHeadline}) HeadlineSize(headline, text->bold);
   OpenPanel<&GameUIController::OnPlayPressed>("Goals:", "PLAY");
-  ShowPadlockGoals(true);
+  ShowPadlockGoals(topMapGoals_);
 }
 
-void GameUIController::ShowPadlockGoals(bool show) {
+const std::vector<std::shared_ptr<Goal>>& GameUIController::MissedPadlockGoals() {
+  // Kept, with room set aside as the start panel opens: a loss takes nothing from the heap.
+  std::vector<std::shared_ptr<Goal>>& missed = missedPadlockGoals_;
+  missed.clear();
+  const LevelManager* lm = levelManager;
+  const Map* map = lm ? lm->GetMap(lm->CurrentMapIndex()) : nullptr;
+  if (!map) return missed;
+  auto shownOnHud = [this](const Goal* goal) {
+    for (const Ref<GoalUI>& ref : goalUIs)
+      if (const GoalUI* slot = ref.Get(); slot && slot->inUse && slot->goal.get() == goal) return true;
+    return false;
+  };
+  for (const Chain* chain : map->GetChains()) {
+    const Padlock* padlock = chain ? chain->GetLinkedPadlock() : nullptr;
+    if (!padlock || padlock->IsUnlocked()) continue;
+    for (const std::shared_ptr<Goal>& goal : padlock->GetGoals())
+      if (goal && goal->score > 0 && !shownOnHud(goal.get()) &&
+          std::find(missed.begin(), missed.end(), goal) == missed.end())
+        missed.push_back(goal);
+  }
+  return missed;
+}
+
+void GameUIController::ShowPadlockGoals(const std::vector<std::shared_ptr<Goal>>& goalsShown) {
   SceneObject* row = padlockGoalRow.Get();
   if (!row) return;
   for (Ref<GoalUI>& ref : padlockGoalUIs)
     if (GoalUI* slot = ref.Get()) slot->SetActive(false);
   size_t shown = 0;
-  if (show) {
-    for (const std::shared_ptr<Goal>& goal : topMapGoals_) {
-      if (!goal || shown >= padlockGoalUIs.size()) continue;
-      GoalUI* slot = padlockGoalUIs[shown].Get();
-      if (!slot) continue;
-      slot->SetActive(true);
-      slot->SetScore(goal->score);
-      slot->UpdateImage(GetGoalSprite(goal->type));
-      ++shown;
-    }
+  for (const std::shared_ptr<Goal>& goal : goalsShown) {
+    if (!goal || shown >= padlockGoalUIs.size()) continue;
+    GoalUI* slot = padlockGoalUIs[shown].Get();
+    if (!slot) continue;
+    slot->SetActive(true);
+    slot->SetScore(goal->score);
+    slot->UpdateImage(GetGoalSprite(goal->type));
+    ++shown;
   }
   row->SetActive(shown > 0);
+  if (UIText* text = resultText.Get()) {
+    Vec3 p = text->Object().LocalPosition();
+    p.y = shown > 0 ? kResultWithPadlocksY : kResultY;
+    text->Object().SetLocalPosition(p);
+  }
   if (SceneObject* goalsRow = panelGoalRow.Get()) {
     Vec3 p = goalsRow->LocalPosition();
     p.y = shown > 0 ? kGoalRowWithPadlocksY : kGoalRowY;
@@ -201,7 +256,7 @@ void GameUIController::SetActiveGameOverPanel(bool isActive, bool isSucceeded) {
     TweenPanelScale(0);
     return;
   }
-  OpenPanel<&GameUIController::Play>(isSucceeded ? "Level Completed!" : "Out of Moves!", isSucceeded ? "NEXT" : "RETRY");
+  OpenPanel<&GameUIController::Play>(isSucceeded ? kWonHeadline : kLostHeadline, isSucceeded ? "NEXT" : "RETRY");
   Audio::Play(isSucceeded ? Sound::Win : Sound::Lose);
   gameOverShown_ = true;
   GuardButtons();
@@ -231,17 +286,23 @@ void GameUIController::ShowResult(bool isSucceeded) {
     if (isSucceeded) {
       text->text.assign("Moves left: ").append(std::to_string(movesLeft));
     } else {
-      // What the level still wanted, so a loss says how close it was. Written in place, in
-      // the room the text was given as the start panel opened.
+      // What the level and the padlocks in play still wanted, so a loss says how close it was.
+      // Written in place, in the room the text was given as the start panel opened.
       std::string& out = text->text;
       out.assign("Still needed: ");
       const size_t lead = out.size();
+      auto add = [&](int score, GoalType type) {
+        if (out.size() > lead) out += ", ";
+        out.append(std::to_string(score)).append(" ").append(GoalDisplayName(type));
+      };
       for (Ref<GoalUI>& ref : goalUIs) {
         GoalUI* slot = ref.Get();
         if (!slot || !slot->inUse || !slot->goal || slot->GetScore() <= 0) continue;
-        if (out.size() > lead) out += ", ";
-        out.append(std::to_string(slot->GetScore())).append(" ").append(GoalDisplayName(slot->goal->type));
+        add(slot->GetScore(), slot->goal->type);
       }
+      const std::vector<std::shared_ptr<Goal>>& padlocks = MissedPadlockGoals();
+      for (const std::shared_ptr<Goal>& goal : padlocks) add(goal->score, goal->type);
+      ShowPadlockGoals(padlocks);
       if (out.size() == lead) out.assign("So close!");
     }
     text->Object().SetActive(true);

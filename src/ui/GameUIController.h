@@ -55,6 +55,12 @@ class GameUIController : public Component {
   static constexpr float kGoalRowY = 14;             // the level's goals alone
   static constexpr float kGoalRowWithPadlocksY = 44;  // and with the padlock row under them
   static constexpr float kGoalRowWithPadlocksScale = 0.8f;
+  static constexpr float kResultY = -92;              // the result line alone
+  static constexpr float kResultWithPadlocksY = -106;  // and under the padlock row
+  static constexpr float kHeadlineWidth = 360;  // the panel face inside its rim, less a margin each side
+  static constexpr float kHeadlineSize = 42;
+  static constexpr const char* kWonHeadline = "Level Completed!";
+  static constexpr const char* kLostHeadline = "Out of Moves!";
   std::map<GoalType, Ref<GoalUI>> goals;
   ObjRef gamePanel;
   ObjRef upperBar;
@@ -106,6 +112,7 @@ class GameUIController : public Component {
   void ShowAllLevelsCard(int levelsCount);
   bool IsAllLevelsCardOpen() const;
   bool IsPanelOpen() const;  // fully grown, as a player sees it
+  bool IsStartPanelOpen() const { return startPanelOpen_; }
   bool IsGameOverShown() const { return gameOverShown_; }
   bool ButtonsGuarded() const { return guarded_; }
 
@@ -114,9 +121,16 @@ class GameUIController : public Component {
   void OnPlayPressed();
   template <void (GameUIController::*OnClick)()>
   void OpenPanel(const char* headline, const char* caption);
+  float HeadlineSize(const char* headline, bool bold);
+  static constexpr size_t kHeadlines = 4;
+  std::vector<std::pair<const char*, float>> headlineSizes_;  // font size by headline, measured once
   void TweenPanelScale(float to);
   void FillPanelGoals();
-  void ShowPadlockGoals(bool show);
+  // The padlock row of the panel showing `shown` (none hides it).
+  void ShowPadlockGoals(const std::vector<std::shared_ptr<Goal>>& shown);
+  // What the padlocks of the map in play still want, beside the level's own goals: what a
+  // loss there was short of.
+  const std::vector<std::shared_ptr<Goal>>& MissedPadlockGoals();
 
   void ShowResult(bool isSucceeded);
   void ShowScore(UIText& text);
@@ -134,8 +148,10 @@ class GameUIController : public Component {
 
   bool playRequested_ = false;
   bool gameOverShown_ = false;
+  bool startPanelOpen_ = false;
   bool guarded_ = false;
   std::vector<std::shared_ptr<Goal>> topMapGoals_;  // the padlock goals of the level's top map; empty for a single map
+  std::vector<std::shared_ptr<Goal>> missedPadlockGoals_;  // at a loss, those of the map in play
 };
 
 }  // namespace fw

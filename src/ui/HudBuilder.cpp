@@ -2,10 +2,13 @@
 // sits in the middle, so both fit any portrait height.
 #include "ui/HudBuilder.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/Page.h"
 #include "platform/Render.h"
+#include "platform/World.h"
 #include "ui/BoosterBar.h"
 #include "ui/GoalUI.h"
 #include "ui/LevelMap.h"
@@ -47,10 +50,12 @@ constexpr Vec2 kPauseButtonSize{66, 66};
 constexpr Vec2 kBoosterBarSize{380, 76};
 constexpr Vec2 kBoosterButtonSize{170, 60};
 constexpr float kBoosterBarLift = 46;  // the bar's centre above the bottom edge
-constexpr Vec2 kPausePanelSize{420, 680};
-constexpr Vec2 kPauseRowSize{300, 86};
-constexpr float kPauseRowSpacing = 104;
-constexpr Vec2 kWholeScreen{700, 2600};  // larger than any canvas the window can have
+constexpr Vec2 kPausePanelSize{420, 700};  // clear of the top bar on the reference canvas
+constexpr Vec2 kPauseRowSize{300, 80};
+constexpr float kPauseRowSpacing = 92;
+constexpr Vec2 kSettingsRowSize{340, 80};
+constexpr Vec2 kStepButtonSize{86, 80};
+constexpr Vec2 kWholeScreen{700, 2600};  // at build; FillCanvas keeps it over the canvas after
 constexpr const char* kBlueButton = "button_blue";
 constexpr const char* kQuitButton = "button_red";
 constexpr float kPadlockRowY = -50;
@@ -85,6 +90,24 @@ class SlotRow : public Component {
   size_t laidOut_ = 0;
 };
 
+// Keeps an image (and the button beside it) over the whole canvas as the window is resized or
+// the phone turned: a dimmer or a blocker laid out once would leave the sides uncovered.
+class FillCanvas : public Component {
+ public:
+  void Update() override {
+    const Vec2 canvas = World::CanvasSize();
+    const Vec2 size{std::max(kWholeScreen.x, canvas.x + kMargin), std::max(kWholeScreen.y, canvas.y + kMargin)};
+    if (size.x == size_.x && size.y == size_.y) return;
+    size_ = size;
+    if (UIImage* image = Object().Get<UIImage>()) image->size = size;
+    if (UIButton* button = Object().Get<UIButton>()) button->size = size;
+  }
+
+ private:
+  static constexpr float kMargin = 64;
+  Vec2 size_{};
+};
+
 struct GoalImageRow {
   GoalType type;
   const char* sprite;
@@ -95,7 +118,7 @@ constexpr GoalImageRow kGoalImages[] = {
     {GoalType::Blue, "bubble_blue"},
     {GoalType::Green, "bubble_green"},
     {GoalType::Pink, "bubble_pink"},
-    // Explosive kinds as square badges, never as round bubbles like the colour goals.
+    // Explosive kinds as rimmed balls with a sign, never as plain bubbles like the colour goals.
     {GoalType::HorizontalExplosive, "goal_horizontal"},
     {GoalType::VerticalExplosive, "goal_vertical"},
     {GoalType::CrossExplosive, "goal_cross"},
@@ -149,6 +172,7 @@ UIButton& AddBlocker(World& w, SceneObject& parent, Color dim, int order) {
   AddImage(obj, nullptr, kWholeScreen, dim, order, 0);
   UIButton& b = obj.Add<UIButton>();
   b.size = kWholeScreen;
+  obj.Add<FillCanvas>();
   return b;
 }
 
@@ -163,13 +187,20 @@ PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
 
   SceneObject& panel = w.Create("PausePanel", &canvas);
   AddBlocker(w, panel, Color(0.02f, 0.02f, 0.1f, 0.55f), kPauseOrder);
-  SceneObject& face = w.Create("PauseFace", &panel);
-  AddImage(face, "panel", kPausePanelSize, Color(1, 1, 1, 1), kPauseOrder + 2, 36);
-  if (face.Get<UIImage>()->sprite < 0) face.Get<UIImage>()->color = kPanelColor;
-  AddText(w, face, "PausedText", {0, kPausePanelSize.y * 0.5f - 66}, "Paused", 46, kPanelInk, kPauseOrder + 4);
-  float y = kPausePanelSize.y * 0.5f - 160;
+  // A page cannot close itself: there the pause card has no QUIT row and is one row shorter.
+  const bool canQuit = Page::CanQuit();
+  auto addFace = [&](const char* name, const char* title, Vec2 size) -> SceneObject& {
+    SceneObject& face = w.Create(name, &panel);
+    AddImage(face, "panel", size, Color(1, 1, 1, 1), kPauseOrder + 2, 36);
+    if (face.Get<UIImage>()->sprite < 0) face.Get<UIImage>()->color = kPanelColor;
+    AddText(w, face, std::string(title) + "Text", {0, size.y * 0.5f - 66}, title, 46, kPanelInk, kPauseOrder + 4);
+    return face;
+  };
+  const Vec2 faceSize{kPausePanelSize.x, kPausePanelSize.y - (canQuit ? 0.f : kPauseRowSpacing)};
+  SceneObject& face = addFace("PauseFace", "Paused", faceSize);
+  float y = faceSize.y * 0.5f - 148;
   auto row = [&](const char* name, const char* caption, const char* tint, UIText** text = nullptr) -> UIButton& {
-    UIButton& b = AddButton(w, face, name, {0, y}, kPauseRowSize, caption, 34, tint, kPauseOrder + 6, text);
+    UIButton& b = AddButton(w, face, name, {0, y}, kPauseRowSize, caption, 32, tint, kPauseOrder + 6, text);
     y -= kPauseRowSpacing;
     return b;
   };
@@ -179,7 +210,37 @@ PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
   UIText* soundText = nullptr;
   pause.soundButton = &row("SoundButton", "SOUND: ON", kBlueButton, &soundText);
   pause.soundText = soundText;
-  pause.quitButton = &row("QuitButton", "QUIT", kQuitButton);
+  pause.settingsButton = &row("SettingsButton", "SETTINGS", kBlueButton);
+  if (canQuit) pause.quitButton = &row("QuitButton", "QUIT", kQuitButton);
+  pause.pauseFace = face.Handle();
+
+  // The settings card takes the pause card's place on the same panel; BACK brings it back.
+  SceneObject& settings = addFace("SettingsFace", "Settings", kPausePanelSize);
+  float sy = kPausePanelSize.y * 0.5f - 140;
+  AddText(w, settings, "VolumeCaption", {0, sy + 6}, "EFFECTS VOLUME", 26, kSlotInk, kPauseOrder + 6);
+  sy -= 70;
+  pause.volumeDownButton =
+      &AddButton(w, settings, "VolumeDownButton", {-125, sy}, kStepButtonSize, "\u2212", 44, kBlueButton, kPauseOrder + 6);
+  pause.volumeUpButton =
+      &AddButton(w, settings, "VolumeUpButton", {125, sy}, kStepButtonSize, "+", 44, kBlueButton, kPauseOrder + 6);
+  pause.volumeText = &AddText(w, settings, "VolumeText", {0, sy + 2}, "100%", 38, kPanelInk, kPauseOrder + 6);
+  sy -= 118;
+  auto settingsRow = [&](const char* name, const char* caption, const char* tint, float font,
+                         UIText** text = nullptr) -> UIButton& {
+    UIButton& b = AddButton(w, settings, name, {0, sy}, kSettingsRowSize, caption, font, tint, kPauseOrder + 6, text);
+    sy -= kPauseRowSpacing;
+    return b;
+  };
+  UIText* marksText = nullptr;
+  UIText* motionText = nullptr;
+  pause.marksButton = &settingsRow("MarksButton", "COLOUR MARKS: ON", kBlueButton, 27, &marksText);
+  pause.motionButton = &settingsRow("MotionButton", "REDUCED MOTION: OFF", kBlueButton, 24, &motionText);
+  pause.marksText = marksText;
+  pause.motionText = motionText;
+  sy -= 12;
+  pause.settingsBackButton = &settingsRow("SettingsBackButton", "BACK", "button", 34);
+  settings.SetActive(false);
+  pause.settingsFace = settings.Handle();
   panel.SetActive(false);
   pause.panel = panel.Handle();
   return pause;
@@ -192,6 +253,7 @@ LevelMapController& BuildLevelMap(World& w, SceneObject& canvas) {
   AddImage(sky, "background", kWholeScreen, Color(1, 1, 1, 1), kMapOrder, 0);
   map.backdrop = &sky.Add<UIButton>();
   map.backdrop->size = kWholeScreen;
+  sky.Add<FillCanvas>();
   SceneObject& path = w.Create("Path", &root);
   map.content = path.Handle();
 
@@ -205,6 +267,12 @@ LevelMapController& BuildLevelMap(World& w, SceneObject& canvas) {
   AddImage(star, "star", {46, 46}, Color(1, 1, 1, 1), kMapOrder + 42, 23);
   map.starsText = &AddText(w, header, "StarsText", {172, 2}, "0 / 0", 30, kHudNumber, kMapOrder + 42, kTextShadow);
   map.closeButton = &AddButton(w, header, "CloseButton", {-200, 0}, {96, 76}, "BACK", 24, kBlueButton, kMapOrder + 44);
+  // The answer to a tap on a locked level, on a strip under the header.
+  SceneObject& note = w.Create("LockedNote", &header);
+  note.SetLocalPosition({0, -kBarSize.y * 0.5f - 40, 0});
+  AddImage(note, nullptr, {kBarSize.x - 40, 52}, kBarColor, kMapOrder + 40, 26);
+  map.lockedNote = &AddText(w, note, "LockedText", {0, 1}, "", 26, kHudNumber, kMapOrder + 42, kTextShadow);
+  note.SetActive(false);
   // The boosters the stars have earned, and the stars that earn the next, along the bottom edge.
   SceneObject& footer = w.Create("BoosterFooter", &root);
   map.footer = footer.Handle();
@@ -240,6 +308,7 @@ void BuildAllLevelsCard(World& w, SceneObject& canvas, GameUIController& hud) {
   SceneObject& card = w.Create("AllLevelsCard", &canvas);
   AddImage(card, nullptr, kWholeScreen, Color(0.02f, 0.02f, 0.1f, 0.6f), kCardOrder, 0);
   card.Add<UIButton>().size = kWholeScreen;
+  card.Add<FillCanvas>();
   SceneObject& face = w.Create("CardFace", &card);
   AddImage(face, "panel", {500, 420}, Color(1, 1, 1, 1), kCardOrder + 2, 36);
   for (int i = 0; i < 3; ++i) {
@@ -326,7 +395,8 @@ GameUIController& BuildHud() {
 
   // ---- input disabler: dims the whole screen, larger than any canvas ----
   SceneObject& disabler = w.Create("InputDisabler", &canvas);
-  UIImage& dim = AddImage(disabler, nullptr, {4096, 4096}, Color(0.02f, 0.02f, 0.08f, 0), kDisablerOrder, 0);
+  UIImage& dim = AddImage(disabler, nullptr, kWholeScreen, Color(0.02f, 0.02f, 0.08f, 0), kDisablerOrder, 0);
+  disabler.Add<FillCanvas>();
   hud.inputDisabler = &dim;
   disabler.SetActive(false);
 

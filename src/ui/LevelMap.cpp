@@ -17,6 +17,7 @@
 #include "progress/StarsStore.h"
 #include "progress/UserDataController.h"
 #include "ui/GameUIController.h"
+#include "progress/Settings.h"
 
 namespace fw {
 
@@ -67,9 +68,15 @@ LevelState LevelStateOf(int level, int frontier) {
 
 bool LevelMapController::IsOpen() const { return Object().ActiveSelf(); }
 
+namespace {
+// The stones are laid out upwards from level 1 at 0; the path's root carries the canvas's
+// bottom edge and the scroll, so a resize or a turn moves the whole path with the screen.
+float PathY(int level) { return static_cast<float>(level - 1) * LevelMapController::kNodeSpacing; }
+}  // namespace
+
 float LevelMapController::StoneY(int level, float scroll) const {
   const float bottom = -Screen::CanvasSize().y * 0.5f + kBottomMargin;
-  return bottom + static_cast<float>(level - 1) * kNodeSpacing - scroll;
+  return bottom + PathY(level) - scroll;
 }
 
 float LevelMapController::MaxScroll() const {
@@ -85,7 +92,8 @@ void LevelMapController::Build(int levels, int frontier) {
   const std::vector<SceneObject*> old(root->Children().begin(), root->Children().end());
   for (SceneObject* child : old) w.Destroy(*child);
   levels_ = levels;
-  const int current = gameManager ? gameManager->level : frontier;
+  // The level the next play starts: after a win, the one NEXT plays, not the one just won.
+  const int current = LevelChoice::LevelToPlay();
   for (int level = 1; level <= levels; ++level) {
     // The trail to the next stone: a few dots, brighter where the player has been.
     if (level < levels) {
@@ -93,14 +101,14 @@ void LevelMapController::Build(int levels, int frontier) {
         const float t = static_cast<float>(k) / 4.f;
         SceneObject& dot = w.Create("Trail", root);
         const float x = PathX(level) + (PathX(level + 1) - PathX(level)) * t;
-        dot.SetLocalPosition({x, StoneY(level, 0) + kNodeSpacing * t, 0});
+        dot.SetLocalPosition({x, PathY(level) + kNodeSpacing * t, 0});
         const bool walked = level < frontier;
         Image(dot, "dot", {18, 18}, kStoneOrder - 2, walked ? Color::Rgb(255, 236, 150) : Color(1, 1, 1, 0.55f));
       }
     }
     const LevelState state = LevelStateOf(level, frontier);
     SceneObject& stone = w.Create("LevelNode" + std::to_string(level), root);
-    stone.SetLocalPosition({PathX(level), StoneY(level, 0), 0});
+    stone.SetLocalPosition({PathX(level), PathY(level), 0});
     if (level == current) {
       SceneObject& ring = w.Create("Current", &stone);
       Image(ring, "glow", {kStoneSize * 1.9f, kStoneSize * 1.9f}, kStoneOrder - 1, Color::Rgb(255, 230, 120, 230));
@@ -139,6 +147,16 @@ void LevelMapController::Build(int levels, int frontier) {
   if (UIText* text = boosterNote.Get()) text->text = BoosterNote(earned);
   // The current level in view, a little below the middle.
   scroll_ = std::clamp(StoneY(std::min(current, levels), 0) + Screen::CanvasSize().y * 0.12f, 0.f, MaxScroll());
+  ShowLockedNote(false);
+}
+
+void LevelMapController::ShowLockedNote(bool show) {
+  noteFor_ = show ? kLockedNoteSeconds : 0;
+  if (UIText* note = lockedNote.Get()) {
+    if (show) note->text = "Win level " + std::to_string(UserDataController::GetRecentlyUnlockedLevel()) + " to open it";
+    SceneObject& strip = note->Object().Parent() ? *note->Object().Parent() : note->Object();
+    strip.SetActive(show);
+  }
 }
 
 std::string LevelMapController::BoosterLine() {
@@ -192,10 +210,11 @@ bool LevelMapController::Pick(int level) {
   SceneObject* root = content.Get();
   if (LevelStateOf(level, frontier) == LevelState::Locked) {
     Audio::Play(Sound::Lose, 0.4f);
-    if (root)
+    if (root && !Settings::ReducedMotion())
       for (SceneObject* child : root->Children())
         if (child->Name() == "LevelNode" + std::to_string(level))
           Tweens::ShakeRotation(*child, 0.3f, 14).WithClock(Clock::Real);
+    ShowLockedNote(true);
     return false;
   }
   picked_ = true;
@@ -206,7 +225,8 @@ bool LevelMapController::Pick(int level) {
 }
 
 void LevelMapController::ApplyScroll() {
-  if (SceneObject* root = content.Get()) root->SetLocalPosition({0, -scroll_, 0});
+  const float bottom = -Screen::CanvasSize().y * 0.5f + kBottomMargin;
+  if (SceneObject* root = content.Get()) root->SetLocalPosition({0, bottom - scroll_, 0});
   if (SceneObject* top = header.Get()) top->SetLocalPosition({0, Screen::CanvasSize().y * 0.5f - kHeaderDrop, 0});
   if (SceneObject* bottom = footer.Get()) bottom->SetLocalPosition({0, -Screen::CanvasSize().y * 0.5f + kFooterLift, 0});
 }
@@ -229,10 +249,11 @@ void LevelMapController::Update() {
   }
   scroll_ = std::clamp(scroll_, 0.f, MaxScroll());
   ApplyScroll();
+  if (noteFor_ > 0 && (noteFor_ -= Time::unscaledDeltaTime) <= 0) ShowLockedNote(false);
 }
 
 void LevelMapController::BurstConfetti(const SceneObject* over) {
-  if (!over) return;
+  if (!over || Settings::ReducedMotion()) return;
   World& w = World::Get();
   const Vec2 at = WorldPointOf(*over);
   static constexpr Color kColours[] = {Color::Rgb(255, 210, 30), Color::Rgb(232, 60, 70), Color::Rgb(50, 140, 250),

@@ -1,6 +1,6 @@
 // The level map: a winding path of level stones from level 1 at the bottom upwards, each in
 // the state the player record gives it (locked, unlocked, completed with its best stars), the
-// current level ringed, and the stars collected at the top. It scrolls by drag or wheel; a tap
+// level the next play starts ringed, and the stars collected at the top. It scrolls by drag or wheel; a tap
 // on a level that can be played starts it behind the loading curtain.
 #pragma once
 
@@ -36,6 +36,8 @@ class LevelMapController : public Component {
   Ref<UIText> starsText;
   Ref<UIButton> closeButton;
   Ref<UIButton> backdrop;
+  Ref<UIText> lockedNote;  // under the header, for a moment after a tap on a locked level
+  static constexpr float kLockedNoteSeconds = 1.8f;
   ObjRef footer;             // kept at the bottom edge: the boosters held, and the stars of the next
   Ref<UIText> boosterText;
   Ref<UIText> boosterNote;
@@ -60,6 +62,7 @@ class LevelMapController : public Component {
  private:
   void Build(int levels, int frontier);
   void ApplyScroll();
+  void ShowLockedNote(bool show);
   float MaxScroll() const;
 
   int levels_ = 0;
@@ -67,6 +70,7 @@ class LevelMapController : public Component {
   bool dragging_ = false, dragged_ = false;
   float dragStartY_ = 0, dragStartScroll_ = 0;
   bool picked_ = false;
+  float noteFor_ = 0;  // real seconds the locked note still shows
 };
 
 }  // namespace fw

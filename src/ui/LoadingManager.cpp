@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/Render.h"
 #include "platform/Scheduler.h"
+#include "platform/Time.h"
 #include "platform/Tween.h"
 
 namespace fw {
@@ -26,11 +28,16 @@ void LoadingManager::OnDestroy() {
 }
 
 void LoadingManager::Update() {
-  if (widenedClouds_ != clouds.size()) WidenClouds();
-  if (World::CanvasSize() == canvasSize_) return;
-  canvasSize_ = World::CanvasSize();
-  WidenClouds();
-  SnapRestingClouds();
+  if (widenedClouds_ != clouds.size() || World::CanvasSize() != canvasSize_) {
+    canvasSize_ = World::CanvasSize();
+    WidenClouds();
+  }
+  if (elapsed_ < kCurtainSeconds) {
+    // The curtain runs on real time: it must move even if the game's clock is slowed or stopped.
+    elapsed_ = std::min(kCurtainSeconds, elapsed_ + Time::unscaledDeltaTime);
+    closure_ = from_ + (to_ - from_) * Evaluate(Tweens::kDefaultEase, elapsed_ / kCurtainSeconds);
+  }
+  PlaceClouds();
 }
 
 // The clouds were drawn for a canvas 540 wide; on a wider one (a landscape window) the two
@@ -42,28 +49,36 @@ void LoadingManager::WidenClouds() {
   widenedClouds_ = clouds.size();
 }
 
-// The poses follow the canvas when the window is resized; a cloud at rest follows its pose.
-void LoadingManager::SnapRestingClouds() {
-  const std::vector<ObjRef>& poses = closed_ ? inPoses : outPoses;
-  for (size_t i = 0; i < clouds.size() && i < poses.size(); ++i) {
+// The poses are anchored to the canvas, so they are where the screen is now.
+void LoadingManager::PlaceClouds() {
+  for (size_t i = 0; i < clouds.size() && i < inPoses.size() && i < outPoses.size(); ++i) {
     SceneObject* cloud = clouds[i].Get();
-    SceneObject* pose = poses[i].Get();
-    if (cloud && pose && Tweens::CountFor(*cloud) == 0) cloud->SetPosition(pose->Position());
+    const SceneObject* in = inPoses[i].Get();
+    const SceneObject* out = outPoses[i].Get();
+    if (!cloud || !in || !out) continue;
+    const Vec3 a = out->Position(), b = in->Position();
+    cloud->SetPosition(a + (b - a) * closure_);
   }
 }
 
-void LoadingManager::SetActiveLoadingPanel(bool status) {
-  closed_ = status;
-  const std::vector<ObjRef>& poses = status ? inPoses : outPoses;
-  for (size_t i = 0; i < clouds.size(); ++i) {
-    SceneObject* cloud = clouds[i].Get();
-    if (!cloud) continue;
-    Tweens::Kill(*cloud);
-    SceneObject* pose = i < poses.size() ? poses[i].Get() : nullptr;
-    if (!pose) continue;
-    // The curtain runs on real time: it must move even if the game's clock is slowed or stopped.
-    Tweens::Move(*cloud, pose->Position(), kCurtainSeconds).WithClock(Clock::Real);
+int LoadingManager::CloudsInView() const {
+  const Vec2 canvas = World::CanvasSize();
+  int inView = 0;
+  for (const ObjRef& ref : clouds) {
+    const SceneObject* cloud = ref.Get();
+    const UIImage* image = cloud ? cloud->Get<UIImage>() : nullptr;
+    if (!image || !cloud->ActiveInHierarchy()) continue;
+    const Vec2 at = CanvasPointOf(*cloud), scale = cloud->WorldScale();
+    const Vec2 half{std::abs(image->size.x * scale.x) * 0.5f, std::abs(image->size.y * scale.y) * 0.5f};
+    if (at.x + half.x > 0 && at.x - half.x < canvas.x && at.y + half.y > 0 && at.y - half.y < canvas.y) ++inView;
   }
+  return inView;
+}
+
+void LoadingManager::SetActiveLoadingPanel(bool status) {
+  from_ = closure_;
+  to_ = status ? 1.f : 0.f;
+  elapsed_ = 0;
 }
 
 void LoadingManager::LoadScene(const std::string& scene) {

@@ -42,15 +42,22 @@ class LoadingManager : public Component {
   void LoadAsyncScene(const std::string& scene);
 
   bool IsLoading() const { return loading_; }
+  // How far the curtain is closed: 0 open, 1 covering the screen.
+  float Closure() const { return closure_; }
+  // How many clouds lie over the screen now, in part or whole: none once the curtain is open.
+  int CloudsInView() const;
 
  private:
   static constexpr float kCloudCanvasWidth = 540;
-  void SnapRestingClouds();
+  void PlaceClouds();
   void WidenClouds();
   size_t widenedClouds_ = 0;
 
   bool loading_ = false;
-  bool closed_ = false;
+  // The clouds move as one from closure `from_` to `to_`; each frame sets them between their
+  // poses as they are then, so a resize or a turn at any moment of the motion moves them too.
+  float from_ = 0, to_ = 0, closure_ = 0;
+  float elapsed_ = kCurtainSeconds;
   Vec2 canvasSize_{};
 };
 

@@ -1,5 +1,8 @@
 #include "ui/PauseController.h"
 
+#include <cmath>
+#include <string>
+
 #include "core/GameManager.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -33,6 +36,12 @@ void PauseController::Start() {
   bind(mapButton, &PauseController::OpenLevelMap);
   bind(soundButton, &PauseController::ToggleSound);
   bind(quitButton, &PauseController::Quit);
+  bind(settingsButton, &PauseController::OpenSettings);
+  bind(settingsBackButton, &PauseController::CloseSettings);
+  bind(volumeDownButton, &PauseController::VolumeDown);
+  bind(volumeUpButton, &PauseController::VolumeUp);
+  bind(marksButton, &PauseController::ToggleMarks);
+  bind(motionButton, &PauseController::ToggleReducedMotion);
   if (SceneObject* b = pauseButton.Get())
     if (UIButton* button = b->Get<UIButton>())
       button->AddListener([self] {
@@ -46,6 +55,8 @@ bool PauseController::CanPause() const {
   if (!gm || gm->IsFinished()) return false;
   // The card past the last level waits for its tap first.
   if (gm->gameUIController && gm->gameUIController->IsAllLevelsCardOpen()) return false;
+  // The start panel holds the board already; a pause panel over it would stack two panels.
+  if (gm->gameUIController && gm->gameUIController->IsStartPanelOpen()) return false;
   if (LoadingManager::Instance && LoadingManager::Instance->IsLoading()) return false;
   const LevelMapController* map = gm->gameUIController ? gm->gameUIController->levelMap : nullptr;
   return !(map && map->IsOpen());
@@ -59,6 +70,8 @@ void PauseController::Update() {
   LevelMapController* map = gameManager && gameManager->gameUIController ? gameManager->gameUIController->levelMap : nullptr;
   if (map && map->IsOpen()) {
     map->Close();
+  } else if (paused_ && IsSettingsOpen()) {
+    CloseSettings();
   } else if (paused_) {
     Resume();
   } else if (CanPause()) {
@@ -76,8 +89,12 @@ void PauseController::Pause() {
     p->SetActive(true);
     p->SetLocalScale({0.6f, 0.6f, 1});
     Tweens::Kill(*p);
-    Tweens::Scale(*p, 1.0f, 0.2f).WithEase(Ease::OutBack).WithClock(Clock::Real);
+    if (!Settings::ReducedMotion()) Tweens::Scale(*p, 1.0f, 0.2f).WithEase(Ease::OutBack).WithClock(Clock::Real);
+    else p->SetLocalScale({1, 1, 1});
   }
+  // It opens on the pause card, whichever card it was closed on.
+  if (SceneObject* f = pauseFace.Get()) f->SetActive(true);
+  if (SceneObject* f = settingsFace.Get()) f->SetActive(false);
   ShowSoundCaption();
   Audio::Play(Sound::Pause);
 }
@@ -120,6 +137,53 @@ void PauseController::ToggleSound() {
 
 void PauseController::ShowSoundCaption() {
   if (UIText* t = soundText.Get()) t->text = Settings::SoundOn() ? "SOUND: ON" : "SOUND: OFF";
+}
+
+void PauseController::OpenSettings() {
+  if (!paused_) return;
+  if (SceneObject* f = pauseFace.Get()) f->SetActive(false);
+  if (SceneObject* f = settingsFace.Get()) f->SetActive(true);
+  ShowSettingsCaptions();
+  Audio::Play(Sound::Click);
+}
+
+void PauseController::CloseSettings() {
+  if (SceneObject* f = settingsFace.Get()) f->SetActive(false);
+  if (SceneObject* f = pauseFace.Get()) f->SetActive(true);
+  Audio::Play(Sound::Click);
+}
+
+bool PauseController::IsSettingsOpen() const {
+  const SceneObject* f = settingsFace.Get();
+  return paused_ && f && f->ActiveSelf();
+}
+
+void PauseController::ChangeVolume(int steps) {
+  // Counted in whole steps, so that ten presses down from full are silence and not 1e-8.
+  const float level = std::round(Settings::EffectsVolume() / kVolumeStep + static_cast<float>(steps)) * kVolumeStep;
+  Settings::SetEffectsVolume(level);
+  Audio::SetVolume(Settings::EffectsVolume());
+  ShowSettingsCaptions();
+  Audio::Play(Sound::Click);  // at the new level, to hear it
+}
+
+void PauseController::ToggleMarks() {
+  Settings::SetColourMarks(!Settings::ColourMarks());
+  ShowSettingsCaptions();
+  Audio::Play(Sound::Click);
+}
+
+void PauseController::ToggleReducedMotion() {
+  Settings::SetReducedMotion(!Settings::ReducedMotion());
+  ShowSettingsCaptions();
+  Audio::Play(Sound::Click);
+}
+
+void PauseController::ShowSettingsCaptions() {
+  if (UIText* t = volumeText.Get())
+    t->text = std::to_string(static_cast<int>(std::lround(Settings::EffectsVolume() * 100))) + "%";
+  if (UIText* t = marksText.Get()) t->text = Settings::ColourMarks() ? "COLOUR MARKS: ON" : "COLOUR MARKS: OFF";
+  if (UIText* t = motionText.Get()) t->text = Settings::ReducedMotion() ? "REDUCED MOTION: ON" : "REDUCED MOTION: OFF";
 }
 
 void PauseController::Quit() {

@@ -17,6 +17,7 @@
 #include "obstacles/DropObject.h"
 #include "obstacles/Padlock.h"
 #include "platform/Input.h"
+#include "platform/Physics.h"
 #include "platform/Time.h"
 #include "pool/PoolingManager.h"
 #include "progress/TipsSeen.h"
@@ -25,27 +26,40 @@ namespace fw {
 namespace {
 
 constexpr int kCardOrder = 90;  // over the board and the bar, under the panels
+// Under the bar (20 up) and its pause button: the bar stays bright and the button in reach.
+constexpr int kDimOrder = 15;
 constexpr Vec2 kCardSize{TipCard::kWidth, TipCard::kHeight};
 constexpr float kCardFont = TipCard::kFontSize;
-constexpr float kCardDrop = 178;  // the card's centre below the top edge: just under the bar
-constexpr float kHandToken = 92;  // the light disc the hand sits on, so it reads on any heap
-constexpr float kHandFont = 72;
-constexpr float kHandBelow = 62;  // canvas pixels from the target down to the hand's centre
-constexpr float kHandBob = 10;
+constexpr Color kDimColor = Color(0.02f, 0.02f, 0.08f, 0.55f);
+constexpr float kDimMargin = 64;  // canvas pixels past each edge
+// The hand, in world units: the finger's top rests on the bubble, the rest of it over the
+// group below, so a press on the hand is a press on the group.
+constexpr float kFingerHeight = 1.6f;
+constexpr float kHandToken = 1.3f;  // the light disc behind the finger, so it reads on any heap
+constexpr float kHandBob = 0.14f;
+constexpr float kNudgeSeconds = 0.35f;  // the hand's start after a press that missed the group
+constexpr float kLitRingSize = 1.5f;
+constexpr float kFuseReach = 2.2f;  // world units from a merge's bubble to an explosive one
 constexpr float kHintRingSize = 1.35f;  // world units: a little wider than a bubble
 constexpr Color kCardColor = Color::Rgb(255, 247, 232, 240);
 constexpr Color kCardInk = Color::Rgb(74, 52, 132);
 constexpr Color kHandTokenColor = Color::Rgb(255, 247, 232, 225);
 constexpr Color kHandInk = Color::Rgb(74, 52, 132);
+constexpr Color kLitRingColor = Color::Rgb(255, 244, 200, 200);
 
 using Group = BubbleController::Group;
 
 // What the tips read of the game scene.
 struct Sight {
   const GameManager* gm = nullptr;
-  const LevelManager* lm = nullptr;
-  const PoolingManager* pool = nullptr;
+  LevelManager* lm = nullptr;
+  PoolingManager* pool = nullptr;
 };
+
+// The scene the controller was wired to.
+Sight Look(const TipController& tc) {
+  return {tc.gameManager, tc.gameManager ? tc.gameManager->levelManager : nullptr, tc.pool};
+}
 
 std::vector<Group> Groups(const Sight& s) {
   std::vector<Group> groups;
@@ -58,7 +72,7 @@ std::vector<Group> Groups(const Sight& s) {
 // The group again, from its first bubble: the same search the tap would make.
 std::vector<Bubble*> Members(const Sight& s, const Group& group) {
   std::vector<Bubble*> members;
-  const PoolingManager* pool = s.pool;
+  PoolingManager* pool = s.pool;
   if (!pool || !group.tapped) return members;
   std::vector<Bubble*> stack{group.tapped};
   std::set<Bubble*> seen{group.tapped};
@@ -78,40 +92,6 @@ std::vector<Bubble*> Members(const Sight& s, const Group& group) {
   return members;
 }
 
-// The hand points up from below, so it points at the group's highest bubble: the hand then
-// stays over the heap, not under the floor.
-std::optional<Vec2> LargestGroup(const Sight& s, int atLeast) {
-  for (const Group& g : Groups(s)) {
-    if (g.size < atLeast || !g.tapped) continue;
-    Vec2 top = g.tapped->Object().Position().xy();
-    for (Bubble* b : Members(s, g))
-      if (b->Object().Position().y > top.y) top = b->Object().Position().xy();
-    return top;
-  }
-  return std::nullopt;
-}
-
-std::optional<Vec2> AnyExplosive(const Sight& s) {
-  if (!s.pool) return std::nullopt;
-  for (const Ref<ExplosiveBubble>& ref : s.pool->ExplosiveBubbles())
-    if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy()) return e->Object().Position().xy();
-  return std::nullopt;
-}
-
-std::optional<Vec2> CurrentPadlock(const Sight& s) {
-  const LevelManager* lm = s.lm;
-  if (!lm) return std::nullopt;
-  // The padlock being worked on hangs on the current map; the final one on the bottom map.
-  for (int index : {lm->CurrentMapIndex(), 0}) {
-    const Map* map = lm->GetMap(index);
-    if (!map) continue;
-    for (Chain* chain : map->GetChains())
-      if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr; p && p->Object().ActiveInHierarchy())
-        return p->Object().Position().xy();
-  }
-  return std::nullopt;
-}
-
 std::optional<Vec2> AnyDropObject(const Sight& s) {
   if (!s.pool) return std::nullopt;
   for (const Ref<DropObject>& ref : s.pool->DropObjects())
@@ -119,8 +99,9 @@ std::optional<Vec2> AnyDropObject(const Sight& s) {
   return std::nullopt;
 }
 
-// The colours some goal still waits for: the level's and those of the padlocks in play.
-std::set<BubbleType> WantedColours(const Sight& s) {
+// The colours some goal still waits for: the level's (unless only the padlocks are asked) and
+// those of the padlocks in play.
+std::set<BubbleType> WantedColours(const Sight& s, bool levelGoals = true) {
   std::set<BubbleType> wanted;
   const LevelManager* lm = s.lm;
   if (!lm || !lm->currentLevel) return wanted;
@@ -129,34 +110,65 @@ std::set<BubbleType> WantedColours(const Sight& s) {
       if (goal && !goal->IsCompleted() && goal->score > 0 && static_cast<int>(goal->type) < 100)
         wanted.insert(BubbleTypeFromGoalType(goal->type));
   };
-  add(lm->currentLevel->GetGoals());
+  if (levelGoals) add(lm->currentLevel->GetGoals());
   if (const Map* map = lm->GetMap(lm->CurrentMapIndex()))
     for (Chain* chain : map->GetChains())
-      if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr) add(p->GetGoals());
+      if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr; p && !p->IsUnlocked()) add(p->GetGoals());
   return wanted;
+}
+
+// The largest group of at least `atLeast` of a colour in `colours` (any colour when empty).
+std::vector<Bubble*> LargestGroup(const Sight& s, int atLeast, const std::set<BubbleType>& colours) {
+  for (const Group& g : Groups(s))
+    if (g.size >= atLeast && g.tapped && (colours.empty() || colours.count(g.type))) return Members(s, g);
+  return {};
+}
+
+// A group the goals ask for where there is one, else any: the move taught is a move worth making.
+std::vector<Bubble*> WantedGroup(const Sight& s, int atLeast, const std::set<BubbleType>& wanted) {
+  std::vector<Bubble*> group;
+  if (!wanted.empty()) group = LargestGroup(s, atLeast, wanted);
+  if (group.empty()) group = LargestGroup(s, atLeast, {});
+  return group;
+}
+
+// The padlock a padlock tip is about: the first still locked on the map in play.
+Padlock* PadlockInPlay(const Sight& s) {
+  const LevelManager* lm = s.lm;
+  const Map* map = lm ? lm->GetMap(lm->CurrentMapIndex()) : nullptr;
+  if (!map) return nullptr;
+  for (Chain* chain : map->GetChains())
+    if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr; p && !p->IsUnlocked() && p->Object().ActiveInHierarchy())
+      return p;
+  return nullptr;
+}
+
+bool OnBoard(const Bubble* b) {
+  return b && b->Object().ActiveInHierarchy() && b->bubbleCollider && b->bubbleCollider->Enabled();
+}
+
+// An explosive bubble on the board, one of a kind a goal counts first, then one touching another
+// (two that touch fuse), then any.
+Bubble* ExplosiveOnBoard(const Sight& s) {
+  if (!s.pool) return nullptr;
+  std::vector<Bubble*> all;
+  for (const Ref<ExplosiveBubble>& ref : s.pool->ExplosiveBubbles())
+    if (ExplosiveBubble* e = ref.Get(); OnBoard(e)) all.push_back(e);
+  if (all.empty()) return nullptr;
+  LevelManager* lm = s.lm;
+  for (Bubble* e : all)
+    if (lm && lm->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(e->type))) return e;
+  for (Bubble* e : all)
+    for (Bubble* other : all)
+      if (other != e && Distance(e->Object().Position().xy(), other->Object().Position().xy()) < 2 * Bubble::kNeighbourRadius)
+        return e;
+  return all.front();
 }
 
 }  // namespace
 
-std::optional<Vec2> TipController::FindTarget(TipTarget target) const {
-  const Sight s{gameManager, gameManager ? gameManager->levelManager : nullptr, pool};
-  std::optional<Vec2> at;
-  switch (target) {
-    case TipTarget::Group: break;
-    case TipTarget::BigGroup: at = LargestGroup(s, kMergeGroup); break;
-    case TipTarget::Explosive:
-      at = AnyExplosive(s);
-      if (!at) at = LargestGroup(s, kMergeGroup);
-      break;
-    case TipTarget::Padlock: at = CurrentPadlock(s); break;
-    case TipTarget::Treasure: at = AnyDropObject(s); break;
-  }
-  if (!at) at = LargestGroup(s, 2);
-  return at;
-}
-
 std::vector<Bubble*> TipController::HintGroup() const {
-  const Sight s{gameManager, gameManager ? gameManager->levelManager : nullptr, pool};
+  const Sight s = Look(*this);
   const std::vector<Group> groups = Groups(s);
   const std::set<BubbleType> wanted = WantedColours(s);
   const Group* best = nullptr;
@@ -168,6 +180,104 @@ std::vector<Bubble*> TipController::HintGroup() const {
   if (!best && !groups.empty() && groups.front().size >= 2) best = &groups.front();
   if (!best || !best->tapped) return {};
   return Members(s, *best);
+}
+
+std::vector<Bubble*> TipController::TargetGroup(TipTarget target) const {
+  const Sight s = Look(*this);
+  switch (target) {
+    case TipTarget::Group: break;
+    case TipTarget::BigGroup: {
+      std::vector<Bubble*> big = WantedGroup(s, kMergeGroup, WantedColours(s));
+      if (!big.empty()) return big;
+      break;
+    }
+    case TipTarget::Explosive: {
+      // The tip is about a tap on an explosive bubble: it waits until one is on the board.
+      if (Bubble* e = ExplosiveOnBoard(s)) return {e};
+      return {};
+    }
+    case TipTarget::Fuse: {
+      // The merge whose new explosive bubble lands touching one already there: the group of
+      // four or more with a bubble nearest an explosive bubble, and that bubble first (the
+      // fingertip goes on it, and the new bubble takes the tapped one's place).
+      std::vector<Bubble*> explosives;
+      if (s.pool)
+        for (const Ref<ExplosiveBubble>& ref : s.pool->ExplosiveBubbles())
+          if (ExplosiveBubble* e = ref.Get(); OnBoard(e)) explosives.push_back(e);
+      std::vector<Bubble*> best;
+      float nearest = kFuseReach;
+      for (const Group& g : Groups(s)) {
+        if (g.size < kMergeGroup || !g.tapped) continue;
+        std::vector<Bubble*> members = Members(s, g);
+        for (size_t i = 0; i < members.size(); ++i)
+          for (const Bubble* e : explosives)
+            if (const float d = Distance(members[i]->Object().Position().xy(), e->Object().Position().xy()); d < nearest) {
+              nearest = d;
+              std::swap(members[0], members[i]);
+              best = members;
+            }
+      }
+      return best;  // none yet: the tip waits for an explosive bubble with a merge beside it
+    }
+    case TipTarget::Padlock: {
+      std::vector<Bubble*> forPadlock = LargestGroup(s, 2, WantedColours(s, false));
+      if (!forPadlock.empty()) return forPadlock;
+      break;
+    }
+    case TipTarget::Treasure: {
+      // The group right under the treasure: taking it away lets the treasure down.
+      const std::optional<Vec2> treasure = AnyDropObject(s);
+      if (!treasure) break;
+      std::vector<Bubble*> best;
+      float nearest = 0;
+      for (const Group& g : Groups(s)) {
+        if (g.size < 2 || !g.tapped) continue;
+        for (Bubble* b : Members(s, g)) {
+          const Vec2 p = b->Object().Position().xy();
+          if (p.y > treasure->y) continue;
+          const float d = Distance(p, *treasure);
+          if (best.empty() || d < nearest) {
+            nearest = d;
+            best = Members(s, g);
+          }
+        }
+      }
+      if (!best.empty()) return best;
+      break;
+    }
+  }
+  return WantedGroup(s, 2, WantedColours(s));
+}
+
+namespace {
+// The fingertip goes on the group's highest bubble: the hand then lies over the group itself.
+std::optional<Vec2> TopOf(const std::vector<const Bubble*>& group) {
+  std::optional<Vec2> top;
+  for (const Bubble* b : group)
+    if (const Vec2 p = b->Object().Position().xy(); !top || p.y > top->y) top = p;
+  return top;
+}
+}  // namespace
+
+std::optional<Vec2> TipController::FindTarget(TipTarget target) const {
+  const std::vector<Bubble*> group = TargetGroup(target);
+  if (target == TipTarget::Fuse && !group.empty()) return group.front()->Object().Position().xy();
+  return TopOf({group.begin(), group.end()});
+}
+
+std::vector<const Bubble*> TipController::LitBubbles() const {
+  std::vector<const Bubble*> lit;
+  if (!Guiding()) return lit;
+  for (const Ref<Bubble>& ref : lit_)
+    if (const Bubble* b = ref.Get(); OnBoard(b)) lit.push_back(b);
+  return lit;
+}
+
+std::optional<Vec2> TipController::Fingertip() const {
+  if (!Guiding()) return std::nullopt;
+  // A fuse is taught on the bubble beside the explosive one: the new bubble takes its place.
+  if (const Bubble* b = pointAt_.Get(); OnBoard(b)) return b->Object().Position().xy();
+  return TopOf(LitBubbles());
 }
 
 // Looked up once play begins: the game manager knows the level only after its own start.
@@ -183,17 +293,15 @@ bool TipController::InPlay() const {
   return gm && !gm->isGameCompleted && gm->inputManager && gm->inputManager->IsActive() && gm->bubbleController;
 }
 
+bool TipController::Paused() const { return gameManager && gameManager->isPaused; }
+
 void TipController::Update() {
   // Looked up once the game manager knows its level, before PLAY: reading the list of tips
   // seen from its file then costs the play nothing.
   if (!lookedUp_ && GameManager::Instance && GameManager::Instance->level > 0) FindLevelTip();
   if (!InPlay()) {
-    if (showing_) {
-      // The level ended under the tip (a blast set off before it): it shows again next time.
-      showing_ = false;
-      if (card) card->SetActive(false);
-      if (hand) hand->SetActive(false);
-    }
+    // The level ended under the tip (a blast set off before it): it shows again next time.
+    if (showing_) Hide();
     ClearHint();
     return;
   }
@@ -201,21 +309,33 @@ void TipController::Update() {
   const bool pressed = Pointer::WentDown();
   playedFor_ += Time::deltaTime;
   if (showing_) {
-    if (pressed) {
-      Dismiss();
-    } else if (hand && hand->ActiveSelf()) {
-      const float bob = kHandBob * static_cast<float>(fm::Sin(Time::time * 5.0));
-      Vec3 p = hand->LocalPosition();
-      p.y = targetCanvasY_ - kHandBelow + bob;
-      hand->SetLocalPosition(p);
+    if (Paused()) {
+      // The pause panel is over everything but the guide, which would draw over it.
+      if (!hidden_) SetGuideVisible(false);
+      return;
     }
+    if (hidden_) SetGuideVisible(true);
+    if (pressed && !UISystem::PressTakenByButton()) {
+      // Only the lit group lets a press through the dimmer: the taught move is made, and the
+      // press goes on down the board's tap path.
+      Dismiss();
+      return;
+    }
+    if (pressed && dim && UISystem::PressedThisFrame() == dim->Get<UIButton>()) {
+      ++missed_;
+      nudge_ = kNudgeSeconds;
+    }
+    if (!RefreshGroup()) {
+      // The group broke up under the guide (a blast from before): it comes back on another.
+      Hide();
+      return;
+    }
+    PlaceGuide();
     return;
   }
   const bool rest = gameManager->bubbleController->IsSettled();
-  if (tip_ && ((playedFor_ >= kShowAfterSeconds && rest) || playedFor_ >= kShowAtTheLatest)) {
-    Show();
+  if (tip_ && !Paused() && ((playedFor_ >= kShowAfterSeconds && rest) || playedFor_ >= kShowAtTheLatest) && Show())
     return;
-  }
   UpdateHint();
   if (pressed) {
     idleFor_ = 0;
@@ -223,26 +343,167 @@ void TipController::Update() {
   }
 }
 
-void TipController::Show() {
+bool TipController::Show() {
+  const std::vector<Bubble*> group = TargetGroup(tip_->point);
+  if (group.empty()) return false;
+  ClearHint();
+  lit_.clear();
+  for (Bubble* b : group) lit_.emplace_back(b);
+  pointAt_ = tip_->point == TipTarget::Fuse ? Ref<Bubble>(group.front()) : Ref<Bubble>();
   showing_ = true;
   if (cardText) cardText->text = tip_->text;
   if (card) card->SetActive(true);
-  const std::optional<Vec2> at = FindTarget(tip_->point);
-  if (hand) hand->SetActive(at.has_value());
-  if (at) {
-    const Vec2 screen = Camera::Main() ? Camera::Main()->WorldToScreen(*at) : Vec2{};
-    Vec2 canvas = Screen::ScreenToCanvas(screen);
-    // Whole on the screen, whatever it points at.
-    canvas.y = std::max(canvas.y, kHandBelow + kHandToken * 0.5f + kHandBob);
-    targetCanvasY_ = canvas.y;
-    hand->SetLocalPosition({canvas.x, canvas.y - kHandBelow, 0});
+  SetGuideVisible(true);
+  PlaceGuide();
+  return true;
+}
+
+// The lit group as it is now: the bubbles that joined it since, less those that left. False
+// when it is no group any more.
+bool TipController::RefreshGroup() {
+  // From the bubble the fingertip is on where it stays, else from any lit bubble left.
+  Bubble* first = OnBoard(pointAt_.Get()) ? pointAt_.Get() : nullptr;
+  for (size_t i = 0; !first && i < lit_.size(); ++i)
+    if (Bubble* b = lit_[i].Get(); OnBoard(b)) first = b;
+  if (!first) return false;
+  if (first->IsExplosive()) {
+    lit_.assign(1, Ref<Bubble>(first));
+    return true;
+  }
+  Group g;
+  g.tapped = first;
+  g.type = first->type;
+  const std::vector<Bubble*> members = Members(Look(*this), g);
+  if (members.size() < 2) return false;
+  lit_.clear();
+  for (Bubble* b : members) lit_.emplace_back(b);
+  return true;
+}
+
+bool TipController::InHole(Vec2 canvasPoint) const {
+  Camera* camera = Camera::Main();
+  const GameManager* gm = gameManager;
+  if (!camera || !gm || !gm->bubbleController) return false;
+  // The pick the board makes of a press there: through only when it picks a lit bubble.
+  const Vec2 world = camera->ScreenToWorld(Screen::CanvasToScreen(canvasPoint));
+  Collider* hit = Physics::PointPick(world, gm->bubbleController->bubbleLayer);
+  if (!hit) return false;
+  for (const Ref<Bubble>& ref : lit_)
+    if (const Bubble* b = ref.Get(); b && &b->Object() == &hit->Object()) return true;
+  return false;
+}
+
+void TipController::SetGuideVisible(bool visible) {
+  hidden_ = !visible;
+  if (dim) dim->SetActive(visible);
+  if (hand) hand->SetActive(visible);
+  if (!visible) {
+    for (const ObjRef& ref : litCopies_)
+      if (SceneObject* copy = ref.Get()) copy->SetActive(false);
+    if (SceneObject* copy = litPadlock_.Get()) copy->SetActive(false);
   }
 }
 
-void TipController::Dismiss() {
+// Everything the guide draws is placed anew each frame from the bubbles, the camera and the
+// canvas as they are, so it follows the camera's glide, a resize and a turn.
+void TipController::PlaceGuide() {
+  if (dim) {
+    const Vec2 canvas = World::CanvasSize();
+    const Vec2 size{canvas.x + 2 * kDimMargin, canvas.y + 2 * kDimMargin};
+    if (UIImage* image = dim->Get<UIImage>()) image->size = size;
+    if (UIButton* blocker = dim->Get<UIButton>()) blocker->size = size;
+  }
+  World& w = World::Get();
+  size_t used = 0;
+  for (const Ref<Bubble>& ref : lit_) {
+    const Bubble* b = ref.Get();
+    if (!OnBoard(b) || !b->spriteRenderer) continue;
+    if (used == litCopies_.size()) {
+      SceneObject& copy = w.Create("TipLit", &Object());
+      auto& sr = copy.Add<SpriteRenderer>();
+      sr.sortingLayer = SortingLayer::UI;
+      sr.sortingOrder = 2;
+      SceneObject& ring = w.Create("TipLitRing", &copy);
+      auto& rr = ring.Add<SpriteRenderer>();
+      rr.sprite = SpriteLibrary::Find("glow");
+      rr.size = {kLitRingSize, kLitRingSize};
+      rr.color = kLitRingColor;
+      rr.sortingLayer = SortingLayer::UI;
+      rr.sortingOrder = 1;
+      litCopies_.push_back(copy.Handle());
+    }
+    SceneObject* copy = litCopies_[used++].Get();
+    if (!copy) continue;
+    const SpriteRenderer& from = *b->spriteRenderer;
+    auto* sr = copy->Get<SpriteRenderer>();
+    const Vec2 scale = from.Object().WorldScale();
+    sr->sprite = from.sprite;
+    sr->color = from.color;
+    sr->size = {from.size.x * std::abs(scale.x), from.size.y * std::abs(scale.y)};
+    copy->SetActive(true);
+    copy->SetPosition(from.Object().Position());
+  }
+  for (size_t i = used; i < litCopies_.size(); ++i)
+    if (SceneObject* copy = litCopies_[i].Get()) copy->SetActive(false);
+  PlaceLitPadlock();
+
+  const std::optional<Vec2> tip = Fingertip();
+  if (!hand || !tip) return;
+  const float bob = kHandBob * (0.5f + 0.5f * static_cast<float>(fm::Sin(Time::realTime * 5.0)));
+  hand->SetPosition({tip->x, tip->y - kFingerHeight * 0.5f - bob, 0});
+  nudge_ = std::max(0.f, nudge_ - Time::unscaledDeltaTime);
+  const float k = 1 + 0.3f * fm::Sin(nudge_ / kNudgeSeconds * 3.14159f);
+  hand->SetLocalScale({k, k, 1});
+}
+
+// A padlock tip lights the padlock too, with its count: the goal the lit group counts for.
+void TipController::PlaceLitPadlock() {
+  const Padlock* padlock = tip_ && tip_->point == TipTarget::Padlock ? PadlockInPlay(Look(*this)) : nullptr;
+  SceneObject* copy = litPadlock_.Get();
+  if (!padlock || !padlock->spriteRenderer) {
+    if (copy) copy->SetActive(false);
+    return;
+  }
+  World& w = World::Get();
+  if (!copy) {
+    copy = &w.Create("TipLitPadlock", &Object());
+    auto& sr = copy->Add<SpriteRenderer>();
+    sr.sortingLayer = SortingLayer::UI;
+    sr.sortingOrder = 3;
+    SceneObject& label = w.Create("TipLitCount", copy);
+    label.Add<TextLabel>().sortingLayer = SortingLayer::UI;
+    label.Get<TextLabel>()->sortingOrder = 4;
+    litPadlock_ = copy->Handle();
+  }
+  const SpriteRenderer& from = *padlock->spriteRenderer;
+  auto* sr = copy->Get<SpriteRenderer>();
+  sr->sprite = from.sprite;
+  sr->color = from.color;
+  const Vec2 scale = from.Object().WorldScale();
+  sr->size = {from.size.x * std::abs(scale.x), from.size.y * std::abs(scale.y)};
+  copy->SetActive(true);
+  copy->SetPosition(from.Object().Position());
+  if (padlock->countText && !copy->Children().empty()) {
+    SceneObject* label = copy->Children().front();
+    TextLabel* text = label->Get<TextLabel>();
+    const TextLabel& count = *padlock->countText;
+    text->text = count.text;
+    text->height = count.height * std::abs(count.Object().WorldScale().y);
+    text->color = count.color;
+    text->bold = count.bold;
+    label->SetPosition(count.Object().Position());
+  }
+}
+
+void TipController::Hide() {
   showing_ = false;
   if (card) card->SetActive(false);
-  if (hand) hand->SetActive(false);
+  SetGuideVisible(false);
+  lit_.clear();
+}
+
+void TipController::Dismiss() {
+  Hide();
   TipsSeen::MarkSeen(tip_->id);
   tip_ = nullptr;
   idleFor_ = 0;
@@ -295,10 +556,25 @@ TipController& BuildTips(std::vector<AuthoredTip> tips) {
   SceneObject& world = w.Create("TipHints");
   TipController& tc = world.Add<TipController>(std::move(tips));
 
+  // The dimmer over the board, and a blocker with a hole where the lit group is.
+  SceneObject& dim = w.Create("TipDim", &canvas);
+  UIImage& shade = dim.Add<UIImage>();
+  shade.size = World::CanvasSize() + Vec2{2 * kDimMargin, 2 * kDimMargin};
+  shade.color = kDimColor;
+  shade.order = kDimOrder;
+  UIButton& blocker = dim.Add<UIButton>();
+  blocker.size = shade.size;
+  Ref<TipController> self = &tc;
+  blocker.passThrough = [self](Vec2 canvasPoint) {
+    const TipController* c = self.Get();
+    return c && c->InHole(canvasPoint);
+  };
+  dim.SetActive(false);
+
   SceneObject& card = w.Create("TipCard", &canvas);
-  // Under the bar, over the empty top of the board: the heap and the hand stay in view.
+  // Under the bar and the pause button, over the empty top of the board.
   card.anchor = {0.5f, 1.0f};
-  card.SetLocalPosition({0, -kCardDrop, 0});
+  card.SetLocalPosition({0, -TipController::kCardDrop, 0});
   UIImage& back = card.Add<UIImage>();
   back.size = kCardSize;
   back.color = kCardColor;
@@ -312,25 +588,29 @@ TipController& BuildTips(std::vector<AuthoredTip> tips) {
   label.order = kCardOrder + 1;
   card.SetActive(false);
 
-  SceneObject& hand = w.Create("TipHand", &canvas);
-  hand.anchor = {0, 0};
-  UIImage& token = hand.Add<UIImage>();
+  SceneObject& hand = w.Create("TipHand", &world);
+  SceneObject& tokenNode = w.Create("TipToken", &hand);
+  tokenNode.SetLocalPosition({0, -kFingerHeight * 0.1f, 0});
+  auto& token = tokenNode.Add<SpriteRenderer>();
+  token.sprite = SpriteLibrary::Find("dot");
   token.size = {kHandToken, kHandToken};
   token.color = kHandTokenColor;
-  token.cornerRadius = kHandToken * 0.5f;
-  token.order = kCardOrder + 2;
+  token.sortingLayer = SortingLayer::UI;
+  token.sortingOrder = 5;
   SceneObject& fingerNode = w.Create("TipFinger", &hand);
-  UIText& finger = fingerNode.Add<UIText>();
+  auto& finger = fingerNode.Add<TextLabel>();
   finger.text = "\u261D";  // a hand, its finger pointing up at the target
-  finger.fontSize = kHandFont;
+  finger.height = kFingerHeight;
   finger.bold = false;
   finger.color = kHandInk;
-  finger.order = kCardOrder + 3;
+  finger.sortingLayer = SortingLayer::UI;
+  finger.sortingOrder = 6;
   hand.SetActive(false);
 
   tc.card = &card;
   tc.cardText = &label;
   tc.hand = &hand;
+  tc.dim = &dim;
   return tc;
 }
 

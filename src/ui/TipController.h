@@ -1,8 +1,11 @@
 // First-play tips and the idle hint. On a level that brings in an idea (tips.json), once the
-// level is in play and the board has settled, a one-line card comes up and a hand points at
-// what to tap; the player's first press takes it away and it never shows again for this player.
-// That press is not swallowed: it reaches the board as any press does, so a tap on the group
-// the hand shows collects it and a tap anywhere else only dismisses the tip.
+// level is in play and the board has settled, a one-line card comes up with a guided move: the
+// board is dimmed but for one group, the one the idea is about, and a fingertip rests on it.
+// Only that group can be tapped; a press anywhere else on the board lands on the dimmer and
+// changes nothing, so a missed tap costs nothing and the tip stays. The pause button stays
+// in reach above the dimmer, and a pause hides the guide until play resumes. The tip is seen,
+// for good, once the taught move is made: a press that reaches the lit group, which then goes
+// down the board's own tap path like any other.
 // Later, after a while without a press, a group worth tapping pulses until the next press.
 #pragma once
 
@@ -29,12 +32,17 @@ class TipController : public Component {
   static constexpr float kShowAtTheLatest = 3.0f;   // a board that keeps moving has it then
   static constexpr float kIdleSeconds = 6.0f;       // without a press before the hint
   static constexpr int kMergeGroup = 4;
+  // The card's centre below the top edge: under the bar and the pause button under it.
+  static constexpr float kCardDrop = 262;
 
   explicit TipController(std::vector<AuthoredTip> tips) : tips_(std::move(tips)) {}
   void Update() override;
 
-  // What the hand points at for `target` on the board as it is, in world units; none when
-  // the board holds nothing of the kind and no group either.
+  // The group a guided move for `target` lights on the board as it is: a group of a colour
+  // some goal asks for where there is one, or the explosive bubble alone. Empty when the board
+  // holds nothing the tip can be about yet (an explosive tip before any explosive bubble).
+  std::vector<Bubble*> TargetGroup(TipTarget target) const;
+  // Where the fingertip rests for `target`, in world units: the lit group's highest bubble.
   std::optional<Vec2> FindTarget(TipTarget target) const;
   // The group the idle hint shows: the largest group of a colour a goal still asks for, else
   // the largest group; empty when no tap collects two.
@@ -43,32 +51,55 @@ class TipController : public Component {
   bool Showing() const { return showing_; }
   const AuthoredTip* ShownTip() const { return showing_ ? tip_ : nullptr; }
   bool Hinting() const { return !hint_.empty(); }
+  // The guide on screen now: the dimmer up, the group lit (not while paused).
+  bool Guiding() const { return showing_ && !hidden_; }
+  // The bubbles lit now, and where the fingertip is, in world units.
+  std::vector<const Bubble*> LitBubbles() const;
+  std::optional<Vec2> Fingertip() const;
+  // Presses that landed on the dimmer while the guide was up.
+  int MissedPresses() const { return missed_; }
+  // Whether a press at this canvas point reaches the board through the dimmer: it would pick a
+  // lit bubble.
+  bool InHole(Vec2 canvasPoint) const;
 
   // Built with the scene.
   SceneObject* card = nullptr;
   UIText* cardText = nullptr;
-  SceneObject* hand = nullptr;
+  SceneObject* hand = nullptr;  // in the world, over the dimmer: it follows the camera
+  SceneObject* dim = nullptr;   // canvas: the dimmer, a blocker with the lit group as its hole
 
  private:
   bool InPlay() const;
+  bool Paused() const;
   void FindLevelTip();
-  void Show();
+  bool Show();
+  void Hide();
   void Dismiss();
+  void SetGuideVisible(bool visible);
+  bool RefreshGroup();
+  void PlaceGuide();
+  void PlaceLitPadlock();
   void ClearHint();
   void UpdateHint();
 
   std::vector<AuthoredTip> tips_;
   const AuthoredTip* tip_ = nullptr;  // this level's tip, not seen yet
   bool showing_ = false;
+  bool hidden_ = false;  // showing, but the guide is put away for the pause
   bool lookedUp_ = false;
   float playedFor_ = 0;
   float idleFor_ = 0;
-  float targetCanvasY_ = 0;  // where the hand points, for its bob
+  float nudge_ = 0;  // seconds left of the hand's nudge after a missed press
+  int missed_ = 0;
+  std::vector<Ref<Bubble>> lit_;
+  Ref<Bubble> pointAt_;  // the bubble the fingertip must rest on, when it is not the highest
+  std::vector<ObjRef> litCopies_;  // one per lit bubble, drawn over the dimmer
+  ObjRef litPadlock_;              // the padlock a padlock tip is about, over the dimmer
   std::vector<Ref<Bubble>> hint_;
   std::vector<ObjRef> rings_;
 };
 
-// The card, the hand and the controller on a canvas of their own.
+// The card, the dimmer, the hand and the controller.
 TipController& BuildTips(std::vector<AuthoredTip> tips);
 
 }  // namespace fw

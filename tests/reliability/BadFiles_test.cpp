@@ -411,6 +411,19 @@ std::vector<Row> Rows() {
   rows.push_back({Target::kSettings, "a switch of the wrong type", text,
                   Fixed(R"({"sound":"off","allLevelsCardShown":true})"), readable,
                   "member \"sound\" is not true or false", R"({"sound":true,"allLevelsCardShown":true})"});
+  // The settings card's members: a value out of its range is dropped, the rest kept.
+  rows.push_back({Target::kSettings, "an effects volume above 1", text,
+                  Fixed(R"({"sound":false,"effectsVolume":2,"colourMarks":false})"), readable,
+                  "member \"effectsVolume\" is not a number from 0 to 1",
+                  R"({"sound":false,"allLevelsCardShown":false,"colourMarks":false})"});
+  rows.push_back({Target::kSettings, "a marks switch as text", text,
+                  Fixed(R"({"colourMarks":"yes","reducedMotion":true,"effectsVolume":0.25})"), readable,
+                  "member \"colourMarks\" is not true or false",
+                  R"({"sound":true,"allLevelsCardShown":false,"effectsVolume":0.25,"reducedMotion":true})"});
+  rows.push_back({Target::kSettings, "every member set, and one unknown", text,
+                  Fixed(R"({"sound":true,"allLevelsCardShown":false,"effectsVolume":0,"colourMarks":false,)"
+                        R"("reducedMotion":true,"theme":{"dark":true}})"),
+                  asIs});
   return rows;
 }
 
@@ -558,7 +571,7 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
     case Outcome::kReadAsIs:
       EXPECT_EQ(run.status, 0);
       EXPECT_FALSE(fs::exists(aside));
-      if (row.target == Target::kUserData) {
+      if (row.target == Target::kUserData || row.target == Target::kSettings) {
         EXPECT_TRUE(ReadText(path) == damaged) << "the file is kept as it is";
       }
       break;

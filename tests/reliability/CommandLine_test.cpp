@@ -75,7 +75,7 @@ const ArgumentRow kArgumentRows[] = {
     {"autoplay taps in hexadecimal", {"--autoplay-taps", "0x10"}, 2, "--autoplay-taps: expected the built-in player's last tap, a whole number from 0 to 1000000000; got '0x10'"},
     {"autoplay taps negative", {"--autoplay-taps", "-1"}, 2, "got '-1'"},
     {"autoplay taps fraction", {"--autoplay-taps", "1.5"}, 2, "got '1.5'"},
-    {"showcase unknown", {"--showcase", "nope"}, 2, "--showcase: expected map, pause or win; got 'nope'"},
+    {"showcase unknown", {"--showcase", "nope"}, 2, "--showcase: expected map, pause, settings or win; got 'nope'"},
     {"seed given twice", {"--seed", "1", "--seed", "2"}, 2, "fizzwhirl: --seed: "},
     {"an unknown option", {"--nope"}, 2, "fizzwhirl: The following argument was not expected: --nope"},
     {"empty record", {"--record", ""}, 2, "--record: expected a path; got an empty one"},

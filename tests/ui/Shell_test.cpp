@@ -18,6 +18,7 @@
 #include "platform/Input.h"
 #include "platform/Render.h"
 #include "platform/Storage.h"
+#include "platform/TextMetrics.h"
 #include "platform/Time.h"
 #include "pool/PoolingManager.h"
 #include "progress/LevelChoice.h"
@@ -25,6 +26,7 @@
 #include "progress/UserDataController.h"
 #include "support/GameFixture.h"
 #include "ui/GameUIController.h"
+#include "ui/GoalUI.h"
 #include "ui/LevelMap.h"
 #include "ui/PauseController.h"
 
@@ -64,12 +66,12 @@ class ShellTest : public GameFixture {
 };
 
 // A level picked on the map records its win like any other, but the stored level, which the app
-// opens on, stays at the frontier; the next play after a replay is the next level below it.
+// opens on, stays at the frontier; NEXT after a replay plays the frontier.
 TEST_F(ShellTest, AReplayNeverMovesTheFrontierBack) {
   struct Case {
     int frontier, chosen;
     std::optional<int> nextChoice;
-  } cases[] = {{4, 2, 3}, {4, 3, std::nullopt}, {5, 1, 2}};
+  } cases[] = {{4, 2, std::nullopt}, {4, 3, std::nullopt}, {5, 1, std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE("frontier " + std::to_string(c.frontier) + ", replaying " + std::to_string(c.chosen));
     TearDown();
@@ -88,6 +90,7 @@ TEST_F(ShellTest, AReplayNeverMovesTheFrontierBack) {
               "{\"Level\":" + std::to_string(c.frontier) + "}");
     EXPECT_EQ(UserDataController::GetUserLevelData(c.chosen)->state, UserDataController::kStateCompleted);
     EXPECT_EQ(LevelChoice::Chosen(), c.nextChoice);
+    EXPECT_EQ(LevelChoice::LevelToPlay(), c.frontier) << "NEXT plays the stored level";
     EXPECT_GE(StarsStore::Get(c.chosen), 1);
   }
 }
@@ -227,6 +230,89 @@ TEST_F(ShellTest, ALossSaysWhatWasMissingAndAWinTheMovesLeft) {
   Win();
   EXPECT_EQ(Gm().gameUIController->resultText->text, "Moves left: 9");
   EXPECT_EQ(Gm().starsEarned, 2) << "9 of 30 moves";
+}
+
+// The start panel holds the board already: no pause panel stacks on it, by button or by Esc.
+TEST_F(ShellTest, NoPauseOverTheStartPanel) {
+  StartGame();
+  Seconds(1);
+  ASSERT_TRUE(Gm().gameUIController->IsStartPanelOpen());
+  Pause().Pause();
+  EXPECT_FALSE(Pause().IsPaused());
+  Keyboard::Set(Key::Escape, true);
+  Keyboard::Set(Key::Escape, false);
+  Frames(2);
+  EXPECT_FALSE(Pause().IsPaused());
+  PressPlay();
+  Pause().Pause();
+  EXPECT_TRUE(Pause().IsPaused()) << "in play it pauses";
+}
+
+// After a win the map rings the level NEXT plays, and a tap on a locked level says why.
+TEST_F(ShellTest, TheMapRingsTheNextPlayAndAnswersALockedTap) {
+  RecordUpTo(2);
+  Preferences::SetInt("Level", 2);
+  StartGame(2);
+  PressPlay();
+  Win();
+  LevelMapController& map = Map();
+  map.Open();
+  Frames(2);
+  auto ringed = [&] {
+    std::string at;
+    for (SceneObject* stone : map.content.Get()->Children())
+      for (SceneObject* child : stone->Children())
+        if (child->Name() == "Current") at = stone->Name();
+    return at;
+  };
+  EXPECT_EQ(ringed(), "LevelNode3") << "not the level just won";
+  UIText& note = *map.lockedNote.Get();
+  EXPECT_FALSE(note.Object().ActiveInHierarchy());
+  EXPECT_FALSE(map.Pick(5));
+  Frames(1);
+  EXPECT_TRUE(note.Object().ActiveInHierarchy()) << "a locked tap shows an answer";
+  EXPECT_EQ(note.text, "Win level 3 to open it");
+  Seconds(LevelMapController::kLockedNoteSeconds + 0.2f);
+  EXPECT_FALSE(note.Object().ActiveInHierarchy());
+}
+
+// The win's headline keeps clear of the panel's rim: a long one is drawn smaller.
+TEST_F(ShellTest, TheHeadlineFitsInsideThePanel) {
+  StartGame();
+  PressPlay();
+  Win();
+  const UIText& headline = *Gm().gameUIController->messageText.Get();
+  ASSERT_EQ(headline.text, "Level Completed!");
+  const std::optional<float> width = TextMetrics::LineWidth(headline.text, headline.fontSize, headline.bold);
+  ASSERT_TRUE(width) << "no font to measure with";
+  EXPECT_LE(*width, GameUIController::kHeadlineWidth + 0.5f);
+  EXPECT_LT(headline.fontSize, GameUIController::kHeadlineSize);
+}
+
+// Lost at a padlock with the level's own goal met: the panel shows the padlock's goal that was
+// missed, not just the ticked level goal.
+TEST_F(ShellTest, ALossAtAPadlockShowsThePadlockGoalStillMissed) {
+  StartGame(kPadlockLevel);
+  PressPlay();
+  LevelManager* lm = LevelManager::Instance;
+  for (int i = 0; i < 40; ++i) lm->UpdateScores.Invoke(GoalType::Blue, 0);
+  for (int i = 0; i < 4; ++i) lm->UpdateScores.Invoke(GoalType::Red, 0);
+  Frames(2);
+  Gm().inputManager->SetMovesLeft(0);
+  Gm().CheckGameStateWithDelay(3);
+  Seconds(3.5f);
+  GameUIController& hud = *Gm().gameUIController;
+  EXPECT_EQ(hud.resultText->text, "Still needed: 6 Red");
+  SceneObject* row = hud.padlockGoalRow.Get();
+  ASSERT_TRUE(row && row->ActiveInHierarchy()) << "the padlock row is shown";
+  int shown = 0;
+  for (const Ref<GoalUI>& ref : hud.padlockGoalUIs)
+    if (const GoalUI* slot = ref.Get(); slot && slot->Object().ActiveInHierarchy()) {
+      ++shown;
+      ASSERT_TRUE(slot->scoreText);
+      EXPECT_EQ(slot->scoreText->text, "6");
+    }
+  EXPECT_EQ(shown, 1);
 }
 
 // An explosive bubble tapped just before the last goal is met takes its move when its blink

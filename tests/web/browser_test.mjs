@@ -1,6 +1,7 @@
 // The web build in a real browser: a phone-sized page with touch, the start panel, PLAY tapped
-// by touch, bubbles tapped until one pops, a screenshot, and a reload that must find the
-// player record stored. Everything is read from the game's own state (fizz_state), never
+// by touch, bubbles tapped until one pops (the lit group while a first-play tip guides), a
+// screenshot, the pause panel without QUIT, the phone turned at three moments of a level's load
+// with no cloud left over the board, and a reload that must find the player record stored. Everything is read from the game's own state (fizz_state), never
 // guessed from pixels.
 //
 // Usage: node browser_test.mjs WEB_DIR SCREENSHOT    (tests/web/run.sh sets it up)
@@ -64,6 +65,15 @@ async function waitState(page, what, test) {
   throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last)?.slice(0, 2000)}`);
 }
 
+// Where a tap collects a group: on the lit group while a first-play tip guides the move (the
+// rest of the board takes no tap then), else on the largest group on screen.
+function groupToTap(s) {
+  if (s.tip && s.tip.guided && s.tip.finger) return s.tip.finger;
+  const inView = s.groups.filter((g) => g.size >= 2 && g.x > 0 && g.y > 0 && g.x < s.width && g.y < s.height);
+  return inView.sort((a, b) => b.size - a.size)[0];
+}
+const button = (s, name) => s.buttons.find((b) => b.name === name);
+
 async function load(page, url, lines) {
   lines.length = 0;
   const t0 = Date.now();
@@ -116,8 +126,7 @@ try {
   // A group of two or more, by touch, until the game counts a pop.
   for (let attempt = 0; s.pops === 0; ++attempt) {
     if (attempt === 5) throw new Error(`five taps on groups popped nothing; state: ${JSON.stringify(s).slice(0, 2000)}`);
-    const inView = s.groups.filter((g) => g.size >= 2 && g.x > 0 && g.y > 0 && g.x < s.width && g.y < s.height);
-    const target = inView.sort((a, b) => b.size - a.size)[0];
+    const target = groupToTap(s);
     if (!target) throw new Error('no group of two or more on screen');
     await page.touchscreen.tap(target.x / kRatio, target.y / kRatio);
     const movesBefore = s.moves;
@@ -132,7 +141,7 @@ try {
   await page.screenshot({ path: screenshot });
 
   // A second finger while the first is down is not a pointer: nothing is collected.
-  const group = s.groups.filter((g) => g.size >= 2).sort((a, b) => b.size - a.size)[0];
+  const group = groupToTap(s);
   const cdp = await page.createCDPSession();
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
   // Below the floor, where no bubble ever is: the HUD is no shelter, since new bubbles enter
@@ -150,10 +159,49 @@ try {
 
   // The mouse is the same pointer: one click on a group, one move.
   s = await waitState(page, 'the board at rest', (t) => t.input && t.groups.some((g) => g.size >= 2));
-  const clicked = s.groups.filter((g) => g.size >= 2).sort((a, b) => b.size - a.size)[0];
+  const clicked = groupToTap(s);
   await page.mouse.click(clicked.x / kRatio, clicked.y / kRatio);
   const afterClick = await waitState(page, 'a click to collect a group', (t) => t.pops > s.pops);
   if (afterClick.moves !== s.moves - 1) throw new Error(`one click took ${s.moves - afterClick.moves} moves`);
+
+  // The pause panel, by touch: a page cannot quit, so it offers no QUIT.
+  const tapButton = async (t, name) => {
+    const b = button(t, name);
+    if (!b) throw new Error(`no ${name} on screen; buttons: ${t.buttons.map((x) => x.name).join(', ')}`);
+    await page.touchscreen.tap(b.x / kRatio, b.y / kRatio);
+  };
+  s = await waitState(page, 'the board with its pause button', (t) => t.input && button(t, 'PauseButton'));
+  await tapButton(s, 'PauseButton');
+  s = await waitState(page, 'the pause panel', (t) => button(t, 'ResumeButton') && button(t, 'RestartButton'));
+  if (button(s, 'QuitButton')) throw new Error('the pause panel in the page offers QUIT');
+  console.log(`pause panel: ${s.buttons.map((b) => b.name).join(', ')}`);
+
+  // A phone turned at several moments of a level's load (RESTART reloads the level behind the
+  // curtain; its clouds still open over the start panel): no cloud may stay over the board.
+  for (const moment of [0.2, 0.5, 1]) {
+    if (!button(s, 'RestartButton')) {
+      await tapButton(s, 'PauseButton');
+      s = await waitState(page, 'the pause panel', (t) => button(t, 'RestartButton'));
+    }
+    await tapButton(s, 'RestartButton');
+    await waitState(page, 'the reload', (t) => t.loading);
+    await waitState(page, 'the start panel of the reload', (t) => !t.loading && t.panel && t.panel.button);
+    await new Promise((r) => setTimeout(r, moment * 1000));
+    await page.setViewport(phone(844, 390));
+    await waitState(page, 'the game to follow the turn to 844x390', (t) =>
+      t.width === Math.round(844 * kRatio) && t.height === Math.round(390 * kRatio));
+    await new Promise((r) => setTimeout(r, 2000));
+    const turned = await state(page);
+    if (turned.cloudsInView !== 0)
+      throw new Error(`${turned.cloudsInView} clouds over the board 2 s after a turn ${moment} s into the load`);
+    await page.setViewport(phone(390, 844));
+    s = await waitState(page, 'the start panel after turning back', (t) => t.height === Math.round(844 * kRatio) &&
+                        t.panel && t.panel.button && t.cloudsInView === 0);
+    console.log(`turned ${moment} s after the start panel: no cloud over the board`);
+    // PLAY again, for the next round's pause button.
+    await page.touchscreen.tap(s.panel.button.x / kRatio, s.panel.button.y / kRatio);
+    s = await waitState(page, 'the board after PLAY', (t) => !t.panel && t.input && button(t, 'PauseButton'));
+  }
 
   // Turned to landscape, the game takes the page's new size.
   const is = (w, h) => (t) => t.width === Math.round(w * kRatio) && t.height === Math.round(h * kRatio);
