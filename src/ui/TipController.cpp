@@ -361,6 +361,18 @@ bool TipController::Show() {
 // The lit group as it is now: the bubbles that joined it since, less those that left. False
 // when it is no group any more.
 bool TipController::RefreshGroup() {
+  sinceLit_ += Time::deltaTime;
+  if (litAt_ == SceneObject::StructureChanges() && sinceLit_ < kRefreshSeconds && !lit_.empty()) {
+    for (const Ref<Bubble>& ref : lit_)
+      if (!OnBoard(ref.Get())) return RefreshGroupNow();
+    return true;
+  }
+  return RefreshGroupNow();
+}
+
+bool TipController::RefreshGroupNow() {
+  litAt_ = SceneObject::StructureChanges();
+  sinceLit_ = 0;
   // From the bubble the fingertip is on where it stays, else from any lit bubble left.
   Bubble* first = OnBoard(pointAt_.Get()) ? pointAt_.Get() : nullptr;
   for (size_t i = 0; !first && i < lit_.size(); ++i)

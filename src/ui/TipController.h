@@ -77,6 +77,7 @@ class TipController : public Component {
   void Dismiss();
   void SetGuideVisible(bool visible);
   bool RefreshGroup();
+  bool RefreshGroupNow();
   void PlaceGuide();
   void PlaceLitPadlock();
   void ClearHint();
@@ -92,6 +93,12 @@ class TipController : public Component {
   float nudge_ = 0;  // seconds left of the hand's nudge after a missed press
   int missed_ = 0;
   std::vector<Ref<Bubble>> lit_;
+  // The lit group is read again when bubbles came, went or changed kind, and otherwise a few
+  // times a second while the heap moves: a flood fill on every frame of a moving heap costs
+  // more than the rest of the game's frame, and the guide follows the lit bubbles every frame.
+  static constexpr float kRefreshSeconds = 0.2f;
+  uint64_t litAt_ = ~uint64_t{0};
+  float sinceLit_ = 0;
   Ref<Bubble> pointAt_;  // the bubble the fingertip must rest on, when it is not the highest
   std::vector<ObjRef> litCopies_;  // one per lit bubble, drawn over the dimmer
   ObjRef litPadlock_;              // the padlock a padlock tip is about, over the dimmer
