@@ -51,6 +51,14 @@ void LoadingManager::WidenClouds() {
 
 // The poses are anchored to the canvas, so they are where the screen is now.
 void LoadingManager::PlaceClouds() {
+  const Vec2 canvas = World::CanvasSize();
+  const ObjRef first = clouds.empty() ? ObjRef{} : clouds.front();
+  if (closure_ == placedClosure_ && canvas.x == placedCanvas_.x && canvas.y == placedCanvas_.y &&
+      first == placedFirst_)
+    return;
+  placedClosure_ = closure_;
+  placedCanvas_ = canvas;
+  placedFirst_ = first;
   for (size_t i = 0; i < clouds.size() && i < inPoses.size() && i < outPoses.size(); ++i) {
     SceneObject* cloud = clouds[i].Get();
     const SceneObject* in = inPoses[i].Get();

@@ -59,6 +59,11 @@ class LoadingManager : public Component {
   float from_ = 0, to_ = 0, closure_ = 0;
   float elapsed_ = kCurtainSeconds;
   Vec2 canvasSize_{};
+  // Where the clouds were last put: a cloud moved for nothing would count as a change of the
+  // scene on every frame, and the board's readings cached against it would be made anew.
+  float placedClosure_ = -1;
+  Vec2 placedCanvas_{};
+  ObjRef placedFirst_;
 };
 
 }  // namespace fw
