@@ -61,7 +61,7 @@ list(FILTER FIZZ_PAGE_COLD INCLUDE REGEX
 list(FILTER FIZZ_PAGE_COLD EXCLUDE REGEX ".*/src/app/main\\.cpp$")
 list(REMOVE_ITEM FIZZ_PAGE_SOURCES ${FIZZ_PAGE_COLD})
 set(FIZZ_PAGE_PCH <nlohmann/json.hpp> <box2d/box2d.h> <functional> <memory> <string> <vector> <map> <algorithm>)
-include(${CMAKE_SOURCE_DIR}/cmake/Unity.cmake)
+include(${CMAKE_SOURCE_DIR}/cmake/JoinedUnits.cmake)
 add_library(fizz_page_cold OBJECT ${FIZZ_PAGE_COLD})
 target_compile_options(fizz_page_cold PRIVATE -Oz)
 add_executable(fizzwhirl ${FIZZ_PAGE_SOURCES})
@@ -74,7 +74,7 @@ foreach(target fizz_page_cold fizzwhirl)
   target_compile_definitions(${target} PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
     FIZZ_BUILD_ASSETS="/engine")
   target_link_libraries(${target} PRIVATE SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static box2d::box2d)
-  fizz_unity(${target})
+  fizz_join_folders(${target})
 endforeach()
 target_link_libraries(fizzwhirl PRIVATE fizz_page_cold)
 # SDL's audio and callbacks use two runtime functions that are not linked unless named; the
