@@ -19,6 +19,22 @@
 
 namespace fw {
 namespace {
+// Sorts the bubbles left to right, bottom to top, and deals their colours out again in runs, so
+// that neighbours share a colour; each bubble pulses once as it changes.
+void DealColoursByPosition(std::vector<Bubble*>& board) {
+  std::vector<BubbleType> types;
+  for (Bubble* b : board) types.push_back(b->type);
+  std::sort(types.begin(), types.end());
+  std::sort(board.begin(), board.end(), [](Bubble* a, Bubble* b) {
+    const Vec3 pa = a->Object().Position(), pb = b->Object().Position();
+    return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+  });
+  for (size_t i = 0; i < board.size(); ++i) {
+    board[i]->SetType(types[i]);
+    const Vec3 rest = board[i]->Object().LocalScale();
+    Tweens::Scale(board[i]->Object(), rest * 1.2f, 0.15f).WithLoops(2, LoopType::Yoyo);
+  }
+}
 constexpr float kRestSpeed = 0.08f;  // metres per second below which a bubble is still
 // Numbers the group searches of every controller: pooled bubbles outlive a scene's controller
 // and keep the mark of their last search.
@@ -231,18 +247,7 @@ int BubbleController::BoosterBlast() {
 bool BubbleController::BoosterShuffle() {
   std::vector<Bubble*> board = OrdinaryBubblesOnBoard(pool);
   if (board.size() < 2) return false;
-  std::vector<BubbleType> types;
-  for (Bubble* b : board) types.push_back(b->type);
-  std::sort(types.begin(), types.end());
-  std::sort(board.begin(), board.end(), [](Bubble* a, Bubble* b) {
-    const Vec3 pa = a->Object().Position(), pb = b->Object().Position();
-    return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
-  });
-  for (size_t i = 0; i < board.size(); ++i) {
-    board[i]->SetType(types[i]);
-    const Vec3 rest = board[i]->Object().LocalScale();
-    Tweens::Scale(board[i]->Object(), rest * 1.2f, 0.15f).WithLoops(2, LoopType::Yoyo);
-  }
+  DealColoursByPosition(board);
   settledFor = 0;
   return true;
 }
@@ -431,18 +436,7 @@ void BubbleController::CheckStuckBoard() {
   for (const Group& g : groups) board.push_back(g.tapped);
   // Regroup by position: sort bubbles left to right, bottom to top, and deal the colours in
   // runs so that neighbours share a colour again.
-  std::vector<BubbleType> types;
-  for (Bubble* b : board) types.push_back(b->type);
-  std::sort(types.begin(), types.end());
-  std::sort(board.begin(), board.end(), [](Bubble* a, Bubble* b) {
-    const Vec3 pa = a->Object().Position(), pb = b->Object().Position();
-    return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
-  });
-  for (size_t i = 0; i < board.size(); ++i) {
-    board[i]->SetType(types[i]);
-    const Vec3 rest = board[i]->Object().LocalScale();
-    Tweens::Scale(board[i]->Object(), rest * 1.2f, 0.15f).WithLoops(2, LoopType::Yoyo);
-  }
+  DealColoursByPosition(board);
   ++SessionStats::Get().reshuffles;
 }
 
