@@ -1,5 +1,7 @@
-// Reading and checking the authored content. Every fault is reported, not only the first, so
-// a designer can fix a file in one go; nothing here may crash on a bad file.
+// Reading and checking the authored content: the walk of a content folder, file by file, in the
+// order their checks need (the readers of each kind are MapReader.cpp, LevelReader.cpp and
+// TipReader.cpp). Every fault is reported, not only the first, so a designer can fix a file in
+// one go; nothing here may crash on a bad file.
 #include "content/ContentLoader.h"
 
 #include <algorithm>
@@ -12,10 +14,9 @@
 
 namespace fw {
 
-using namespace content_reading;
-namespace fs = std::filesystem;
-
 ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
+  using namespace content_reading;
+  namespace fs = std::filesystem;
   ContentLoadResult result;
   AuthoredContent& content = result.content;
   std::vector<std::string>& errors = result.errors;
