@@ -9,14 +9,6 @@
 
 namespace fw {
 
-LevelManager* LevelManager::Instance = nullptr;
-
-void LevelManager::Awake() { Instance = this; }
-
-void LevelManager::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
-
 const LevelData* LevelManager::GetLevel(int level) const { return levelDatabase->GetLevel(level); }
 int LevelManager::GetLevelsCount() const { return levelDatabase->LevelsCount(); }
 int LevelManager::GetLevelMapsLength() const { return currentLevel ? static_cast<int>(currentLevel->levelMaps.size()) : 0; }

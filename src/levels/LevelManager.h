@@ -21,7 +21,6 @@ class Map;
 
 class LevelManager : public Component {
  public:
-  static LevelManager* Instance;
   static constexpr float kHandOverSeconds = 3.0f;
   static constexpr float kDropTriggerLift = 2.0f;
 
@@ -37,9 +36,6 @@ class LevelManager : public Component {
   ScoreBroadcast UpdateScores;
   // Play moves down a map (the board refills its bag from the new map's recipe).
   Listeners<> movedDown;
-
-  void Awake() override;
-  void OnDestroy() override;
 
   const LevelData* GetLevel(int level) const;
   int GetLevelsCount() const;

@@ -444,8 +444,8 @@ void GameUIController::Reload(bool countAsPlayEnded) {
         p->CheckBalance(PoolingManager::BooksMoment::AllReturned);
       },
       Clock::Real);
-  if (LoadingManager::Instance) {
-    LoadingManager::Instance->LoadScene("Game");
+  if (LoadingManager* c = curtain.Get()) {
+    c->LoadScene("Game");
     return;
   }
   // Without a curtain the reload comes before the delayed call would; return the pools now.

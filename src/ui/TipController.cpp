@@ -85,7 +85,7 @@ std::vector<Bubble*> Members(const Sight& s, const Group& group) {
     found.clear();
     Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, mask, found);
     for (Collider* c : found) {
-      Bubble* n = pool->GetBubble(c->Object().InstanceId());
+      Bubble* n = pool->GetBubble(c->Object().Id());
       if (n && n->type == group.type && !n->IsExplosive() && seen.insert(n).second) stack.push_back(n);
     }
   }
@@ -298,7 +298,7 @@ bool TipController::Paused() const { return gameManager && gameManager->isPaused
 void TipController::Update() {
   // Looked up once the game manager knows its level, before PLAY: reading the list of tips
   // seen from its file then costs the play nothing.
-  if (!lookedUp_ && GameManager::Instance && GameManager::Instance->level > 0) FindLevelTip();
+  if (!lookedUp_ && gameManager && gameManager->level > 0) FindLevelTip();
   if (!InPlay()) {
     // The level ended under the tip (a blast set off before it): it shows again next time.
     if (showing_) Hide();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
 #include "levels/CameraController.h"
@@ -28,7 +29,7 @@ using Json = nlohmann::json;
 
 class LevelManagerTest : public GameFixture {
  protected:
-  LevelManager& Levels() { return *LevelManager::Instance; }
+  LevelManager& Levels() { return *BuiltScene().levels; }
   Padlock* PadlockOf(int map, size_t chain) { return Levels().GetMap(map)->GetChains()[chain]->GetLinkedPadlock(); }
   void Pop(GoalType type, int times) {
     for (int i = 0; i < times; ++i) Levels().UpdateScores.Invoke(type, 0);
@@ -86,7 +87,7 @@ TEST_F(LevelManagerTest, MapsStackFromTheBottomAndPlayStartsOnTop) {
   EXPECT_EQ(Levels().GetCurrentLevelMapData(), Levels().GetLevelMapData(2));
   EXPECT_NEAR(Levels().creationArea->Position().y, 40, 1e-4);
   const Vec2 stop = Levels().GetMap(2)->GetCameraMaxPosition();
-  EXPECT_NEAR(GameManager::Instance->cameraController->targetPosition.y, stop.y, 1e-4);
+  EXPECT_NEAR(BuiltScene().game->cameraController->targetPosition.y, stop.y, 1e-4);
   EXPECT_FALSE(Levels().dropObjectTrigger->ActiveSelf()) << "no drop objects in this level";
 }
 
@@ -129,9 +130,9 @@ TEST_F(LevelManagerTest, NextMapMovesDownAtOnceAndTheNewPadlockListensThreeSecon
   EXPECT_EQ(Levels().CurrentMapIndex(), 1);
   std::map<BubbleType, int> expected, stack;
   for (const auto& r : Levels().GetLevelMapData(1)->GetBubbleStack()) expected[r.type] += r.count;
-  for (BubbleType t : GameManager::Instance->bubbleController->BubbleStack()) ++stack[t];
+  for (BubbleType t : BuiltScene().game->bubbleController->BubbleStack()) ++stack[t];
   EXPECT_EQ(stack, expected) << "new bubbles come from the shelf's recipe at once";
-  EXPECT_NEAR(GameManager::Instance->cameraController->targetPosition.y, Levels().GetMap(1)->GetCameraMaxPosition().y,
+  EXPECT_NEAR(BuiltScene().game->cameraController->targetPosition.y, Levels().GetMap(1)->GetCameraMaxPosition().y,
               1e-4);
 
   const auto green = Levels().GetLevelMapData(1)->GetGoal(GoalType::Green);
@@ -227,9 +228,9 @@ TEST_F(LevelManagerTest, AGoalOfNothingIsMetOnlyByABroadcastItsPadlockHears) {
     for (GoalType t : c.pops) Pop(t, 1);
     EXPECT_EQ(Levels().NextMapCalls(), c.nextMaps);
     EXPECT_EQ(Levels().currentLevel->IsCompleted(), c.won);
-    GameManager::Instance->CheckGameStateWithDelay(3);
+    BuiltScene().game->CheckGameStateWithDelay(3);
     Seconds(3.2f);
-    EXPECT_EQ(GameManager::Instance->IsFinished(), c.won);
+    EXPECT_EQ(BuiltScene().game->IsFinished(), c.won);
     EXPECT_EQ(std::count(log.begin(), log.end(), "LevelCompleted : Level : Level1"), c.won ? 1 : 0);
   }
 }

@@ -204,7 +204,7 @@ TEST_F(GameUIControllerTest, NextRunsThePlayHandlerThenPlayAndThePoolsEmptyBefor
   PoolingManager& pools = World::Get().Create("PoolingManager").Add<PoolingManager>(pools_def);
   hud->pool = &pools;  // the scene's builder hands the HUD its pools
   World::Get().EndBuild();
-  BuildCurtain();
+  hud->curtain = &BuildCurtain();  // and the curtain it reloads behind
   pools.GetPopEffectFromPool({0, 0})->KeepAcrossLoads();  // an effect still playing when the game ends
 
   LevelData level = Level({{GoalType::Red, 3}});
