@@ -186,7 +186,7 @@ Moment WorstMoment() {
     chain->Unlock();
   }
   // Twenty bubbles set off to the goal the level counts.
-  const LevelData* level = lm->currentLevel.get();
+  const LevelData* level = lm->CurrentLevel();
   const GoalType goal = level && !level->GetGoals().empty() ? level->GetGoals().front()->type : GoalType::Blue;
   std::vector<Bubble*> launch;
   for (const Ref<Bubble>& ref : pool->Bubbles())

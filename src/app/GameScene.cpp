@@ -408,6 +408,7 @@ void BuildGameScene(const Content& content) {
   }
   if (BoosterBar* boosters = hud.Object().Get<BoosterBar>()) boosters->gameManager = &gm;
   if (hud.levelMap) hud.levelMap->gameManager = &gm;
+  lm.inPlay = &gm.play.level;
   lm.chainCreator = &chainCreator;
   lm.cameraController = &cameraController;
   cameraController.levelManager = &lm;

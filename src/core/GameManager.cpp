@@ -82,12 +82,12 @@ void GameManager::SetLevel() {
 }
 
 void GameManager::NoteIfCompleted() {
-  if (movesAtCompletion || !levelManager || !levelManager->currentLevel) return;
-  if (levelManager->currentLevel->IsCompleted()) movesAtCompletion = play.movesLeft;
+  if (movesAtCompletion || !play.level.copy) return;
+  if (play.level.copy->IsCompleted()) movesAtCompletion = play.movesLeft;
 }
 
 void GameManager::CheckGameStateWithDelay(float delay) {
-  if (levelManager->currentLevel->IsCompleted()) {
+  if (play.level.copy->IsCompleted()) {
     isGameCompleted = true;
     NoteIfCompleted();  // a level with no goal to count is completed without any broadcast
   }

@@ -39,8 +39,8 @@ const PlaySummary& PlayRecorder::Summary() { return recorded; }
 void PlayRecorder::Update() {
   GameManager* gm = scene();
   LevelManager* lm = gm ? gm->levelManager : nullptr;
-  if (!gm || !lm || !lm->currentLevel || !gm->inputManager) return;
-  const std::vector<const Goal*> goals = AllGoals(*lm->currentLevel);
+  if (!gm || !lm || !lm->CurrentLevel() || !gm->inputManager) return;
+  const std::vector<const Goal*> goals = AllGoals(*lm->CurrentLevel());
   if (gm->Object().Id() != playObject) {
     // A new play: its goals still hold their authored scores.
     playObject = gm->Object().Id();

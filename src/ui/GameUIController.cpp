@@ -98,8 +98,8 @@ void GameUIController::AddGoal(std::shared_ptr<Goal> goal) {
 
 void GameUIController::SetLevel() {
   UIText* text = levelText.Get();
-  if (!text || !levelManager || !levelManager->currentLevel) return;
-  text->text = std::to_string(levelManager->currentLevel->level);
+  if (!text || !levelManager || !levelManager->CurrentLevel()) return;
+  text->text = std::to_string(levelManager->CurrentLevel()->level);
 }
 
 void GameUIController::TweenPanelScale(float to) {

@@ -104,13 +104,13 @@ std::optional<Vec2> AnyDropObject(const Sight& s) {
 std::set<BubbleType> WantedColours(const Sight& s, bool levelGoals = true) {
   std::set<BubbleType> wanted;
   const LevelManager* lm = s.lm;
-  if (!lm || !lm->currentLevel) return wanted;
+  if (!lm || !lm->CurrentLevel()) return wanted;
   auto add = [&](const GoalList& goals) {
     for (const auto& goal : goals)
       if (goal && !goal->IsCompleted() && goal->score > 0 && static_cast<int>(goal->type) < 100)
         wanted.insert(BubbleTypeFromGoalType(goal->type));
   };
-  if (levelGoals) add(lm->currentLevel->GetGoals());
+  if (levelGoals) add(lm->CurrentLevel()->GetGoals());
   if (const Map* map = lm->GetMap(lm->CurrentMapIndex()))
     for (Chain* chain : map->GetChains())
       if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr; p && !p->IsUnlocked()) add(p->GetGoals());

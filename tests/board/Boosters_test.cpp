@@ -80,7 +80,7 @@ TEST_F(Boosters, APressIsTheBarsAloneAndCostsNoMove) {
     const int moves = MovesLeft();
     const size_t lines = log.size();
     const std::string analytics = Analytics();
-    const int goalLeft = BuiltScene().levels->currentLevel->GetGoals().front()->score;
+    const int goalLeft = BuiltScene().levels->CurrentLevel()->GetGoals().front()->score;
 
     Tap(booster);
     Frames(10);
@@ -95,7 +95,7 @@ TEST_F(Boosters, APressIsTheBarsAloneAndCostsNoMove) {
       // Blue is the goal in view: every blue bubble goes, and counts for it.
       for (Bubble* b : blues) EXPECT_FALSE(b->bubbleCollider->Enabled());
       for (Bubble* b : reds) EXPECT_TRUE(b->bubbleCollider->Enabled());
-      EXPECT_EQ(BuiltScene().levels->currentLevel->GetGoals().front()->score, goalLeft - 3);
+      EXPECT_EQ(BuiltScene().levels->CurrentLevel()->GetGoals().front()->score, goalLeft - 3);
     } else {
       // The same bubbles, their colours dealt again in runs: the lone blues now sit in a group.
       for (Bubble* b : blues) EXPECT_TRUE(b->bubbleCollider->Enabled());

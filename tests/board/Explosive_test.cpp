@@ -181,7 +181,7 @@ TEST_F(Explosive, AfterTheWinBlastsSetNothingOffAndThePlayIsDecidedOnce) {
   Frames(1);
   Controller().CheckBubble(first, true);
   ASSERT_GT(Until([&] { return Parked(first); }), 0);
-  LevelData& level = *BuiltScene().levels->currentLevel;
+  LevelData& level = *BuiltScene().levels->CurrentLevel();
   for (const auto& goal : level.GetGoals())
     for (int guard = 0; goal->score > 0 && guard < 1000; ++guard) BuiltScene().levels->UpdateScores.Invoke(goal->type, 0);
   BuiltScene().game->CheckGameStateWithDelay(0.1f);

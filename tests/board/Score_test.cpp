@@ -31,8 +31,8 @@ class Score : public GameFixture {
   }
   void CompleteLevel() {
     LevelManager* lm = BuiltScene().levels;
-    for (int guard = 0; guard < 500 && !lm->currentLevel->IsCompleted(); ++guard) {
-      for (const auto& g : lm->currentLevel->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
+    for (int guard = 0; guard < 500 && !lm->CurrentLevel()->IsCompleted(); ++guard) {
+      for (const auto& g : lm->CurrentLevel()->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
       Frames(1);
     }
   }

@@ -37,9 +37,9 @@ class GameManagerTest : public GameFixture {
   // Completes every goal of the level by broadcasting until nothing is left to count.
   void CompleteLevel() {
     LevelManager* lm = BuiltScene().levels;
-    for (int guard = 0; guard < 500 && !lm->currentLevel->IsCompleted(); ++guard) {
-      for (const auto& g : lm->currentLevel->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
-      for (const auto& m : lm->currentLevel->levelMaps)
+    for (int guard = 0; guard < 500 && !lm->CurrentLevel()->IsCompleted(); ++guard) {
+      for (const auto& g : lm->CurrentLevel()->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
+      for (const auto& m : lm->CurrentLevel()->levelMaps)
         for (const auto& g : m.GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
       Frames(1);
     }
@@ -66,7 +66,7 @@ TEST_F(GameManagerTest, ALevelPastTheEndPlaysAPositionFromFifteenToTwentyNine) {
   EXPECT_EQ(Gm().level, kStored);
   const int position = kStored % 15 + 15;
   EXPECT_TRUE(Logged(std::to_string(BuiltScene().levels->GetLevel(position)->level))) << "the asset's own number is logged";
-  EXPECT_EQ(BuiltScene().levels->currentLevel->moves, BuiltScene().levels->GetLevel(position)->moves);
+  EXPECT_EQ(BuiltScene().levels->CurrentLevel()->moves, BuiltScene().levels->GetLevel(position)->moves);
   EXPECT_TRUE(Logged("LevelStarted : Level : Level1000"));
 }
 

@@ -115,7 +115,7 @@ TEST_F(LevelManagerTest, PopsFlyToThePadlockOfTheCurrentMapOrElseToTheHud) {
   EXPECT_EQ(Levels().GetRegisteredGoalListenerTransform(GoalType::Red), PadlockOf(1, 0)->Object().Handle());
   const ObjRef blue = Levels().GetRegisteredGoalListenerTransform(GoalType::Blue);
   ASSERT_NE(blue.Get(), nullptr);
-  EXPECT_EQ(blue, Levels().currentLevel->GetGoal(GoalType::Blue)->GetListenerTransform());
+  EXPECT_EQ(blue, Levels().CurrentLevel()->GetGoal(GoalType::Blue)->GetListenerTransform());
   EXPECT_EQ(Levels().GetRegisteredGoalListenerTransform(GoalType::Pink).Get(), nullptr);
 }
 
@@ -155,7 +155,7 @@ TEST_F(LevelManagerTest, NextMapMovesDownAtOnceAndTheNewPadlockListensThreeSecon
 TEST_F(LevelManagerTest, TheFinalPadlockHoldsTheLevelAndBottomGoalsAndEndsNoMap) {
   StartGame(1, FinalPadlockContent());
   ASSERT_EQ(Levels().GetLevelMapsLength(), 2);
-  const GoalList& levelGoals = Levels().currentLevel->GetGoals();
+  const GoalList& levelGoals = Levels().CurrentLevel()->GetGoals();
   const GoalList& bottomGoals = Levels().GetLevelMapData(0)->GetGoals();
   Padlock* single = PadlockOf(0, 0);
   Padlock* finalLock = PadlockOf(0, 1);
@@ -183,7 +183,7 @@ TEST_F(LevelManagerTest, TheFinalPadlockHoldsTheLevelAndBottomGoalsAndEndsNoMap)
   EXPECT_EQ(finalLock->countText->text, "");
   Pop(GoalType::Blue, 2);
   EXPECT_FALSE(finalLock->Object().ActiveSelf());
-  EXPECT_TRUE(Levels().currentLevel->IsCompleted());
+  EXPECT_TRUE(Levels().CurrentLevel()->IsCompleted());
   Seconds(4);
   EXPECT_EQ(Levels().NextMapCalls(), 1) << "the bottom map's padlocks never move play on";
   EXPECT_EQ(Levels().CurrentMapIndex(), 0);
@@ -217,7 +217,7 @@ TEST_F(LevelManagerTest, AGoalOfNothingIsMetOnlyByABroadcastItsPadlockHears) {
     SetUp();
     StartGame(1, ContentWithLevelOne(c.level));
     PressPlay();
-    EXPECT_FALSE(Levels().currentLevel->IsCompleted()) << "not at the start";
+    EXPECT_FALSE(Levels().CurrentLevel()->IsCompleted()) << "not at the start";
     for (size_t m = 0; m < Levels().GetMap(Levels().CurrentMapIndex())->GetChains().size(); ++m) {
       const Padlock* padlock = PadlockOf(Levels().CurrentMapIndex(), m);
       ASSERT_NE(padlock, nullptr) << "no padlock opens at set-up (an opened one bursts with its chain)";
@@ -227,7 +227,7 @@ TEST_F(LevelManagerTest, AGoalOfNothingIsMetOnlyByABroadcastItsPadlockHears) {
     EXPECT_EQ(Levels().NextMapCalls(), 0) << "no map is left during set-up";
     for (GoalType t : c.pops) Pop(t, 1);
     EXPECT_EQ(Levels().NextMapCalls(), c.nextMaps);
-    EXPECT_EQ(Levels().currentLevel->IsCompleted(), c.won);
+    EXPECT_EQ(Levels().CurrentLevel()->IsCompleted(), c.won);
     BuiltScene().game->CheckGameStateWithDelay(3);
     Seconds(3.2f);
     EXPECT_EQ(BuiltScene().game->IsFinished(), c.won);

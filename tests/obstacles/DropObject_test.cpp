@@ -41,7 +41,7 @@ class DropObjectTest : public GameFixture {
     d->Object().SetPosition(Vec3(at, 0));
     return d;
   }
-  std::shared_ptr<Goal> DropGoal() const { return BuiltScene().levels->currentLevel->GetGoal(GoalType::DropObject); }
+  std::shared_ptr<Goal> DropGoal() const { return BuiltScene().levels->CurrentLevel()->GetGoal(GoalType::DropObject); }
   int Landings() const { return static_cast<int>(std::count(log.begin(), log.end(), "Dropped Object")); }
   static bool Parked(const DropObject* d) {
     const auto& parked = BuiltScene().pool->AvailableDropObjects();

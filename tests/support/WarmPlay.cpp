@@ -55,7 +55,7 @@ Bubble* NextTap() {
 
 TapCounts CountWarmTaps(int taps, int framesAfter) {
   BuiltScene().game->play.movesLeft = 100000;
-  for (const auto& goal : BuiltScene().levels->currentLevel->GetGoals()) goal->score = 100000;
+  for (const auto& goal : BuiltScene().levels->CurrentLevel()->GetGoals()) goal->score = 100000;
   TapCounts counts;
   // A tap as a player makes it: through the pointer, the press read in the next frame.
   auto tapAndFollow = [&](long* inTap, long* after) {

@@ -42,9 +42,9 @@ class ShellTest : public GameFixture {
   bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   void CompleteLevel() {
     LevelManager* lm = BuiltScene().levels;
-    for (int guard = 0; guard < 500 && !lm->currentLevel->IsCompleted(); ++guard) {
-      for (const auto& g : lm->currentLevel->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
-      for (const auto& m : lm->currentLevel->levelMaps)
+    for (int guard = 0; guard < 500 && !lm->CurrentLevel()->IsCompleted(); ++guard) {
+      for (const auto& g : lm->CurrentLevel()->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
+      for (const auto& m : lm->CurrentLevel()->levelMaps)
         for (const auto& g : m.GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
       Frames(1);
     }
@@ -350,9 +350,9 @@ TEST_F(ShellTest, ALateBlinkTakesItsMoveAfterTheWinButNoStar) {
     if (c.pairDuringBlink) bc.CheckBubble(pair, true);
     if (c.completeDuringBlink) {
       LevelManager* lm = BuiltScene().levels;
-      for (const auto& g : lm->currentLevel->GetGoals())
+      for (const auto& g : lm->CurrentLevel()->GetGoals())
         while (!g->IsCompleted()) lm->UpdateScores.Invoke(g->type, 0);
-      ASSERT_TRUE(lm->currentLevel->IsCompleted());
+      ASSERT_TRUE(lm->CurrentLevel()->IsCompleted());
     }
     Seconds(0.6f);
     EXPECT_EQ(MovesLeft(), c.movesAfter);
