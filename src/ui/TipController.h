@@ -1,4 +1,4 @@
-// First-play tips and the idle hint. On a level that brings in an idea (tips.json), once the
+// First-play tips and the idle hint (what they point at is read in ui/TipSight.h). On a level that brings in an idea (tips.json), once the
 // level is in play and the board has settled, a one-line card comes up with a guided move: the
 // board is dimmed but for one group, the one the idea is about, and a fingertip rests on it.
 // Only that group can be tapped; a press anywhere else on the board lands on the dimmer and
