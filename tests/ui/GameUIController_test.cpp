@@ -224,7 +224,7 @@ TEST_F(GameUIControllerTest, NextRunsThePlayHandlerThenPlayAndThePoolsEmptyBefor
   button.Click();  // NEXT
   EXPECT_TRUE(input->IsActive()) << "the PLAY handler ran";
   EXPECT_GT(Tweens::CountFor(camera->Object()), 0) << "the opening movement starts again";
-  EXPECT_TRUE(LoadingManager::Instance->IsLoading()) << "and then Play";
+  EXPECT_TRUE(hud->curtain->IsLoading()) << "and then Play";
   EXPECT_EQ(SessionStats::Get().playsEnded, playsBefore + 1);
   button.Click();  // a second press while the curtain closes
   EXPECT_EQ(SessionStats::Get().playsEnded, playsBefore + 1);

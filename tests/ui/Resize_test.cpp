@@ -72,7 +72,7 @@ TEST_F(Resize, NoCloudStaysOverTheBoardAfterAResizeOrATurnDuringALoad) {
 TEST_F(Resize, CloudsClosingThroughAResizeCoverTheNewScreen) {
   Screen::SetSize(540, 960);
   StartGame();
-  LoadingManager& curtain = *LoadingManager::Instance;
+  LoadingManager& curtain = *BuiltScene().curtain;
   curtain.SetActiveLoadingPanel(true);
   Seconds(0.4f);
   Screen::SetSize(1280, 720);
