@@ -36,7 +36,9 @@ void BoosterBar::Start() {
   for (Slot& s : slots)
     if (UIButton* button = s.button.Get()) {
       const Booster b = s.booster;
-      button->AddListener([this, b] { Use(b); });
+      button->AddListener([self = Ref<BoosterBar>(this), b] {
+        if (BoosterBar* bar = self.Get()) bar->Use(b);
+      });
     }
 }
 
