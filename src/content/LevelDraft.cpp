@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <numeric>
 
@@ -440,6 +441,22 @@ Result<void> LevelEditor::Load(const std::string& text, const std::string& name)
 }
 
 Result<void> LevelEditor::Save(const std::string& path) const { return Files::WriteAtomic(path, Text()); }
+
+BotVerdict TallyPlays(const std::vector<BotPlay>& plays) {
+  BotVerdict v;
+  v.plays = static_cast<int>(plays.size());
+  std::vector<int> left;
+  for (const BotPlay& p : plays) {
+    v.wins += p.won;
+    v.threeStars += p.won && p.stars >= 3;
+    left.push_back(p.won ? p.movesLeft : 0);
+  }
+  if (left.empty()) return v;
+  std::sort(left.begin(), left.end(), std::greater<>());
+  const size_t best = std::max<size_t>(1, (left.size() * 5 + 99) / 100);
+  v.bestMovesLeft = std::accumulate(left.begin(), left.begin() + static_cast<long>(best), 0.0) / static_cast<double>(best);
+  return v;
+}
 
 DifficultyBand DefaultBand(int level) {
   if (level <= 10) return {0.85, 1.0};

@@ -121,4 +121,27 @@ struct DifficultyBand {
 DifficultyBand DefaultBand(int level);
 DifficultyBand BandOf(const std::string& contentDir, int level);
 
+// One seeded play of the bot, as the editor's verdict counts it.
+struct BotPlay {
+  bool won = false;
+  int movesLeft = 0;  // at the end; a play not won counts none
+  int stars = 0;
+};
+
+// The bot's verdict on a level: how often it wins and how well.
+struct BotVerdict {
+  int plays = 0, wins = 0, threeStars = 0;
+  // The mean moves left over the best 5 % of the plays (one play at least), the plays not won
+  // counting none: how much room the level leaves a player who plays it well.
+  double bestMovesLeft = 0;
+  double WinRate() const { return plays ? static_cast<double>(wins) / plays : 0; }
+  double ThreeStarRate() const { return plays ? static_cast<double>(threeStars) / plays : 0; }
+  // Plays per win; none when no play was won.
+  std::optional<double> AttemptsPerWin() const {
+    if (wins == 0) return std::nullopt;
+    return static_cast<double>(plays) / wins;
+  }
+};
+BotVerdict TallyPlays(const std::vector<BotPlay>& plays);
+
 }  // namespace fw

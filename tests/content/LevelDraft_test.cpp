@@ -260,5 +260,34 @@ TEST(LevelDraft, BandsFollowTheCurveUnlessTheLevelStatesItsOwn) {
   EXPECT_FALSE(BandOf(dir.Path(), 32).own);
 }
 
+TEST(LevelDraft, TheBotsVerdictCountsTheBestPlaysAndTheAttempts) {
+  std::vector<BotPlay> fifty;
+  for (int i = 0; i < 50; ++i) fifty.push_back({i % 2 == 0, i, i % 4 == 0 ? 3 : 1});
+  struct Case {
+    const char* name;
+    std::vector<BotPlay> plays;
+    int wins, threeStars;
+    double best;
+    std::optional<double> attempts;
+  };
+  const std::vector<Case> cases = {
+      // The best 5 % of 50 plays are 3 plays: the wins with 48, 46 and 44 moves left.
+      {"fifty plays", fifty, 25, 13, 46.0, 2.0},
+      // A play not won counts no moves, whatever its counter showed.
+      {"one loss with moves on the counter", {{false, 9, 0}}, 0, 0, 0.0, std::nullopt},
+      {"three stars only for a win", {{true, 2, 3}, {false, 0, 3}}, 1, 1, 2.0, 2.0},
+      {"none", {}, 0, 0, 0.0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BotVerdict v = TallyPlays(c.plays);
+    EXPECT_EQ(v.plays, static_cast<int>(c.plays.size()));
+    EXPECT_EQ(v.wins, c.wins);
+    EXPECT_EQ(v.threeStars, c.threeStars);
+    EXPECT_DOUBLE_EQ(v.bestMovesLeft, c.best);
+    EXPECT_EQ(v.AttemptsPerWin(), c.attempts);
+  }
+}
+
 }  // namespace
 }  // namespace fw
