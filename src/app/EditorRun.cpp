@@ -53,6 +53,7 @@ struct EditorState {
 #ifndef __EMSCRIPTEN__
   pid_t bot = -1;
 #endif
+  std::string botBinary;  // the game's binary; empty: this very one
 };
 
 EditorState& S() {
@@ -118,7 +119,7 @@ bool StartBot(std::string& error) {
     return false;
   }
   std::error_code self;
-  const std::string exe = fs::read_symlink("/proc/self/exe", self).string();
+  const std::string exe = s.botBinary.empty() ? fs::read_symlink("/proc/self/exe", self).string() : s.botBinary;
   if (self) {
     error = "cannot find this game's own binary: " + self.message();
     return false;
@@ -363,6 +364,12 @@ void MakeReturnButton() {
 
 void SetUpEditor(const Options& options, Content& content, const std::string& contentDir) {
   EditorState& s = S();
+#ifndef __EMSCRIPTEN__
+  StopBot();
+#endif
+  const std::string botBinary = s.botBinary;
+  s = EditorState{};
+  s.botBinary = botBinary;
   s.options = options;
   s.content = &content;
   s.contentDir = contentDir;
@@ -373,15 +380,18 @@ void SetUpEditor(const Options& options, Content& content, const std::string& co
   fs::path base = fs::temp_directory_path(ec);
   if (ec) base = "/tmp";
   s.scratch = (base / ("fizzwhirl-editor-" + std::to_string(::getpid()))).string();
-  std::atexit([] {
+  static const bool cleanUp = std::atexit([] {
     StopBot();
     std::error_code gone;
     fs::remove_all(S().scratch, gone);
-  });
+  }) == 0;
+  (void)cleanUp;
 #endif
   Scenes::Register("Editor", BuildEditorScene);
   EditorEntry::Open() = [](int level) { OpenEditor(level); };
 }
+
+void SetEditorBotBinary(const std::string& path) { S().botBinary = path; }
 
 bool OpenEditor(int level) {
   EditorState& s = S();

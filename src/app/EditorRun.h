@@ -18,5 +18,7 @@ void SetUpEditor(const Options& options, Content& content, const std::string& co
 // Opens the editor on `level` (from the command line or the level map); false, with the
 // message given, when the content has no such level.
 bool OpenEditor(int level);
+// The binary the bot's plays run (the tests' runner is no game); by default this very one.
+void SetEditorBotBinary(const std::string& path);
 
 }  // namespace fw
