@@ -294,8 +294,7 @@ void BuildEditorScene() {
   host.load = LoadDraft;
   host.leave = LeaveEditor;
 #ifdef __EMSCRIPTEN__
-  host.botWorkers = std::to_string(PageEditorBotFrames()) +
-                    " headless copies of the game in hidden frames of the page, in slices between its frames";
+  host.botWorkers = std::to_string(PageEditorBotFrames()) + " hidden frames of the page";
   host.askBot = [](std::string& error) {
     EditorState& st = S();
     Result<std::string> dir = st.editor->WriteContent();
@@ -444,6 +443,32 @@ extern "C" void fizz_editor_bot_done(const char* plays) {
     if (p.is_object())
       list.push_back({p.value("won", false), p.value("movesLeft", 0), p.value("stars", 0)});
   s.botResult = fw::TallyPlays(list);
+}
+
+// What the editor shows, for the page's test to read: the draft as it would be saved, the
+// last word under the buttons, the bot's verdict, the issues by field.
+extern "C" const char* fizz_editor_state() {
+  static std::string text;
+  fw::EditorState& s = fw::S();
+  fw::LevelEditorScreen* screen = fw::LevelEditorScreen::Instance.Get();
+  nlohmann::json j = {{"open", screen != nullptr}, {"level", s.level}};
+  if (s.editor) {
+    j["draft"] = nlohmann::json::parse(s.editor->Text(), nullptr, false);
+    nlohmann::json issues = nlohmann::json::array();
+    for (const fw::DraftIssue& i : s.editor->Check()) issues.push_back({{"field", i.field}, {"message", i.message}});
+    j["issues"] = issues;
+  }
+  if (screen) {
+    j["status"] = screen->Status();
+    j["botRunning"] = screen->BotRunning();
+    if (const std::optional<fw::BotVerdict>& v = screen->Verdict()) {
+      j["verdict"] = {{"plays", v->plays},      {"wins", v->wins},
+                      {"threeStars", v->threeStars}, {"bestMovesLeft", v->bestMovesLeft},
+                      {"line", fw::LevelEditorScreen::VerdictLine(*v)}};
+    }
+  }
+  text = j.dump();
+  return text.c_str();
 }
 
 extern "C" const char* fizz_editor_play_state() {

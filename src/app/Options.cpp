@@ -30,8 +30,8 @@ constexpr long long kMaxPlays = 1'000'000'000;
 #ifndef __EMSCRIPTEN__
 constexpr long long kMaxPlaytestPlays = Playtest::kMaxPlaysPerLevel;
 constexpr long long kMaxTaps = 1'000'000'000;
-constexpr long long kMaxLevel = 1'000'000;
 #endif
+constexpr long long kMaxLevel = 1'000'000;
 constexpr int kMinWindow = 64, kMaxWindow = 8192;
 // A value echoed in a message is cut here, so that a huge argument cannot flood the terminal.
 constexpr size_t kMaxEchoed = 80;

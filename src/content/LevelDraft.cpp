@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using Ordered = nlohmann::ordered_json;
 
-std::string Join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
+std::string DraftPath(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
 
 Ordered GoalsJson(const std::vector<AuthoredGoal>& goals) {
   Ordered list = Ordered::array();
@@ -138,7 +138,7 @@ Result<LevelEditor> LevelEditor::Open(const std::string& contentDir, const std::
   }
   const int count = static_cast<int>(loaded.content.levels.size());
   if (level < 1 || level > count)
-    return Fail(Join(contentDir, "levels.json") + ": has no level " + std::to_string(level) + " (levels 1 to " +
+    return Fail(DraftPath(contentDir, "levels.json") + ": has no level " + std::to_string(level) + " (levels 1 to " +
                 std::to_string(count) + ")");
   LevelEditor e;
   e.contentDir_ = contentDir;
@@ -151,7 +151,7 @@ Result<LevelEditor> LevelEditor::Open(const std::string& contentDir, const std::
       c.bottom = ContentLoader::WalledAbove(*map, *floor, -1) && ContentLoader::WalledAbove(*map, *floor, 1);
     e.choices_.push_back(c);
   }
-  auto text = Files::ReadAll(Join(contentDir, "levels.json"));
+  auto text = Files::ReadAll(DraftPath(contentDir, "levels.json"));
   if (!text) return Fail(text.Error());
   e.levelsText_ = *text;
   const Ordered all = Ordered::parse(e.levelsText_);  // the loader has read it strictly already
@@ -190,8 +190,8 @@ std::string LevelEditor::Text() const { return DraftJson(draft_).dump(2) + "\n";
 Result<std::string> LevelEditor::WriteContent() const {
   Ordered all = Ordered::parse(levelsText_);
   all["levels"][position_] = DraftJson(draft_);
-  const std::string dir = Join(scratchDir_, "content");
-  if (auto written = Files::WriteAtomic(Join(dir, "levels.json"), all.dump(1) + "\n"); !written)
+  const std::string dir = DraftPath(scratchDir_, "content");
+  if (auto written = Files::WriteAtomic(DraftPath(dir, "levels.json"), all.dump(1) + "\n"); !written)
     return Fail(written.Error());
   return dir;
 }
@@ -224,7 +224,7 @@ std::vector<DraftIssue> LevelEditor::Check() const {
   Result<std::string> dir = WriteContent();
   if (!dir) return {{"", "content error: " + dir.Error(), true}};
   const ContentLoadResult loaded = ContentLoader::Load(*dir);
-  return IssuesAt(loaded, Join(*dir, "levels.json"), Join(contentDir_, "levels.json"), position_);
+  return IssuesAt(loaded, DraftPath(*dir, "levels.json"), DraftPath(contentDir_, "levels.json"), position_);
 }
 
 std::vector<DraftIssue> LevelEditor::IssuesOf(const std::vector<DraftIssue>& issues, const std::string& field) {
@@ -414,12 +414,12 @@ Result<void> LevelEditor::Load(const std::string& text, const std::string& name)
   if (!parsed->is_object()) return Fail(name + ": (root): must be one level, an object, not " + DescribeJson(*parsed));
   Ordered all = Ordered::parse(levelsText_);
   all["levels"][position_] = *parsed;
-  const std::string dir = Join(scratchDir_, "content");
-  if (auto written = Files::WriteAtomic(Join(dir, "levels.json"), all.dump(1) + "\n"); !written)
+  const std::string dir = DraftPath(scratchDir_, "content");
+  if (auto written = Files::WriteAtomic(DraftPath(dir, "levels.json"), all.dump(1) + "\n"); !written)
     return Fail(written.Error());
   const ContentLoadResult loaded = ContentLoader::Load(dir);
   std::string faults;
-  for (const DraftIssue& i : IssuesAt(loaded, Join(dir, "levels.json"), name, position_)) {
+  for (const DraftIssue& i : IssuesAt(loaded, DraftPath(dir, "levels.json"), name, position_)) {
     if (!i.error) continue;
     // Named as the file itself says it: the level is the whole file.
     std::string line = i.message;
@@ -468,7 +468,7 @@ DifficultyBand DefaultBand(int level) {
 }
 
 DifficultyBand BandOf(const std::string& contentDir, int level) {
-  const std::string path = Join(contentDir, "difficulty.json");
+  const std::string path = DraftPath(contentDir, "difficulty.json");
   if (!Files::Exists(path)) return DefaultBand(level);
   auto text = Files::ReadAll(path);
   if (!text) return DefaultBand(level);

@@ -418,12 +418,12 @@ void LevelEditorScreen::Build() {
     ball.SetLocalPosition({x, -12, 0});
     const int count = e.RecipeCount(m, colour);
     EdImage(ball, EdSpriteOf(GoalTypeFromBubbleType(colour)), {46, 46}, Color(1, 1, 1, count > 0 ? 1.f : 0.35f), kEdOrder + 2);
-    EdText(ball, n + "Count", {0, 0}, std::to_string(count), 20);
-    EdButton(layer, n + "Down", {x - 24, -52}, {40, 34}, "-", 22, kEdBlue, edit([m, colour](LevelEditor& x) {
+    EdText(layer, n + "Count", {x, -52}, std::to_string(count), 20);
+    EdButton(layer, n + "Down", {x - 33, -52}, {30, 34}, "-", 22, kEdBlue, edit([m, colour](LevelEditor& x) {
              const int now = x.RecipeCount(m, colour);
              return x.SetRecipeCount(m, colour, now - EdStepOf(now - 1));
            }));
-    EdButton(layer, n + "Up", {x + 24, -52}, {40, 34}, "+", 22, kEdBlue, edit([m, colour](LevelEditor& x) {
+    EdButton(layer, n + "Up", {x + 33, -52}, {30, 34}, "+", 22, kEdBlue, edit([m, colour](LevelEditor& x) {
              const int now = x.RecipeCount(m, colour);
              return x.SetRecipeCount(m, colour, now + EdStepOf(now));
            }));
@@ -448,18 +448,26 @@ void LevelEditorScreen::Build() {
            }));
   }
   y -= 300;
-  EdIssueLines(top, "LayerIssue", y - 4, LevelEditor::IssuesOf(issues, at));
+  const std::vector<DraftIssue> layerIssues = LevelEditor::IssuesOf(issues, at);
+  EdIssueLines(top, "LayerIssue", y - 4, layerIssues);
+  if (!layerIssues.empty()) y -= 56;
+  // A short screen with much to say: the rows shrink to stay clear of the actions.
+  const float room = World::CanvasSize().y - 250;
+  if (-y > room && room > 0) {
+    const float k = room / -y;
+    top.SetLocalScale({k, k, 1});
+  }
 
   // ---- on the bottom edge: the actions, the bot's verdict, the last word ----
   SceneObject& bottom = w.Create("EditorActions", &Object());
   bottom_ = bottom.Handle();
   bottom.anchor = {0.5f, 0.0f};
-  SceneObject& actions = EdStrip(bottom, "Actions", 150, 200);
+  SceneObject& actions = EdStrip(bottom, "Actions", 128, 236);
   const bool running = botRunning_;
-  EdButton(actions, "PlayButton", {-189, 54}, {118, 72}, "PLAY", 26, kEdGreen, [self] {
+  EdButton(actions, "PlayButton", {-189, 66}, {118, 72}, "PLAY", 26, kEdGreen, [self] {
     if (LevelEditorScreen* s = self.Get(); s && s->host.play) s->host.play();
   });
-  EdButton(actions, "BotButton", {-63, 54}, {118, 72}, running ? "..." : "BOT", 26, kEdGreen, [self] {
+  EdButton(actions, "BotButton", {-63, 66}, {118, 72}, running ? "..." : "BOT", 26, kEdGreen, [self] {
     LevelEditorScreen* s = self.Get();
     if (!s || s->botRunning_ || !s->host.askBot) return;
     std::string error;
@@ -472,21 +480,21 @@ void LevelEditorScreen::Build() {
     s->verdict_.reset();
     s->SetStatus("The bot is playing " + std::to_string(kBotPlays) + " seeded plays on " + s->host.botWorkers + "...");
   });
-  EdButton(actions, "SaveButton", {63, 54}, {118, 72}, "SAVE", 26, kEdBlue, [self] {
+  EdButton(actions, "SaveButton", {63, 66}, {118, 72}, "SAVE", 26, kEdBlue, [self] {
     if (LevelEditorScreen* s = self.Get(); s && s->host.save) s->SetStatus(s->host.save());
   });
-  EdButton(actions, "LoadButton", {189, 54}, {118, 72}, "LOAD", 26, kEdBlue, [self] {
+  EdButton(actions, "LoadButton", {189, 66}, {118, 72}, "LOAD", 26, kEdBlue, [self] {
     if (LevelEditorScreen* s = self.Get(); s && s->host.load) s->SetStatus(s->host.load());
   });
   if (verdict_) {
     const std::vector<std::string> lines = EdWrap(VerdictLine(*verdict_), 17, kEdIssueWidth, 2);
     for (size_t i = 0; i < lines.size(); ++i)
-      EdText(actions, "Verdict" + std::to_string(i), {0, -4 - static_cast<float>(i) * 21}, lines[i], 17);
-    EdText(actions, "Band", {0, -50}, BandLine(*verdict_, BandOf(e.ContentDir(), d.level)), 16, kEdCaption);
+      EdText(actions, "Verdict" + std::to_string(i), {0, 8 - static_cast<float>(i) * 21}, lines[i], 17);
+    EdText(actions, "Band", {0, -36}, BandLine(*verdict_, BandOf(e.ContentDir(), d.level)), 16, kEdCaption);
   }
   const std::vector<std::string> said = EdWrap(status_, 15, kEdIssueWidth, 2);
   for (size_t i = 0; i < said.size(); ++i)
-    EdText(actions, "Status" + std::to_string(i), {0, -74 - static_cast<float>(i) * 18}, said[i], 15, kEdWarnInk);
+    EdText(actions, "Status" + std::to_string(i), {0, -60 - static_cast<float>(i) * 18}, said[i], 15, kEdWarnInk);
 }
 
 LevelEditorScreen& BuildLevelEditorScreen() {

@@ -44,6 +44,7 @@ class LevelEditorScreen : public Component {
   void ShowLayer(size_t layer);
   // A line under the buttons: what the last save, load or bot said.
   void SetStatus(const std::string& text);
+  const std::string& Status() const { return status_; }
   // Builds the screen again from the draft (after an edit or a load).
   void Refresh() { dirty_ = true; }
   bool BotRunning() const { return botRunning_; }
@@ -58,7 +59,7 @@ class LevelEditorScreen : public Component {
   void Build();
   void Edit(const std::function<bool(LevelEditor&)>& edit);
 
-  size_t layer_ = 0;
+  size_t layer_ = static_cast<size_t>(-1);  // the top map first: the one played first
   bool dirty_ = true;
   bool botRunning_ = false;
   double botStarted_ = 0;
