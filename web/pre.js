@@ -11,7 +11,9 @@
   var replaySource = null;
   var canvas = Module.canvas || document.getElementById('canvas');
   var box = canvas.getBoundingClientRect();
-  args.push('--window', Math.max(64, Math.round(box.width)) + 'x' + Math.max(64, Math.round(box.height)));
+  // The bot's frame is tiny, yet plays on the desktop's own screen, as the playtest's plays do.
+  if (bot) args.push('--window', '540x960');
+  else args.push('--window', Math.max(64, Math.round(box.width)) + 'x' + Math.max(64, Math.round(box.height)));
   // ?seed=N&autoplay&plays=N&mute&headless&body-digests=N: the desktop's options of the same names
   // (headless: nothing drawn, frames as fast as the page goes).
   new URLSearchParams(location.search).forEach(function (value, key) {
@@ -24,8 +26,9 @@
     } else if (key === 'editor') {
       // ?editor or ?editor=LEVEL: the level editor, on level 1 unless told.
       args.push('--editor', value === '' ? '1' : value);
-    } else if (key === 'bot' || key === 'bot-plays') {
-      // bot: above; bot-plays: how many seeded plays the editor's bot plays (50 unless told).
+    } else if (key === 'bot' || key === 'bot-plays' || (bot && key === 'level')) {
+      // bot: above, with the level it plays; bot-plays: how many seeded plays the editor's bot
+      // plays (50 unless told).
     } else if (key === 'autoplay' || key === 'mute' || key === 'headless') {
       if (value === '' || value === '1' || value === 'true') args.push('--' + key);
     } else {
@@ -33,7 +36,8 @@
     }
   });
   var replayFile = '/replays/play.json', recordFile = '/replays/last.json';
-  if (bot) args.push('--content', '/draft');
+  // Recorded as every run of the page (and every play of the playtest): deaf to focus.
+  if (bot) args.push('--content', '/draft', '--record', recordFile);
   else if (replaySource !== null) args.push('--replay', replayFile);
   else args.push('--record', recordFile);
   Module.arguments = args;
@@ -59,7 +63,9 @@
     }
     if (bot) {
       // The parent's draft levels beside the page's own maps and catalogue.
+      // A fresh player on the draft's level, as each of the playtest's plays starts.
       FS.mkdir('/botdata');
+      FS.writeFile('/botdata/preferences.json', JSON.stringify({ Level: Number(new URLSearchParams(location.search).get('level')) }));
       FS.mkdir('/draft');
       FS.writeFile('/draft/levels.json', window.parent.fizzBotLevels || '');
       ['maps', 'bubbles.json', 'tips.json'].forEach(function (name) { FS.symlink('/assets/' + name, '/draft/' + name); });
@@ -210,7 +216,7 @@
       frame.className = 'editor-bot';
       // Kept on screen, if only just: a frame out of view or hidden gets no display frames.
       frame.style.cssText = 'position:fixed;left:0;bottom:0;width:4px;height:4px;border:0;opacity:0.01;pointer-events:none';
-      frame.src = location.pathname + '?bot&headless&autoplay&mute&plays=1&seed=' + seed;
+      frame.src = location.pathname + '?bot&headless&autoplay&mute&plays=1&level=' + level + '&seed=' + seed;
       var began = Date.now();
       var done = function (r) {
         clearInterval(watch);
