@@ -19,6 +19,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "app/PageRun.h"
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -387,7 +389,15 @@ void SetUpEditor(const Options& options, Content& content, const std::string& co
   (void)cleanUp;
 #endif
   Scenes::Register("Editor", BuildEditorScene);
-  EditorEntry::Open() = [](int level) { OpenEditor(level); };
+  // A replay could not play the editor's taps back: a recorded desktop run offers no editor,
+  // and the page (which records every run) ends its recording when the editor opens.
+#ifdef __EMSCRIPTEN__
+  const bool offered = options.replay.empty();
+#else
+  const bool offered = options.replay.empty() && options.record.empty();
+#endif
+  EditorEntry::Open() = nullptr;
+  if (offered) EditorEntry::Open() = [](int level) { OpenEditor(level); };
 }
 
 void SetEditorBotBinary(const std::string& path) { S().botBinary = path; }
@@ -405,6 +415,9 @@ bool OpenEditor(int level) {
     s.level = level;
   }
   if (!s.inEditor) {
+#ifdef __EMSCRIPTEN__
+    EndPageRecording("the level editor was opened");
+#endif
     // The plays of drafts keep their record, stars and tips in the editor's own folder.
     Preferences::Flush();
     s.playerDir = Preferences::DataDir();

@@ -249,7 +249,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                         ->excludes(mergeOpt)
                         ->excludes(replayOpt)
                         ->excludes(verifyOpt)
-                        ->excludes(checkContentOpt);
+                        ->excludes(checkContentOpt)
+                        ->excludes(recordOpt);
   app.add_flag("--version", version, "print the version and exit");
   try {
     app.parse(argc, argv);

@@ -21,6 +21,10 @@ namespace {
 
 class EditorRun : public GameFixture {
  protected:
+  void TearDown() override {
+    EditorEntry::Open() = nullptr;
+    GameFixture::TearDown();
+  }
   void OpenOn(int level) {
     GameContentLoad r = LoadGameContent(kTestContentDir);
     ASSERT_TRUE(r.Ok());
