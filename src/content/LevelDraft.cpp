@@ -277,6 +277,8 @@ bool LevelEditor::SetMoves(int moves) {
 }
 
 bool LevelEditor::SetStars(StarThresholds stars) {
+  // Shares as the file writes them, so that a saved level reads back the same.
+  for (float* v : {&stars.two, &stars.three}) *v = static_cast<float>(std::round(static_cast<double>(*v) * 1000) / 1000);
   if (!(stars.two > 0 && stars.two < stars.three && stars.three <= 1)) return false;
   LevelDraft next = draft_;
   next.stars = stars;

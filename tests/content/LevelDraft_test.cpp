@@ -184,7 +184,7 @@ TEST(LevelDraft, SavedThenLoadedIsTheSameLevel) {
   TempDir scratch;
   LevelEditor e = OpenLevel(scratch, 6);
   ASSERT_TRUE(e.SetMoves(17));
-  ASSERT_TRUE(e.SetStars({0.25f, 0.45f}));
+  ASSERT_TRUE(e.SetStars({0.25f, 0.4f + 0.05f}));  // as the screen's + makes it
   ASSERT_TRUE(e.AddGoal(GoalType::GiantExplosive));
   ASSERT_TRUE(e.SetMapGoalScore(2, 1, 9));
   ASSERT_TRUE(e.SetRecipeCount(0, BubbleType::Yellow, 3));
