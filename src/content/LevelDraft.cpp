@@ -58,13 +58,14 @@ std::vector<AuthoredGoal> GoalsOf(const Ordered& owner) {
 }
 
 // A level the loader has accepted, read back into a draft: every member is there and in range.
-LevelDraft DraftOf(const Ordered& j) {
+LevelDraft DraftOf(const Ordered& j, StarThresholds fileStars) {
   LevelDraft d;
   d.level = j["level"].get<int>();
   d.moves = j["moves"].get<int>();
   d.goals = GoalsOf(j);
   if (auto s = j.find("stars"); s != j.end()) {
-    StarThresholds own;
+    // A share the level leaves out is the file's, as the loader takes it.
+    StarThresholds own = fileStars;
     if (s->contains("two")) own.two = (*s)["two"].get<float>();
     if (s->contains("three")) own.three = (*s)["three"].get<float>();
     d.stars = own;
@@ -155,7 +156,7 @@ Result<LevelEditor> LevelEditor::Open(const std::string& contentDir, const std::
   if (!text) return Fail(text.Error());
   e.levelsText_ = *text;
   const Ordered all = Ordered::parse(e.levelsText_);  // the loader has read it strictly already
-  e.draft_ = DraftOf(all["levels"][e.position_]);
+  e.draft_ = DraftOf(all["levels"][e.position_], e.fileStars_);
 
   // The copy the checks and plays use: everything but levels.json, which each check writes.
   std::error_code ec;
@@ -438,7 +439,7 @@ Result<void> LevelEditor::Load(const std::string& text, const std::string& name)
     (void)WriteContent();  // the copy holds the draft again
     return Fail(faults);
   }
-  draft_ = DraftOf(*parsed);
+  draft_ = DraftOf(*parsed, fileStars_);
   return {};
 }
 

@@ -14,7 +14,9 @@
 #include "platform/Render.h"
 #include "platform/Storage.h"
 #include "support/GameFixture.h"
+#include "ui/GameUIController.h"
 #include "ui/LevelEditorScreen.h"
+#include "ui/LevelMap.h"
 
 namespace fw {
 namespace {
@@ -78,6 +80,14 @@ TEST_F(EditorRun, ADraftIsPlayedInFilesOfItsOwnAndTheEditorComesBack) {
   // The game plays its own levels again, from the player's own level.
   EXPECT_EQ(GameManager::Instance->level, 1);
   EXPECT_EQ(SharedContent().levelDatabase.GetLevel(kPadlockLevel)->GetGoals()[0]->score, 20);
+
+  // The level map opens it too, on the level the map rings.
+  GameManager::Instance->gameUIController->levelMap->Open();
+  Frames(2);
+  Tap("EditorButton");
+  FramesUntilScene("Editor");
+  EXPECT_EQ(Draft().level, 1);
+  EXPECT_NE(Preferences::DataDir(), dataDir);
 }
 
 TEST_F(EditorRun, TheBotGivesItsVerdictOnTheDraft) {

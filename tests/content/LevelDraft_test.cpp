@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,22 @@ TEST(LevelDraft, SavedThenLoadedIsTheSameLevel) {
   EXPECT_EQ(back.Text(), text);
   // Written as levels.json writes a level, every member the loader knows and no other.
   EXPECT_NE(text.find("\"three\": 0.45"), std::string::npos) << text;
+}
+
+TEST(LevelDraft, AShareALevelLeavesOutIsTheFiles) {
+  TempDir content;
+  fs::copy(FIZZ_TEST_CONTENT, content.Path(), fs::copy_options::recursive);
+  const std::string path = content / "levels.json";
+  std::ifstream in(path);
+  nlohmann::json all = nlohmann::json::parse(in);
+  all["stars"] = {{"two", 0.1}, {"three", 0.3}};
+  all["levels"][0]["stars"] = {{"three", 0.5}};
+  std::ofstream(path) << all.dump(1);
+  TempDir scratch;
+  LevelEditor e = OpenLevel(scratch, 1, content.Path());
+  EXPECT_EQ(e.FileStars(), (StarThresholds{0.1f, 0.3f}));
+  EXPECT_EQ(e.Stars(), (StarThresholds{0.1f, 0.5f}));
+  EXPECT_EQ(LevelEditor::IssuesOf(e.Check(), "stars").size(), 0u);
 }
 
 TEST(LevelDraft, AFileThatDoesNotLoadChangesNothingAndSaysWhy) {
