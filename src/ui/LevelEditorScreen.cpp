@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/Audio.h"
+#include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/TextMetrics.h"
 #include "platform/World.h"
@@ -232,6 +233,9 @@ void LevelEditorScreen::Update() {
         verdict_ = done->Value();
         status_ = "The bot played " + std::to_string(verdict_->plays) + " seeded plays in " + EdOneDecimal(seconds) +
                   " s on " + host.botWorkers + ".";
+        // In the game's log as well, for an author at a terminal (and the window test).
+        Log::Line("EditorVerdict : Level : " + std::to_string(host.editor ? host.editor->Draft().level : 0) + " : " +
+                  VerdictLine(*verdict_));
       } else {
         status_ = "The bot could not play: " + done->Error();
       }
