@@ -15,7 +15,9 @@ namespace fw {
 namespace {
 
 namespace fs = std::filesystem;
-using Ordered = nlohmann::ordered_json;
+// The one JSON type the game instantiates already (the page pays for every other in size); the
+// text an author reads is written in the file's own order by DraftText.
+using Ordered = nlohmann::json;
 
 std::string DraftPath(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
 
@@ -186,7 +188,37 @@ const DraftMapChoice* LevelEditor::Choice(const std::string& id) const {
   return nullptr;
 }
 
-std::string LevelEditor::Text() const { return DraftJson(draft_).dump(2) + "\n"; }
+namespace {
+
+std::string GoalsText(const std::vector<AuthoredGoal>& goals) {
+  std::string t = "[";
+  for (size_t i = 0; i < goals.size(); ++i)
+    t += (i ? ", " : "") + std::string("{\"type\": ") + Ordered(GoalTypeName(goals[i].type)).dump() +
+         ", \"score\": " + std::to_string(goals[i].score) + "}";
+  return t + "]";
+}
+
+// As levels.json writes a level: its members in the order the documentation gives them.
+std::string DraftText(const LevelDraft& d) {
+  auto share = [](float v) { return Ordered(std::round(static_cast<double>(v) * 1000) / 1000).dump(); };
+  std::string t = "{\n  \"level\": " + std::to_string(d.level) + ",\n  \"moves\": " + std::to_string(d.moves) + ",\n";
+  if (d.stars) t += "  \"stars\": {\"two\": " + share(d.stars->two) + ", \"three\": " + share(d.stars->three) + "},\n";
+  t += "  \"goals\": " + GoalsText(d.goals) + ",\n  \"levelMaps\": [";
+  for (size_t m = 0; m < d.maps.size(); ++m) {
+    const DraftMap& map = d.maps[m];
+    t += std::string(m ? "," : "") + "\n    {\"map\": " + Ordered(map.map).dump() + ", \"goals\": " + GoalsText(map.goals) +
+         ",\n     \"bubbleStack\": [";
+    for (size_t r = 0; r < map.stack.size(); ++r)
+      t += (r ? ", " : "") + std::string("{\"type\": ") + Ordered(BubbleTypeName(map.stack[r].type)).dump() +
+           ", \"count\": " + std::to_string(map.stack[r].count) + "}";
+    t += "]}";
+  }
+  return t + "\n  ]\n}\n";
+}
+
+}  // namespace
+
+std::string LevelEditor::Text() const { return DraftText(draft_); }
 
 Result<std::string> LevelEditor::WriteContent() const {
   Ordered all = Ordered::parse(levelsText_);
