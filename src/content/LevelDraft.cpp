@@ -270,14 +270,22 @@ std::vector<DraftIssue> LevelEditor::IssuesOf(const std::vector<DraftIssue>& iss
   return out;
 }
 
+bool LevelEditor::Refuse(const std::string& why) {
+  refusal_ = why;
+  return false;
+}
+
 bool LevelEditor::Accept(const LevelDraft& next) {
   const LevelDraft before = draft_;
   draft_ = next;
   const std::vector<DraftIssue> issues = Check();
-  if (std::any_of(issues.begin(), issues.end(), [](const DraftIssue& i) { return i.error; })) {
+  auto fault = std::find_if(issues.begin(), issues.end(), [](const DraftIssue& i) { return i.error; });
+  if (fault != issues.end()) {
     draft_ = before;
-    return false;
+    (void)WriteContent();  // the copy holds the draft again
+    return Refuse(fault->message);
   }
+  refusal_.clear();
   return true;
 }
 
@@ -312,7 +320,8 @@ bool LevelEditor::SetMoves(int moves) {
 bool LevelEditor::SetStars(StarThresholds stars) {
   // Shares as the file writes them, so that a saved level reads back the same.
   for (float* v : {&stars.two, &stars.three}) *v = static_cast<float>(std::round(static_cast<double>(*v) * 1000) / 1000);
-  if (!(stars.two > 0 && stars.two < stars.three && stars.three <= 1)) return false;
+  if (!(stars.two > 0 && stars.two < stars.three && stars.three <= 1))
+    return Refuse("two stars take a share above 0 and below three's, three at most all the moves");
   LevelDraft next = draft_;
   next.stars = stars;
   return Accept(next);
@@ -325,16 +334,18 @@ bool LevelEditor::UseFileStars() {
 }
 
 bool LevelEditor::AddGoal(GoalType type) {
-  if (draft_.goals.size() >= static_cast<size_t>(ContentLoader::kMaxLevelGoals)) return false;
+  if (draft_.goals.size() >= static_cast<size_t>(ContentLoader::kMaxLevelGoals))
+    return Refuse("the HUD shows at most " + std::to_string(ContentLoader::kMaxLevelGoals) + " level goals");
   for (const AuthoredGoal& g : draft_.goals)
-    if (g.type == type) return false;
+    if (g.type == type) return Refuse("the level has a " + std::string(GoalTypeName(type)) + " goal already");
   LevelDraft next = draft_;
   next.goals.push_back({type, std::min(10, MaxScore(type))});
   return Accept(next);
 }
 
 bool LevelEditor::RemoveGoal(size_t goal) {
-  if (goal >= draft_.goals.size() || GoalsTotal(draft_) <= 1) return false;
+  if (goal >= draft_.goals.size()) return false;
+  if (GoalsTotal(draft_) <= 1) return Refuse("a level needs one goal at least, or its first pop wins it");
   LevelDraft next = draft_;
   next.goals.erase(next.goals.begin() + static_cast<long>(goal));
   return Accept(next);
@@ -343,7 +354,8 @@ bool LevelEditor::RemoveGoal(size_t goal) {
 bool LevelEditor::SetGoalType(size_t goal, GoalType type) {
   if (goal >= draft_.goals.size()) return false;
   for (size_t i = 0; i < draft_.goals.size(); ++i)
-    if (i != goal && draft_.goals[i].type == type) return false;
+    if (i != goal && draft_.goals[i].type == type)
+      return Refuse("the level has a " + std::string(GoalTypeName(type)) + " goal already");
   LevelDraft next = draft_;
   next.goals[goal].type = type;
   next.goals[goal].score = std::min(next.goals[goal].score, MaxScore(type));
@@ -376,11 +388,13 @@ bool LevelEditor::SetMapGoalScore(size_t map, size_t goal, int score) {
 
 bool LevelEditor::SetMap(size_t map, const std::string& id) {
   const DraftMapChoice* c = Choice(id);
-  if (map >= draft_.maps.size() || !c || (map == 0 && !c->bottom)) return false;
+  if (map >= draft_.maps.size() || !c) return false;
+  if (map == 0 && !c->bottom)
+    return Refuse("map \"" + id + "\" has no floor under the spawn point, so it cannot be the bottom map");
   LevelDraft next = draft_;
   next.maps[map].map = id;
   FitMapGoals(next, map);
-  if (GoalsTotal(next) == 0) return false;
+  if (GoalsTotal(next) == 0) return Refuse("the level would have no goal left");
   return Accept(next);
 }
 
@@ -397,15 +411,17 @@ bool LevelEditor::AddMapOnTop(const std::string& id) {
 }
 
 bool LevelEditor::RemoveMap(size_t map) {
-  if (map >= draft_.maps.size() || draft_.maps.size() <= 1) return false;
+  if (map >= draft_.maps.size()) return false;
+  if (draft_.maps.size() <= 1) return Refuse("a level needs one map at least");
   LevelDraft next = draft_;
   next.maps.erase(next.maps.begin() + static_cast<long>(map));
   if (map == 0) {
     const DraftMapChoice* c = Choice(next.maps[0].map);
-    if (!c || !c->bottom) return false;
+    if (!c || !c->bottom)
+      return Refuse("map \"" + next.maps[0].map + "\" above has no floor under the spawn point, so it cannot be the bottom map");
     FitMapGoals(next, 0);
   }
-  if (GoalsTotal(next) == 0) return false;
+  if (GoalsTotal(next) == 0) return Refuse("the level would have no goal left");
   return Accept(next);
 }
 

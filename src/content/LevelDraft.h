@@ -82,6 +82,9 @@ class LevelEditor {
   // keeps one bubble at least and at most 500.
   bool SetRecipeCount(size_t map, BubbleType colour, int count);
   int RecipeCount(size_t map, BubbleType colour) const;
+  // Why the last edit that was refused was (empty when it was a bound reached, as a count at 0).
+  const std::string& Refusal() const { return refusal_; }
+  void ForgetRefusal() { refusal_.clear(); }
 
   // The level as levels.json writes one element of "levels".
   std::string Text() const;
@@ -101,6 +104,7 @@ class LevelEditor {
  private:
   LevelEditor() = default;
   bool Accept(const LevelDraft& next);
+  bool Refuse(const std::string& why);
   void FitMapGoals(LevelDraft& d, size_t map) const;
   int GoalsTotal(const LevelDraft& d) const;
 
@@ -110,6 +114,7 @@ class LevelEditor {
   StarThresholds fileStars_;
   std::vector<DraftMapChoice> choices_;
   LevelDraft draft_;
+  std::string refusal_;
 };
 
 // The win-rate band of a level: its own from difficulty.json in the content folder when it

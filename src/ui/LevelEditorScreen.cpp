@@ -218,7 +218,12 @@ std::string LevelEditorScreen::BandLine(const BotVerdict& v, const DifficultyBan
 
 void LevelEditorScreen::Edit(const std::function<bool(LevelEditor&)>& edit) {
   if (!host.editor) return;
-  if (!edit(*host.editor)) Audio::Play(Sound::Lose, 0.3f);
+  host.editor->ForgetRefusal();
+  if (!edit(*host.editor)) {
+    Audio::Play(Sound::Lose, 0.3f);
+    const std::string& why = host.editor->Refusal();
+    if (!why.empty()) status_ = "Not taken: " + why;
+  }
   verdict_.reset();  // the verdict was of the level before
   dirty_ = true;
 }

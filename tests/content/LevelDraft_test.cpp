@@ -143,6 +143,29 @@ TEST(LevelDraft, EveryEditKeepsALevelTheLoaderAccepts) {
   }
 }
 
+TEST(LevelDraft, ARefusedEditSaysWhy) {
+  struct Case {
+    int level;
+    std::function<bool(LevelEditor&)> edit;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {1, [](LevelEditor& e) { return e.RemoveGoal(0); }, "a level needs one goal at least"},
+      {1, [](LevelEditor& e) { return e.AddGoal(GoalType::Blue); }, "the level has a Blue goal already"},
+      {1, [](LevelEditor& e) { return e.SetMap(0, "shelf"); }, "map \"shelf\" has no floor under the spawn point"},
+      {1, [](LevelEditor& e) { return e.RemoveMap(0); }, "a level needs one map at least"},
+      {4, [](LevelEditor& e) { return e.RemoveMap(0); }, "map \"shelf\" above has no floor"},
+      {1, [](LevelEditor& e) { return e.SetStars({0.5f, 0.5f}); }, "below three's"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    TempDir scratch;
+    LevelEditor e = OpenLevel(scratch, c.level);
+    EXPECT_FALSE(c.edit(e));
+    EXPECT_NE(e.Refusal().find(c.says), std::string::npos) << e.Refusal();
+  }
+}
+
 TEST(LevelDraft, WarningsLandOnTheFieldTheyName) {
   TempDir scratch;
   LevelEditor e = OpenLevel(scratch, 4);
