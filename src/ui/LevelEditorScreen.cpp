@@ -441,17 +441,17 @@ void LevelEditorScreen::Build() {
   EdText(layer, "PadlocksCaption", {-250, -88}, map.goals.empty() ? "NO PADLOCK GOALS" : "PADLOCK GOALS", 16, kEdCaption,
        TextAlign::Left);
   for (size_t g = 0; g < map.goals.size(); ++g) {
-    const float x = -110 + static_cast<float>(g) * 150;
+    const float x = -160 + static_cast<float>(g) * 160;
     const std::string n = "Padlock" + std::to_string(g);
     const AuthoredGoal goal = map.goals[g];
-    EdButton(layer, n + "Kind", {x - 44, -122}, {46, 46}, "", 10, EdSpriteOf(goal.type),
+    EdButton(layer, n + "Kind", {x - 40, -122}, {44, 44}, "", 10, EdSpriteOf(goal.type),
            edit([m, g, goal](LevelEditor& x) { return x.SetMapGoalType(m, g, EdNextKind(goal.type)); }));
-    EdButton(layer, n + "Down", {x + 2, -122}, {34, 34}, "-", 22, kEdBlue, edit([m, g](LevelEditor& x) {
+    EdButton(layer, n + "Down", {x, -122}, {30, 34}, "-", 22, kEdBlue, edit([m, g](LevelEditor& x) {
              const int now = x.Draft().maps[m].goals[g].score;
              return x.SetMapGoalScore(m, g, now - EdStepOf(now - 1));
            }));
-    EdText(layer, n + "Score", {x + 40, -122}, std::to_string(goal.score), 22);
-    EdButton(layer, n + "Up", {x + 78, -122}, {34, 34}, "+", 22, kEdBlue, edit([m, g](LevelEditor& x) {
+    EdText(layer, n + "Score", {x + 34, -122}, std::to_string(goal.score), 22);
+    EdButton(layer, n + "Up", {x + 68, -122}, {30, 34}, "+", 22, kEdBlue, edit([m, g](LevelEditor& x) {
              const int now = x.Draft().maps[m].goals[g].score;
              return x.SetMapGoalScore(m, g, now + EdStepOf(now));
            }));
@@ -500,6 +500,14 @@ void LevelEditorScreen::Build() {
     for (size_t i = 0; i < lines.size(); ++i)
       EdText(actions, "Verdict" + std::to_string(i), {0, 8 - static_cast<float>(i) * 21}, lines[i], 17);
     EdText(actions, "Band", {0, -36}, BandLine(*verdict_, BandOf(e.ContentDir(), d.level)), 16, kEdCaption);
+  }
+  if (!verdict_) {
+    // What the bot's win rate should be, before it is asked.
+    const DifficultyBand band = BandOf(e.ContentDir(), d.level);
+    EdText(actions, "Band", {0, -10},
+           "THE BOT'S WIN RATE BELONGS IN [" + EdShare(band.min) + ", " + EdShare(band.max) + "]" +
+               (band.own ? " (the level's own)" : ""),
+           16, kEdCaption);
   }
   const std::vector<std::string> said = EdWrap(status_, 15, kEdIssueWidth, 2);
   for (size_t i = 0; i < said.size(); ++i)
