@@ -3,13 +3,16 @@
 // Everything is read from the game's own state (fizz_state, fizz_editor_state), never guessed
 // from pixels. Screenshots of the editor with the verdict and of the draft's play go to OUT_DIR.
 //
-// Usage: node editor.mjs WEB_DIR OUT_DIR    (tests/web/editor.sh sets it up)
+// EXPECT, when given, is the desktop's verdict on the same draft ("wins threeStars bestMovesLeft"
+// of the playtest's plays of it): the page's bot must give exactly that, play for play.
+//
+// Usage: node editor.mjs WEB_DIR OUT_DIR [EXPECT]    (tests/web/editor.sh sets it up)
 import { mkdirSync, mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { runOnPage } from './page.mjs';
 
-const [webDir, outDir] = process.argv.slice(2);
+const [webDir, outDir, expect] = process.argv.slice(2);
 if (!webDir || !outDir) {
   console.error('usage: node editor.mjs WEB_DIR OUT_DIR');
   process.exit(2);
@@ -17,8 +20,9 @@ if (!webDir || !outDir) {
 mkdirSync(outDir, { recursive: true });
 const kWaitMs = Number(process.env.FIZZ_WEB_WAIT_MS || 60000);
 const kBotWaitMs = Number(process.env.FIZZ_WEB_BOT_WAIT_MS || 240000);
-const kLevel = 4;
-const kBotPlays = 4;
+// A level with padlocks whose plays differ from seed to seed (tests/web/editor.sh plays the same).
+const kLevel = 15;
+const kBotPlays = 8;
 
 const game = (page) => page.evaluate(() =>
   (typeof Module !== 'undefined' && Module.calledRun) ? JSON.parse(Module.ccall('fizz_state', 'string', [], [])) : null);
@@ -80,6 +84,11 @@ await runOnPage('editor', webDir, 'fizz-editor-', async (page, origin) => {
   if (e.verdict.plays !== kBotPlays) throw new Error(`the verdict counts ${e.verdict.plays} plays, not ${kBotPlays}`);
   console.log(`verdict after ${Date.now() - asked} ms (${frames} frames at once; 10 page frames took ${Math.round(ticking)} ms while it played): ${e.verdict.line}`);
   if (!/WIN \d+ %/.test(e.verdict.line)) throw new Error(`no win rate in "${e.verdict.line}"`);
+  if (expect) {
+    const got = `${e.verdict.wins} ${e.verdict.threeStars} ${e.verdict.bestMovesLeft}`;
+    if (got !== expect) throw new Error(`the page's bot gave "${got}", the desktop's playtest "${expect}"`);
+    console.log(`the desktop's playtest of the same draft gave the same: ${expect}`);
+  }
   await new Promise((r) => setTimeout(r, 300));
   await page.screenshot({ path: join(outDir, 'editor-verdict.png') });
 
