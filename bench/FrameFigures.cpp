@@ -84,13 +84,24 @@ void FrameAgainstRawStep(FigureTable& table) {
     }
   };
   keepAwake(ours, true);
-  keepAwake(*copy, true);
   for (const Ref<Bubble>& ref : BuiltScene().pool->Bubbles())
     if (Bubble* b = ref.Get()) b->bubbleRigidbody->WakeUp();  // tells the layer, which did not see the native calls
-  const Paired awake = Interleave(41, 60, frame, bare(*copy));
-  const int awakeBodies = AwakeBodies(ours), awakeCopy = AwakeBodies(*copy);
+  // The baseline for a step Box2D must take is the world Box2D alone played through the same
+  // level start: the same bodies and fixtures made and destroyed in the same order, its
+  // contacts made and ended all through a pour as the game's were, so its memory is laid out
+  // as a played world's is. A fresh copy lays its contacts out in the order Box2D walks them
+  // and steps faster than any world that has been played in, the game's or Box2D's own. The
+  // replayed bodies are put where the game's lie (the replay follows the game bit for bit only
+  // so far), kept awake as the game's are, and stepped once so that their contacts are those
+  // of the poses they now have.
+  b2World& replayed = replay.World();
+  const int unmatched = replay.MatchGame(ours);
+  replayed.Step(kDt, kVelocityIterations, kPositionIterations);
+  const Paired awake = Interleave(41, 60, frame, bare(replayed));
+  const int awakeBodies = AwakeBodies(ours), awakeCopy = AwakeBodies(replayed);
+  const std::string awakeContacts =
+      std::to_string(ours.GetContactCount()) + " contacts against " + std::to_string(replayed.GetContactCount());
   keepAwake(ours, false);
-  keepAwake(*copy, false);
   // The budget is on the awake row alone: at rest the layer leaves Box2D's step out, so the two
   // settled rows time mostly a step that is skipped, and are printed for what they show.
   table.Add({"1. frame / bare step of the game's own world (settled board)", Fixed(own.ratio), "", std::nullopt,
@@ -99,16 +110,20 @@ void FrameAgainstRawStep(FigureTable& table) {
              "frame " + Micros(fresh.a) + ", copy " + Micros(fresh.b) + " (" + copied + "). A bare world replayed through the same " +
                  "level start steps at " + Fixed(played.ratio) + " times the copy (" + Micros(played.a) +
                  "): the contacts of a world that has been played in lie scattered in memory, a new copy's in order"});
-  table.Add({"1. frame / step of the copy, every body kept awake", Fixed(awake.ratio), "<= " + Fixed(kBudget),
+  table.Add({"1. frame / step of the played copy, every body kept awake", Fixed(awake.ratio), "<= " + Fixed(kBudget),
              awake.ratio <= kBudget,
-             std::to_string(awakeBodies) + " bodies awake; frame " + Micros(awake.a) + ", copy " + Micros(awake.b) +
+             std::to_string(awakeBodies) + " bodies awake, " + awakeContacts + "; frame " + Micros(awake.a) +
+                 ", the replayed world put where the game's bodies lie " + Micros(awake.b) +
                  ". At rest the layer leaves Box2D's step out (nothing in it can move), which is why the frame " +
                  "above costs less than a bare step"});
-  // The copy is the game's world: the same bodies, all of them awake on both sides.
-  const bool sameBodies = ours.GetBodyCount() == copy->GetBodyCount() && awakeBodies == awakeCopy && awakeBodies > 0;
-  table.Add({"1. awake frame and copy: the same bodies, all awake", sameBodies ? "yes" : "no", "yes", sameBodies,
-             "bodies " + std::to_string(ours.GetBodyCount()) + " / " + std::to_string(copy->GetBodyCount()) + ", awake " +
-                 std::to_string(awakeBodies) + " / " + std::to_string(awakeCopy),
+  // The replayed copy is the game's world: the same bodies, each matched, all of them awake on
+  // both sides.
+  const bool sameBodies =
+      ours.GetBodyCount() == replayed.GetBodyCount() && unmatched == 0 && awakeBodies == awakeCopy && awakeBodies > 0;
+  table.Add({"1. awake frame and played copy: the same bodies, all awake", sameBodies ? "yes" : "no", "yes", sameBodies,
+             "bodies " + std::to_string(ours.GetBodyCount()) + " / " + std::to_string(replayed.GetBodyCount()) +
+                 " (unmatched " + std::to_string(unmatched) + "), awake " + std::to_string(awakeBodies) + " / " +
+                 std::to_string(awakeCopy),
              false, true});
 }
 

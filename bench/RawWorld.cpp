@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/Physics.h"
 #include "platform/PhysicsProbe.h"
@@ -482,6 +483,24 @@ uint64_t RawReplay::Poses() const {
   for (size_t id = 0; id < bodies_.size(); ++id)
     if (const b2Body* b = bodies_[id]) hash.Add(static_cast<int>(id), b->GetPosition(), b->GetAngle());
   return hash.Value();
+}
+
+int RawReplay::MatchGame(b2World& game) {
+  int unmatched = 0;
+  for (b2Body* g = game.GetBodyList(); g; g = g->GetNext()) {
+    auto it = rec_.seen_->bodies.find(g);
+    b2Body* b = it == rec_.seen_->bodies.end() ? nullptr : bodies_[static_cast<size_t>(it->second.id)];
+    if (!b || b->GetType() != g->GetType()) {
+      ++unmatched;
+      continue;
+    }
+    b->SetTransform(g->GetPosition(), g->GetAngle());
+    b->SetLinearVelocity(g->GetLinearVelocity());
+    b->SetAngularVelocity(g->GetAngularVelocity());
+    b->SetSleepingAllowed(g->IsSleepingAllowed());
+    b->SetAwake(g->IsAwake());
+  }
+  return unmatched + std::abs(world_->GetBodyCount() - game.GetBodyCount());
 }
 
 RawReplay::RawReplay(const PlayRecording& recording)

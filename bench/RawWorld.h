@@ -75,6 +75,11 @@ class RawReplay {
   b2World& World() { return *world_; }
   // The poses of the bodies as PlayRecording::FinalPoses takes them.
   uint64_t Poses() const;
+  // Puts every body where the game's own is now, at its speed and with its sleep state: the
+  // world keeps the memory its play left it (its bodies, fixtures and contacts made and ended
+  // in the order the game's were), while its bodies lie as the game's do. The game's world
+  // must be the one recorded; the number of its bodies without a match here (0 when all did).
+  int MatchGame(b2World& game);
 
  private:
   const PlayRecording& rec_;
