@@ -277,6 +277,36 @@ TEST_F(Board, ASettledBoardWithNoMoveIsReshuffledIntoOne) {
   EXPECT_EQ(SessionStats::Get().reshuffles, 1);
 }
 
+// The check of a board at rest keeps the pair of touching bubbles that answered it last; a move
+// that breaks the pair apart, with no bubble made or taken, must still bring the shuffle.
+struct PairMove {
+  const char* name;
+  Vec2 secondRedTo;
+  int reshuffles;
+};
+void PrintTo(const PairMove& m, std::ostream* os) { *os << m.name; }
+
+class BoardPairMoved : public Board, public ::testing::WithParamInterface<PairMove> {};
+
+TEST_P(BoardPairMoved, TheLastPairFoundStandsOnlyWhileItStillTouches) {
+  Place(BubbleType::Red, {-3, -6});
+  Bubble* second = Place(BubbleType::Red, {-2.1f, -6});
+  Place(BubbleType::Blue, {0, -6});
+  Place(BubbleType::Green, {3, -6});
+  Seconds(1.5f);  // at rest, and the pair found
+  ASSERT_EQ(SessionStats::Get().reshuffles, 0);
+  second->Object().SetPosition({GetParam().secondRedTo.x, GetParam().secondRedTo.y, 0});
+  Seconds(0.5f);
+  EXPECT_EQ(SessionStats::Get().reshuffles, GetParam().reshuffles);
+  EXPECT_FALSE(BuiltScene().game->IsFinished());
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, BoardPairMoved,
+                         ::testing::Values(PairMove{"PulledClearOfEveryBubble", {1.5f, -6}, 1},
+                                           PairMove{"NudgedStillTouching", {-2.2f, -6}, 0},
+                                           PairMove{"MovedOntoTheBlue", {0.9f, -6}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Said once on standard error; the game's log shows only the loss as any other.
 bool SaidNoMoves(const std::vector<std::string>& log, const std::vector<std::string>& diagnostics) {
   static const std::string sentence = "No moves possible: the level is lost";
