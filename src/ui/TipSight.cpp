@@ -29,8 +29,11 @@ std::vector<Bubble*> Members(const Sight& s, const Group& group) {
   std::vector<Bubble*> members;
   PoolingManager* pool = s.pool;
   if (!pool || !group.tapped) return members;
+  // The guide reads its lit group again a few times a second while the heap moves: a group is
+  // a handful of bubbles, so the ones seen are looked for in a list of them, without a tree
+  // made for each read.
   std::vector<Bubble*> stack{group.tapped};
-  std::set<Bubble*> seen{group.tapped};
+  std::vector<Bubble*> seen{group.tapped};
   std::vector<Collider*> found;
   const LayerMask mask = s.gm->bubbleController->bubbleLayer;
   while (!stack.empty()) {
@@ -41,7 +44,10 @@ std::vector<Bubble*> Members(const Sight& s, const Group& group) {
     Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, mask, found);
     for (Collider* c : found) {
       Bubble* n = pool->GetBubble(c->Object().Id());
-      if (n && n->type == group.type && !n->IsExplosive() && seen.insert(n).second) stack.push_back(n);
+      if (!n || n->type != group.type || n->IsExplosive() || std::find(seen.begin(), seen.end(), n) != seen.end())
+        continue;
+      seen.push_back(n);
+      stack.push_back(n);
     }
   }
   return members;
