@@ -81,17 +81,24 @@ target_link_libraries(fizzwhirl PRIVATE fizz_page_cold)
 # list goes through a file because CMake mangles the '$' of their names in link options.
 file(WRITE ${CMAKE_BINARY_DIR}/library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]")
 set_target_properties(fizzwhirl PROPERTIES OUTPUT_NAME index SUFFIX ".html"
-  RUNTIME_OUTPUT_DIRECTORY ${FIZZ_WEB_OUT} LINK_DEPENDS "${FIZZ_WEB_DIR}/shell.html;${FIZZ_WEB_DIR}/pre.js;${FIZZ_FONTS}")
+  RUNTIME_OUTPUT_DIRECTORY ${FIZZ_WEB_OUT} LINK_DEPENDS "${FIZZ_WEB_DIR}/shell.html;${FIZZ_WEB_DIR}/pre.js;${FIZZ_WEB_DIR}/phone.js;${FIZZ_FONTS}")
 # The whole module is linked for size as well (the optimiser's -Os over the compiled code):
 # tools/web/figures.sh shows the frame no slower for it.
 target_link_options(fizzwhirl PRIVATE -Os
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
-  -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+  -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay,_fizz_safe_area -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
   -lidbfs.js "SHELL:--shell-file ${FIZZ_WEB_DIR}/shell.html" "SHELL:--pre-js ${FIZZ_WEB_DIR}/pre.js"
+  "SHELL:--pre-js ${FIZZ_WEB_DIR}/phone.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
+
+# Installable and playable offline: the icons, the manifest and the service worker, whose version
+# is the hash of the files just linked.
+add_custom_command(TARGET fizzwhirl POST_BUILD
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/web/offline.py ${FIZZ_WEB_DIR} ${FIZZ_WEB_OUT} VERBATIM)
+set_property(TARGET fizzwhirl APPEND PROPERTY LINK_DEPENDS "${FIZZ_WEB_DIR}/sw.js;${FIZZ_WEB_DIR}/manifest.webmanifest")
 
 # The frame figures of bench/ in a page of their own (not built by default): the game's frame
 # against a bare Box2D step of the same bodies, in the same browser.
