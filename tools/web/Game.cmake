@@ -70,7 +70,7 @@ foreach(target fizz_page_cold fizzwhirl)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_include_directories(${target} SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/headers)
   target_precompile_headers(${target} PRIVATE ${FIZZ_PAGE_PCH})
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions -flto)
   target_compile_definitions(${target} PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
     FIZZ_BUILD_ASSETS="/engine")
   target_link_libraries(${target} PRIVATE SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static box2d::box2d)
@@ -82,9 +82,10 @@ target_link_libraries(fizzwhirl PRIVATE fizz_page_cold)
 file(WRITE ${CMAKE_BINARY_DIR}/library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]")
 set_target_properties(fizzwhirl PROPERTIES OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${FIZZ_WEB_OUT} LINK_DEPENDS "${FIZZ_WEB_DIR}/shell.html;${FIZZ_WEB_DIR}/pre.js;${FIZZ_WEB_DIR}/phone.js;${FIZZ_FONTS}")
-# The whole module is linked for size as well (the optimiser's -Os over the compiled code):
-# tools/web/figures.sh shows the frame no slower for it.
-target_link_options(fizzwhirl PRIVATE -Os
+# The whole module is optimised at the link for size, across files (-flto, -Oz), with the small
+# allocator: 49 KB off the gzipped page, and tools/web/figures.sh shows the frame no slower for it
+# (the files compiled at -O3 keep their speed; docs/web.md has the figures).
+target_link_options(fizzwhirl PRIVATE -Oz -sMALLOC=emmalloc -flto
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
   -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay,_fizz_safe_area -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
@@ -111,14 +112,16 @@ add_executable(fizzwhirl_figures EXCLUDE_FROM_ALL ${FIZZ_FIGURES_SOURCES} ${CMAK
 add_dependencies(fizzwhirl_figures fizz_web_fonts)
 target_include_directories(fizzwhirl_figures PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench ${CMAKE_SOURCE_DIR}/tests)
 target_include_directories(fizzwhirl_figures SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/headers)
-target_compile_options(fizzwhirl_figures PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
+target_compile_options(fizzwhirl_figures PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions -flto)
 target_compile_definitions(fizzwhirl_figures PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
   FIZZ_BUILD_ASSETS="/engine")
 target_link_libraries(fizzwhirl_figures PRIVATE fizz_page_cold SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static
   box2d::box2d)
+# The page's files are compiled a folder at a time (their own entries are not compiled alone).
+fizz_join_folders(fizzwhirl_figures)
 set_target_properties(fizzwhirl_figures PROPERTIES OUTPUT_NAME figures SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/build/web-figures)
-target_link_options(fizzwhirl_figures PRIVATE -Os
+target_link_options(fizzwhirl_figures PRIVATE -Oz -sMALLOC=emmalloc -flto
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
