@@ -175,7 +175,6 @@ void HudLayout::LayOutSide(Screen::Insets inset) {
     Place(node, {0.5f, 0.5f}, {0, y});
     y -= kSideBoosterSpacing;
   }
-  Restore(TipCard(), {0, 0});
   if (const Kept* card = Built(TipCard())) Place(TipCard(), card->anchor, {card->at.x, -(inset.top + kSideCardDrop)});
   Restore(gamePanel);
 }

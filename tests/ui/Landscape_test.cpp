@@ -25,11 +25,12 @@ struct Shape {
   bool side;          // the HUD beside the board
   float minSpacing;   // bubble centres at least this many pixels apart
 };
-// A phone upright and on its side (CSS pixels at a ratio of 1), small and large, and two desktop
-// windows. A phone on its side is where bubbles used to shrink to 22 pixels.
+// A phone upright and on its side (CSS pixels at a ratio of 1), small and large, and desktop
+// windows, two of them squat and upright, where the panel once met the bar. A phone on its side
+// is where bubbles used to shrink to 22 pixels.
 constexpr Shape kShapes[] = {
-    {390, 844, false, 36}, {360, 640, false, 35}, {844, 390, true, 36},
-    {640, 360, true, 33},  {1280, 720, true, 60}, {800, 600, true, 36},
+    {390, 844, false, 36}, {360, 640, false, 35}, {844, 390, true, 36}, {640, 360, true, 33},
+    {1280, 720, true, 60}, {800, 600, true, 36},  {540, 720, false, 36}, {600, 600, false, 33},
 };
 
 json State() { return json::parse(StateReport()); }
