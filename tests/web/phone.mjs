@@ -181,6 +181,22 @@ try {
     console.log(`${shape.w}x${shape.h}: the bar keeps clear of the unsafe edges ${JSON.stringify(edges)}`);
   }
 
+  // A page that has its unsafe edges from the start (no resize to tell of them) hands them over
+  // as the game starts; and since a replay does not carry them, the recording ends.
+  const notched = await browser.newPage();
+  const notchedLines = [];
+  notched.on('console', (m) => notchedLines.push(m.text()));
+  await notched.setViewport(viewport(kShapes[0]));
+  await notched.evaluateOnNewDocument(() => document.addEventListener('DOMContentLoaded', () =>
+    document.documentElement.style.setProperty('--safe-top', '47px')));
+  s = await load(notched, `${origin}/?seed=1&mute`);
+  s = await waitState(notched, 'the notch in the game from the start', (t) =>
+    Math.abs(t.layout.insets.top - 47 * kRatio) < 0.5 && t.layout.bar.top >= 47 * kRatio - 0.5);
+  await waitState(notched, 'the recording ended', () =>
+    notchedLines.some((l) => l.includes('the screen has unsafe edges, which a replay does not carry')));
+  await notched.close();
+  console.log('390x844 with a notch from the start: the bar below it, the recording ended');
+
   // Installable: a manifest with both icons, each a PNG of its size.
   const manifest = await page.evaluate(async () => {
     const link = document.querySelector('link[rel=manifest]');
