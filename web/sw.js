@@ -7,9 +7,10 @@ var CACHE = 'fizzwhirl-' + VERSION;
 var FILES = @FILES@;
 
 self.addEventListener('install', function (event) {
-  // cache: 'reload': the files of this build from the server, not from the browser's cache.
+  // cache: 'no-cache': each file asked of the server again, so that none is an older build's
+  // left in the browser's cache; a file the page has just loaded comes back as "not modified".
   event.waitUntil(caches.open(CACHE).then(function (cache) {
-    return cache.addAll(FILES.map(function (f) { return new Request(f, { cache: 'reload' }); }));
+    return cache.addAll(FILES.map(function (f) { return new Request(f, { cache: 'no-cache' }); }));
   }).then(function () { return self.skipWaiting(); }));
 });
 
