@@ -1,7 +1,6 @@
 #include "ui/HudLayout.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "levels/CameraController.h"
 #include "platform/World.h"
@@ -24,6 +23,10 @@ constexpr float kSideBoosterSpacing = 76;
 // The tip card over the top of the board, where an upright screen has the empty space above
 // the heap and a landscape one has none to spare.
 constexpr float kSideCardDrop = 44;
+// The board leaves each side this much of the canvas (levels/BoardView): the bar and the
+// boosters fit with their margins.
+static_assert(kSideBarSize.x + 2 * HudLayout::kMargin <= BoardView::kSideColumn);
+static_assert(kSideBoosterBarSize.x + 2 * HudLayout::kMargin <= BoardView::kSideColumn);
 
 Vec2 ImageSize(const SceneObject& o) {
   const UIImage* image = o.Get<UIImage>();

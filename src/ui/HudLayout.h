@@ -31,7 +31,6 @@ class SlotRow : public Component {
 
 struct CanvasRect {
   float left = 0, right = 0, bottom = 0, top = 0;  // canvas pixels, 0 at the bottom
-  bool Meets(const CanvasRect& o) const { return left < o.right && o.left < right && bottom < o.top && o.bottom < top; }
 };
 
 class HudLayout : public Component {
