@@ -25,6 +25,11 @@
     Module.ccall('fizz_safe_area', null, ['number', 'number', 'number', 'number'], edges);
   }
   Module.fizzSendSafeArea = function () { sent = ''; sendSafeArea(); };
+  // The page's own links in the corner keep clear of the same edges.
+  var corner = document.createElement('style');
+  corner.textContent = '#replays{right:calc(8px + env(safe-area-inset-right,0px))!important;' +
+    'bottom:calc(6px + env(safe-area-inset-bottom,0px))!important}';
+  document.head.appendChild(corner);
   Module.postRun = Module.postRun || [];
   Module.postRun.push(sendSafeArea);
   window.addEventListener('resize', sendSafeArea);
