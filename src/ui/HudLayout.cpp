@@ -138,7 +138,7 @@ void HudLayout::LayOut() {
 }
 
 void HudLayout::LayOutTop(Screen::Insets inset) {
-  for (ObjRef node : {bar, levelCaption, levelText, movesCaption, moveText, goalRow, pauseButton}) Restore(node);
+  for (ObjRef node : {levelCaption, levelText, movesCaption, moveText, goalRow, pauseButton}) Restore(node);
   Restore(bar, {0, -inset.top});
   Restore(TipCard(), {0, -inset.top});
   Restore(boosterBar, {0, inset.bottom});
