@@ -53,7 +53,7 @@ class EditorRun : public GameFixture {
     for (int i = 0; i < 600 && Scenes::ActiveName() != name; ++i) Frames(1);
     ASSERT_EQ(Scenes::ActiveName(), name);
   }
-  const LevelDraft& Draft() { return LevelEditorScreen::Instance.Get()->host.editor->Draft(); }
+  const LevelDraft& Draft() { return EditorScreen()->host.editor->Draft(); }
 };
 
 TEST_F(EditorRun, ADraftIsPlayedInFilesOfItsOwnAndTheEditorComesBack) {
@@ -64,9 +64,9 @@ TEST_F(EditorRun, ADraftIsPlayedInFilesOfItsOwnAndTheEditorComesBack) {
   Tap("PlayButton");
   FramesUntilScene("Game");
   Frames(2);
-  ASSERT_NE(GameManager::Instance, nullptr);
-  EXPECT_EQ(GameManager::Instance->level, kPadlockLevel);
-  EXPECT_EQ(LevelManager::Instance->currentLevel->GetGoals()[0]->score, 21);
+  ASSERT_NE(BuiltScene().game, nullptr);
+  EXPECT_EQ(BuiltScene().game->level, kPadlockLevel);
+  EXPECT_EQ(BuiltScene().levels->CurrentLevel()->GetGoals()[0]->score, 21);
   EXPECT_FALSE(Files::Exists(dataDir + "/UserData.json")) << "a draft's play wrote the player's record";
 
   Tap("EditorReturnButton");
@@ -78,11 +78,11 @@ TEST_F(EditorRun, ADraftIsPlayedInFilesOfItsOwnAndTheEditorComesBack) {
   Frames(2);
   EXPECT_EQ(Preferences::DataDir(), dataDir);
   // The game plays its own levels again, from the player's own level.
-  EXPECT_EQ(GameManager::Instance->level, 1);
+  EXPECT_EQ(BuiltScene().game->level, 1);
   EXPECT_EQ(SharedContent().levelDatabase.GetLevel(kPadlockLevel)->GetGoals()[0]->score, 20);
 
   // The level map opens it too, on the level the map rings.
-  GameManager::Instance->gameUIController->levelMap->Open();
+  BuiltScene().game->gameUIController->levelMap->Open();
   Frames(2);
   Tap("EditorButton");
   FramesUntilScene("Editor");
@@ -93,7 +93,7 @@ TEST_F(EditorRun, ADraftIsPlayedInFilesOfItsOwnAndTheEditorComesBack) {
 TEST_F(EditorRun, TheBotGivesItsVerdictOnTheDraft) {
   OpenOn(kQuickWinLevel);
   Tap("BotButton");
-  LevelEditorScreen* screen = LevelEditorScreen::Instance.Get();
+  LevelEditorScreen* screen = EditorScreen();
   ASSERT_TRUE(screen->BotRunning());
   for (int i = 0; i < 3000 && screen->BotRunning(); ++i) {
     Frames(1);
