@@ -127,6 +127,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       out.headless = true;
       continue;
     }
+    if (name == "--autoplay-share") {
+      out.autoplayShare = true;
+      continue;
+    }
     if (name != "--data-dir" && name != "--window" && name != "--seed" && name != "--plays" &&
         name != "--body-digests" && name != "--record" && name != "--replay")
       return Refuse(name.c_str(), "not an option of the page");
@@ -226,10 +230,15 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                         ->excludes(replayOpt)
                         ->excludes(playtestOpt)
                         ->excludes(mergeOpt);
+  app.add_option("--share-page", out.sharePage, "the page's address a challenge link made in this run opens")
+      ->type_name("URL")
+      ->capture_default_str();
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
   auto* tapsOpt = app.add_option("--autoplay-taps", taps)->group("");
   app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
   app.add_flag("--autoplay-careless", out.autoplayCareless)->group("");
+  // The built-in player presses SHARE at each win before NEXT: for the tests of challenge links.
+  app.add_flag("--autoplay-share", out.autoplayShare)->group("");
   auto* digestsOpt = app.add_option("--body-digests", bodyDigests,
       "every N frames, print a digest of every body's position and angle on standard error")->type_name("N");
   app.add_flag("--version", version, "print the version and exit");
