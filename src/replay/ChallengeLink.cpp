@@ -1,5 +1,6 @@
 #include "replay/ChallengeLink.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -283,7 +284,9 @@ std::string EncodeChallenge(const Challenge& c) {
 
 bool LooksLikeChallengeLink(std::string_view text) {
   text = Trim(text);
-  return text.find(kQueryKey) != std::string_view::npos || (!text.empty() && text.front() != '{');
+  if (text.find(kQueryKey) != std::string_view::npos) return true;
+  // A bare payload: the link's alphabet alone, which no JSON text is.
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return AlphabetIndex(c) >= 0; });
 }
 
 Result<Challenge> DecodeChallenge(std::string_view link) {
