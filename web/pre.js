@@ -6,6 +6,7 @@
 (function () {
   var args = ['--data-dir', '/data'];
   var replaySource = null;
+  var challenge = null;
   var canvas = Module.canvas || document.getElementById('canvas');
   var box = canvas.getBoundingClientRect();
   args.push('--window', Math.max(64, Math.round(box.width)) + 'x' + Math.max(64, Math.round(box.height)));
@@ -18,21 +19,28 @@
       args.push('--' + key, value);
     } else if (key === 'replay') {
       replaySource = value;
-    } else if (key === 'autoplay' || key === 'mute' || key === 'headless') {
+    } else if (key === 'challenge') {
+      challenge = value;
+    } else if (key === 'autoplay' || key === 'mute' || key === 'headless' || key === 'autoplay-share') {
       if (value === '' || value === '1' || value === 'true') args.push('--' + key);
     } else {
-      console.warn('fizzwhirl: the address names an unknown option "' + key + '" (known: seed, autoplay, plays, mute, headless, body-digests, replay)');
+      console.warn('fizzwhirl: the address names an unknown option "' + key + '" (known: seed, autoplay, plays, mute, headless, body-digests, replay, challenge)');
     }
   });
   var replayFile = '/replays/play.json', recordFile = '/replays/last.json';
-  if (replaySource !== null) args.push('--replay', replayFile);
+  // A challenge link is played as a replay is, checked by what it claims.
+  var challengeFile = '/replays/challenge.link';
+  Module.fizzChallenge = challenge !== null;
+  if (challenge !== null) args.push('--replay', challengeFile);
+  else if (replaySource !== null) args.push('--replay', replayFile);
   else args.push('--record', recordFile);
   Module.arguments = args;
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     FS.mkdir('/replays');
-    if (replaySource !== null) {
+    if (challenge !== null) FS.writeFile(challengeFile, '?challenge=' + challenge);
+    else if (replaySource !== null) {
       // A file opened from the page waits in the session's storage; anything else is an address.
       addRunDependency('fizz-replay');
       var text = replaySource === 'file' ? Promise.resolve(sessionStorage.getItem('fizz-replay'))
@@ -135,9 +143,52 @@
     });
   });
   Module.fizzReplayVerdict = function (r) {
-    verdict.textContent = (r.status === 0 ? 'Replay checked: ' : r.status === 1 ? 'Replay differs: ' : 'Replay refused: ') +
-      r.message;
+    verdict.textContent = Module.fizzChallenge ? 'Challenge ' + r.message
+      : (r.status === 0 ? 'Replay checked: ' : r.status === 1 ? 'Replay differs: ' : 'Replay refused: ') + r.message;
     verdict.style.background = r.status === 0 ? 'rgba(30,120,60,0.9)' : 'rgba(150,30,30,0.9)';
     verdict.style.display = '';
+  };
+})();
+
+// The game's SHARE button after a win: the challenge link, on this page's own address, copied
+// when the browser lets the page and shown in a band to copy by hand either way.
+(function () {
+  var band = null, field = null, note = null;
+  var make = function () {
+    band = document.createElement('div');
+    band.id = 'share';
+    band.style.cssText = 'position:fixed;left:0;right:0;top:0;padding:8px;font:14px sans-serif;color:#fff;' +
+      'background:rgba(27,31,59,0.92);display:flex;gap:8px;align-items:center';
+    note = document.createElement('span');
+    field = document.createElement('input');
+    field.id = 'share-link';
+    field.readOnly = true;
+    field.addEventListener('focus', function () { field.select(); });
+    field.style.cssText = 'flex:1;min-width:0;font:12px monospace';
+    var close = document.createElement('button');
+    close.textContent = '\u00d7';
+    close.addEventListener('click', function () { band.style.display = 'none'; });
+    band.appendChild(note);
+    band.appendChild(field);
+    band.appendChild(close);
+    document.body.appendChild(band);
+  };
+  Module.fizzShare = function (payload, error) {
+    if (!band) make();
+    band.style.display = 'flex';
+    if (!payload) {
+      note.textContent = 'No link: ' + error;
+      field.style.display = 'none';
+      Module.fizzSharedLink = null;
+      return;
+    }
+    var link = location.origin + location.pathname + '?challenge=' + payload;
+    Module.fizzSharedLink = link;
+    field.style.display = '';
+    field.value = link;
+    note.textContent = 'Challenge link:';
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(link).then(function () { note.textContent = 'Copied:'; }, function () {});
+    }
   };
 })();
