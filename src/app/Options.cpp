@@ -214,7 +214,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                         ->type_name("FILE")
                         ->excludes(playtestOpt)
                         ->excludes(mergeOpt);
-  auto* replayOpt = app.add_option("--replay", out.replay, "play a replay back and check it; exit 1 when it differs")
+  auto* replayOpt = app.add_option("--replay", out.replay, "play a replay or a challenge link (the address, or a file of it) back and check it; exit 1 when it differs")
                         ->type_name("FILE")
                         ->excludes(recordOpt)
                         ->excludes(playtestOpt)
@@ -224,7 +224,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                      "check a content folder strictly, warnings as errors; exit 1 listing every fault, 0 when clean")
           ->type_name("DIR");
   auto* verifyOpt = app.add_option("--verify-replays", out.verifyReplays,
-                                   "check every replay (*.json) of a folder headless; exit 1 at the first that differs")
+                                   "check every replay (*.json) and challenge link (*.link) of a folder headless; exit 1 at the first that differs")
                         ->type_name("DIR")
                         ->excludes(recordOpt)
                         ->excludes(replayOpt)

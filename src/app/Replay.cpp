@@ -165,26 +165,40 @@ Result<std::string> ReplayRecorder::ChallengeOfLastWin() const {
   return payload;
 }
 
+namespace {
+// The desktop's share: the link printed, and written beside the replay. The page shows its own.
+#ifndef __EMSCRIPTEN__
+void ShareOnDesktop(const ReplayRecorder& recorder, const Options& options) {
+  auto payload = recorder.ChallengeOfLastWin();
+  if (!payload) {
+    std::cerr << "share: " << payload.Error() << "\n";
+    return;
+  }
+  const std::string link = options.sharePage + "?challenge=" + *payload;
+  std::cout << "share: " << link << std::endl;
+  std::string file = options.record;
+  if (file.size() > 5 && file.compare(file.size() - 5, 5, ".json") == 0) file.resize(file.size() - 5);
+  file += "-level-" + std::to_string(SessionStats::Get().lastWin.level) + ".link";
+  if (Result<void> r = WriteOutputText(file, link + "\n"); !r)
+    std::cerr << "share: " << r.Error() << "\n";
+  else
+    std::cerr << "share: the link is in " << file << "\n";
+}
+#endif
+}  // namespace
+
 void OfferShare(ReplayRecorder& recorder, const Options& options) {
+#ifdef __EMSCRIPTEN__
+  (void)options;
   SharePlay::SetHandler([&recorder] { return recorder.Recording(); },
-                        [&recorder, record = options.record, page = options.sharePage] {
+                        [&recorder] {
                           auto payload = recorder.ChallengeOfLastWin();
-                          if (Page::ShareChallenge(payload ? *payload : std::string(), payload ? std::string() : payload.Error()))
-                            return;
-                          if (!payload) {
-                            std::cerr << "share: " << payload.Error() << "\n";
-                            return;
-                          }
-                          const std::string link = page + "?challenge=" + *payload;
-                          std::cout << "share: " << link << std::endl;
-                          std::string file = record;
-                          if (file.size() > 5 && file.compare(file.size() - 5, 5, ".json") == 0) file.resize(file.size() - 5);
-                          file += "-level-" + std::to_string(SessionStats::Get().lastWin.level) + ".link";
-                          if (Result<void> r = WriteOutputText(file, link + "\n"); !r)
-                            std::cerr << "share: " << r.Error() << "\n";
-                          else
-                            std::cerr << "share: the link is in " << file << "\n";
+                          Page::ShareChallenge(payload ? *payload : std::string(), payload ? std::string() : payload.Error());
                         });
+#else
+  SharePlay::SetHandler([&recorder] { return recorder.Recording(); },
+                        [&recorder, options] { ShareOnDesktop(recorder, options); });
+#endif
 }
 
 void WithdrawShare() { SharePlay::SetHandler(nullptr, nullptr); }

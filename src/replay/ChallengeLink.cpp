@@ -319,28 +319,30 @@ Result<Challenge> DecodeChallenge(std::string_view link) {
   ReplayData& p = c.play;
   Reader r(body.substr(1));
   const auto cut = [] { return Fail("damaged: it ends early"); };
+  const auto impossible = [](const std::string& why) { return Fail("the play in it is impossible: " + why); };
   uint64_t digest, v[7];
   if (!r.Text(p.game, 64) || !r.Fixed(digest, 8) || !r.Varint(p.seed)) return cut();
   for (uint64_t& x : v)
     if (!r.Varint(x)) return cut();
-  if (v[0] > ReplayData::kMaxSide || v[1] > ReplayData::kMaxSide) return Fail("the play in it is impossible: window: larger than any window");
-  if (v[2] < 1 || v[2] > 1'000'000) return Fail("the play in it is impossible: level " + std::to_string(v[2]) + " is no level");
-  if (v[4] < 1 || v[4] > 3) return Fail("the play in it is impossible: " + std::to_string(v[4]) + " stars");
-  if (v[3] > 1'000'000) return Fail("the play in it is impossible: " + std::to_string(v[3]) + " moves left");
+  // The window is checked with the rest of the play below; here only what fits a number.
+  constexpr uint64_t kMost = 1'000'000;
+  if (v[0] > ReplayData::kMaxSide || v[1] > ReplayData::kMaxSide || v[2] < 1 || v[2] > kMost || v[3] > kMost || v[4] < 1 || v[4] > 3)
+    return impossible("it claims level " + std::to_string(v[2]) + " with " + std::to_string(v[3]) + " moves left and " +
+                      std::to_string(v[4]) + " stars in a window of " + std::to_string(v[0]) + "x" + std::to_string(v[1]));
   p.content = DigestHex(digest);
   p.width = static_cast<int>(v[0]);
   p.height = static_cast<int>(v[1]);
   c.claim = {static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4]), v[5]};
   const uint64_t files = v[6];
-  if (files > ReplayData::kMaxPlayerFiles) return Fail("the play in it is impossible: more player files than a replay keeps");
+  if (files > ReplayData::kMaxPlayerFiles) return impossible("more player files than a replay keeps");
   for (uint64_t i = 0; i < files; ++i) {
     std::string name, text;
     if (!r.Text(name, 64) || !r.Text(text, ReplayData::kMaxPlayerFileBytes)) return cut();
-    if (!p.files.emplace(std::move(name), std::move(text)).second) return Fail("the play in it is impossible: a player file twice");
+    if (!p.files.emplace(std::move(name), std::move(text)).second) return impossible("a player file twice");
   }
   uint64_t events;
   if (!r.Varint(events)) return cut();
-  if (events > ReplayData::kMaxEvents) return Fail("the play in it is impossible: more events than a replay keeps");
+  if (events > ReplayData::kMaxEvents) return impossible("more events than a replay keeps");
   uint64_t frame = 0;
   float pressX = 0, pressY = 0;
   for (uint64_t i = 0; i < events; ++i) {
@@ -367,7 +369,7 @@ Result<Challenge> DecodeChallenge(std::string_view link) {
   }
   uint64_t focusCount;
   if (!r.Varint(focusCount)) return cut();
-  if (focusCount > ReplayData::kMaxEvents) return Fail("the play in it is impossible: more changes of focus than a replay keeps");
+  if (focusCount > ReplayData::kMaxEvents) return impossible("more changes of focus than a replay keeps");
   frame = 0;
   for (uint64_t i = 0; i < focusCount; ++i) {
     uint64_t head;
@@ -379,7 +381,7 @@ Result<Challenge> DecodeChallenge(std::string_view link) {
   p.check.frames = c.claim.frame;
   // Every member as a replay file's reader checks it: a link holds no play a file could not.
   auto checked = ParseReplay(WriteReplay(p));
-  if (!checked) return Fail("the play in it is impossible: " + checked.Error());
+  if (!checked) return impossible(checked.Error());
   c.play = std::move(*checked);
   return c;
 }

@@ -194,9 +194,10 @@ TEST(ChallengeLink, RefusesAPlayNoRunCouldHaveGiven) {
     const char* message;
   };
   const Impossible cases[] = {
-      {"no stars", [](Challenge& c) { c.claim.stars = 0; }, "0 stars"},
-      {"four stars", [](Challenge& c) { c.claim.stars = 4; }, "4 stars"},
-      {"level 0", [](Challenge& c) { c.claim.level = 0; }, "level 0 is no level"},
+      {"no stars", [](Challenge& c) { c.claim.stars = 0; }, "it claims level 6 with 3 moves left and 0 stars"},
+      {"four stars", [](Challenge& c) { c.claim.stars = 4; }, "and 4 stars"},
+      {"level 0", [](Challenge& c) { c.claim.level = 0; }, "it claims level 0 with"},
+      {"a window too large", [](Challenge& c) { c.play.height = 9000; }, "in a window of 540x9000"},
       {"a window too small", [](Challenge& c) { c.play.width = 10; }, "window:"},
       {"a tap outside the window", [](Challenge& c) { c.play.events[0].x = 541; }, "events[0].x:"},
       {"a tap after the win", [](Challenge& c) { c.claim.frame = 1000; }, "comes after the run's end"},
