@@ -447,7 +447,7 @@ GameUIController& BuildHud() {
   hud.mapButton = &AddButton(w, panel, "MapButton", {-140, -172}, kMapButtonSize, "LEVELS", 28, kBlueButton,
                              kPanelOrder + 6);
   // In the panel's top corner, clear of the stars: shown after a win that can be shared.
-  hud.shareButton = &AddButton(w, panel, "ShareButton", {165, 176}, kShareButtonSize, "SHARE", 24, kBlueButton,
+  hud.shareButton = &AddButton(w, panel, "ShareButton", {150, 178}, kShareButtonSize, "SHARE", 24, kBlueButton,
                                kPanelOrder + 6);
   hud.shareButton->Object().SetActive(false);
 
