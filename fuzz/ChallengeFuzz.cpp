@@ -1,7 +1,8 @@
-// Fuzzes the challenge link's reader below its alphabet: the bytes are written in the link's
-// alphabet first, so that the unpacker and the play's reader see every shape. Whatever the
-// bytes, it returns a challenge or a reason; and a challenge it accepts is written as a link
-// again and read back as the same play and claim.
+// Fuzzes the challenge link's reader below its alphabet. The first byte chooses what the rest
+// is: the packed bytes themselves (for the unpacker), or the payload's bytes, given their
+// checksum and packed here (for the play's reader, which no random bytes reach past the
+// checksum). Whatever the bytes, it returns a challenge or a reason; and a challenge it accepts
+// is written as a link again and read back as the same play and claim.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,11 @@
 #include "replay/ChallengeLink.h"
 
 namespace {
+void PutVarint(std::string& out, uint64_t v) {
+  for (; v >= 0x80; v >>= 7) out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+  out.push_back(static_cast<char>(v));
+}
+
 std::string InAlphabet(const uint8_t* data, size_t size) {
   static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   std::string out;
@@ -25,7 +31,19 @@ std::string InAlphabet(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto link = fw::DecodeChallenge("https://x/?challenge=" + InAlphabet(data, size));
+  if (size == 0) return 0;
+  std::string packed(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (data[0] & 1) {
+    std::string body = packed;
+    uint64_t sum = fw::Fnv1a64(body);
+    for (int i = 0; i < 8; ++i, sum >>= 8) body.push_back(static_cast<char>(sum & 0xff));
+    packed.clear();
+    PutVarint(packed, body.size());
+    PutVarint(packed, body.size());
+    packed += body;
+  }
+  const auto link = fw::DecodeChallenge(
+      "https://x/?challenge=" + InAlphabet(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()));
   if (!link) {
     if (link.Error().empty()) std::abort();  // a refusal always says why
     return 0;

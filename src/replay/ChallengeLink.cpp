@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace fw {
@@ -380,7 +381,15 @@ Result<Challenge> DecodeChallenge(std::string_view link) {
   if (!r.AtEnd()) return Fail("damaged: bytes follow the play");
   p.check.frames = c.claim.frame;
   // Every member as a replay file's reader checks it: a link holds no play a file could not.
-  auto checked = ParseReplay(WriteReplay(p));
+  // The writer takes UTF-8 text only, as a replay file holds: a version or a player file of other
+  // bytes is no play a run recorded.
+  std::string asFile;
+  try {
+    asFile = WriteReplay(p);
+  } catch (const std::exception&) {
+    return impossible("a text in it (the version, a player file's name or text) is not UTF-8");
+  }
+  auto checked = ParseReplay(asFile);
   if (!checked) return impossible(checked.Error());
   c.play = std::move(*checked);
   return c;

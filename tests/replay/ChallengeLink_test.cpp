@@ -203,6 +203,8 @@ TEST(ChallengeLink, RefusesAPlayNoRunCouldHaveGiven) {
       {"a tap after the win", [](Challenge& c) { c.claim.frame = 1000; }, "comes after the run's end"},
       {"two events in one frame", [](Challenge& c) { c.play.events[1].frame = 249; }, "events[1].frame: 249 is not after"},
       {"no player file", [](Challenge& c) { c.play.files["../x.json"] = "{}"; }, "not the name of a player file"},
+      {"a player file not text", [](Challenge& c) { c.play.files["stars.json"] = "{\"1\":\x81}"; }, "is not UTF-8"},
+      {"a version not text", [](Challenge& c) { c.play.game = "1.\xff"; }, "is not UTF-8"},
   };
   for (const Impossible& i : cases) {
     Challenge c = SampleChallenge();
