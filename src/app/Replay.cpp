@@ -158,7 +158,7 @@ Result<std::string> ReplayRecorder::ChallengeOfLastWin() const {
   if (!events_) return Fail("this run is no longer recorded (the window changed size), so its play cannot be given again");
   const SessionWin& win = SessionStats::Get().lastWin;
   if (win.frame == 0) return Fail("no play was won yet");
-  std::string payload = EncodeChallenge(ChallengeOfWin(replay_, {win.level, win.movesLeft, win.stars, win.frame}));
+  std::string payload = EncodeChallengeOfWin(replay_, {win.level, win.movesLeft, win.stars, win.frame});
   if (payload.size() > ChallengeLimits::kMaxShareBytes)
     return Fail("this run is too long for a link (" + std::to_string(payload.size()) + " bytes, and a link holds " +
                 std::to_string(ChallengeLimits::kMaxShareBytes) + "); its replay file holds the play");

@@ -235,8 +235,13 @@ std::string Plural(int n, const char* one, const char* many) { return std::to_st
 
 }  // namespace
 
-std::string EncodeChallenge(const Challenge& c) {
-  const ReplayData& p = c.play;
+namespace {
+// The events and changes of focus up to `last` (all of them when it is the largest frame).
+std::string Encode(const ReplayData& p, const ChallengeClaim& claim, uint64_t last) {
+  const auto events = static_cast<size_t>(
+      std::find_if(p.events.begin(), p.events.end(), [&](const ReplayEvent& e) { return e.frame > last; }) - p.events.begin());
+  const auto focus = static_cast<size_t>(
+      std::find_if(p.focus.begin(), p.focus.end(), [&](const ReplayFocus& f) { return f.frame > last; }) - p.focus.begin());
   std::string raw;
   raw.push_back(static_cast<char>(kLinkFormat));
   PutText(raw, p.game);
@@ -244,10 +249,10 @@ std::string EncodeChallenge(const Challenge& c) {
   PutVarint(raw, p.seed);
   PutVarint(raw, static_cast<uint64_t>(p.width));
   PutVarint(raw, static_cast<uint64_t>(p.height));
-  PutVarint(raw, static_cast<uint64_t>(c.claim.level));
-  PutVarint(raw, static_cast<uint64_t>(c.claim.movesLeft));
-  PutVarint(raw, static_cast<uint64_t>(c.claim.stars));
-  PutVarint(raw, c.claim.frame);
+  PutVarint(raw, static_cast<uint64_t>(claim.level));
+  PutVarint(raw, static_cast<uint64_t>(claim.movesLeft));
+  PutVarint(raw, static_cast<uint64_t>(claim.stars));
+  PutVarint(raw, claim.frame);
   PutVarint(raw, p.files.size());
   for (const auto& [name, text] : p.files) {
     PutText(raw, name);
@@ -255,10 +260,11 @@ std::string EncodeChallenge(const Challenge& c) {
   }
   // Presses and releases alternate, a press first, so an event's kind is its place; a release
   // where its press was (a tap) takes one byte for its place.
-  PutVarint(raw, p.events.size());
+  PutVarint(raw, events);
   uint64_t frame = 0;
   const ReplayEvent* press = nullptr;
-  for (const ReplayEvent& e : p.events) {
+  for (size_t i = 0; i < events; ++i) {
+    const ReplayEvent& e = p.events[i];
     PutVarint(raw, e.frame - frame);
     frame = e.frame;
     if (e.down) {
@@ -273,14 +279,22 @@ std::string EncodeChallenge(const Challenge& c) {
       PutCoordinate(raw, e.y);
     }
   }
-  PutVarint(raw, p.focus.size());
+  PutVarint(raw, focus);
   frame = 0;
-  for (const ReplayFocus& f : p.focus) {
+  for (size_t i = 0; i < focus; ++i) {
+    const ReplayFocus& f = p.focus[i];
     PutVarint(raw, (f.frame - frame) << 1 | (f.focused ? 1 : 0));
     frame = f.frame;
   }
   PutFixed(raw, Fnv1a64(raw), kChecksumBytes);
   return ToBase64Url(Compress(raw));
+}
+}  // namespace
+
+std::string EncodeChallenge(const Challenge& c) { return Encode(c.play, c.claim, UINT64_MAX); }
+
+std::string EncodeChallengeOfWin(const ReplayData& recorded, const ChallengeClaim& claim) {
+  return Encode(recorded, claim, claim.frame);
 }
 
 bool LooksLikeChallengeLink(std::string_view text) {

@@ -46,6 +46,8 @@ bool LooksLikeChallengeLink(std::string_view text);
 
 // The play up to the win, as a challenge: the events after the win's frame are left out.
 Challenge ChallengeOfWin(const ReplayData& recorded, const ChallengeClaim& claim);
+// The same, straight to the payload: what a run being recorded shares, without a copy of it.
+std::string EncodeChallengeOfWin(const ReplayData& recorded, const ChallengeClaim& claim);
 
 // "won level 6 with 3 moves left, 3 stars"
 std::string ClaimLine(const ChallengeClaim& claim);

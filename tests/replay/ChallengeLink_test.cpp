@@ -134,6 +134,7 @@ TEST(ChallengeLink, ChoosesTheWinsPlayOutOfTheRecordedRun) {
   EXPECT_TRUE(c.play.check.log.empty());
   EXPECT_TRUE(c.play.check.files.empty());
   EXPECT_EQ(c.play.files, recorded.play.files);
+  EXPECT_EQ(EncodeChallengeOfWin(recorded.play, c.claim), EncodeChallenge(c));
 }
 
 TEST(ChallengeLink, SaysTheClaimAsAPersonWould) {
