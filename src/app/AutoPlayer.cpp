@@ -62,7 +62,7 @@ bool AutoPlayer::PressPanelButton() {
 }
 
 bool AutoPlayer::PressShareButton() {
-  GameUIController* hud = GameManager::Instance->gameUIController;
+  GameUIController* hud = BuiltScene().game->gameUIController;
   UIButton* share = hud->shareButton.Get();
   if (!share || !share->Object().ActiveInHierarchy() || !share->interactable) return false;
   Pointer::QueueTap(Screen::CanvasToScreen(share->Object().Position().xy()));

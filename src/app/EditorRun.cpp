@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "app/GameScene.h"
 #include "content/LevelDraft.h"
 #include "platform/Json.h"
 #include "platform/Render.h"
@@ -487,7 +488,7 @@ extern "C" const char* fizz_editor_state() {
 extern "C" const char* fizz_editor_play_state() {
   static std::string text;
   nlohmann::json j = {{"finished", false}};
-  if (fw::GameManager* gm = fw::GameManager::Instance; gm && gm->inputManager && gm->IsFinished()) {
+  if (fw::GameManager* gm = fw::BuiltScene().game; gm && gm->inputManager && gm->IsFinished()) {
     j = {{"finished", true},
          {"won", gm->isGameCompleted},
          {"movesLeft", gm->isGameCompleted ? gm->inputManager->GetMovesLeft() : 0},

@@ -64,9 +64,9 @@ TEST_F(EditorRun, ADraftIsPlayedInFilesOfItsOwnAndTheEditorComesBack) {
   Tap("PlayButton");
   FramesUntilScene("Game");
   Frames(2);
-  ASSERT_NE(GameManager::Instance, nullptr);
-  EXPECT_EQ(GameManager::Instance->level, kPadlockLevel);
-  EXPECT_EQ(LevelManager::Instance->currentLevel->GetGoals()[0]->score, 21);
+  ASSERT_NE(BuiltScene().game, nullptr);
+  EXPECT_EQ(BuiltScene().game->level, kPadlockLevel);
+  EXPECT_EQ(BuiltScene().levels->CurrentLevel()->GetGoals()[0]->score, 21);
   EXPECT_FALSE(Files::Exists(dataDir + "/UserData.json")) << "a draft's play wrote the player's record";
 
   Tap("EditorReturnButton");
@@ -78,11 +78,11 @@ TEST_F(EditorRun, ADraftIsPlayedInFilesOfItsOwnAndTheEditorComesBack) {
   Frames(2);
   EXPECT_EQ(Preferences::DataDir(), dataDir);
   // The game plays its own levels again, from the player's own level.
-  EXPECT_EQ(GameManager::Instance->level, 1);
+  EXPECT_EQ(BuiltScene().game->level, 1);
   EXPECT_EQ(SharedContent().levelDatabase.GetLevel(kPadlockLevel)->GetGoals()[0]->score, 20);
 
   // The level map opens it too, on the level the map rings.
-  GameManager::Instance->gameUIController->levelMap->Open();
+  BuiltScene().game->gameUIController->levelMap->Open();
   Frames(2);
   Tap("EditorButton");
   FramesUntilScene("Editor");
