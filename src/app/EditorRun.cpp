@@ -51,6 +51,7 @@ struct EditorState {
   std::string playerDir;                  // the player's own files, kept out of the editor's plays
   bool draftsPlayed = false;  // the run's levels replaced by a draft's, read again when the author leaves
   ObjRef returnButton;
+  Ref<LevelEditorScreen> screen;  // the editor scene's, while it is up
   bool botRunning = false;
   std::optional<Result<BotVerdict>> botResult;
 #ifndef __EMSCRIPTEN__
@@ -66,7 +67,7 @@ EditorState& S() {
 
 void LoadScene(const std::string& name) {
   if (Scenes::ActiveName().empty()) Scenes::Load(name);
-  else if (LoadingManager::Instance) LoadingManager::Instance->LoadScene(name);
+  else if (LoadingManager* curtain = BuiltScene().curtain) curtain->LoadScene(name);
   else Scenes::LoadAsync(name);
 }
 
@@ -210,7 +211,7 @@ void MakeReturnButton();
 
 void PlayDraft() {
   EditorState& s = S();
-  LevelEditorScreen* screen = LevelEditorScreen::Instance.Get();
+  LevelEditorScreen* screen = S().screen.Get();
   Result<std::string> dir = s.editor->WriteContent();
   if (!dir) {
     if (screen) screen->SetStatus(dir.Error());
@@ -258,7 +259,7 @@ std::string LoadDraft() {
   auto text = Files::ReadAll(path);
   if (!text) return "Not loaded: " + text.Error();
   if (Result<void> r = s.editor->Load(*text, path); !r) return "Not loaded: " + r.Error();
-  if (LevelEditorScreen* screen = LevelEditorScreen::Instance.Get()) screen->Refresh();
+  if (LevelEditorScreen* screen = S().screen.Get()) screen->Refresh();
   return "Loaded " + path + ".";
 #endif
 }
@@ -290,6 +291,7 @@ void BuildEditorScene() {
   cameraNode.SetPosition({0, 0, -10});
   cameraNode.Add<Camera>().orthographicSize = 8;
   LevelEditorScreen& screen = BuildLevelEditorScreen();
+  s.screen = &screen;
   EditorHost& host = screen.host;
   host.editor = s.editor ? &*s.editor : nullptr;
   host.play = PlayDraft;
@@ -401,6 +403,8 @@ void SetUpEditor(const Options& options, Content& content, const std::string& co
   if (offered) EditorEntry::Open() = [](int level) { OpenEditor(level); };
 }
 
+LevelEditorScreen* EditorScreen() { return S().screen.Get(); }
+
 void SetEditorBotBinary(const std::string& path) { S().botBinary = path; }
 
 bool OpenEditor(int level) {
@@ -409,7 +413,7 @@ bool OpenEditor(int level) {
     Result<LevelEditor> opened = LevelEditor::Open(s.contentDir, s.scratch + "/draft", level);
     if (!opened) {
       std::cerr << "fizzwhirl: --editor: " << opened.Error() << "\n";
-      if (LevelEditorScreen* screen = LevelEditorScreen::Instance.Get()) screen->SetStatus(opened.Error());
+      if (LevelEditorScreen* screen = S().screen.Get()) screen->SetStatus(opened.Error());
       return false;
     }
     s.editor.emplace(std::move(opened).Value());
@@ -439,7 +443,7 @@ bool OpenEditor(int level) {
 // the bot's hidden frames to read.
 extern "C" void fizz_editor_loaded(const char* name, const char* text) {
   fw::EditorState& s = fw::S();
-  fw::LevelEditorScreen* screen = fw::LevelEditorScreen::Instance.Get();
+  fw::LevelEditorScreen* screen = fw::S().screen.Get();
   if (!s.editor || !screen) return;
   if (fw::Result<void> r = s.editor->Load(text, name); !r) screen->SetStatus("Not loaded: " + r.Error());
   else screen->SetStatus(std::string("Loaded ") + name + ".");
@@ -464,7 +468,7 @@ extern "C" void fizz_editor_bot_done(const char* plays) {
 extern "C" const char* fizz_editor_state() {
   static std::string text;
   fw::EditorState& s = fw::S();
-  fw::LevelEditorScreen* screen = fw::LevelEditorScreen::Instance.Get();
+  fw::LevelEditorScreen* screen = fw::S().screen.Get();
   nlohmann::json j = {{"open", screen != nullptr}, {"level", s.level}};
   if (s.editor) {
     j["draft"] = nlohmann::json::parse(s.editor->Text(), nullptr, false);

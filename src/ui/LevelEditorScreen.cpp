@@ -163,17 +163,9 @@ int EdStepOf(int value) { return value >= 100 ? 10 : value >= 30 ? 2 : 1; }
 
 }  // namespace
 
-Ref<LevelEditorScreen> LevelEditorScreen::Instance;
-
 std::function<void(int)>& EditorEntry::Open() {
   static std::function<void(int)> open;
   return open;
-}
-
-void LevelEditorScreen::Awake() { Instance = this; }
-
-void LevelEditorScreen::OnDestroy() {
-  if (Instance.Get() == this) Instance = {};
 }
 
 void LevelEditorScreen::ShowLayer(size_t layer) {

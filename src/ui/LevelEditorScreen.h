@@ -32,11 +32,8 @@ struct EditorHost {
 class LevelEditorScreen : public Component {
  public:
   static constexpr int kBotPlays = 50;
-  static Ref<LevelEditorScreen> Instance;
   EditorHost host;
 
-  void Awake() override;
-  void OnDestroy() override;
   void Update() override;
 
   // The layer shown, counted from the bottom map (0).

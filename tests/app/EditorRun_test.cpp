@@ -53,7 +53,7 @@ class EditorRun : public GameFixture {
     for (int i = 0; i < 600 && Scenes::ActiveName() != name; ++i) Frames(1);
     ASSERT_EQ(Scenes::ActiveName(), name);
   }
-  const LevelDraft& Draft() { return LevelEditorScreen::Instance.Get()->host.editor->Draft(); }
+  const LevelDraft& Draft() { return EditorScreen()->host.editor->Draft(); }
 };
 
 TEST_F(EditorRun, ADraftIsPlayedInFilesOfItsOwnAndTheEditorComesBack) {
@@ -93,7 +93,7 @@ TEST_F(EditorRun, ADraftIsPlayedInFilesOfItsOwnAndTheEditorComesBack) {
 TEST_F(EditorRun, TheBotGivesItsVerdictOnTheDraft) {
   OpenOn(kQuickWinLevel);
   Tap("BotButton");
-  LevelEditorScreen* screen = LevelEditorScreen::Instance.Get();
+  LevelEditorScreen* screen = EditorScreen();
   ASSERT_TRUE(screen->BotRunning());
   for (int i = 0; i < 3000 && screen->BotRunning(); ++i) {
     Frames(1);
