@@ -40,7 +40,11 @@ await runOnPage('replays', webDir, 'fizz-web-replay-', async (page, origin) => {
       if (taps === 150) throw new Error(`150 taps did not end the level; last state: ${JSON.stringify({ ...s, bubbles: s.bubbles.length }).slice(0, 1500)}`);
       const groups = s.groups.filter((g) => g.size >= 2 && g.x > 0 && g.y > 0 && g.x < s.width && g.y < s.height)
         .sort((a, b) => b.size - a.size);
-      const target = s.panel && s.panel.button ? s.panel.button : groups[misses % Math.max(1, groups.length)];
+      // A guided first move takes a tap on its lit group only: any other tap would collect nothing,
+      // and the tap moved in the replay must be one that counts.
+      const guided = s.tip && s.tip.guided && s.tip.finger;
+      const target = s.panel && s.panel.button ? s.panel.button : guided ? s.tip.finger
+        : groups[misses % Math.max(1, groups.length)];
       if (target) await page.touchscreen.tap(target.x, target.y);
       const before = s.moves;
       try {
@@ -51,9 +55,17 @@ await runOnPage('replays', webDir, 'fizz-web-replay-', async (page, origin) => {
       }
     }
     if (s.pops === 0) throw new Error('the level ended without a pop');
+    // The page loses and regains focus: the app's resume, reported to the social stand-in, is
+    // kept with the taps, so the desktop's replay reports it too.
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    await new Promise((r) => setTimeout(r, 300));
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    await new Promise((r) => setTimeout(r, 300));
     const saved = await page.evaluate(() => Module.ccall('fizz_save_replay', 'number', [], []));
     if (saved !== 0) throw new Error('the page kept no replay');
-    writeFileSync(file, await page.evaluate(() => FS.readFile('/replays/last.json', { encoding: 'utf8' })));
+    const replay = await page.evaluate(() => FS.readFile('/replays/last.json', { encoding: 'utf8' }));
+    if (!(JSON.parse(replay).focus || []).some((f) => !f.focused)) throw new Error('the replay kept no loss of focus');
+    writeFileSync(file, replay);
     const shown = await page.$eval('#replay-download', (e) => e.style.display !== 'none');
     if (!shown) throw new Error('the page offers no download of the replay it kept');
     return;
