@@ -101,6 +101,10 @@ void FrameAgainstRawStep(FigureTable& table) {
   const int awakeBodies = AwakeBodies(ours), awakeCopy = AwakeBodies(replayed);
   const std::string awakeContacts =
       std::to_string(ours.GetContactCount()) + " contacts against " + std::to_string(replayed.GetContactCount());
+  // The split of the row: Box2D's step of the game's own world against the played copy's (what
+  // is left of the worlds' difference), and the frame against that step (the game's part).
+  // Stepped bare last, as the game's nodes lag its bodies until the next frame.
+  const Paired ownAwake = Interleave(Smoke() ? 3 : 21, 60, bare(ours), bare(replayed));
   keepAwake(ours, false);
   // The budget is on the awake row alone: at rest the layer leaves Box2D's step out, so the two
   // settled rows time mostly a step that is skipped, and are printed for what they show.
@@ -114,6 +118,8 @@ void FrameAgainstRawStep(FigureTable& table) {
              awake.ratio <= kBudget,
              std::to_string(awakeBodies) + " bodies awake, " + awakeContacts + "; frame " + Micros(awake.a) +
                  ", the replayed world put where the game's bodies lie " + Micros(awake.b) +
+                 "; Box2D's step of the game's own world / the played copy's " + Fixed(ownAwake.ratio) + " (" +
+                 Micros(ownAwake.a) + " against " + Micros(ownAwake.b) + ")" +
                  ". At rest the layer leaves Box2D's step out (nothing in it can move), which is why the frame " +
                  "above costs less than a bare step"});
   // The replayed copy is the game's world: the same bodies, each matched, all of them awake on
