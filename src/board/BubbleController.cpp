@@ -322,11 +322,7 @@ bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) co
     start->groupSearch = search;
     const bool whole = groupWalk.Walk(*start, bubbleLayer, *pool, [&](Bubble& n) {
       if (n.groupSearch == search) return GroupWalk::Enter::Skip;
-      if (stopAtMove) {  // the group has two already
-        moveFrom = Ref<Bubble>(start);
-        moveTo = Ref<Bubble>(&n);
-        return GroupWalk::Enter::Stop;
-      }
+      if (stopAtMove) return GroupWalk::Enter::Stop;  // the group has two already
       n.groupSearch = search;
       ++g.size;
       return GroupWalk::Enter::Go;
@@ -336,27 +332,6 @@ bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) co
     if (g.size >= 2 && stopAtMove) return true;
   }
   return false;
-}
-
-bool BubbleController::LastMoveStands() const {
-  Bubble* a = moveFrom.Get();
-  Bubble* b = moveTo.Get();
-  if (!a || !b || a == b || a->type != b->type || !pool) return false;
-  auto inReach = [&](const Bubble& from, const Bubble& to) {
-    if (!from.bubbleCollider->Enabled() || !from.Object().ActiveInHierarchy()) return false;
-    Physics::OverlapCircle(from.Object().Position().xy(), Bubble::kNeighbourRadius, bubbleLayer, moveQuery);
-    for (Collider* c : moveQuery)
-      if (pool->GetBubble(c->Object().Id()) == &to) return true;
-    return false;
-  };
-  return inReach(*a, *b) && inReach(*b, *a);
-}
-
-bool BubbleController::SearchForMove() {
-  // The pair's check makes the board's first query, as the search would: the world is synced
-  // with the nodes at the same moment of the frame either way.
-  if (LastMoveStands()) return true;
-  return SearchGroups(nullptr, true);
 }
 
 int BubbleController::BubblesOnBoard() const {
@@ -419,7 +394,7 @@ bool BubbleController::NothingLeftToCome() const {
 void BubbleController::CheckNoMovesLeft() {
   if (!NothingLeftToCome()) return;
   if (moveFoundAt == SceneObject::SceneChanges()) return;
-  if (SearchForMove()) {
+  if (SearchGroups(nullptr, true)) {
     moveFoundAt = SceneObject::SceneChanges();
     return;
   }
@@ -438,7 +413,7 @@ void BubbleController::CheckStuckBoard() {
     if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive) return;
   // A board on which a group was found has it still while nothing has changed since.
   if (moveFoundAt == SceneObject::SceneChanges()) return;
-  if (SearchForMove()) {
+  if (SearchGroups(nullptr, true)) {
     moveFoundAt = SceneObject::SceneChanges();
     return;
   }

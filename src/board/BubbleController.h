@@ -102,11 +102,6 @@ class BubbleController : public Component {
   bool SearchGroups(std::vector<Group>* out, bool stopAtMove) const;
   void CollectAfterBlink(Bubble* bubble, bool inputDetected);
   void CheckStuckBoard();
-  // Whether the two bubbles the last search stopped at still make a group of two, each in
-  // the other's reach: then a search of the whole board would find a group too, whichever of
-  // them it came to first.
-  bool LastMoveStands() const;
-  bool SearchForMove();
   // After a reshuffle that found no group and a further rest: a board that no tap can ever
   // change again ends the play.
   void CheckNoMovesLeft();
@@ -117,11 +112,6 @@ class BubbleController : public Component {
   // when the bubbles on the board were last counted.
   uint64_t moveFoundAt = ~uint64_t{0};
   uint64_t countedAt = ~uint64_t{0};
-  // The pair of touching bubbles of one kind that the last search for a move stopped at. On
-  // a heap that moves by a hair the whole-board search would run again each frame, though the
-  // pair that answered it stands.
-  mutable Ref<Bubble> moveFrom, moveTo;
-  mutable std::vector<Collider*> moveQuery;
   int bubblesCounted = 0;
   float settledFor = 0;
   bool reshuffledThisRest = false;

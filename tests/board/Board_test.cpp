@@ -277,8 +277,8 @@ TEST_F(Board, ASettledBoardWithNoMoveIsReshuffledIntoOne) {
   EXPECT_EQ(SessionStats::Get().reshuffles, 1);
 }
 
-// The check of a board at rest keeps the pair of touching bubbles that answered it last; a move
-// that breaks the pair apart, with no bubble made or taken, must still bring the shuffle.
+// A board at rest that had a move loses it to a move of one bubble, with no bubble made or
+// taken: the shuffle must come exactly when the pair is broken.
 struct PairMove {
   const char* name;
   Vec2 secondRedTo;
