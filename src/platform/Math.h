@@ -60,6 +60,10 @@ constexpr float kRadToDeg = 57.29578f;
 constexpr float kDegToRad = kPi / 180.f;
 
 inline Vec2 Rotate(Vec2 v, float degrees) {
+  // Most nodes are not turned, and the sine and cosine cost more than the rest of a node's
+  // pose. The same products with the cosine 1 and the sine +0 that the general case takes at
+  // +0 degrees, so every bit of the answer is the same (-0 turns by a sine of -0: left to it).
+  if (degrees == 0 && !std::signbit(degrees)) return {v.x - v.y * 0.f, v.x * 0.f + v.y};
   const float r = degrees * kDegToRad;
   const float c = fm::Cos(r), s = fm::Sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -848,6 +850,33 @@ TEST_F(PhysicsTest, LargeAndConcavePolygonsAreSplitIntoPieces) {
   SceneObject& ball = Ball({0, 2});
   Steps(120);
   EXPECT_NEAR(ball.Position().y, 3 * std::sin(78.75f * kDegToRad) - 3 + 0.45f, 0.03f);
+}
+
+// Node poses feed the physics and every replay's check, so a turn by no angle must give the
+// very bits the rotation by any other angle is computed with, signed zeros and all.
+uint32_t FloatBits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+TEST(Rotate, NoTurnGivesTheGeneralRotationsBits) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const Vec2 vectors[] = {{0.f, 0.f},     {-0.f, 0.f},     {0.f, -0.f},      {-0.f, -0.f},
+                          {1.5f, -2.25f}, {-3.1f, 4e-39f}, {1e30f, -1e-30f}, {-7.f, -0.f},
+                          {inf, 1.f},     {1.f, -inf},     {123456.78f, 0.1f}};
+  for (const float degrees : {0.f, -0.f, 90.f, 1e-30f})
+    for (const Vec2 v : vectors) {
+      const float r = degrees * kDegToRad;
+      const float c = fm::Cos(r), s = fm::Sin(r);
+      const Vec2 general{v.x * c - v.y * s, v.x * s + v.y * c};
+      const Vec2 turned = Rotate(v, degrees);
+      SCOPED_TRACE(testing::Message() << "(" << v.x << ", " << v.y << ") by " << degrees);
+      for (const auto& [got, want] : {std::pair{turned.x, general.x}, std::pair{turned.y, general.y}}) {
+        if (std::isnan(want)) EXPECT_TRUE(std::isnan(got));
+        else EXPECT_EQ(FloatBits(got), FloatBits(want));
+      }
+    }
 }
 
 }  // namespace
