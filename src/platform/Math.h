@@ -61,9 +61,9 @@ constexpr float kDegToRad = kPi / 180.f;
 
 inline Vec2 Rotate(Vec2 v, float degrees) {
   // Most nodes are not turned, and the sine and cosine cost more than the rest of a node's
-  // pose. The same products with the cosine 1 and the sine +0 that the general case takes at
-  // +0 degrees, so every bit of the answer is the same (-0 turns by a sine of -0: left to it).
-  if (degrees == 0 && !std::signbit(degrees)) return {v.x - v.y * 0.f, v.x * 0.f + v.y};
+  // pose. At either zero the cosine is 1 and the sine the zero itself (-0 for -0, which is how
+  // a child is mapped into an unturned parent): the same products as below, to the same bits.
+  if (degrees == 0) return {v.x - v.y * degrees, v.x * degrees + v.y};
   const float r = degrees * kDegToRad;
   const float c = fm::Cos(r), s = fm::Sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};

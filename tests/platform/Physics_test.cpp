@@ -852,8 +852,9 @@ TEST_F(PhysicsTest, LargeAndConcavePolygonsAreSplitIntoPieces) {
   EXPECT_NEAR(ball.Position().y, 3 * std::sin(78.75f * kDegToRad) - 3 + 0.45f, 0.03f);
 }
 
-// Node poses feed the physics and every replay's check, so a turn by no angle must give the
-// very bits the rotation by any other angle is computed with, signed zeros and all.
+// Node poses feed the physics and every replay's check, so a turn by no angle (+0, or the -0 of
+// an unturned parent's inverse) must give the very bits the rotation by any other angle is
+// computed with, signed zeros and all.
 uint32_t FloatBits(float f) {
   uint32_t u;
   std::memcpy(&u, &f, sizeof u);
