@@ -82,6 +82,8 @@ target_link_libraries(fizzwhirl PRIVATE fizz_page_cold)
 file(WRITE ${CMAKE_BINARY_DIR}/library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]")
 set_target_properties(fizzwhirl PROPERTIES OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${FIZZ_WEB_OUT} LINK_DEPENDS "${FIZZ_WEB_DIR}/shell.html;${FIZZ_WEB_DIR}/pre.js;${FIZZ_FONTS}")
+# The levels' proofs (assets/proofs) are checked on the desktop and are no part of a play: the
+# page leaves them out.
 # The whole module is linked for size as well (the optimiser's -Os over the compiled code):
 # tools/web/figures.sh shows the frame no slower for it.
 target_link_options(fizzwhirl PRIVATE -Os
@@ -89,7 +91,7 @@ target_link_options(fizzwhirl PRIVATE -Os
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
   -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
   -lidbfs.js "SHELL:--shell-file ${FIZZ_WEB_DIR}/shell.html" "SHELL:--pre-js ${FIZZ_WEB_DIR}/pre.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.replay"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
 
@@ -114,6 +116,6 @@ set_target_properties(fizzwhirl_figures PROPERTIES OUTPUT_NAME figures SUFFIX ".
 target_link_options(fizzwhirl_figures PRIVATE -Os
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.replay"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
