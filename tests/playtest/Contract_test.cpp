@@ -1,0 +1,130 @@
+// The difficulty contract and the levels' proofs, on the real binary and the test content: a
+// level outside its band fails the contract's playtest and is named; a proof is judged by the
+// win of its level, so it outlives a change elsewhere and fails, naming the level, once its play
+// no longer wins.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "reliability/GameProcess.h"
+#include "support/TempDir.h"
+#include "support/TestContent.h"
+
+namespace fw {
+namespace {
+
+namespace fs = std::filesystem;
+using reliability::GameRun;
+using reliability::ReadText;
+using Json = nlohmann::json;
+
+class DifficultyContract : public ::testing::Test {
+ protected:
+  void SetUp() override { reliability::CopyTree(kTestContentDir, content); }
+
+  GameRun Game(std::vector<std::string> args) {
+    args.insert(args.end(), {"--content", content});
+    return reliability::RunToEnd(reliability::GameCommand(args));
+  }
+  void SetLevel(int level, const std::function<void(Json&)>& change) {
+    Json levels = Json::parse(ReadText(content + "/levels.json"));
+    for (Json& l : levels["levels"])
+      if (l["level"] == level) change(l);
+    reliability::WriteText(content + "/levels.json", levels.dump());
+  }
+  // The report's row of a level, cell by cell.
+  static std::vector<std::string> Row(const std::string& md, int level) {
+    const std::string start = "| " + std::to_string(level) + " | ";
+    const size_t at = md.find("\n" + start);
+    std::vector<std::string> cells;
+    if (at == std::string::npos) return cells;
+    std::string line = md.substr(at + 1, md.find('\n', at + 1) - at - 1);
+    for (size_t p = 1; p < line.size();) {
+      const size_t bar = line.find(" |", p);
+      if (bar == std::string::npos) break;
+      cells.push_back(line.substr(p + 1, bar - p - 1));
+      p = bar + 2;
+    }
+    return cells;
+  }
+
+  TempDir folder{"fizz-contract"};
+  std::string root = folder.Path(), content = root + "/content";
+};
+
+TEST_F(DifficultyContract, ALevelOutsideItsBandFailsNamedAndOneInsidePasses) {
+  struct Case {
+    const char* name;
+    const char* bands;  // difficulty.json, or none
+    int status;
+    const char* said;   // on standard error
+    const char* cell;   // the report's band column
+  };
+  // The quick-win level is won in every play: in the first levels' band, above a stated one.
+  const Case cases[] = {
+      {"the curve", nullptr, 0, "0 of 1 levels failing", "85–100 %: in"},
+      {"a stated band it is above", R"({"bands": [{"level": 2, "min": 0, "max": 0.5, "why": "a test"}]})", 1,
+       "playtest: level 2: 2 of 2 won (100 %), above its band 0–50 % (stated in difficulty.json)",
+       "0–50 % (stated): above"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove(content + "/difficulty.json", ec);
+    if (c.bands) reliability::WriteText(content + "/difficulty.json", c.bands);
+    const std::string out = root + "/out";
+    const GameRun run = Game({"--playtest", "2", "--playtest-contract", "--playtest-levels",
+                              std::to_string(kQuickWinLevel), "--playtest-out", out});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    const std::vector<std::string> row = Row(ReadText(out + "/playtest.md"), kQuickWinLevel);
+    ASSERT_GE(row.size(), 2u);
+    EXPECT_EQ(row[row.size() - 2], c.cell);
+    EXPECT_EQ(row[4], "2/2");
+    EXPECT_EQ(row[row.size() - 4], "0/0") << "the contract plays no careless player";
+  }
+}
+
+TEST_F(DifficultyContract, AProofWinsItsLevelUntilItsPlayNoLongerDoes) {
+  // A winning play of the quick-win level, recorded as the playtest records its plays.
+  fs::create_directories(content + "/proofs");
+  fs::create_directories(root + "/data");
+  reliability::WriteText(root + "/data/preferences.json", "{\"Level\":" + std::to_string(kQuickWinLevel) + "}");
+  char name[32];
+  std::snprintf(name, sizeof name, "level-%03d.replay", kQuickWinLevel);
+  const std::string proof = content + "/proofs/" + name;
+  const GameRun recorded = Game({"--headless", "--autoplay", "--mute", "--plays", "1", "--seed", "7", "--data-dir",
+                                 root + "/data", "--record", proof});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  ASSERT_NE(recorded.out.find("LevelCompleted : Level : Level2"), std::string::npos) << recorded.out;
+
+  const GameRun wins = Game({"--headless", "--proof", proof});
+  EXPECT_EQ(wins.status, 0) << wins.err;
+  EXPECT_NE(wins.err.find("proof: " + proof + ": wins level 2"), std::string::npos) << wins.err;
+
+  // Another level's change is other content to a replay, and no matter to a proof.
+  SetLevel(kPlainLevel, [](Json& l) { l["moves"] = l["moves"].get<int>() + 1; });
+  EXPECT_EQ(Game({"--headless", "--replay", proof}).status, 2);
+  EXPECT_EQ(Game({"--headless", "--proof", proof}).status, 0);
+
+  // Every level is named that has no proof; the one that has is not.
+  const GameRun missing = Game({"--check-proofs"});
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_NE(missing.err.find("proofs: level 1: has no proof"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.err.find("proofs: level 2:"), std::string::npos) << missing.err;
+
+  // Its own goal raised past what the recorded taps collect: the proof fails, naming the level.
+  SetLevel(kQuickWinLevel, [](Json& l) { l["goals"][0]["score"] = l["goals"][0]["score"].get<int>() + 500; });
+  const GameRun lost = Game({"--headless", "--proof", proof});
+  EXPECT_EQ(lost.status, 1) << lost.err;
+  EXPECT_NE(lost.err.find("proof: " + proof + ": no longer wins level 2"), std::string::npos) << lost.err;
+  const GameRun checked = Game({"--check-proofs"});
+  EXPECT_NE(checked.err.find("proofs: level 2: proof: " + proof + ": no longer wins level 2"), std::string::npos)
+      << checked.err;
+}
+
+}  // namespace
+}  // namespace fw
