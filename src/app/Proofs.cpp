@@ -1,5 +1,7 @@
 #include "app/Proofs.h"
 
+// The page neither makes nor checks proofs, and leaves the playtest's code out.
+#ifndef __EMSCRIPTEN__
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -215,3 +217,4 @@ int CheckProofs(const Content& content, const std::string& contentDir) {
 }
 
 }  // namespace fw
+#endif
