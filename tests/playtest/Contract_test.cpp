@@ -126,5 +126,28 @@ TEST_F(DifficultyContract, AProofWinsItsLevelUntilItsPlayNoLongerDoes) {
       << checked.err;
 }
 
+// What cannot go together is refused before anything is played: a contract is one machine's
+// whole run of the good player, and a watched run is a game of its own.
+TEST_F(DifficultyContract, OptionsThatDoNotGoTogetherAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--playtest-contract"},
+      {"--playtest", "2", "--playtest-contract", "--playtest-shard", "1/2"},
+      {"--playtest-merge", root, "--playtest-contract"},
+      {"--watch", "--playtest", "1"},
+      {"--watch", "--replay", root + "/a.json"},
+      {"--prove-levels", "--check-proofs"},
+      {"--prove-levels", "--playtest", "1"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    std::string line;
+    for (const std::string& a : args) line += a + " ";
+    SCOPED_TRACE(line);
+    const GameRun run = Game(args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(args[0] == "--playtest-merge" ? "--playtest-contract" : args[0]), std::string::npos)
+        << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace fw
