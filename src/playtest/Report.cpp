@@ -85,7 +85,8 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
      << "![Win rate and three stars per level](playtest.png)\n\n"
      << "- plays by the autoplay player: " << totalPlays << ", won: " << totalWins << " (" << Percent(totalPlays ? 1.0 * totalWins / totalPlays : 0)
      << ")\n"
-     << "- levels never won, stuck or crashed: " << failing << "\n"
+     << (contract ? "- levels never won, stuck, crashed or outside their band: " : "- levels never won, stuck or crashed: ")
+     << failing << "\n"
      << "- stuck boards: " << stuck << "\n"
      << "- levels outside their difficulty band: " << outOfBand << " of " << rows.size() << "\n";
   if (!rows.empty() && rows.front().level <= 5) md << "- lowest win rate of levels 1 to 5: " << Percent(minEarly) << "\n";
