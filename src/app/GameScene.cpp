@@ -425,6 +425,8 @@ void SetUpPhysicsLayers() {
 }
 
 void RegisterGame(const Content& content) {
+  // Content loaded again while the game runs: the kept catalogue serves the new looks.
+  if (GameBubblesManager::Instance) GameBubblesManager::Instance->Serve(MakeCatalogue(content));
   World::RegisterTemplate("Bubble", MakeBubble);
   World::RegisterTemplate("ExplosiveBubble", MakeExplosiveBubble);
   World::RegisterTemplate("ChainPiece", MakeChainPiece);

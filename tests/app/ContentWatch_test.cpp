@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/GameScene.h"
+#include "board/GameBubblesManager.h"
+#include "levels/GameContent.h"
+#include "platform/Render.h"
+#include "platform/SceneLoading.h"
+#include "support/GameFixture.h"
 #include "support/TempDir.h"
 
 namespace fw {
@@ -92,6 +98,42 @@ TEST(ContentWatch, FaultsAreNamedWithinTheFolderAndWrapped) {
   EXPECT_EQ(FaultsText(faults, "/c/", 30, 2), "levels.json: levels[0].moves:\nmust be a whole number from 0\n...");
   // A word longer than a line is cut, not lost.
   EXPECT_EQ(FaultsText({"abcdefghij"}, "/c", 4, 10), "abcd\nefgh\nij");
+}
+
+// What a reload hands the game: the scenes built from then on are the new content's, and the
+// bubbles, kept across scenes, take the new catalogue's looks.
+class ContentLoadedAgain : public GameFixture {};
+
+TEST_F(ContentLoadedAgain, TheNextSceneAndTheBubblesTakeIt) {
+  StartGame(kPlainLevel);
+  ASSERT_NE(GameBubblesManager::Instance, nullptr);
+  const int redSprite = GameBubblesManager::Instance->GetBubble(BubbleType::Red).sprite;
+  const int blueSprite = SpriteLibrary::Find("bubble_blue");
+  ASSERT_NE(redSprite, blueSprite);
+
+  TempDir copy("fizz-reload");
+  const std::string dir = copy.Path() + "/content";
+  fs::copy(kTestContentDir, dir, fs::copy_options::recursive);
+  auto edit = [&](const std::string& file, const std::string& from, const std::string& to) {
+    std::ifstream in(dir + "/" + file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << file << ": " << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(dir + "/" + file, std::ios::trunc) << text;
+  };
+  edit("bubbles.json", "\"sprite\": \"bubble_red\"", "\"sprite\": \"bubble_blue\"");
+  edit("levels.json", "{\"level\": 1, \"moves\": 26", "{\"level\": 1, \"moves\": 77");
+  GameContentLoad loaded = LoadGameContent(dir);
+  ASSERT_TRUE(loaded.Ok()) << loaded.errors.front();
+  static Content fresh;  // the scenes refer to it, as to the game's own
+  fresh = std::move(loaded.content);
+  RegisterGame(fresh);
+  EXPECT_EQ(GameBubblesManager::Instance->GetBubble(BubbleType::Red).sprite, blueSprite);
+  EXPECT_EQ(MovesLeft(), 26) << "the scene playing keeps its level until it is replaced";
+  Scenes::Load("Game");
+  Frames(1);
+  EXPECT_EQ(MovesLeft(), 77);
 }
 
 }  // namespace
