@@ -150,6 +150,13 @@ int CheckProofs(const Content& content, const std::string& contentDir) {
     const int status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 2;
     if (!WIFEXITED(wait)) verdict = "its process ended on signal " + std::to_string(WTERMSIG(wait));
     if (status == 2) ++unplayable;
+    // A proof copied under another level's name wins the level it starts on, not this one.
+    const std::string wins = "wins level " + std::to_string(r.level);
+    const bool itsLevel = verdict.size() >= wins.size() && verdict.compare(verdict.size() - wins.size(), wins.size(), wins) == 0;
+    if (status == 0 && !itsLevel) {
+      verdicts[r.level] = "level " + std::to_string(r.level) + ": " + verdict + ", not level " + std::to_string(r.level);
+      return;
+    }
     verdicts[r.level] = (status == 0 ? "" : "level " + std::to_string(r.level) + ": ") + verdict;
   };
   for (int l = 1; l <= count || !running.empty();) {
@@ -207,6 +214,14 @@ int CheckProofs(const Content& content, const std::string& contentDir) {
   for (const auto& [level, verdict] : verdicts)
     if (!verdict.empty() && verdict.rfind("level ", 0) == 0) faults.push_back(verdict);
   for (const std::string& f : faults) std::cerr << "proofs: " << f << "\n";
+  // A proof past the last level (levels taken out, or renumbered) proves nothing any more.
+  for (fs::directory_iterator it(fs::path(contentDir) / "proofs", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    int n = 0;
+    if (std::sscanf(name.c_str(), "level-%d.replay", &n) == 1 && n > count && name == fs::path(ProofPath(contentDir, n)).filename().string())
+      std::cerr << "proofs: " << it->path().string() << ": there is no level " << n << " (the content has " << count
+                << "); it is not checked\n";
+  }
   if (faults.empty()) {
     std::cerr << "proofs: " << contentDir << ": every one of the " << count << " levels won by its proof\n";
     return 0;

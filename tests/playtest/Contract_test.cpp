@@ -116,6 +116,17 @@ TEST_F(DifficultyContract, AProofWinsItsLevelUntilItsPlayNoLongerDoes) {
   EXPECT_NE(missing.err.find("proofs: level 1: has no proof"), std::string::npos) << missing.err;
   EXPECT_EQ(missing.err.find("proofs: level 2:"), std::string::npos) << missing.err;
 
+  // Under another level's name it proves nothing of that level.
+  char other[32];
+  std::snprintf(other, sizeof other, "level-%03d.replay", kPlainLevel);
+  fs::copy_file(proof, content + "/proofs/" + other);
+  const GameRun misnamed = Game({"--check-proofs"});
+  EXPECT_EQ(misnamed.status, 1) << misnamed.err;
+  EXPECT_NE(misnamed.err.find("proofs: level 1: proof: " + content + "/proofs/" + other + ": wins level 2, not level 1"),
+            std::string::npos)
+      << misnamed.err;
+  fs::remove(content + "/proofs/" + other);
+
   // Its own goal raised past what the recorded taps collect: the proof fails, naming the level.
   SetLevel(kQuickWinLevel, [](Json& l) { l["goals"][0]["score"] = l["goals"][0]["score"].get<int>() + 500; });
   const GameRun lost = Game({"--headless", "--proof", proof});
