@@ -239,7 +239,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                        ->excludes(mergeOpt)
                        ->excludes(recordOpt)
                        ->excludes(replayOpt);
-  app.add_flag("--check-proofs", out.checkProofs,
+  auto* checkProofsOpt = app.add_flag("--check-proofs", out.checkProofs,
                "play every level's winning replay back; exit 1 naming each level without one or whose replay no longer wins")
       ->excludes(playtestOpt)
       ->excludes(mergeOpt)
@@ -253,7 +253,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       ->excludes(mergeOpt)
       ->excludes(replayOpt)
       ->excludes(recordOpt)
-      ->excludes(proveOpt);
+      ->excludes(proveOpt)
+      ->excludes(checkProofsOpt);
   (void)contractOpt;
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
   auto* tapsOpt = app.add_option("--autoplay-taps", taps)->group("");

@@ -147,6 +147,7 @@ TEST_F(DifficultyContract, OptionsThatDoNotGoTogetherAreRefused) {
       {"--watch", "--playtest", "1"},
       {"--watch", "--replay", root + "/a.json"},
       {"--prove-levels", "--check-proofs"},
+      {"--watch", "--check-proofs"},
       {"--prove-levels", "--playtest", "1"},
   };
   for (const std::vector<std::string>& args : cases) {
