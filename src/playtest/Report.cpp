@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "platform/OutputFile.h"
@@ -40,6 +41,22 @@ std::string AllGoalsText(const LevelData& level) {
     s += (s.empty() ? "" : " · ") + m.map + ": " + GoalsText(m.GetGoals());
   }
   return s;
+}
+
+// For a level that wins more than its band lets it: the move limit, fewest cuts first, that brings
+// it into the band. A shorter limit takes the same moves in every play, so a win with fewer
+// moves left than the cut becomes a loss and the rest stay as they were: exact, not a guess.
+// None when no cut does.
+std::optional<int> MovesIntoBand(const LevelRow& r, const std::vector<Play>& plays, int moves) {
+  if (r.plays == 0 || r.WinRate() <= r.band.max) return std::nullopt;
+  for (int cut = 1; cut < moves; ++cut) {
+    int wins = 0;
+    for (const Play& p : plays)
+      wins += p.level == r.level && !p.careless && p.outcome == Outcome::Won && p.summary.movesLeft >= cut;
+    if (r.band.Holds(static_cast<double>(wins) / r.plays)) return moves - cut;
+    if (static_cast<double>(wins) / r.plays < r.band.min) break;
+  }
+  return std::nullopt;
 }
 
 // A level the report counts as failing: never won, stuck or crashed, and, where the playtest holds
@@ -230,9 +247,17 @@ int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels, 
     if (!Fails(r, contract)) continue;
     ++failing;
     std::cerr << "playtest: level " << r.level << ": " << r.wins << " of " << r.plays << " won";
-    if (contract && !r.InBand())
+    if (contract && !r.InBand()) {
       std::cerr << " (" << Percent(r.WinRate()) << "), " << (r.WinRate() < r.band.min ? "below" : "above")
                 << " its band " << BandText(r.band) << (r.band.stated ? " (stated in difficulty.json)" : "");
+      const LevelData* level = content.levelDatabase.GetLevel(r.level);
+      if (const std::optional<int> moves = level ? MovesIntoBand(r, plays, level->moves) : std::nullopt)
+        std::cerr << "; a move limit of " << *moves << " instead of " << level->moves << " brings it in";
+      else if (r.WinRate() > r.band.max)
+        std::cerr << "; no shorter move limit brings it in";
+      else
+        std::cerr << "; more moves may bring it in (play it again to see)";
+    }
     if (r.stuck + r.hung) std::cerr << ", " << (r.stuck + r.hung) << " stuck";
     if (r.crashed) std::cerr << ", " << r.crashed << " crashed";
     if (!r.firstCrash.empty()) std::cerr << " (" << r.firstCrash << ")";

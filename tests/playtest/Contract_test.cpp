@@ -88,6 +88,27 @@ TEST_F(DifficultyContract, ALevelOutsideItsBandFailsNamedAndOneInsidePasses) {
   }
 }
 
+// A level too easy for its band is told the move limit that brings it in, and that limit does:
+// a shorter limit leaves every play's moves as they were.
+TEST_F(DifficultyContract, TheLimitSaidForALevelTooEasyBringsItIn) {
+  reliability::WriteText(content + "/difficulty.json",
+                         R"({"bands": [{"level": 1, "min": 0.4, "max": 0.6, "why": "a test"}]})");
+  auto contract = [&] {
+    return Game({"--playtest", "2", "--playtest-contract", "--playtest-levels", std::to_string(kPlainLevel),
+                 "--playtest-out", root + "/out"});
+  };
+  const GameRun easy = contract();
+  ASSERT_EQ(easy.status, 1) << easy.err;
+  const std::string said = "; a move limit of ";
+  const size_t at = easy.err.find(said);
+  ASSERT_NE(at, std::string::npos) << easy.err;
+  const int moves = std::stoi(easy.err.substr(at + said.size()));
+  SetLevel(kPlainLevel, [moves](Json& l) { l["moves"] = moves; });
+  const GameRun tuned = contract();
+  EXPECT_EQ(tuned.status, 0) << tuned.err;
+  EXPECT_EQ(Row(ReadText(root + "/out/playtest.md"), kPlainLevel)[4], "1/2");
+}
+
 TEST_F(DifficultyContract, AProofWinsItsLevelUntilItsPlayNoLongerDoes) {
   // A winning play of the quick-win level, recorded as the playtest records its plays.
   fs::create_directories(content + "/proofs");
