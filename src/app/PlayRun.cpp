@@ -58,7 +58,7 @@ void AddRunHelpers(const Options& options, uint64_t seed) {
     show.KeepAcrossLoads();
   }
 #ifndef __EMSCRIPTEN__
-  if (!options.playtestSummary.empty()) Playtest::StartRecorder();
+  if (!options.playtestSummary.empty()) Playtest::StartRecorder([] { return BuiltScene().game; });
 #endif
 }
 
@@ -86,8 +86,8 @@ std::vector<std::string> ReloadContent(const std::string& contentDir, const Cont
   if (kept.size() > kKept) kept.erase(kept.begin());
   // The player's files are left as they are: the level starts again as a retry does, without
   // counting a play ended.
-  if (Scenes::ActiveName() == "Game" && GameManager::Instance && GameManager::Instance->gameUIController)
-    GameManager::Instance->gameUIController->Reload(false);
+  if (GameManager* game = Scenes::ActiveName() == "Game" ? BuiltScene().game : nullptr)
+    if (game->gameUIController) game->gameUIController->Reload(false);
   return {};
 }
 

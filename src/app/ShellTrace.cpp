@@ -1,4 +1,5 @@
 #include "app/ShellTrace.h"
+#include "app/GameScene.h"
 
 #include <cmath>
 #include <cstdio>
@@ -50,7 +51,7 @@ const TipController* Tips() {
 }
 
 std::string Group() {
-  GameManager* gm = GameManager::Instance;
+  GameManager* gm = BuiltScene().game;
   Camera* camera = Camera::Main();
   if (!gm || !gm->bubbleController || !camera) return "";
   std::vector<BubbleController::Group> groups;
@@ -69,8 +70,8 @@ std::string Group() {
 }  // namespace
 
 std::string CurrentScreen() {
-  if (LoadingManager::Instance && LoadingManager::Instance->IsLoading()) return "loading";
-  GameManager* gm = GameManager::Instance;
+  if (LoadingManager* curtain = BuiltScene().curtain; curtain && curtain->IsLoading()) return "loading";
+  GameManager* gm = BuiltScene().game;
   if (!gm || !gm->gameUIController) return "none";
   GameUIController* hud = gm->gameUIController;
   if (hud->IsAllLevelsCardOpen()) return "card";
@@ -84,7 +85,7 @@ std::string CurrentScreen() {
 
 std::string StateLine() {
   const std::string screen = CurrentScreen();
-  GameManager* gm = GameManager::Instance;
+  GameManager* gm = BuiltScene().game;
   std::string line = "state: screen=" + screen;
   if (gm) {
     line += " level=" + std::to_string(gm->level);
@@ -93,7 +94,7 @@ std::string StateLine() {
     if (gm->bubbleController) line += std::string(" settled=") + (gm->bubbleController->IsSettled() ? "1" : "0");
     if (gm->starsEarned > 0) line += " stars=" + std::to_string(gm->starsEarned);
   }
-  if (LoadingManager::Instance) line += " clouds=" + std::to_string(LoadingManager::Instance->CloudsInView());
+  if (LoadingManager* curtain = BuiltScene().curtain) line += " clouds=" + std::to_string(curtain->CloudsInView());
   // A watched run (--watch): the reloads that took, and whether an edit's faults are showing.
   if (ContentWatcher::Reloads() > 0) line += " reloads=" + std::to_string(ContentWatcher::Reloads());
   if (!ContentWatcher::Faults().empty()) line += " content=faults";
@@ -123,7 +124,7 @@ void ShellTracer::Update() {
 
 void Showcase::Update() {
   const std::string screen = CurrentScreen();
-  GameManager* gm = GameManager::Instance;
+  GameManager* gm = BuiltScene().game;
   if (since_ < 0) {
     if (what_ == "map" && screen == "start" && gm && gm->gameUIController && gm->gameUIController->levelMap && !opened_) {
       opened_ = true;

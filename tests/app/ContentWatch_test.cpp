@@ -16,6 +16,7 @@
 #include "levels/GameContent.h"
 #include "platform/Render.h"
 #include "platform/SceneLoading.h"
+#include "pool/PoolingManager.h"
 #include "support/GameFixture.h"
 #include "support/TempDir.h"
 
@@ -106,8 +107,12 @@ class ContentLoadedAgain : public GameFixture {};
 
 TEST_F(ContentLoadedAgain, TheNextSceneAndTheBubblesTakeIt) {
   StartGame(kPlainLevel);
-  ASSERT_NE(GameBubblesManager::Instance, nullptr);
-  const int redSprite = GameBubblesManager::Instance->GetBubble(BubbleType::Red).sprite;
+  auto catalogue = [] {
+    PoolingManager* pool = BuiltScene().pool;
+    return pool ? pool->catalogue.Get() : nullptr;
+  };
+  ASSERT_NE(catalogue(), nullptr);
+  const int redSprite = catalogue()->GetBubble(BubbleType::Red).sprite;
   const int blueSprite = SpriteLibrary::Find("bubble_blue");
   ASSERT_NE(redSprite, blueSprite);
 
@@ -129,7 +134,7 @@ TEST_F(ContentLoadedAgain, TheNextSceneAndTheBubblesTakeIt) {
   static Content fresh;  // the scenes refer to it, as to the game's own
   fresh = std::move(loaded.content);
   RegisterGame(fresh);
-  EXPECT_EQ(GameBubblesManager::Instance->GetBubble(BubbleType::Red).sprite, blueSprite);
+  EXPECT_EQ(catalogue()->GetBubble(BubbleType::Red).sprite, blueSprite);
   EXPECT_EQ(MovesLeft(), 26) << "the scene playing keeps its level until it is replaced";
   Scenes::Load("Game");
   Frames(1);
