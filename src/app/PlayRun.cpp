@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "app/AutoPlayer.h"
 #include "app/ContentWatch.h"
+#include "app/EditorRun.h"
 #include "app/FrameLoop.h"
 #include "app/GameScene.h"
 #include "app/PageRun.h"
@@ -134,7 +135,7 @@ int FinishRun(const Options& options, const FrameLoop& loop, const WindowMemory&
 
 }  // namespace
 
-int PlayGame(const Options& options, const Content& content, const std::string& contentDir,
+int PlayGame(const Options& options, Content& content, const std::string& contentDir,
              const Result<void>& writable) {
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
   Random::Seed(seed);
@@ -193,7 +194,17 @@ int PlayGame(const Options& options, const Content& content, const std::string& 
       return 2;
     }
 #endif
-  Scenes::Load("Splash");
+  // The editor plays its draft in place of the run's content, and a watched run replaces that
+  // content on every save: the two would undo each other, so a watched run offers no editor.
+  if (!options.watch) SetUpEditor(options, content, contentDir);
+  if (options.editor > 0) {
+    if (!OpenEditor(options.editor)) {
+      Engine::Shutdown();
+      return 2;
+    }
+  } else {
+    Scenes::Load("Splash");
+  }
 
 #ifdef __EMSCRIPTEN__
   // The browser calls each display frame; a loop of our own would never hand it the thread.

@@ -169,6 +169,7 @@ TEST_F(DifficultyContract, OptionsThatDoNotGoTogetherAreRefused) {
       {"--watch", "--replay", root + "/a.json"},
       {"--prove-levels", "--check-proofs"},
       {"--watch", "--check-proofs"},
+      {"--watch", "--editor", "3"},
       {"--prove-levels", "--playtest", "1"},
   };
   for (const std::vector<std::string>& args : cases) {
