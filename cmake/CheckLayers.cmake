@@ -1,4 +1,4 @@
-# The layer check, run by the build (cmake [-DSOURCE_DIR=src] [-DSTAMP=file] [-DLINKS=...] -P
+# The layer check, run by the build (cmake [-DSOURCE_DIR=src] [-DSTAMP=file] [-DLINKS=...] [-DPCH=...] -P
 # CheckLayers.cmake; a relative SOURCE_DIR is taken from the working folder, and without one the
 # check reads the src/ beside this file).
 # Every include of a file under src/ must name its own layer or one below it, written from src/
@@ -6,6 +6,9 @@
 # lower in the game's own order (the table below). Box2D and SDL headers are the engine layer's alone, and no engine header
 # that pulls one in may be included from outside the engine layer. Any fault fails the build,
 # naming the file and line; the stamp is written only when there is none.
+# PCH is what each layer's files are compiled with before their first line, as
+# "platform=<string>,<vector>|game=<nlohmann/json.hpp>|...": no layer but the engine's may
+# precompile a Box2D or SDL header, or an engine header that pulls one in.
 # LINKS is what src/CMakeLists.txt links each layer's library with, as
 # "art=platform|playtest=game,replay|...": a layer must link, directly or through the layers it
 # links, exactly the layers it may include, so that what compiles also links and no library
@@ -207,6 +210,27 @@ if(DEFINED LINKS AND NOT LINKS STREQUAL "")
         string(REPLACE ";" ", " allowed "${may_${layer}}")
         list(APPEND faults
           "src/CMakeLists.txt: fizz_${layer} links the ${reached} layer, but the ${layer} layer may include only ${allowed}")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+
+# The precompiled headers against the same rule as the includes: a header there reaches every
+# file of the layer without a line of its own for the passes above to read.
+if(DEFINED PCH AND NOT PCH STREQUAL "")
+  string(REPLACE "|" ";" pch_entries "${PCH}")
+  foreach(entry IN LISTS pch_entries)
+    string(REGEX MATCH "^([^=]+)=?(.*)$" _ "${entry}")
+    set(layer "${CMAKE_MATCH_1}")
+    string(REPLACE "," ";" headers "${CMAKE_MATCH_2}")
+    if(layer STREQUAL "platform")
+      continue()
+    endif()
+    foreach(header IN LISTS headers)
+      string(REGEX REPLACE "^[<\"](.*)[>\"]$" "\\1" name "${header}")
+      if(name MATCHES "${native_regex}" OR "${name}" IN_LIST native_headers)
+        list(APPEND faults
+          "src/CMakeLists.txt: fizz_${layer} precompiles ${header} into every file, but Box2D and SDL are the engine layer's alone (src/platform)")
       endif()
     endforeach()
   endforeach()

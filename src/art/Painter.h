@@ -1,5 +1,5 @@
 // The painter's toolkit: small maths, distance fields, a floating-point canvas and the
-// materials (glass, metal, bevelled slabs) that the sprite recipes in Art.cpp are made of. Every
+// materials (glass, metal, bevelled slabs) that the sprite recipes of art/Recipes.h are made of. Every
 // shape is a signed distance field sampled per pixel, so edges come out anti-aliased, and shading
 // is worked out from a surface normal and one light from the upper left, the way a painter would
 // keep the light consistent across the sheet.

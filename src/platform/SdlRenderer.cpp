@@ -1,19 +1,17 @@
 // The one drawing path over SDL_Renderer, used by the window and by the offscreen surface of
 // screenshots: world sprites, text and particles of the Default layer, then the UI canvas,
-// then the world's UI layer (so a popped bubble can fly over the HUD).
+// then the world's UI layer (so a popped bubble can fly over the HUD). Its text is drawn by the
+// text cache of platform/SdlText.h.
 #include "platform/SdlRenderer.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten/html5.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,35 +21,18 @@
 
 #include "platform/Log.h"
 #include "platform/OutputFile.h"
-#include "platform/Storage.h"
+#include "platform/SdlText.h"
 
 namespace fw {
 namespace {
 
-constexpr size_t kTextCacheLimit = 384;  // rendered text lines kept as textures
-constexpr size_t kFontCacheLimit = 24;   // opened (face, size) pairs
-constexpr int kMaxFontPixels = 200;      // larger text is drawn scaled up
+using namespace sdl_draw;
+
 constexpr float kPressScale = 0.94f;     // a held button shrinks a little...
 constexpr float kPressShade = 0.82f;     // ...and darkens
 constexpr float kFeather = 1.0f;         // anti-aliasing ramp of drawn shapes, in pixels
-const char* const kSystemFontDir = "/usr/share/fonts/truetype/dejavu/";
 
-Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
-SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-
-// Font sizes are rounded so a tweened scale does not open a font per frame; the texture is
-// then scaled to the exact size.
-int QuantizeFontPixels(float px) {
-  int q = px <= 40.f ? static_cast<int>(std::lround(px)) : static_cast<int>(std::lround(px / 4.f)) * 4;
-  return std::clamp(q, 4, kMaxFontPixels);
-}
-
-// Only a regular file is handed to the font reader, which would wait on a FIFO for ever.
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // Where world units land on the screen this frame.
 struct View {
@@ -76,24 +57,10 @@ struct Item {
   }
 };
 
-struct TextStyle {
-  float px = 32;
-  bool bold = true;
-  TextAlign align = TextAlign::Center;
-  Color color{1, 1, 1, 1};
-  Color outline{0, 0, 0, 0};
-  Color shadow{0, 0, 0, 0};
-  Vec2 shadowOffset{0, 0};
-  float angle = 0;  // screen degrees, clockwise
-};
-
 class SdlRenderer final : public Renderer {
  public:
   SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, std::string assetsDir)
-      : window_(window), surface_(surface), renderer_(renderer), assetsDir_(std::move(assetsDir)) {
-    // TTF_Init counts its callers; each renderer holds one count until it goes.
-    ttf_ = TTF_Init() == 0;
-    if (!ttf_) Log::Warning(std::string("cannot start the font engine: ") + TTF_GetError());
+      : window_(window), surface_(surface), renderer_(renderer), assetsDir_(assetsDir), text_(std::move(assetsDir)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   }
   ~SdlRenderer() override {
@@ -102,7 +69,6 @@ class SdlRenderer final : public Renderer {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
-    if (ttf_) TTF_Quit();
   }
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -126,7 +92,7 @@ class SdlRenderer final : public Renderer {
     }
     ++frame_;
     DrawScene();
-    TrimTextCache();
+    text_.Trim();
     if (surface_) SDL_RenderFlush(renderer_);
   }
 
@@ -195,12 +161,7 @@ class SdlRenderer final : public Renderer {
     for (auto& t : spriteTextures_)
       if (t.tex) SDL_DestroyTexture(t.tex);
     spriteTextures_.clear();
-    for (auto& [key, entry] : texts_)
-      if (entry.tex) SDL_DestroyTexture(entry.tex);
-    texts_.clear();
-    for (auto& [key, font] : fonts_)
-      if (font) TTF_CloseFont(font);
-    fonts_.clear();
+    text_.Release();
   }
 
   // ---------------------------------------------------------------- scene
@@ -303,7 +264,7 @@ class SdlRenderer final : public Renderer {
     st.color = l.color;
     st.outline = l.outline;
     st.angle = -o.Rotation();
-    DrawText(l.text, view_.ToScreen(o.Position().xy()), st);
+    text_.Draw(renderer_, frame_, l.text, view_.ToScreen(o.Position().xy()), st);
   }
 
   // A held button draws its images and texts pressed in, about its own centre.
@@ -356,7 +317,7 @@ class SdlRenderer final : public Renderer {
     const float drop = std::max(1.f, st.px * 0.06f);
     st.shadowOffset = {drop, drop};
     st.angle = -o.Rotation();
-    DrawText(t.text, Pressed(press, Screen::CanvasToScreen(CanvasPointOf(o))), st);
+    text_.Draw(renderer_, frame_, t.text, Pressed(press, Screen::CanvasToScreen(CanvasPointOf(o))), st);
   }
 
   // ---------------------------------------------------------------- textures
@@ -384,12 +345,6 @@ class SdlRenderer final : public Renderer {
     SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
     t.version = version;
     return t.tex;
-  }
-
-  static void Tint(SDL_Texture* tex, Color c) {
-    const SDL_Color s = ToSdl(c);
-    SDL_SetTextureColorMod(tex, s.r, s.g, s.b);
-    SDL_SetTextureAlphaMod(tex, s.a);
   }
 
   bool DrawTexture(int sprite, Vec2 centre, Vec2 px, float angle, bool flipH, bool flipV, Color c) {
@@ -490,139 +445,10 @@ class SdlRenderer final : public Renderer {
 
   void FillQuad(Vec2 c, Vec2 px, float angle, Color col) { FillRoundedRect(c, px, 0, angle, col); }
 
-  // ---------------------------------------------------------------- text
-
-  TTF_Font* FontOf(bool bold, int px) {
-    if (!ttf_) return nullptr;
-    const auto key = std::make_pair(bold, px);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    if (fonts_.size() >= kFontCacheLimit) {
-      for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
-      fonts_.clear();
-    }
-    const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-    TTF_Font* font = nullptr;
-    for (const std::string& dir :
-         {assetsDir_.empty() ? std::string() : assetsDir_ + "/fonts/", std::string(kSystemFontDir)}) {
-      if (dir.empty() || !FileExists(dir + file)) continue;
-      // Read through the one reader (nothing but a regular file, never a wait on a FIFO) and
-      // kept, since the fonts made from the bytes read them as long as they are open.
-      auto bytes = fontBytes_.find(dir + file);
-      if (bytes == fontBytes_.end()) {
-        auto read = Files::ReadAll(dir + file);
-        if (!read || read->size() > static_cast<size_t>(INT_MAX)) continue;
-        bytes = fontBytes_.emplace(dir + file, std::move(*read)).first;
-      }
-      SDL_RWops* rw = SDL_RWFromConstMem(bytes->second.data(), static_cast<int>(bytes->second.size()));
-      if (rw && (font = TTF_OpenFontRW(rw, 1, px))) break;
-    }
-    if (!font && !fontWarned_) {
-      Log::Warning(std::string("cannot open the font ") + file + " in " + assetsDir_ + "/fonts or " + kSystemFontDir +
-                   "; text is not drawn");
-      fontWarned_ = true;
-    }
-    fonts_[key] = font;
-    return font;
-  }
-
-  struct TextKey {
-    std::string text;
-    int px;
-    bool bold;
-    bool operator<(const TextKey& o) const { return std::tie(px, bold, text) < std::tie(o.px, o.bold, o.text); }
-  };
-  struct TextEntry {
-    SDL_Texture* tex = nullptr;
-    int w = 0, h = 0;
-    uint64_t lastUsed = 0;
-  };
-
-  // Lines are rendered white once and tinted when drawn, so colour fades cost nothing.
-  const TextEntry* LineTexture(const std::string& line, int px, bool bold) {
-    TextKey key{line, px, bold};
-    if (auto it = texts_.find(key); it != texts_.end()) {
-      it->second.lastUsed = frame_;
-      return it->second.tex ? &it->second : nullptr;
-    }
-    TextEntry entry;
-    entry.lastUsed = frame_;
-    if (TTF_Font* font = FontOf(bold, px)) {
-      if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255})) {
-        entry.tex = SDL_CreateTextureFromSurface(renderer_, s);
-        entry.w = s->w;
-        entry.h = s->h;
-        SDL_FreeSurface(s);
-        if (entry.tex) {
-          SDL_SetTextureBlendMode(entry.tex, SDL_BLENDMODE_BLEND);
-          SDL_SetTextureScaleMode(entry.tex, SDL_ScaleModeLinear);
-        }
-      }
-    }
-    auto [it, added] = texts_.emplace(std::move(key), entry);
-    return it->second.tex ? &it->second : nullptr;
-  }
-
-  void TrimTextCache() {
-    if (texts_.size() <= kTextCacheLimit) return;
-    std::vector<std::pair<uint64_t, TextKey>> byAge;
-    for (const auto& [k, e] : texts_) byAge.push_back({e.lastUsed, k});
-    std::sort(byAge.begin(), byAge.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const size_t drop = texts_.size() - kTextCacheLimit * 3 / 4;
-    for (size_t i = 0; i < drop; ++i) {
-      auto it = texts_.find(byAge[i].second);
-      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-      texts_.erase(it);
-    }
-  }
-
-  void DrawText(const std::string& text, Vec2 anchor, const TextStyle& st) {
-    if (st.px < 1.f) return;
-    const int q = QuantizeFontPixels(st.px);
-    TTF_Font* font = FontOf(st.bold, q);
-    if (!font) return;
-    const float k = st.px / static_cast<float>(q);
-    std::vector<std::string> lines;
-    for (size_t start = 0;;) {
-      const size_t nl = text.find('\n', start);
-      lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-      if (nl == std::string::npos) break;
-      start = nl + 1;
-    }
-    const float lineH = static_cast<float>(TTF_FontHeight(font)) * k;
-    const float top = -lineH * static_cast<float>(lines.size()) * 0.5f;
-    const float outlinePx = std::max(1.f, st.px * 0.08f);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].empty()) continue;
-      const TextEntry* e = LineTexture(lines[i], q, st.bold);
-      if (!e) continue;
-      const float w = static_cast<float>(e->w) * k, h = static_cast<float>(e->h) * k;
-      const float left = st.align == TextAlign::Left ? 0.f : st.align == TextAlign::Right ? -w : -w * 0.5f;
-      // The line's centre relative to the anchor, turned with the text.
-      const Vec2 mid = Rotate(Vec2{left + w * 0.5f, top + lineH * (static_cast<float>(i) + 0.5f)}, st.angle);
-      const Vec2 c = anchor + mid;
-      auto blit = [&](Vec2 offset, Color col) {
-        Tint(e->tex, col);
-        const SDL_FRect dst{c.x + offset.x - w * 0.5f, c.y + offset.y - h * 0.5f, w, h};
-        SDL_RenderCopyExF(renderer_, e->tex, nullptr, &dst, st.angle, nullptr, SDL_FLIP_NONE);
-      };
-      if (st.shadow.a > 0) blit(st.shadowOffset, st.shadow.WithAlpha(st.shadow.a * st.color.a));
-      if (st.outline.a > 0) {
-        const Color oc = st.outline.WithAlpha(st.outline.a * st.color.a);
-        for (int d = 0; d < 8; ++d) {
-          const float a = static_cast<float>(d) * kPi / 4;
-          blit({std::cos(a) * outlinePx, std::sin(a) * outlinePx}, oc);
-        }
-      }
-      blit({0, 0}, st.color);
-    }
-  }
-
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::string assetsDir_;
-  bool ttf_ = false, fontWarned_ = false;
   uint64_t frame_ = 0;
   View view_;
   float canvasScale_ = 1;
@@ -630,9 +456,7 @@ class SdlRenderer final : public Renderer {
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
   std::vector<SpriteTexture> spriteTextures_;
-  std::map<std::string, std::string> fontBytes_;  // the font files read; before fonts_, so it outlives them
-  std::map<std::pair<bool, int>, TTF_Font*> fonts_;
-  std::map<TextKey, TextEntry> texts_;
+  TextCache text_;
   std::unique_ptr<SdlRenderer> offscreen_;
 };
 

@@ -2,8 +2,9 @@
 # The layer check that the build runs (cmake/CheckLayers.cmake), on small trees of its own: each
 # include that points up a layer or up the game's own order of folders, or names Box2D or SDL
 # outside the engine layer, must stop it with the file and line, and so must link lines that
-# reach more or fewer layers than the table lets a layer include; includes that point down must
-# pass.
+# reach more or fewer layers than the table lets a layer include, and a Box2D or SDL header
+# precompiled into a layer above the engine; includes that point down must pass. Last, the
+# check is run with the settings of the desktop and the browser builds themselves.
 set -u
 check=$(cd "$(dirname "$0")/../../cmake" && pwd)/CheckLayers.cmake
 dir=$(mktemp -d)
@@ -113,6 +114,66 @@ for c in "${link_cases[@]}"; do
     echo "FAIL: not refused: the links $line"; failed=1
   elif ! grep -qF "$expect" "$dir/out"; then
     echo "FAIL: the message does not name '$expect':"; cat "$dir/out"; failed=1
+  fi
+done
+# What a layer precompiles reaches every one of its files without an include line for the check
+# to read: a Box2D or SDL header there, or an engine header that pulls one in, is the engine
+# layer's alone as well.
+pch='platform=<functional>,<box2d/box2d.h>|game=<nlohmann/json.hpp>,<string>|app='
+base
+if ! cmake -DSOURCE_DIR="$dir/src" -DPCH="$pch" -P "$check" >"$dir/out" 2>&1; then
+  echo "FAIL: precompiled headers the engine layer alone names were refused"; cat "$dir/out"; failed=1
+fi
+pch_cases=(
+  'game=<nlohmann/json.hpp>,<box2d/box2d.h>|src/CMakeLists.txt: fizz_game precompiles <box2d/box2d.h>'
+  'app=<SDL.h>|src/CMakeLists.txt: fizz_app precompiles <SDL.h>'
+  'content="platform/Window.h"|src/CMakeLists.txt: fizz_content precompiles "platform/Window.h"'
+)
+for c in "${pch_cases[@]}"; do
+  IFS='|' read -r line expect <<<"$c"
+  base
+  # An engine header that pulls SDL in, which no file includes.
+  printf '#include <SDL.h>\n' >"$dir/src/platform/Window.h"
+  if cmake -DSOURCE_DIR="$dir/src" -DSTAMP="$dir/stamp" -DPCH="$line" -P "$check" >"$dir/out" 2>&1; then
+    echo "FAIL: not refused: the precompiled headers $line"; failed=1
+  elif ! grep -qF "$expect" "$dir/out"; then
+    echo "FAIL: the message does not name '$expect':"; cat "$dir/out"; failed=1
+  elif [ -f "$dir/stamp" ]; then
+    echo "FAIL: refused, but the stamp was written for the precompiled headers $line"; failed=1
+  fi
+done
+
+# Each build runs the check with the links and precompiled headers its src/CMakeLists.txt
+# passes: the desktop build beside the binary under test, and the browser build
+# (tools/web/Game.cmake makes its layers from the same lines) wherever it has been configured.
+# With those settings a Box2D include in a game file stops the build, naming file and line. The
+# browser build is not compiled for this: its check is the same script, run with its settings.
+root=$(cd "$(dirname "$0")/../.." && pwd)
+builds=()
+[ -n "${1:-}" ] && builds+=("$(dirname "$1")/build.ninja")
+builds+=("$root/build/web-game/build.ninja")
+for ninja in "${builds[@]}"; do
+  if [ ! -f "$ninja" ]; then
+    echo "layer check: no build at $(dirname "$ninja"), so its own settings are not tried"
+    continue
+  fi
+  links=$(grep -o '"-DLINKS=[^"]*"' "$ninja" | head -1 | sed 's/^"-DLINKS=//; s/"$//')
+  pch=$(grep -o '"-DPCH=[^"]*"' "$ninja" | head -1 | sed 's/^"-DPCH=//; s/"$//')
+  if [ -z "$links" ] || [ -z "$pch" ]; then
+    echo "FAIL: $ninja runs no layer check with its links and precompiled headers"; failed=1
+    continue
+  fi
+  base
+  if ! cmake -DSOURCE_DIR="$dir/src" -DSTAMP="$dir/stamp" -DLINKS="$links" -DPCH="$pch" -P "$check" >"$dir/out" 2>&1; then
+    echo "FAIL: with the settings of $ninja a tree of downward includes was refused"; cat "$dir/out"; failed=1
+  fi
+  base
+  printf '#include <box2d/box2d.h>\n' >>"$dir/src/board/Bubble.cpp"
+  if cmake -DSOURCE_DIR="$dir/src" -DSTAMP="$dir/stamp" -DLINKS="$links" -DPCH="$pch" -P "$check" >"$dir/out" 2>&1; then
+    echo "FAIL: with the settings of $ninja a Box2D include in a game file passed"; failed=1
+  elif ! grep -qF 'src/board/Bubble.cpp:1: includes <box2d/box2d.h>' "$dir/out" || [ -f "$dir/stamp" ]; then
+    echo "FAIL: with the settings of $ninja the Box2D include was not named, or the stamp was written:"
+    cat "$dir/out"; failed=1
   fi
 done
 [ $failed -eq 0 ] && echo "layer check: every case as expected"

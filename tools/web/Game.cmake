@@ -1,6 +1,7 @@
-# The browser build of the game: the same sources as the desktop, compiled with emscripten
-# against the libraries tools/web/build.sh builds into FIZZ_WEB_PREFIX. The page is written to
-# build/web/: index.html, index.js, index.wasm and index.data (content and the cut fonts).
+# The browser build of the game: the same layer libraries as the desktop, made by the same
+# src/CMakeLists.txt with the same layer check, compiled with emscripten against the libraries
+# tools/web/build.sh builds into FIZZ_WEB_PREFIX. The page is written to build/web/:
+# index.html, index.js, index.wasm and index.data (content and the cut fonts).
 set(FIZZ_WEB_PREFIX "" CACHE PATH "the libraries built by tools/web/build.sh")
 if(NOT EMSCRIPTEN OR NOT IS_DIRECTORY "${FIZZ_WEB_PREFIX}")
   message(FATAL_ERROR "FIZZ_WEB needs emcmake and -DFIZZ_WEB_PREFIX=<libraries>; tools/web/build.sh does both")
@@ -15,11 +16,18 @@ if(NOT TARGET PNG::PNG)
   add_library(PNG::PNG INTERFACE IMPORTED)
 endif()
 find_package(SDL2_image CONFIG REQUIRED)
-foreach(lib SDL2_ttf SDL2_image)
-  if(NOT TARGET ${lib}::${lib})
-    add_library(${lib}::${lib} INTERFACE IMPORTED)
-    set_target_properties(${lib}::${lib} PROPERTIES INTERFACE_LINK_LIBRARIES ${lib}::${lib}-static)
+# The layers link the names the desktop's packages give; here they are the static libraries.
+foreach(lib SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image)
+  if(NOT TARGET ${lib})
+    add_library(${lib} INTERFACE IMPORTED)
+    set_target_properties(${lib} PROPERTIES INTERFACE_LINK_LIBRARIES ${lib}-static)
   endif()
+endforeach()
+# The header-only libraries, from the prefix's folder of their own (the system's include folder
+# would bring the host's C library headers along).
+foreach(lib nlohmann_json::nlohmann_json CLI11::CLI11)
+  add_library(${lib} INTERFACE IMPORTED)
+  set_target_properties(${lib} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${FIZZ_WEB_PREFIX}/headers)
 endforeach()
 
 set(FIZZ_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web)
@@ -46,37 +54,33 @@ foreach(face DejaVuSans DejaVuSans-Bold)
 endforeach()
 add_custom_target(fizz_web_fonts DEPENDS ${FIZZ_FONTS})
 
-file(GLOB_RECURSE FIZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-# The page runs no playtest (App.cpp leaves it out there) and reads only the few options its
-# address gives (app/Options.cpp), so neither the playtest nor an option parser goes into it.
-set(FIZZ_PAGE_SOURCES ${FIZZ_SOURCES})
-list(FILTER FIZZ_PAGE_SOURCES EXCLUDE REGEX ".*/src/playtest/.*")
+# The layers, as src/CMakeLists.txt makes them for the desktop: their folders, link lines,
+# precompiled headers and layer check are the same, and so is what a file may include.
+set(FIZZ_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+# The game throws and catches; Box2D above is built without (it throws nothing).
+add_compile_options(-fexceptions)
+set(FIZZ_SOURCE_ASSETS /assets)
+set(FIZZ_BUILD_ASSETS /engine)
 # Code that runs once or on a tap (menus, panels, reading the content and the player's files,
-# the art painted at start) is compiled for size, in a library of its own (a precompiled header serves one
-# optimisation level); what runs every frame (the engine, the board, the levels and their camera,
-# the obstacles, the pools) keeps the speed of -O3. Box2D comes built at -O3 from the libraries.
-set(FIZZ_PAGE_COLD ${FIZZ_PAGE_SOURCES})
-list(FILTER FIZZ_PAGE_COLD INCLUDE REGEX
-  ".*/src/((app|art|content|progress|replay|services|ui)/.*|platform/(Log|NumberText|OutputFile|Storage|StrictJson)\\.cpp|levels/(GameContent|LevelData|LevelDatabase|MapDatabase)\\.cpp)$")
-list(FILTER FIZZ_PAGE_COLD EXCLUDE REGEX ".*/src/app/main\\.cpp$")
-list(REMOVE_ITEM FIZZ_PAGE_SOURCES ${FIZZ_PAGE_COLD})
-set(FIZZ_PAGE_PCH <nlohmann/json.hpp> <box2d/box2d.h> <functional> <memory> <string> <vector> <map> <algorithm>)
+# the art painted at start) is compiled for size; what runs every frame (the engine, the board,
+# the levels and their camera, the obstacles, the pools) keeps the speed of -O3. Box2D comes
+# built at -O3 from the libraries. The playtest layer is made as on the desktop, but nothing of
+# the page names it (App.cpp leaves it out there), so none of it is linked; nor is the option
+# parser, since the page reads only the few options its address gives (app/Options.cpp).
+set(FIZZ_SIZE_FILES
+  ".*/src/((app|art|content|playtest|progress|replay|services|ui)/.*|platform/(Log|NumberText|OutputFile|Preferences|Storage|StrictJson)\\.cpp|levels/(GameContent|LevelData|LevelDatabase|MapDatabase)\\.cpp)$")
+set(FIZZ_SIZE_OPTIONS -Oz)
+add_subdirectory(${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
 include(${CMAKE_SOURCE_DIR}/cmake/JoinedUnits.cmake)
-add_library(fizz_page_cold OBJECT ${FIZZ_PAGE_COLD})
-target_compile_options(fizz_page_cold PRIVATE -Oz)
-add_executable(fizzwhirl ${FIZZ_PAGE_SOURCES})
-foreach(target fizz_page_cold fizzwhirl)
-  add_dependencies(${target} fizz_web_fonts)
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_include_directories(${target} SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/headers)
-  target_precompile_headers(${target} PRIVATE ${FIZZ_PAGE_PCH})
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
-  target_compile_definitions(${target} PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
-    FIZZ_BUILD_ASSETS="/engine")
-  target_link_libraries(${target} PRIVATE SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static box2d::box2d)
+get_property(FIZZ_LAYER_TARGETS GLOBAL PROPERTY FIZZ_LAYER_TARGETS)
+foreach(target ${FIZZ_LAYER_TARGETS})
   fizz_join_folders(${target})
 endforeach()
-target_link_libraries(fizzwhirl PRIVATE fizz_page_cold)
+
+add_executable(fizzwhirl ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
+add_dependencies(fizzwhirl fizz_web_fonts)
+target_compile_options(fizzwhirl PRIVATE ${FIZZ_WARNINGS})
+target_link_libraries(fizzwhirl PRIVATE fizz_app)
 # SDL's audio and callbacks use two runtime functions that are not linked unless named; the
 # list goes through a file because CMake mangles the '$' of their names in link options.
 file(WRITE ${CMAKE_BINARY_DIR}/library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]")
@@ -95,20 +99,16 @@ target_link_options(fizzwhirl PRIVATE -Os
 
 # The frame figures of bench/ in a page of their own (not built by default): the game's frame
 # against a bare Box2D step of the same bodies, in the same browser.
-# It is the page's code, built as the page builds it, with the bench's figures in place of main.
-set(FIZZ_FIGURES_SOURCES ${FIZZ_PAGE_SOURCES})
-list(FILTER FIZZ_FIGURES_SOURCES EXCLUDE REGEX ".*/src/app/main\\.cpp$")
-add_executable(fizzwhirl_figures EXCLUDE_FROM_ALL ${FIZZ_FIGURES_SOURCES} ${CMAKE_SOURCE_DIR}/tools/web/figures_main.cpp
+# It is the page's code, the same layer libraries, with the bench's figures in place of main.
+add_executable(fizzwhirl_figures EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/web/figures_main.cpp
   ${CMAKE_SOURCE_DIR}/bench/BenchGame.cpp ${CMAKE_SOURCE_DIR}/bench/Figures.cpp ${CMAKE_SOURCE_DIR}/bench/FrameFigures.cpp
   ${CMAKE_SOURCE_DIR}/bench/RawWorld.cpp)
 add_dependencies(fizzwhirl_figures fizz_web_fonts)
-target_include_directories(fizzwhirl_figures PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench ${CMAKE_SOURCE_DIR}/tests)
-target_include_directories(fizzwhirl_figures SYSTEM PRIVATE ${FIZZ_WEB_PREFIX}/headers)
-target_compile_options(fizzwhirl_figures PRIVATE -Wall -Wextra -Wpedantic -Werror -fexceptions)
-target_compile_definitions(fizzwhirl_figures PRIVATE FIZZ_VERSION="${PROJECT_VERSION}" FIZZ_SOURCE_ASSETS="/assets"
-  FIZZ_BUILD_ASSETS="/engine")
-target_link_libraries(fizzwhirl_figures PRIVATE fizz_page_cold SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image SDL2::SDL2-static
-  box2d::box2d)
+target_include_directories(fizzwhirl_figures PRIVATE ${CMAKE_SOURCE_DIR}/bench ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(fizzwhirl_figures PRIVATE ${FIZZ_WARNINGS})
+target_compile_definitions(fizzwhirl_figures PRIVATE FIZZ_SOURCE_ASSETS="/assets" FIZZ_BUILD_ASSETS="/engine")
+# The bench's bare world is Box2D's own.
+target_link_libraries(fizzwhirl_figures PRIVATE fizz_app box2d::box2d)
 set_target_properties(fizzwhirl_figures PROPERTIES OUTPUT_NAME figures SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/build/web-figures)
 target_link_options(fizzwhirl_figures PRIVATE -Os
