@@ -77,7 +77,7 @@ void StartLevel(int level, bool pressPlay, unsigned seed) {
   }
   Scenes::Load("Game");
   Engine::StepFrame();
-  if (pressPlay) GameManager::Instance->gameUIController->playButton->Click();
+  if (pressPlay) BuiltScene().game->gameUIController->playButton->Click();
 }
 
 int SettleBoard(int maxFrames) {
@@ -85,7 +85,7 @@ int SettleBoard(int maxFrames) {
   while (n < maxFrames) {
     Engine::StepFrame();
     ++n;
-    if (n > 120 && GameManager::Instance->bubbleController->IsSettled()) break;
+    if (n > 120 && BuiltScene().game->bubbleController->IsSettled()) break;
   }
   return n;
 }

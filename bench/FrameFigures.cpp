@@ -7,6 +7,7 @@
 #include "BenchGame.h"
 #include "Figures.h"
 #include "RawWorld.h"
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "board/ExplosiveBubble.h"
@@ -84,7 +85,7 @@ void FrameAgainstRawStep(FigureTable& table) {
   };
   keepAwake(ours, true);
   keepAwake(*copy, true);
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
+  for (const Ref<Bubble>& ref : BuiltScene().pool->Bubbles())
     if (Bubble* b = ref.Get()) b->bubbleRigidbody->WakeUp();  // tells the layer, which did not see the native calls
   const Paired awake = Interleave(41, 60, frame, bare(*copy));
   const int awakeBodies = AwakeBodies(ours), awakeCopy = AwakeBodies(*copy);
@@ -133,7 +134,7 @@ struct Moment {
 Bubble* NearestBubble(Vec2 to) {
   Bubble* best = nullptr;
   float bestD = 1e9f;
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles()) {
+  for (const Ref<Bubble>& ref : BuiltScene().pool->Bubbles()) {
     Bubble* b = ref.Get();
     if (!b || !b->bubbleCollider->Enabled()) continue;
     const float d = Distance(b->Object().Position().xy(), to);
@@ -149,9 +150,9 @@ Bubble* NearestBubble(Vec2 to) {
 // reaches the seven others, which go off together a second later. At that moment a chain
 // bursts and twenty bubbles set off towards their goal.
 Moment WorstMoment() {
-  BubbleController* bc = GameManager::Instance->bubbleController;
-  PoolingManager* pool = PoolingManager::Instance;
-  LevelManager* lm = LevelManager::Instance;
+  BubbleController* bc = BuiltScene().game->bubbleController;
+  PoolingManager* pool = BuiltScene().pool;
+  LevelManager* lm = BuiltScene().levels;
   // The heap's middle height.
   std::vector<float> ys;
   for (const Ref<Bubble>& ref : pool->Bubbles())
@@ -185,7 +186,7 @@ Moment WorstMoment() {
     chain->Unlock();
   }
   // Twenty bubbles set off to the goal the level counts.
-  const LevelData* level = lm->currentLevel.get();
+  const LevelData* level = lm->CurrentLevel();
   const GoalType goal = level && !level->GetGoals().empty() ? level->GetGoals().front()->type : GoalType::Blue;
   std::vector<Bubble*> launch;
   for (const Ref<Bubble>& ref : pool->Bubbles())

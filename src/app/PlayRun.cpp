@@ -54,7 +54,7 @@ void AddRunHelpers(const Options& options, uint64_t seed) {
     show.KeepAcrossLoads();
   }
 #ifndef __EMSCRIPTEN__
-  if (!options.playtestSummary.empty()) Playtest::StartRecorder();
+  if (!options.playtestSummary.empty()) Playtest::StartRecorder([] { return BuiltScene().game; });
 #endif
 }
 
