@@ -67,7 +67,7 @@ void FrameAgainstRawStep(FigureTable& table) {
   const Paired own = Interleave(41, 60, frame, bare(ours));
   const Paired fresh = Interleave(41, 60, frame, bare(*copy));
   const Paired played = Interleave(41, 60, bare(replay.World()), bare(*copy));
-  constexpr double kBudget = 1.1;  // what the layer and the game may add to a step Box2D must take
+  constexpr double kBudget = 1.05;  // what the layer and the game may add to a step Box2D must take
   const std::string board = "level " + std::to_string(FullestLevel()) + ", " + std::to_string(ours.GetBodyCount()) +
                             " bodies (" + std::to_string(AwakeBodies(ours)) + " awake), " +
                             std::to_string(ours.GetContactCount()) + " contacts";
@@ -99,7 +99,7 @@ void FrameAgainstRawStep(FigureTable& table) {
              "frame " + Micros(fresh.a) + ", copy " + Micros(fresh.b) + " (" + copied + "). A bare world replayed through the same " +
                  "level start steps at " + Fixed(played.ratio) + " times the copy (" + Micros(played.a) +
                  "): the contacts of a world that has been played in lie scattered in memory, a new copy's in order"});
-  table.Add({"1. frame / step of the copy, every body kept awake", Fixed(awake.ratio), "<= " + Fixed(kBudget, 1),
+  table.Add({"1. frame / step of the copy, every body kept awake", Fixed(awake.ratio), "<= " + Fixed(kBudget),
              awake.ratio <= kBudget,
              std::to_string(awakeBodies) + " bodies awake; frame " + Micros(awake.a) + ", copy " + Micros(awake.b) +
                  ". At rest the layer leaves Box2D's step out (nothing in it can move), which is why the frame " +
@@ -247,7 +247,7 @@ void WorstMomentAgainstQuiet(FigureTable& table) {
   PhysicsProbe::SetStepObserver(nullptr);
   const double ratio = Median(ratios);
   constexpr double kBudget = 2.0;
-  table.Add({"2. worst moment / quiet frame", Fixed(ratio), "<= " + Fixed(kBudget, 1), ratio <= kBudget,
+  table.Add({"2. worst moment / quiet frame", Fixed(ratio), "<= " + Fixed(kBudget), ratio <= kBudget,
              "level " + std::to_string(level) + ": " + std::to_string(last.blasts) + " explosive bubbles go off (" +
                  std::to_string(last.blasts - 1) + " together, set off by the first), a chain of " +
                  std::to_string(last.chainPieces) + " pieces bursts, " + std::to_string(last.flights) +

@@ -54,7 +54,13 @@ std::optional<Vec2> TipController::Fingertip() const {
   if (!Guiding()) return std::nullopt;
   // A fuse is taught on the bubble beside the explosive one: the new bubble takes its place.
   if (const Bubble* b = pointAt_.Get(); tips::OnBoard(b)) return b->Object().Position().xy();
-  return tips::TopOf(LitBubbles());
+  // Asked on every frame the guide is up: the top of the lit bubbles on the board, found in
+  // place rather than from a list made for it.
+  std::optional<Vec2> top;
+  for (const Ref<Bubble>& ref : lit_)
+    if (const Bubble* b = ref.Get(); tips::OnBoard(b))
+      if (const Vec2 p = b->Object().Position().xy(); !top || p.y > top->y) top = p;
+  return top;
 }
 
 // Looked up once play begins: the game manager knows the level only after its own start.
@@ -220,11 +226,14 @@ void TipController::PlaceGuide() {
       rr.sortingLayer = SortingLayer::UI;
       rr.sortingOrder = 1;
       litCopies_.push_back(copy.Handle());
+      litRenderers_.push_back(&sr);
     }
-    SceneObject* copy = litCopies_[used++].Get();
+    const size_t at = used++;
+    SceneObject* copy = litCopies_[at].Get();
     if (!copy) continue;
     const SpriteRenderer& from = *b->spriteRenderer;
-    auto* sr = copy->Get<SpriteRenderer>();
+    // The copy's renderer, kept beside it: the guide is placed on every frame it is up.
+    SpriteRenderer* sr = litRenderers_[at];
     const Vec2 scale = from.Object().WorldScale();
     sr->sprite = from.sprite;
     sr->color = from.color;

@@ -102,6 +102,7 @@ class TipController : public Component {
   float sinceLit_ = 0;
   Ref<Bubble> pointAt_;  // the bubble the fingertip must rest on, when it is not the highest
   std::vector<ObjRef> litCopies_;  // one per lit bubble, drawn over the dimmer
+  std::vector<SpriteRenderer*> litRenderers_;  // each copy's renderer, alive while its copy is
   ObjRef litPadlock_;              // the padlock a padlock tip is about, over the dimmer
   std::vector<Ref<Bubble>> hint_;
   std::vector<ObjRef> rings_;
