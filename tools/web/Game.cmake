@@ -86,9 +86,9 @@ target_link_libraries(fizzwhirl PRIVATE fizz_app)
 file(WRITE ${CMAKE_BINARY_DIR}/library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]")
 set_target_properties(fizzwhirl PROPERTIES OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${FIZZ_WEB_OUT} LINK_DEPENDS "${FIZZ_WEB_DIR}/shell.html;${FIZZ_WEB_DIR}/pre.js;${FIZZ_FONTS}")
-# The whole module is linked for size as well (the optimiser's -Os over the compiled code):
+# The whole module is linked for size as well (the optimiser's -Oz over the compiled code):
 # tools/web/figures.sh shows the frame no slower for it.
-target_link_options(fizzwhirl PRIVATE -Os
+target_link_options(fizzwhirl PRIVATE -Oz
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
   -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
@@ -111,7 +111,7 @@ target_compile_definitions(fizzwhirl_figures PRIVATE FIZZ_SOURCE_ASSETS="/assets
 target_link_libraries(fizzwhirl_figures PRIVATE fizz_app box2d::box2d)
 set_target_properties(fizzwhirl_figures PROPERTIES OUTPUT_NAME figures SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/build/web-figures)
-target_link_options(fizzwhirl_figures PRIVATE -Os
+target_link_options(fizzwhirl_figures PRIVATE -Oz
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
