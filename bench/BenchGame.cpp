@@ -1,6 +1,9 @@
 // The benchmarks' game scene: the engine, content and data directory set up as the app does.
 #include "BenchGame.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -40,8 +43,21 @@ const Content& ShippedContent() {
 
 int ShippedLevelCount() { return ShippedContent().levelDatabase.LevelsCount(); }
 
+namespace {
+// The benchmarks keep the game's data folders in memory where the machine has a folder for it.
+// A save waits until the disk says its bytes are down (fsync, twice a file); how long that takes
+// is the disk's and the other work on it, not the game's, and it swung the play figure by a few
+// per cent from run to run (a play ends with five saves in about 0.1 s of wall time).
+std::string DataBase() {
+  const char* memory = "/dev/shm";
+  struct stat st {};
+  if (::stat(memory, &st) == 0 && S_ISDIR(st.st_mode) && ::access(memory, W_OK) == 0) return memory;
+  return "";
+}
+}  // namespace
+
 std::string TempDir(const char* name) {
-  static const fw::TempDir run("fizz-bench");
+  static const fw::TempDir run("fizz-bench", DataBase());
   static int made = 0;
   const std::string dir = run / (std::string(name) + "-" + std::to_string(++made));
   std::error_code ec;
@@ -77,7 +93,7 @@ void StartLevel(int level, bool pressPlay, unsigned seed) {
   }
   Scenes::Load("Game");
   Engine::StepFrame();
-  if (pressPlay) GameManager::Instance->gameUIController->playButton->Click();
+  if (pressPlay) BuiltScene().game->gameUIController->playButton->Click();
 }
 
 int SettleBoard(int maxFrames) {
@@ -85,7 +101,7 @@ int SettleBoard(int maxFrames) {
   while (n < maxFrames) {
     Engine::StepFrame();
     ++n;
-    if (n > 120 && GameManager::Instance->bubbleController->IsSettled()) break;
+    if (n > 120 && BuiltScene().game->bubbleController->IsSettled()) break;
   }
   return n;
 }

@@ -8,6 +8,7 @@
 
 #include "BenchGame.h"
 #include "Figures.h"
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "board/ExplosiveBubble.h"
@@ -33,8 +34,8 @@ struct Board {
 
 Board LayBoard(int n, int g) {
   StartLevel(1);
-  PoolingManager* pool = PoolingManager::Instance;
-  BubbleController* bc = GameManager::Instance->bubbleController;
+  PoolingManager* pool = BuiltScene().pool;
+  BubbleController* bc = BuiltScene().game->bubbleController;
   pool->AddAllContentsIntoPool();
   bc->ClearBubbleStack();
   Physics::SetGravity({0, 0});
@@ -81,7 +82,7 @@ void FillAndBlast(FigureTable& table) {
     for (int g : kSizes) {
       if (g > n) continue;
       Board board = LayBoard(n, g);
-      BubbleController* bc = GameManager::Instance->bubbleController;
+      BubbleController* bc = BuiltScene().game->bubbleController;
       Bubble* start = board.bubbles.front();
       auto once = [&] {
         bc->bubblesToPop.clear();

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "BenchGame.h"
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
@@ -125,7 +126,7 @@ struct LevelSize {
 // lie exactly on top of each other.
 bool PourSpreads() {
   std::vector<Vec2> at;
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
+  for (const Ref<Bubble>& ref : BuiltScene().pool->Bubbles())
     if (Bubble* b = ref.Get()) at.push_back(b->Object().Position().xy());
   std::sort(at.begin(), at.end(), [](Vec2 p, Vec2 q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
   return std::adjacent_find(at.begin(), at.end()) == at.end();
@@ -138,9 +139,9 @@ const std::vector<LevelSize>& LevelSizes() {
     StartLevel(level);
     LevelSize s;
     s.level = level;
-    s.bubbles = GameManager::Instance->bubbleController->BubblesOnBoard();
+    s.bubbles = BuiltScene().game->bubbleController->BubblesOnBoard();
     s.bodies = Physics::BodyCount();
-    LevelManager* lm = LevelManager::Instance;
+    LevelManager* lm = BuiltScene().levels;
     if (Map* map = lm->GetMap(lm->CurrentMapIndex())) s.chain = !map->GetChains().empty();
     for (int i = 0; i < 600; ++i) Engine::StepFrame();
     s.spreads = PourSpreads();

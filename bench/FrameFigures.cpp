@@ -7,6 +7,7 @@
 #include "BenchGame.h"
 #include "Figures.h"
 #include "RawWorld.h"
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "board/ExplosiveBubble.h"
@@ -66,7 +67,7 @@ void FrameAgainstRawStep(FigureTable& table) {
   const Paired own = Interleave(41, 60, frame, bare(ours));
   const Paired fresh = Interleave(41, 60, frame, bare(*copy));
   const Paired played = Interleave(41, 60, bare(replay.World()), bare(*copy));
-  constexpr double kBudget = 1.1;  // what the layer and the game may add to a step Box2D must take
+  constexpr double kBudget = 1.05;  // what the layer and the game may add to a step Box2D must take
   const std::string board = "level " + std::to_string(FullestLevel()) + ", " + std::to_string(ours.GetBodyCount()) +
                             " bodies (" + std::to_string(AwakeBodies(ours)) + " awake), " +
                             std::to_string(ours.GetContactCount()) + " contacts";
@@ -84,7 +85,7 @@ void FrameAgainstRawStep(FigureTable& table) {
   };
   keepAwake(ours, true);
   keepAwake(*copy, true);
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
+  for (const Ref<Bubble>& ref : BuiltScene().pool->Bubbles())
     if (Bubble* b = ref.Get()) b->bubbleRigidbody->WakeUp();  // tells the layer, which did not see the native calls
   const Paired awake = Interleave(41, 60, frame, bare(*copy));
   const int awakeBodies = AwakeBodies(ours), awakeCopy = AwakeBodies(*copy);
@@ -98,7 +99,7 @@ void FrameAgainstRawStep(FigureTable& table) {
              "frame " + Micros(fresh.a) + ", copy " + Micros(fresh.b) + " (" + copied + "). A bare world replayed through the same " +
                  "level start steps at " + Fixed(played.ratio) + " times the copy (" + Micros(played.a) +
                  "): the contacts of a world that has been played in lie scattered in memory, a new copy's in order"});
-  table.Add({"1. frame / step of the copy, every body kept awake", Fixed(awake.ratio), "<= " + Fixed(kBudget, 1),
+  table.Add({"1. frame / step of the copy, every body kept awake", Fixed(awake.ratio), "<= " + Fixed(kBudget),
              awake.ratio <= kBudget,
              std::to_string(awakeBodies) + " bodies awake; frame " + Micros(awake.a) + ", copy " + Micros(awake.b) +
                  ". At rest the layer leaves Box2D's step out (nothing in it can move), which is why the frame " +
@@ -133,7 +134,7 @@ struct Moment {
 Bubble* NearestBubble(Vec2 to) {
   Bubble* best = nullptr;
   float bestD = 1e9f;
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles()) {
+  for (const Ref<Bubble>& ref : BuiltScene().pool->Bubbles()) {
     Bubble* b = ref.Get();
     if (!b || !b->bubbleCollider->Enabled()) continue;
     const float d = Distance(b->Object().Position().xy(), to);
@@ -149,9 +150,9 @@ Bubble* NearestBubble(Vec2 to) {
 // reaches the seven others, which go off together a second later. At that moment a chain
 // bursts and twenty bubbles set off towards their goal.
 Moment WorstMoment() {
-  BubbleController* bc = GameManager::Instance->bubbleController;
-  PoolingManager* pool = PoolingManager::Instance;
-  LevelManager* lm = LevelManager::Instance;
+  BubbleController* bc = BuiltScene().game->bubbleController;
+  PoolingManager* pool = BuiltScene().pool;
+  LevelManager* lm = BuiltScene().levels;
   // The heap's middle height.
   std::vector<float> ys;
   for (const Ref<Bubble>& ref : pool->Bubbles())
@@ -185,7 +186,7 @@ Moment WorstMoment() {
     chain->Unlock();
   }
   // Twenty bubbles set off to the goal the level counts.
-  const LevelData* level = lm->currentLevel.get();
+  const LevelData* level = lm->CurrentLevel();
   const GoalType goal = level && !level->GetGoals().empty() ? level->GetGoals().front()->type : GoalType::Blue;
   std::vector<Bubble*> launch;
   for (const Ref<Bubble>& ref : pool->Bubbles())
@@ -246,7 +247,7 @@ void WorstMomentAgainstQuiet(FigureTable& table) {
   PhysicsProbe::SetStepObserver(nullptr);
   const double ratio = Median(ratios);
   constexpr double kBudget = 2.0;
-  table.Add({"2. worst moment / quiet frame", Fixed(ratio), "<= " + Fixed(kBudget, 1), ratio <= kBudget,
+  table.Add({"2. worst moment / quiet frame", Fixed(ratio), "<= " + Fixed(kBudget), ratio <= kBudget,
              "level " + std::to_string(level) + ": " + std::to_string(last.blasts) + " explosive bubbles go off (" +
                  std::to_string(last.blasts - 1) + " together, set off by the first), a chain of " +
                  std::to_string(last.chainPieces) + " pieces bursts, " + std::to_string(last.flights) +

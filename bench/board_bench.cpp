@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchGame.h"
+#include "app/GameScene.h"
 #include "support/AllocationCounter.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
@@ -22,7 +23,7 @@ void StartBoard() {
 
 Bubble* AnyGroup(int minSize) {
   std::vector<BubbleController::Group> groups;
-  GameManager::Instance->bubbleController->FindGroups(groups);
+  BuiltScene().game->bubbleController->FindGroups(groups);
   for (const auto& g : groups)
     if (g.size >= minSize) return g.tapped;
   return nullptr;
@@ -32,7 +33,7 @@ void BM_TapOnFullBoard(benchmark::State& state) {
   StartBoard();
   // Warm the pools: a few taps and their flights before measuring.
   for (int i = 0; i < 5; ++i) {
-    if (Bubble* b = AnyGroup(2)) GameManager::Instance->bubbleController->CheckBubble(b, false);
+    if (Bubble* b = AnyGroup(2)) BuiltScene().game->bubbleController->CheckBubble(b, false);
     for (int f = 0; f < 90; ++f) Engine::StepFrame();
   }
   long allocations = 0, taps = 0;
@@ -42,14 +43,14 @@ void BM_TapOnFullBoard(benchmark::State& state) {
     state.ResumeTiming();
     if (!b) continue;
     const long before = AllocationCount();
-    GameManager::Instance->bubbleController->CheckBubble(b, false);
+    BuiltScene().game->bubbleController->CheckBubble(b, false);
     allocations += AllocationCount() - before;
     ++taps;
     state.PauseTiming();
     for (int f = 0; f < 40; ++f) Engine::StepFrame();
     state.ResumeTiming();
   }
-  state.counters["bubbles"] = GameManager::Instance->bubbleController->BubblesOnBoard();
+  state.counters["bubbles"] = BuiltScene().game->bubbleController->BubblesOnBoard();
   state.counters["allocs_per_tap"] = taps ? static_cast<double>(allocations) / static_cast<double>(taps) : 0;
 }
 BENCHMARK(BM_TapOnFullBoard)->Unit(benchmark::kMicrosecond)->Iterations(200);
@@ -57,13 +58,13 @@ BENCHMARK(BM_TapOnFullBoard)->Unit(benchmark::kMicrosecond)->Iterations(200);
 // The fill against the group size, on a board of fixed size: a row of n same-coloured bubbles.
 void BM_FloodFill(benchmark::State& state) {
   StartBoard();
-  PoolingManager::Instance->AddAllContentsIntoPool();
+  BuiltScene().pool->AddAllContentsIntoPool();
   Physics::SetGravity({0, 0});
   const int n = static_cast<int>(state.range(0));
-  BubbleController* bc = GameManager::Instance->bubbleController;
+  BubbleController* bc = BuiltScene().game->bubbleController;
   std::vector<Bubble*> row;
   for (int i = 0; i < n; ++i) {
-    Bubble* b = PoolingManager::Instance->GetBubbleFromPool(BubbleType::Red);
+    Bubble* b = BuiltScene().pool->GetBubbleFromPool(BubbleType::Red);
     b->Object().SetParent(bc->bubblesParent, true);
     b->Object().SetPosition({-4.0f + 0.9f * static_cast<float>(i % 9), -6.0f + 0.9f * static_cast<float>(i / 9), 0});
     row.push_back(b);

@@ -10,7 +10,7 @@ set(FIZZ_JOIN_BATCH 8 CACHE STRING "files per translation unit when folders are 
 option(FIZZ_JOIN "Compile folders together (fewer translation units)" ON)
 set(FIZZ_JOIN_ALONE
   src/platform/Input.cpp src/platform/Scheduler.cpp src/platform/Tween.cpp src/platform/UISystem.cpp
-  src/progress/TipsSeen.cpp src/progress/ScoreStore.cpp src/progress/BoosterStore.cpp src/services/SocialSdk.cpp
+  src/progress/TipsSeen.cpp src/progress/BoosterStore.cpp src/services/SocialSdk.cpp
   src/ui/TipController.cpp
   tests/obstacles/DropObject_test.cpp tests/reliability/DataDir_test.cpp tests/content/ShippedContent_test.cpp
   # Compiled into the benchmarks too: a file's settings are its folder's, shared by every target.

@@ -4,11 +4,16 @@
 // the replay up to the last play's end is offered for download; ?replay=ADDRESS (or a file
 // opened from the page) plays one back and shows whether it came out as recorded.
 (function () {
-  var args = ['--data-dir', '/data'];
+  // ?bot: one of the level editor's seeded plays of a draft, in a hidden frame of the editor's
+  // page: the draft is the parent page's, and the player's stored progress is left alone.
+  var bot = new URLSearchParams(location.search).has('bot');
+  var args = ['--data-dir', bot ? '/botdata' : '/data'];
   var replaySource = null;
   var canvas = Module.canvas || document.getElementById('canvas');
   var box = canvas.getBoundingClientRect();
-  args.push('--window', Math.max(64, Math.round(box.width)) + 'x' + Math.max(64, Math.round(box.height)));
+  // The bot's frame is tiny, yet plays on the desktop's own screen, as the playtest's plays do.
+  if (bot) args.push('--window', '540x960');
+  else args.push('--window', Math.max(64, Math.round(box.width)) + 'x' + Math.max(64, Math.round(box.height)));
   // ?seed=N&autoplay&plays=N&mute&headless&body-digests=N: the desktop's options of the same names
   // (headless: nothing drawn, frames as fast as the page goes).
   new URLSearchParams(location.search).forEach(function (value, key) {
@@ -18,14 +23,22 @@
       args.push('--' + key, value);
     } else if (key === 'replay') {
       replaySource = value;
+    } else if (key === 'editor') {
+      // ?editor or ?editor=LEVEL: the level editor, on level 1 unless told.
+      args.push('--editor', value === '' ? '1' : value);
+    } else if (key === 'bot' || key === 'bot-plays' || (bot && key === 'level')) {
+      // bot: above, with the level it plays; bot-plays: how many seeded plays the editor's bot
+      // plays (50 unless told).
     } else if (key === 'autoplay' || key === 'mute' || key === 'headless') {
       if (value === '' || value === '1' || value === 'true') args.push('--' + key);
     } else {
-      console.warn('fizzwhirl: the address names an unknown option "' + key + '" (known: seed, autoplay, plays, mute, headless, body-digests, replay)');
+      console.warn('fizzwhirl: the address names an unknown option "' + key + '" (known: seed, autoplay, plays, mute, headless, body-digests, replay, editor, bot-plays)');
     }
   });
   var replayFile = '/replays/play.json', recordFile = '/replays/last.json';
-  if (replaySource !== null) args.push('--replay', replayFile);
+  // Recorded as every run of the page (and every play of the playtest): deaf to focus.
+  if (bot) args.push('--content', '/draft', '--record', recordFile);
+  else if (replaySource !== null) args.push('--replay', replayFile);
   else args.push('--record', recordFile);
   Module.arguments = args;
 
@@ -48,6 +61,16 @@
         if (Module.onAbort) Module.onAbort('cannot read the replay ' + replaySource + ': ' + e.message);
       });
     }
+    if (bot) {
+      // The parent's draft levels beside the page's own maps and catalogue.
+      // A fresh player on the draft's level, as each of the playtest's plays starts.
+      FS.mkdir('/botdata');
+      FS.writeFile('/botdata/preferences.json', JSON.stringify({ Level: Number(new URLSearchParams(location.search).get('level')) }));
+      FS.mkdir('/draft');
+      FS.writeFile('/draft/levels.json', window.parent.fizzBotLevels || '');
+      ['maps', 'bubbles.json', 'tips.json'].forEach(function (name) { FS.symlink('/assets/' + name, '/draft/' + name); });
+      return;
+    }
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
     addRunDependency('fizz-data');
@@ -61,6 +84,7 @@
   // never left out.
   var copying = false, again = false;
   Module.fizzSyncStorage = function () {
+    if (bot) return;
     if (copying) { again = true; return; }
     copying = true;
     FS.syncfs(false, function (err) {
@@ -139,5 +163,80 @@
       r.message;
     verdict.style.background = r.status === 0 ? 'rgba(30,120,60,0.9)' : 'rgba(150,30,30,0.9)';
     verdict.style.display = '';
+  };
+})();
+
+// The level editor's side in the page: a saved level is a download, a level to load is a file
+// the author picks, and the bot's seeded plays run in hidden frames, each a headless copy of
+// the game on the draft. Same-origin frames share the page's thread, and a headless game runs
+// in slices of 40 ms a frame, so the page stays responsive while the bot plays.
+(function () {
+  var frames = 2;
+  var wanted = Number(new URLSearchParams(location.search).get('bot-plays'));
+  Module.fizzEditorBotFrames = function () { return frames; };
+  Module.fizzEditorDownload = function (name, text) {
+    Module.fizzEditorSaved = { name: name, text: text };
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    setTimeout(function () { URL.revokeObjectURL(a.href); a.remove(); }, 1000);
+  };
+  var pick = document.createElement('input');
+  pick.type = 'file';
+  pick.id = 'editor-load';
+  pick.accept = '.json,application/json';
+  pick.style.display = 'none';
+  pick.addEventListener('change', function () {
+    var f = pick.files && pick.files[0];
+    if (!f) return;
+    f.text().then(function (t) {
+      pick.value = '';
+      Module.ccall('fizz_editor_loaded', null, ['string', 'string'], [f.name, t]);
+    });
+  });
+  var place = function () { document.body.appendChild(pick); };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', place);
+  else place();
+  Module.fizzEditorPick = function () { pick.click(); };
+
+  // Play i of level L has the seed the playtest gives it (1000 L + i), so the page's verdict
+  // and the desktop's are of the same plays.
+  Module.fizzEditorBot = function (levels, level, plays) {
+    if (wanted >= 1 && wanted <= 1000) plays = wanted;
+    window.fizzBotLevels = levels;
+    var results = [], next = 1, running = 0;
+    var finish = function () { Module.ccall('fizz_editor_bot_done', null, ['string'], [JSON.stringify(results)]); };
+    var start = function () {
+      if (next > plays) { if (running === 0) finish(); return; }
+      var seed = 1000 * level + next++;
+      ++running;
+      var frame = document.createElement('iframe');
+      frame.className = 'editor-bot';
+      // Kept on screen, if only just: a frame out of view or hidden gets no display frames.
+      frame.style.cssText = 'position:fixed;left:0;bottom:0;width:4px;height:4px;border:0;opacity:0.01;pointer-events:none';
+      frame.src = location.pathname + '?bot&headless&autoplay&mute&plays=1&level=' + level + '&seed=' + seed;
+      var began = Date.now();
+      var done = function (r) {
+        clearInterval(watch);
+        results.push(r);
+        frame.remove();
+        --running;
+        start();
+      };
+      var watch = setInterval(function () {
+        var m = frame.contentWindow && frame.contentWindow.Module;
+        // A play the game has not ended in two minutes is counted as lost, as a stuck board is.
+        if (Date.now() - began > 120000) return done({ won: false, movesLeft: 0, stars: 0 });
+        if (!m || !m.calledRun) return;
+        try {
+          var s = JSON.parse(m.ccall('fizz_editor_play_state', 'string', [], []));
+          if (s.finished) done(s);
+        } catch (e) { /* not up yet */ }
+      }, 200);
+      document.body.appendChild(frame);
+    };
+    for (var k = 0; k < frames; ++k) start();
   };
 })();

@@ -1,4 +1,5 @@
 #include "app/AutoPlayer.h"
+#include "app/GameScene.h"
 
 #include <unordered_set>
 
@@ -20,9 +21,9 @@ namespace fw {
 
 void AutoPlayer::Update() {
   waited += Time::deltaTime;
-  GameManager* gm = GameManager::Instance;
+  GameManager* gm = BuiltScene().game;
   if (!gm || !gm->gameUIController || !Pointer::QueueEmpty() || Pointer::Held()) return;
-  if (LoadingManager::Instance && LoadingManager::Instance->IsLoading()) return;
+  if (LoadingManager* curtain = BuiltScene().curtain; curtain && curtain->IsLoading()) return;
   GameUIController* hud = gm->gameUIController;
   SceneObject* panel = hud->gamePanel.Get();
   const bool panelOpen = panel && panel->LocalScale().x > 0.99f;
@@ -47,7 +48,7 @@ void AutoPlayer::Update() {
 }
 
 bool AutoPlayer::PressPanelButton() {
-  GameUIController* hud = GameManager::Instance->gameUIController;
+  GameUIController* hud = BuiltScene().game->gameUIController;
   if (!hud->playButton) return false;
   const Vec2 canvas = hud->playButton->Object().Position().xy();
   Pointer::QueueTap(Screen::CanvasToScreen(canvas));
@@ -59,9 +60,9 @@ namespace {
 // The bubbles of a same-coloured group, found by the game's own fill.
 std::vector<Bubble*> Members(Bubble* start, const BubbleController& bc) {
   std::vector<Bubble*> out{start};
-  if (!PoolingManager::Instance) return out;
+  if (!bc.pool) return out;
   std::unordered_set<const Bubble*> seen{start};
-  bc.groupWalk.Walk(*start, bc.bubbleLayer, *PoolingManager::Instance, [&](Bubble& n) {
+  bc.groupWalk.Walk(*start, bc.bubbleLayer, *bc.pool, [&](Bubble& n) {
     if (!seen.insert(&n).second) return GroupWalk::Enter::Skip;
     out.push_back(&n);
     return GroupWalk::Enter::Go;
@@ -72,8 +73,8 @@ std::vector<Bubble*> Members(Bubble* start, const BubbleController& bc) {
 }  // namespace
 
 bool AutoPlayer::TapBestBubble() {
-  BubbleController* bc = GameManager::Instance->bubbleController;
-  LevelManager* lm = LevelManager::Instance;
+  BubbleController* bc = BuiltScene().game->bubbleController;
+  LevelManager* lm = BuiltScene().levels;
   Camera* camera = Camera::Main();
   if (!bc || !lm || !camera) return false;
   std::vector<BubbleController::Group> groups;
@@ -142,7 +143,7 @@ bool AutoPlayer::TapBestBubble() {
 }
 
 bool AutoPlayer::TapAnyBubble() {
-  BubbleController* bc = GameManager::Instance->bubbleController;
+  BubbleController* bc = BuiltScene().game->bubbleController;
   Camera* camera = Camera::Main();
   if (!bc || !camera) return false;
   std::vector<BubbleController::Group> groups;

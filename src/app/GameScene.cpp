@@ -20,6 +20,7 @@
 #include "pool/PoolingManager.h"
 #include "services/EventLogger.h"
 #include "services/NotificationScheduler.h"
+#include "ui/BoosterBar.h"
 #include "ui/CurtainBuilder.h"
 #include "ui/GameUIController.h"
 #include "ui/LevelMap.h"
@@ -27,6 +28,7 @@
 #include "ui/HudBuilder.h"
 #include "ui/TipController.h"
 #include "ui/LoadingManager.h"
+#include "ui/Splash.h"
 #include "ui/SplashBuilder.h"
 #include "levels/TargetTransform.h"
 
@@ -313,21 +315,34 @@ std::vector<GameBubble> MakeCatalogue(const Content& content) {
   return out;
 }
 
-// The managers that live for the whole app: made by every game scene, the first one stays.
-// The pools that serve this scene: the first manager's, or the one made now (it takes charge as
-// it wakes, at the end of the build).
+// What the builders made last: the scene's parts die with it, the kept ones with the app.
+struct Built {
+  Ref<GameManager> game;
+  Ref<PoolingManager> pool;
+  Ref<LoadingManager> curtain;
+};
+Built& LastBuilt() {
+  static Built built;
+  return built;
+}
+
+// The managers that live for the whole app, made by the first scene built and kept: the pools
+// that serve this scene, with the bubble catalogue beside them and the event logger.
 PoolingManager& BuildKeptManagers(const Content& content) {
+  if (PoolingManager* kept = LastBuilt().pool.Get()) return *kept;
   World& w = World::Get();
-  w.Create("GameBubblesManager").Add<GameBubblesManager>(MakeCatalogue(content));
+  GameBubblesManager& catalogue = w.Create("GameBubblesManager").Add<GameBubblesManager>(MakeCatalogue(content));
   PoolingManager& made = w.Create("PoolingManager").Add<PoolingManager>();
+  made.catalogue = &catalogue;
   w.Create("EventLogger").Add<EventLogger>();
-  return PoolingManager::Instance ? *PoolingManager::Instance : made;
+  LastBuilt().pool = &made;
+  return made;
 }
 
 void BuildGameScene(const Content& content) {
   World& w = World::Get();
   PoolingManager& pool = BuildKeptManagers(content);
-  if (!LoadingManager::Instance) BuildCurtain();
+  LoadingManager& curtain = BuildCurtain();
 
   SceneObject& cameraNode = w.Create("Main Camera");
   cameraNode.SetPosition({0, 0, -10});
@@ -387,8 +402,13 @@ void BuildGameScene(const Content& content) {
   input.gameManager = &gm;
   input.play = &gm.play;
   input.pickLayer = bc.bubbleLayer;
-  if (hud.pauseController) hud.pauseController->gameManager = &gm;
+  if (hud.pauseController) {
+    hud.pauseController->gameManager = &gm;
+    hud.pauseController->curtain = &curtain;
+  }
+  if (BoosterBar* boosters = hud.Object().Get<BoosterBar>()) boosters->gameManager = &gm;
   if (hud.levelMap) hud.levelMap->gameManager = &gm;
+  lm.inPlay = &gm.play.level;
   lm.chainCreator = &chainCreator;
   lm.cameraController = &cameraController;
   cameraController.levelManager = &lm;
@@ -406,13 +426,22 @@ void BuildGameScene(const Content& content) {
   hud.cameraController = &cameraController;
   hud.levelManager = &lm;
   hud.pool = &pool;
+  hud.curtain = &curtain;
   tips.gameManager = &gm;
   tips.pool = &pool;
-  EventLogger::SetLevelProvider([] { return GameManager::Instance ? GameManager::Instance->level : 0; },
-                                gmNode.Handle());
+  pool.scene = &gm;
+  LastBuilt().game = &gm;
+  LastBuilt().curtain = &curtain;
+  EventLogger::SetLevelProvider([game = Ref<GameManager>(&gm)] { return game ? game->level : 0; }, gmNode.Handle());
 }
 
 }  // namespace
+
+SceneParts BuiltScene() {
+  const Built& b = LastBuilt();
+  GameManager* game = b.game.Get();
+  return {game, game ? game->levelManager : nullptr, b.pool.Get(), b.curtain.Get()};
+}
 
 void SetUpPhysicsLayers() {
   const PhysicsLayer bubble = Physics::DefineLayer("Bubble");
@@ -445,7 +474,9 @@ void RegisterGame(const Content& content) {
   SetUpPhysicsLayers();
   Scenes::Register("Splash", [&content] {
     BuildKeptManagers(content);
-    BuildSplashScene([] { NotificationScheduler::ScheduleReminderNotifications(); });
+    Splash& splash = BuildSplashScene([] { NotificationScheduler::ScheduleReminderNotifications(); });
+    LastBuilt().game = {};
+    LastBuilt().curtain = splash.curtain;
   });
   Scenes::Register("Game", [&content] { BuildGameScene(content); });
 }

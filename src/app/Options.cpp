@@ -30,8 +30,8 @@ constexpr long long kMaxPlays = 1'000'000'000;
 #ifndef __EMSCRIPTEN__
 constexpr long long kMaxPlaytestPlays = Playtest::kMaxPlaysPerLevel;
 constexpr long long kMaxTaps = 1'000'000'000;
-constexpr long long kMaxLevel = 1'000'000;
 #endif
+constexpr long long kMaxLevel = 1'000'000;
 constexpr int kMinWindow = 64, kMaxWindow = 8192;
 // A value echoed in a message is cut here, so that a huge argument cannot flood the terminal.
 constexpr size_t kMaxEchoed = 80;
@@ -128,7 +128,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       continue;
     }
     if (name != "--data-dir" && name != "--window" && name != "--seed" && name != "--plays" &&
-        name != "--body-digests" && name != "--record" && name != "--replay")
+        name != "--body-digests" && name != "--record" && name != "--replay" && name != "--editor" &&
+        name != "--content")
       return Refuse(name.c_str(), "not an option of the page");
     if (i + 1 >= argc) return Refuse(name.c_str(), "expected a value; got none");
     const std::string value = argv[++i];
@@ -141,6 +142,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       out.width = r->width;
       out.height = r->height;
       out.windowGiven = true;
+    } else if (name == "--editor") {
+      const Result<long long> r = ParseInteger(value, 1, kMaxLevel, "a level number");
+      if (!r) return Refuse("--editor", r.Error());
+      out.editor = static_cast<int>(*r);
+    } else if (name == "--content") {
+      // The bot's plays of the editor's draft read a copy of the content beside the page's own.
+      if (value.empty()) return Refuse("--content", "expected a path; got an empty one");
+      out.contentDir = value;
     } else if (name == "--record" || name == "--replay") {
       if (value.empty()) return Refuse(name.c_str(), "expected a path; got an empty one");
       (name == "--record" ? out.record : out.replay) = value;
@@ -232,6 +241,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   app.add_flag("--autoplay-careless", out.autoplayCareless)->group("");
   auto* digestsOpt = app.add_option("--body-digests", bodyDigests,
       "every N frames, print a digest of every body's position and angle on standard error")->type_name("N");
+  std::string editor;
+  auto* editorOpt = app.add_option("--editor", editor, "open the level editor on LEVEL (default 1)")
+                        ->expected(0, 1)
+                        ->type_name("[LEVEL]")
+                        ->excludes(playtestOpt)
+                        ->excludes(mergeOpt)
+                        ->excludes(replayOpt)
+                        ->excludes(verifyOpt)
+                        ->excludes(checkContentOpt)
+                        ->excludes(recordOpt);
   app.add_flag("--version", version, "print the version and exit");
   try {
     app.parse(argc, argv);
@@ -317,6 +336,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     if (showcase != "map" && showcase != "pause" && showcase != "settings" && showcase != "win")
       return refuse("--showcase", "expected map, pause, settings or win; got " + Echo(showcase));
     out.showcase = showcase;
+  }
+  if (*editorOpt) {
+    const Result<long long> r = editor.empty() ? Result<long long>(1) : ParseInteger(editor, 1, kMaxLevel, "a level number");
+    if (!r) return refuse("--editor", r.Error());
+    out.editor = static_cast<int>(*r);
   }
   if (*windowOpt) {
     const Result<WindowSize> r = ParseWindow(window);

@@ -38,6 +38,7 @@ struct Options {
   bool autoplayCareless = false;    // hidden, for the playtest: the built-in player taps at random
   bool autoplayHold = false;        // hidden, for tools/screens.sh: leave the game-over panel open
   int bodyDigests = 0;              // every N frames, the bodies' digest on standard error
+  int editor = 0;                   // open the level editor on this level (0: the game)
 };
 
 // Parses argv. Returns an exit status when the program should stop at once (0 after --help or

@@ -25,6 +25,13 @@ void KeepPageRecorder(ReplayRecorder& recorder, const std::string& dataDir) {
   PageDataDir() = dataDir;
 }
 
+void EndPageRecording(const std::string& why) {
+  ReplayRecorder* recorder = PageRecorder();
+  if (!recorder || !recorder->Recording()) return;
+  recorder->Stop();
+  std::cerr << "replay: " << why << ", so the recording ends; the last play's replay stays\n";
+}
+
 void KeepLastPlay(const std::string& dataDir) {
   static int ended = 0;
   ReplayRecorder* recorder = PageRecorder();

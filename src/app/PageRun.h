@@ -12,6 +12,8 @@ namespace fw {
 #ifdef __EMSCRIPTEN__
 // The run's recorder and data folder, for the page's "save the replay now" (fizz_save_replay).
 void KeepPageRecorder(ReplayRecorder& recorder, const std::string& dataDir);
+// Ends the page's recording, saying why; the last play's replay stays (no-op when none records).
+void EndPageRecording(const std::string& why);
 // The page records every run (web/pre.js asks for it) and writes the replay anew at the end of
 // each play, for the page to offer: the last play's replay holds the whole session up to it.
 void KeepLastPlay(const std::string& dataDir);

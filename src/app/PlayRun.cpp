@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/AutoPlayer.h"
+#include "app/EditorRun.h"
 #include "app/FrameLoop.h"
 #include "app/GameScene.h"
 #include "app/PageRun.h"
@@ -54,7 +55,7 @@ void AddRunHelpers(const Options& options, uint64_t seed) {
     show.KeepAcrossLoads();
   }
 #ifndef __EMSCRIPTEN__
-  if (!options.playtestSummary.empty()) Playtest::StartRecorder();
+  if (!options.playtestSummary.empty()) Playtest::StartRecorder([] { return BuiltScene().game; });
 #endif
 }
 
@@ -90,7 +91,7 @@ int FinishRun(const Options& options, const FrameLoop& loop, const WindowMemory&
 
 }  // namespace
 
-int PlayGame(const Options& options, const Content& content, const std::string& contentDir,
+int PlayGame(const Options& options, Content& content, const std::string& contentDir,
              const Result<void>& writable) {
   const uint64_t seed = options.seed ? *options.seed : static_cast<uint64_t>(std::time(nullptr));
   Random::Seed(seed);
@@ -141,7 +142,15 @@ int PlayGame(const Options& options, const Content& content, const std::string& 
     return 2;
   }
   AddRunHelpers(options, seed);
-  Scenes::Load("Splash");
+  SetUpEditor(options, content, contentDir);
+  if (options.editor > 0) {
+    if (!OpenEditor(options.editor)) {
+      Engine::Shutdown();
+      return 2;
+    }
+  } else {
+    Scenes::Load("Splash");
+  }
 
 #ifdef __EMSCRIPTEN__
   // The browser calls each display frame; a loop of our own would never hand it the thread.

@@ -12,8 +12,9 @@
 namespace fw {
 
 // The exit status: 0, or 2 when something the run had to do failed (the message given).
-// `content` lives for the whole run. `writable`: whether the data folder takes writes.
-int PlayGame(const Options& options, const Content& content, const std::string& contentDir,
+// `content` lives for the whole run (the level editor plays its drafts in it). `writable`:
+// whether the data folder takes writes.
+int PlayGame(const Options& options, Content& content, const std::string& contentDir,
              const Result<void>& writable);
 
 }  // namespace fw

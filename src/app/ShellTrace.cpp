@@ -1,4 +1,5 @@
 #include "app/ShellTrace.h"
+#include "app/GameScene.h"
 
 #include <cmath>
 #include <cstdio>
@@ -49,7 +50,7 @@ const TipController* Tips() {
 }
 
 std::string Group() {
-  GameManager* gm = GameManager::Instance;
+  GameManager* gm = BuiltScene().game;
   Camera* camera = Camera::Main();
   if (!gm || !gm->bubbleController || !camera) return "";
   std::vector<BubbleController::Group> groups;
@@ -68,8 +69,8 @@ std::string Group() {
 }  // namespace
 
 std::string CurrentScreen() {
-  if (LoadingManager::Instance && LoadingManager::Instance->IsLoading()) return "loading";
-  GameManager* gm = GameManager::Instance;
+  if (LoadingManager* curtain = BuiltScene().curtain; curtain && curtain->IsLoading()) return "loading";
+  GameManager* gm = BuiltScene().game;
   if (!gm || !gm->gameUIController) return "none";
   GameUIController* hud = gm->gameUIController;
   if (hud->IsAllLevelsCardOpen()) return "card";
@@ -83,7 +84,7 @@ std::string CurrentScreen() {
 
 std::string StateLine() {
   const std::string screen = CurrentScreen();
-  GameManager* gm = GameManager::Instance;
+  GameManager* gm = BuiltScene().game;
   std::string line = "state: screen=" + screen;
   if (gm) {
     line += " level=" + std::to_string(gm->level);
@@ -92,7 +93,7 @@ std::string StateLine() {
     if (gm->bubbleController) line += std::string(" settled=") + (gm->bubbleController->IsSettled() ? "1" : "0");
     if (gm->starsEarned > 0) line += " stars=" + std::to_string(gm->starsEarned);
   }
-  if (LoadingManager::Instance) line += " clouds=" + std::to_string(LoadingManager::Instance->CloudsInView());
+  if (LoadingManager* curtain = BuiltScene().curtain) line += " clouds=" + std::to_string(curtain->CloudsInView());
   const TipController* tips = Tips();
   if (tips && tips->ShownTip()) line += " tip=" + tips->ShownTip()->id + (tips->Guiding() ? "" : ",hidden");
   char t[32];
@@ -119,7 +120,7 @@ void ShellTracer::Update() {
 
 void Showcase::Update() {
   const std::string screen = CurrentScreen();
-  GameManager* gm = GameManager::Instance;
+  GameManager* gm = BuiltScene().game;
   if (since_ < 0) {
     if (what_ == "map" && screen == "start" && gm && gm->gameUIController && gm->gameUIController->levelMap && !opened_) {
       opened_ = true;

@@ -1,4 +1,5 @@
 #include "app/StateReport.h"
+#include "app/GameScene.h"
 
 #include <nlohmann/json.hpp>
 
@@ -72,12 +73,13 @@ nlohmann::json TipEntry(const Camera* camera) {
 
 std::string StateReport() {
   const SessionStats& stats = SessionStats::Get();
+  const SceneParts scene = BuiltScene();
   nlohmann::json s = {
       {"scene", Scenes::ActiveName()},
       {"width", Screen::Width()},
       {"height", Screen::Height()},
-      {"loading", LoadingManager::Instance && LoadingManager::Instance->IsLoading()},
-      {"cloudsInView", LoadingManager::Instance ? LoadingManager::Instance->CloudsInView() : 0},
+      {"loading", scene.curtain && scene.curtain->IsLoading()},
+      {"cloudsInView", scene.curtain ? scene.curtain->CloudsInView() : 0},
       {"buttons", UsableButtons()},
       {"tip", nullptr},
       {"pops", stats.bubblesPopped},
@@ -90,7 +92,7 @@ std::string StateReport() {
   };
   if (const UserData* record = UserDataController::Current())
     s["record"] = nlohmann::json::parse(UserDataController::ToJson(*record), nullptr, false);
-  GameManager* gm = GameManager::Instance;
+  GameManager* gm = scene.game;
   if (!gm) return s.dump();
   s["level"] = gm->level;
   s["completed"] = gm->isGameCompleted;
@@ -112,7 +114,7 @@ std::string StateReport() {
   }
   Camera* camera = Camera::Main();
   s["tip"] = TipEntry(camera);
-  PoolingManager* pool = PoolingManager::Instance;
+  PoolingManager* pool = scene.pool;
   if (camera && pool) {
     for (const Ref<Bubble>& ref : pool->Bubbles())
       if (const Bubble* b = ref.Get(); b && b->bubbleCollider && b->bubbleCollider->Enabled())

@@ -17,7 +17,7 @@ namespace fw {
 bool Bubble::IsExplosive() const { return fw::IsExplosive(type); }
 
 void Bubble::SetType(BubbleType newType) {
-  const GameBubble& entry = GameBubblesManager::Instance->GetBubble(newType);
+  const GameBubble& entry = pool->catalogue->GetBubble(newType);
   spriteRenderer->sprite = entry.sprite;
   type = entry.type;
   color = entry.color;
@@ -87,7 +87,7 @@ void Bubble::CheckNeighbours() {
 void Bubble::OnCollisionBegin(Collider&, Collider& other) {
   if (!IsExplosive() || type == BubbleType::GiantExplosive) return;
   PoolingManager* pools = pool.Get();
-  Bubble* o = pools ? pools->GetBubble(other.Object().InstanceId()) : nullptr;
+  Bubble* o = pools ? pools->GetBubble(other.Object().Id()) : nullptr;
   if (!o || !o->IsExplosive() || o->type == BubbleType::GiantExplosive) return;
   game->bubbleController->MergeExplosiveBubbles(static_cast<ExplosiveBubble*>(this),
                                                                  static_cast<ExplosiveBubble*>(o));

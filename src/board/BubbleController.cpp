@@ -44,7 +44,7 @@ uint64_t gGroupSearches = 0;
 // the same (each move ends the play as lost), so at 0 its counter has not run out: a board no tap
 // can change must still end such a play.
 bool OutOfMoves(const InputManager& input, const LevelManager* lm) {
-  const bool noLimit = lm && lm->currentLevel && lm->currentLevel->moves == 0;
+  const bool noLimit = lm && lm->CurrentLevel() && lm->CurrentLevel()->moves == 0;
   return input.GetMovesLeft() <= 0 && !(noLimit && input.GetMovesLeft() == 0);
 }
 }
@@ -69,19 +69,19 @@ void BubbleController::ListenTo(LevelPlay& thePlay) {
 }
 
 void BubbleController::FillBubbleStack() {
-  bubbleStack.clear();
+  play->bag.clear();
   const LevelMapData* map = levelManager->GetCurrentLevelMapData();
   if (!map) return;
   for (const LevelBubbleData& record : map->GetBubbleStack())
-    for (int i = 0; i < record.count; ++i) bubbleStack.push_back(record.type);
+    for (int i = 0; i < record.count; ++i) play->bag.push_back(record.type);
 }
 
 BubbleType BubbleController::RandomBubbleTypeFromStack() {
-  if (bubbleStack.empty()) FillBubbleStack();
-  if (bubbleStack.empty()) return BubbleType::Blue;  // content checks rule out an empty recipe
-  const int at = Random::Range(0, static_cast<int>(bubbleStack.size()));
-  const BubbleType type = bubbleStack[static_cast<size_t>(at)];
-  bubbleStack.erase(bubbleStack.begin() + at);
+  if (play->bag.empty()) FillBubbleStack();
+  if (play->bag.empty()) return BubbleType::Blue;  // content checks rule out an empty recipe
+  const int at = Random::Range(0, static_cast<int>(play->bag.size()));
+  const BubbleType type = play->bag[static_cast<size_t>(at)];
+  play->bag.erase(play->bag.begin() + at);
   return type;
 }
 
@@ -95,7 +95,7 @@ void BubbleController::Awake() {
 
 void BubbleController::CreateBubbles() {
   FillBubbleStack();
-  const size_t n = bubbleStack.size();
+  const size_t n = play->bag.size();
   for (size_t i = 0; i < n; ++i) CreateBubble(RandomBubbleTypeFromStack());
   ScheduleCall("CreateDropObjects", kDropObjectsDelay, [this] {
     CreateDropObjects();
@@ -116,13 +116,14 @@ void BubbleController::CreateExplosiveBubble(int mergedBubbles) {
 }
 
 void BubbleController::CreateDropObjects() {
-  for (const auto& goal : levelManager->currentLevel->GetGoals()) {
+  for (const auto& goal : levelManager->CurrentLevel()->GetGoals()) {
     if (goal->type != GoalType::DropObject) continue;
     for (int i = 0; i < goal->score; ++i) pool->GetDropObjectFromPool();
   }
 }
 
-void BubbleController::ClearBubbleStack() { bubbleStack.clear(); }
+void BubbleController::ClearBubbleStack() { play->bag.clear(); }
+const std::vector<BubbleType>& BubbleController::BubbleStack() const { return play->bag; }
 
 void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
   if (!bubble) return;

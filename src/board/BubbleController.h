@@ -1,5 +1,5 @@
-// The bubbles in play: the bubble stack (a bag of kinds drawn without replacement, refilled
-// from the current map's recipe), spawning, and the road of a tap: collect the group, charge
+// The bubbles in play: the pour from the play's bag of kinds (drawn without replacement,
+// refilled from the current map's recipe), spawning, and the road of a tap: collect the group, charge
 // the move, pop or merge, replace what left the board.
 #pragma once
 
@@ -70,7 +70,8 @@ class BubbleController : public Component {
   void MergeBubbles(const std::vector<Bubble*>& mergedBubbles);
   void MergeExplosiveBubbles(ExplosiveBubble* bubble0, ExplosiveBubble* bubble1);
 
-  const std::vector<BubbleType>& BubbleStack() const { return bubbleStack; }
+  // The play's bag: the kinds still to pour.
+  const std::vector<BubbleType>& BubbleStack() const;
 
   // Boosters, from their bar beside the board: never a tap on the board, and no move charged.
   // The blast pops every ordinary bubble of the colour the goals in view want most (else the
@@ -107,7 +108,6 @@ class BubbleController : public Component {
   // True when nothing can still change the board but a tap: the play is on, no state check or
   // move down is pending, the drop objects are out and no explosive bubble is left.
   bool NothingLeftToCome() const;
-  std::vector<BubbleType> bubbleStack;
   // SceneObject::SceneChanges() when the stuck-board check last found a group to tap, and
   // when the bubbles on the board were last counted.
   uint64_t moveFoundAt = ~uint64_t{0};

@@ -13,8 +13,8 @@
 namespace fw {
 namespace {
 
-BubbleController* Controller() {
-  GameManager* gm = PoolingManager::Scene();
+BubbleController* Controller(const PoolingManager& pool) {
+  GameManager* gm = pool.Scene();
   return gm ? gm->bubbleController : nullptr;
 }
 
@@ -22,7 +22,7 @@ BubbleController* Controller() {
 
 Vec3 PoolingManager::NextSpawnPoint() {
   const unsigned slot = spawned_++;
-  BubbleController* bc = Controller();
+  BubbleController* bc = Controller(*this);
   Vec3 p = bc && bc->bubbleInstantiatePosition ? bc->bubbleInstantiatePosition->Position() : Vec3{};
   const Vec2 offset = SpawnOffset(slot);
   p.x += offset.x;
@@ -34,10 +34,10 @@ Bubble* PoolingManager::GetBubbleFromPool(BubbleType type) {
   Bubble* bubble = bubbles.TakeParked();
   const Vec3 spawn = NextSpawnPoint();
   if (!bubble) {
-    const GameBubble& entry = GameBubblesManager::Instance->GetBubble(type);
+    const GameBubble& entry = catalogue->GetBubble(type);
     SceneObject& obj = World::Get().Instantiate(entry.templateName, spawn);
     bubble = obj.Get<Bubble>();
-    allBubbles[obj.InstanceId()] = bubble;
+    allBubbles[obj.Id()] = bubble;
   } else {
     // A flight or shrink left over from the bubble's last pop must never finish on it now.
     Renew(*bubble);
@@ -64,13 +64,13 @@ void PoolingManager::AddBubbleIntoPool(Bubble* bubble) {
 
 ExplosiveBubble* PoolingManager::GetExplosiveBubbleFromPool(int mergedBubbles) {
   ExplosiveBubble* bubble = explosiveBubbles.TakeParked();
-  BubbleController* bc = Controller();
+  BubbleController* bc = Controller(*this);
   const Vec3 at = bc ? Vec3(bc->explosiveBubblePosiiton, 0) : Vec3{};
   if (!bubble) {
-    const GameBubble& entry = GameBubblesManager::Instance->GetBubble(BubbleType::HorizontalExplosive);
+    const GameBubble& entry = catalogue->GetBubble(BubbleType::HorizontalExplosive);
     SceneObject& obj = World::Get().Instantiate(entry.templateName, at);
     bubble = obj.Get<ExplosiveBubble>();
-    allBubbles[obj.InstanceId()] = bubble;
+    allBubbles[obj.Id()] = bubble;
   } else {
     // A blink, a trigger or a merge slide of an earlier life must not reach this one.
     Renew(*bubble);
@@ -97,7 +97,7 @@ void PoolingManager::AddExplosiveBubbleIntoPool(ExplosiveBubble* bubble) {
 
 void PoolingManager::Renew(Bubble& bubble) {
   bubble.Object().NewLife();
-  allBubbles[bubble.Object().InstanceId()] = &bubble;  // the registry names the new life
+  allBubbles[bubble.Object().Id()] = &bubble;  // the registry names the new life
 }
 
 DropObject* PoolingManager::GetDropObjectFromPool() {
@@ -110,7 +110,7 @@ DropObject* PoolingManager::GetDropObjectFromPool() {
     obj->Object().SetPosition(spawn);
   }
   dropObjects.Use(obj);
-  if (BubbleController* bc = Controller(); bc && bc->bubblesParent) obj->Object().SetParent(bc->bubblesParent, true);
+  if (BubbleController* bc = Controller(*this); bc && bc->bubblesParent) obj->Object().SetParent(bc->bubblesParent, true);
   obj->game = Scene();
   obj->pool = this;
   obj->OnTakenFromPool();
@@ -173,7 +173,7 @@ void PoolingManager::AuditBubbles(std::vector<std::string>& faults) const {
     faults.push_back("bubbles: " + std::to_string(parkedAstray) + " parked are not under the pool's parent");
   int strays = 0;
   World::Get().ForEach([&](const SceneObject& obj) {
-    if (obj.Get<Bubble>() && !allBubbles.count(obj.InstanceId())) ++strays;
+    if (obj.Get<Bubble>() && !allBubbles.count(obj.Id())) ++strays;
   });
   if (strays) faults.push_back("bubbles: " + std::to_string(strays) + " in the scene were not made by the pool");
 }

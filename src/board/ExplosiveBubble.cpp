@@ -47,12 +47,12 @@ void ExplosiveBubble::SetType(int merged) {
   Show(horizontalArrows, true);
   Show(verticalArrows, false);
   type = BubbleType::HorizontalExplosive;
-  spriteRenderer->sprite = GameBubblesManager::Instance->GetBubble(type).sprite;
+  spriteRenderer->sprite = pool->catalogue->GetBubble(type).sprite;
   mergedBubbles = merged;
   const float s = SizeFromMerged(mergedBubbles);
   size = {s, s};
   Object().SetLocalScale({size.x, size.y, 0});
-  type = GameBubblesManager::Instance->GetBubble(type).type;
+  type = pool->catalogue->GetBubble(type).type;
   StartDirectionsAnimation();
 }
 
@@ -63,14 +63,14 @@ void ExplosiveBubble::SetType(ExplosiveBubble* bubble0, ExplosiveBubble* bubble1
     Show(horizontalArrows, true);
     Show(verticalArrows, true);
     type = BubbleType::CrossExplosive;
-    spriteRenderer->sprite = GameBubblesManager::Instance->GetBubble(type).sprite;
+    spriteRenderer->sprite = pool->catalogue->GetBubble(type).sprite;
     const float s = SizeFromMerged(mergedBubbles);
     size = {s, s};
   } else if (bubble0->type == BubbleType::CrossExplosive || bubble1->type == BubbleType::CrossExplosive) {
     Show(horizontalArrows, false);
     Show(verticalArrows, false);
     type = BubbleType::GiantExplosive;
-    spriteRenderer->sprite = GameBubblesManager::Instance->GetBubble(type).sprite;
+    spriteRenderer->sprite = pool->catalogue->GetBubble(type).sprite;
     size = {kGiantSize, kGiantSize};
   }
   Object().SetLocalScale({size.x, size.y, 0});
@@ -120,7 +120,7 @@ void ExplosiveBubble::CheckNeighbours() {
   }
   // Nothing below queries again: the list is read as it is.
   for (size_t i = 0; i < found.size(); ++i) {
-    Bubble* b = pool->GetBubble(found[i]->Object().InstanceId());
+    Bubble* b = pool->GetBubble(found[i]->Object().Id());
     if (!b || b == this) continue;
     if (!b->IsExplosive()) {
       bc->AddBubbleToPopList(b, false);

@@ -6,21 +6,9 @@
 
 namespace fw {
 
-GameBubblesManager* GameBubblesManager::Instance = nullptr;
-
 void GameBubblesManager::Awake() {
-  if (Instance) {
-    World::Get().Destroy(Object());
-    return;
-  }
-  Instance = this;
-  serving_ = true;
   CreateBubbleDictionary();
   Object().KeepAcrossLoads();
-}
-
-void GameBubblesManager::OnDestroy() {
-  if (serving_ && Instance == this) Instance = nullptr;
 }
 
 void GameBubblesManager::CreateBubbleDictionary() {

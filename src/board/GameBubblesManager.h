@@ -1,5 +1,5 @@
 // The bubble catalogue: what each kind of bubble looks like and which template makes it.
-// Kept across scene loads; the first catalogue made keeps serving.
+// Made once, with the pools, and kept across scene loads; the pools hand it on.
 #pragma once
 
 #include <map>
@@ -22,11 +22,8 @@ struct GameBubble {
 
 class GameBubblesManager : public Component {
  public:
-  static GameBubblesManager* Instance;
-
   explicit GameBubblesManager(std::vector<GameBubble> entries) : bubbles(std::move(entries)) {}
   void Awake() override;
-  void OnDestroy() override;
 
   // The entry for type; the Blue entry when the catalogue has none for it.
   const GameBubble& GetBubble(BubbleType type) const;
@@ -35,7 +32,6 @@ class GameBubblesManager : public Component {
   void CreateBubbleDictionary();
   std::vector<GameBubble> bubbles;
   std::map<BubbleType, const GameBubble*> bubblesDictionary;
-  bool serving_ = false;
 };
 
 // Small helpers shared by the game's code.

@@ -43,7 +43,7 @@ class GroupWalk {
     const size_t end = walk_.size();
     bool whole = true;
     for (size_t i = begin; i < end && whole; ++i) {
-      Bubble* n = pool.GetBubble(walk_[i]->Object().InstanceId());
+      Bubble* n = pool.GetBubble(walk_[i]->Object().Id());
       if (!n || n == &from || n->type != kind) continue;
       switch (enter(*n)) {
         case Enter::Skip: break;

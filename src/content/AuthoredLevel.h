@@ -23,6 +23,7 @@ using BubbleRecipe = std::vector<LevelBubbleData>;
 struct AuthoredGoal {
   GoalType type = GoalType::Blue;
   int score = 0;
+  bool operator==(const AuthoredGoal&) const = default;
 };
 
 struct AuthoredLevelMap {

@@ -16,18 +16,13 @@
 
 namespace fw {
 
-GameManager* GameManager::Instance = nullptr;
-
 namespace {
 constexpr int kFallbackCycle = 15;  // levels past the end replay positions 15..29
 const char* const kAppVersion = FIZZ_VERSION;
+
+// The logger of the whole run, found where it is kept: it may wake after this scene is built.
+EventLogger* Reports() { return EventLogger::Instance.Get(); }
 }  // namespace
-
-void GameManager::Awake() { Instance = this; }
-
-void GameManager::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
 
 GoalType GameManager::GetGoalTypeFromBubbleType(BubbleType type) { return GoalTypeFromBubbleType(type); }
 BubbleType GameManager::GetBubbleTypeFromGoalType(GoalType type) { return BubbleTypeFromGoalType(type); }
@@ -47,7 +42,7 @@ void GameManager::Start() {
   Audio::SetVolume(Settings::EffectsVolume());
   SetLevel();
   play.started();
-  if (EventLogger* log = EventLogger::Instance.Get()) {
+  if (EventLogger* log = Reports()) {
     log->LogScreen();
     log->LogLevelStarted(level);
   }
@@ -87,12 +82,12 @@ void GameManager::SetLevel() {
 }
 
 void GameManager::NoteIfCompleted() {
-  if (movesAtCompletion || !levelManager || !levelManager->currentLevel) return;
-  if (levelManager->currentLevel->IsCompleted()) movesAtCompletion = play.movesLeft;
+  if (movesAtCompletion || !play.level.copy) return;
+  if (play.level.copy->IsCompleted()) movesAtCompletion = play.movesLeft;
 }
 
 void GameManager::CheckGameStateWithDelay(float delay) {
-  if (levelManager->currentLevel->IsCompleted()) {
+  if (play.level.copy->IsCompleted()) {
     isGameCompleted = true;
     NoteIfCompleted();  // a level with no goal to count is completed without any broadcast
   }
@@ -109,7 +104,7 @@ void GameManager::CheckGameState() {
     return;
   }
   if (isGameCompleted) {
-    if (EventLogger* log = EventLogger::Instance.Get()) {
+    if (EventLogger* log = Reports()) {
       log->LogLevelCompleted(level);
       if (level <= levelManager->GetLevelsCount()) log->LogLevelMoves(level, play.movesLeft);
     }
@@ -135,7 +130,7 @@ void GameManager::CheckGameState() {
 }
 
 void GameManager::Lose() {
-  if (EventLogger::Instance) EventLogger::Instance->LogLevelFailed(level);
+  if (EventLogger* log = Reports()) log->LogLevelFailed(level);
   FinishGame(false);
 }
 

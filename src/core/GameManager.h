@@ -21,8 +21,6 @@ class LevelManager;
 
 class GameManager : public Component {
  public:
-  static GameManager* Instance;
-
   InputManager* inputManager = nullptr;
   BubbleController* bubbleController = nullptr;
   GameUIController* gameUIController = nullptr;
@@ -46,9 +44,7 @@ class GameManager : public Component {
   // The play that is running: moves, limit, decided, and the events the board and HUD hear.
   LevelPlay play;
 
-  void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
   void CheckGameStateWithDelay(float delay);
   static GoalType GetGoalTypeFromBubbleType(BubbleType type);

@@ -1,8 +1,13 @@
-// The play of a level that is running: its moves and their limit, whether it is decided, and
-// what it tells the board and the HUD. The game manager owns it and raises its events; the
-// scene's builder hands it to the controllers, which listen instead of being called.
+// The play of a level that is running: the level's copy and the map in play, the bag of kinds
+// still to pour, its moves and their limit, whether it is decided, and what it tells the board
+// and the HUD. The game manager owns it and raises its events; the scene's builder hands it to
+// the controllers, which listen instead of being called, and its level to the level manager.
 #pragma once
 
+#include <vector>
+
+#include "content/Vocabulary.h"
+#include "levels/LevelInPlay.h"
 #include "levels/Listeners.h"
 
 namespace fw {
@@ -21,6 +26,9 @@ struct PlayResult {
 
 class LevelPlay {
  public:
+  LevelInPlay level;
+  // The kinds still to pour, drawn without replacement; refilled from the map in play's recipe.
+  std::vector<BubbleType> bag;
   int moveLimit = 0;
   int movesLeft = 0;
   bool finished = false;  // decided, won or lost, once

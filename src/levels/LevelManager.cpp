@@ -9,27 +9,19 @@
 
 namespace fw {
 
-LevelManager* LevelManager::Instance = nullptr;
-
-void LevelManager::Awake() { Instance = this; }
-
-void LevelManager::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
-}
-
 const LevelData* LevelManager::GetLevel(int level) const { return levelDatabase->GetLevel(level); }
 int LevelManager::GetLevelsCount() const { return levelDatabase->LevelsCount(); }
-int LevelManager::GetLevelMapsLength() const { return currentLevel ? static_cast<int>(currentLevel->levelMaps.size()) : 0; }
+int LevelManager::GetLevelMapsLength() const { return CurrentLevel() ? static_cast<int>(CurrentLevel()->levelMaps.size()) : 0; }
 
 const LevelMapData* LevelManager::GetLevelMapData(int index) const {
-  if (!currentLevel || index < 0 || index >= GetLevelMapsLength()) return nullptr;
-  return &currentLevel->levelMaps[static_cast<size_t>(index)];
+  if (!CurrentLevel() || index < 0 || index >= GetLevelMapsLength()) return nullptr;
+  return &CurrentLevel()->levelMaps[static_cast<size_t>(index)];
 }
 
-const LevelMapData* LevelManager::GetCurrentLevelMapData() const { return GetLevelMapData(currentMapIndexOfCurrentLevel); }
+const LevelMapData* LevelManager::GetCurrentLevelMapData() const { return GetLevelMapData(CurrentMapIndex()); }
 
 bool LevelManager::IsLastMapOfLevel(const LevelMapData* mapData) const {
-  return currentLevel && !currentLevel->levelMaps.empty() && mapData == &currentLevel->levelMaps[0];
+  return CurrentLevel() && !CurrentLevel()->levelMaps.empty() && mapData == &CurrentLevel()->levelMaps[0];
 }
 
 Map* LevelManager::GetMap(int index) const {
@@ -49,12 +41,12 @@ void BuildChain(LevelManager& lm, ChainLocks* locks, Chain* chain, GoalList goal
 }  // namespace
 
 void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
-  currentLevel = std::move(levelData);
+  inPlay->copy = std::move(levelData);
   const int n = GetLevelMapsLength();
   maps.assign(static_cast<size_t>(n), nullptr);
   World& world = World::Get();
   for (int i = 0; i < n; ++i) {
-    const LevelMapData& entry = currentLevel->levelMaps[static_cast<size_t>(i)];
+    const LevelMapData& entry = CurrentLevel()->levelMaps[static_cast<size_t>(i)];
     SceneObject& obj = world.Instantiate("map:" + entry.map);
     Map* map = obj.Get<Map>();
     if (!map) map = &obj.Add<Map>();  // content checks make this unreachable
@@ -73,22 +65,22 @@ void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
       const size_t singles = std::min(chains.size(), goals.size());
       for (size_t k = 0; k < singles && k + 1 < chains.size(); ++k)
         BuildChain(*this, chainCreator, chains[k], GoalList{goals[k]}, false);
-      GoalList finalGoals = currentLevel->GetGoals();
+      GoalList finalGoals = CurrentLevel()->GetGoals();
       finalGoals.insert(finalGoals.end(), goals.begin(), goals.end());
       BuildChain(*this, chainCreator, chains.back(), std::move(finalGoals), true);
     }
   }
-  currentMapIndexOfCurrentLevel = n - 1;
-  ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), true);
-  if (Map* current = GetMap(currentMapIndexOfCurrentLevel); current && creationArea)
+  inPlay->mapIndex = n - 1;
+  ActivateCheckingGoals(GetMap(inPlay->mapIndex), true);
+  if (Map* current = GetMap(inPlay->mapIndex); current && creationArea)
     creationArea->SetPosition(Vec3(current->GetMaxPosition(), 0));
   if (dropObjectTrigger) {
-    const bool drops = currentLevel->HasDropObjectGoal();
+    const bool drops = CurrentLevel()->HasDropObjectGoal();
     dropObjectTrigger->SetActive(drops);
     if (drops && !maps.empty()) dropObjectTrigger->SetPosition(Vec3(maps[0]->GetMinPosition() + Vec2{0, kDropTriggerLift}, 0));
   }
   if (cameraController)
-    if (Map* current = GetMap(currentMapIndexOfCurrentLevel))
+    if (Map* current = GetMap(inPlay->mapIndex))
       cameraController->SetCameraTargetPosition(current->GetCameraMaxPosition());
 }
 
@@ -100,34 +92,34 @@ void LevelManager::ActivateCheckingGoals(Map* map, bool isActive) {
 void LevelManager::NextMap() {
   Log::Line("nextmap");
   ++nextMapCalls;
-  const ObjRef completed = GetMap(currentMapIndexOfCurrentLevel) ? GetMap(currentMapIndexOfCurrentLevel)->Object().Handle()
+  const ObjRef completed = GetMap(inPlay->mapIndex) ? GetMap(inPlay->mapIndex)->Object().Handle()
                                                                    : ObjRef{};
   Scheduler::After(Object(), kHandOverSeconds, [this, completed] {
     if (SceneObject* done = completed.Get()) done->SetActive(false);
-    if (Map* current = GetMap(currentMapIndexOfCurrentLevel); current && creationArea)
+    if (Map* current = GetMap(inPlay->mapIndex); current && creationArea)
       creationArea->SetPosition(Vec3(current->GetMaxPosition(), 0));
   }, Clock::Real);
-  ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), false);
-  currentMapIndexOfCurrentLevel = std::max(0, currentMapIndexOfCurrentLevel - 1);
+  ActivateCheckingGoals(GetMap(inPlay->mapIndex), false);
+  inPlay->mapIndex = std::max(0, inPlay->mapIndex - 1);
   ++movesDownPending;
   Scheduler::After(Object(), kHandOverSeconds, [this] {
     --movesDownPending;
-    ActivateCheckingGoals(GetMap(currentMapIndexOfCurrentLevel), true);
+    ActivateCheckingGoals(GetMap(inPlay->mapIndex), true);
   }, Clock::Real);
   movedDown();
   if (cameraController) {
-    if (Map* current = GetMap(currentMapIndexOfCurrentLevel))
+    if (Map* current = GetMap(inPlay->mapIndex))
       cameraController->SetCameraTargetPosition(current->GetCameraMaxPosition());
     cameraController->FocusOnNextMap(kHandOverSeconds);
   }
 }
 
 ObjRef LevelManager::GetRegisteredGoalListenerTransform(GoalType type) const {
-  if (!currentLevel) return {};
-  for (const LevelMapData& entry : currentLevel->levelMaps)
+  if (!CurrentLevel()) return {};
+  for (const LevelMapData& entry : CurrentLevel()->levelMaps)
     for (const auto& goal : entry.GetGoals())
       if (goal->type == type && goal->HasAnyListeners()) return goal->GetListenerTransform();
-  for (const auto& goal : currentLevel->GetGoals())
+  for (const auto& goal : CurrentLevel()->GetGoals())
     if (goal->type == type && goal->HasAnyListeners()) return goal->GetListenerTransform();
   return {};
 }

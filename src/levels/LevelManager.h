@@ -8,6 +8,7 @@
 
 #include "levels/ChainLocks.h"
 #include "levels/LevelData.h"
+#include "levels/LevelInPlay.h"
 #include "levels/Listeners.h"
 #include "levels/LevelDatabase.h"
 #include "levels/ScoreBroadcast.h"
@@ -21,7 +22,6 @@ class Map;
 
 class LevelManager : public Component {
  public:
-  static LevelManager* Instance;
   static constexpr float kHandOverSeconds = 3.0f;
   static constexpr float kDropTriggerLift = 2.0f;
 
@@ -33,13 +33,11 @@ class LevelManager : public Component {
   // Siblings in the game scene, set up when it is built.
   ChainLocks* chainCreator = nullptr;
   CameraController* cameraController = nullptr;
-  std::unique_ptr<LevelData> currentLevel;
+  // The play's level, handed in with the play: its copy and the map in play.
+  LevelInPlay* inPlay = nullptr;
   ScoreBroadcast UpdateScores;
   // Play moves down a map (the board refills its bag from the new map's recipe).
   Listeners<> movedDown;
-
-  void Awake() override;
-  void OnDestroy() override;
 
   const LevelData* GetLevel(int level) const;
   int GetLevelsCount() const;
@@ -49,10 +47,11 @@ class LevelManager : public Component {
   const LevelMapData* GetLevelMapData(int index) const;
   bool IsLastMapOfLevel(const LevelMapData* mapData) const;
   void NextMap();
-  void UpdateCurrentMapIndex(int index) { currentMapIndexOfCurrentLevel = index; }
+  void UpdateCurrentMapIndex(int index) { inPlay->mapIndex = index; }
   ObjRef GetRegisteredGoalListenerTransform(GoalType type) const;
 
-  int CurrentMapIndex() const { return currentMapIndexOfCurrentLevel; }
+  int CurrentMapIndex() const { return inPlay ? inPlay->mapIndex : 0; }
+  LevelData* CurrentLevel() const { return inPlay ? inPlay->copy.get() : nullptr; }
   Map* GetMap(int index) const;
   int NextMapCalls() const { return nextMapCalls; }
   // True from a move down until the next map's padlocks listen: the heap is still on its way.
@@ -62,7 +61,6 @@ class LevelManager : public Component {
   void ActivateCheckingGoals(Map* map, bool isActive);
   const LevelDatabase* levelDatabase = nullptr;
   std::vector<Map*> maps;
-  int currentMapIndexOfCurrentLevel = 0;
   int nextMapCalls = 0;
   int movesDownPending = 0;
 };

@@ -65,7 +65,7 @@ bool CirclesOverlap(const b2CircleShape& a, const b2CircleShape& b, const b2Tran
 }  // namespace
 
 bool Before(const Collider* a, const Collider* b) {
-  const int ia = a->Object().InstanceId(), ib = b->Object().InstanceId();
+  const int ia = a->Object().Id(), ib = b->Object().Id();
   if (ia != ib) return ia < ib;
   return ComponentIndex(a) < ComponentIndex(b);
 }

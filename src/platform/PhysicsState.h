@@ -132,7 +132,7 @@ struct State {
   std::vector<Hot> hot;  // same order as bodies
   std::unordered_map<int, BodyRec*, std::hash<int>, std::equal_to<int>,
                      StoreAllocator<std::pair<const int, BodyRec*>>>
-      byObject;  // by instance id
+      byObject;  // by object id
   std::vector<std::string> layerNames{"Default"};
   std::array<LayerMask, Physics::kMaxLayers> matrix{};
   std::vector<std::unique_ptr<JointEntry>> joints;

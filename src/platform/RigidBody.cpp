@@ -15,7 +15,7 @@ using namespace physics;
 
 Physics::Impl::BodyRec* Physics::Impl::Find(const SceneObject& obj) {
   auto& m = St().byObject;
-  auto it = m.find(obj.InstanceId());
+  auto it = m.find(obj.Id());
   return it == m.end() ? nullptr : it->second;
 }
 
@@ -82,7 +82,7 @@ Physics::Impl::BodyRec& Physics::Impl::FindOrMakeBody(SceneObject& obj, RigidBod
   BodyRec& r = *rec;
   r.node = &obj;
   r.ref = obj.Handle();
-  r.instanceId = obj.InstanceId();
+  r.instanceId = obj.Id();
   r.rigid = rb;
   r.index = s.bodies.size();
   def.userData.pointer = reinterpret_cast<uintptr_t>(&r);
@@ -94,7 +94,7 @@ Physics::Impl::BodyRec& Physics::Impl::FindOrMakeBody(SceneObject& obj, RigidBod
     rb->body_ = r.body;
     ApplyBodySettings(r);
   }
-  s.byObject[obj.InstanceId()] = &r;
+  s.byObject[obj.Id()] = &r;
   s.bodies.push_back(std::move(rec));
   // From now on the node, and every node above it, reports its moves (NodeMoved).
   for (SceneObject* n = &obj; n && !n->MovesWatched(); n = n->Parent()) n->WatchMoves();

@@ -1,12 +1,12 @@
 // Scene objects: a tree of named nodes with a transform, an active flag, a physics layer and
 // components. The world owns every object; everybody else holds an ObjRef or a Ref<T>, which
 // turn empty when the object is destroyed (an index plus a generation, never a dangling
-// pointer). Instance ids are unique within the process and never reused.
+// pointer). Object ids are unique within the process and never reused.
 //
 // A handle names one life of an object. A pool that hands a parked object out again gives it
 // a new life (NewLife): handles to the earlier life turn empty, and every delayed call,
 // scheduled call, tween and routine that the earlier life owned is dropped without running,
-// exactly as if the object had been destroyed and made anew, while it keeps its instance id,
+// exactly as if the object had been destroyed and made anew, while it keeps its object id,
 // components and place in the scene. The engine's own books (the frame lists, physics) follow
 // the object through its lives.
 //

@@ -24,7 +24,7 @@ class SceneObject : public StoreAllocated {
   SceneObject& operator=(const SceneObject&) = delete;
   ~SceneObject();
 
-  int InstanceId() const { return instanceId_; }
+  int Id() const { return id_; }
   ObjRef Handle() const { return self_; }
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -134,7 +134,7 @@ class SceneObject : public StoreAllocated {
   static inline MoveObserver moveObserver_ = nullptr;
 
   std::string name_;
-  int instanceId_ = 0;
+  int id_ = 0;
   ObjRef self_;
   uint32_t firstGeneration_ = 0;  // of its first life: its lives hold the slot from there on
   bool alive_ = true;

@@ -189,17 +189,17 @@ class SdlRenderer final : public Renderer {
         const int idx = static_cast<int>(i);
         if (canvas) {
           if (auto* img = dynamic_cast<const UIImage*>(c))
-            items_.push_back({1, img->order, o.InstanceId(), idx, Kind::Image, c});
+            items_.push_back({1, img->order, o.Id(), idx, Kind::Image, c});
           else if (auto* txt = dynamic_cast<const UIText*>(c))
-            items_.push_back({1, txt->order, o.InstanceId(), idx, Kind::Text, c});
+            items_.push_back({1, txt->order, o.Id(), idx, Kind::Text, c});
           continue;
         }
         if (auto* s = dynamic_cast<const SpriteRenderer*>(c))
-          items_.push_back({Group(s->sortingLayer), s->sortingOrder, o.InstanceId(), idx, Kind::Sprite, c});
+          items_.push_back({Group(s->sortingLayer), s->sortingOrder, o.Id(), idx, Kind::Sprite, c});
         else if (auto* l = dynamic_cast<const TextLabel*>(c))
-          items_.push_back({Group(l->sortingLayer), l->sortingOrder, o.InstanceId(), idx, Kind::Label, c});
+          items_.push_back({Group(l->sortingLayer), l->sortingOrder, o.Id(), idx, Kind::Label, c});
         else if (auto* p = dynamic_cast<const ParticleEffect*>(c))
-          items_.push_back({Group(p->Def().sortingLayer), p->Def().sortingOrder, o.InstanceId(), idx, Kind::Particles, c});
+          items_.push_back({Group(p->Def().sortingLayer), p->Def().sortingOrder, o.Id(), idx, Kind::Particles, c});
       }
     });
     std::sort(items_.begin(), items_.end());

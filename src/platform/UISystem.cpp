@@ -34,7 +34,7 @@ std::tuple<int, int> StackingOf(const UIButton& b) {
     order = img->order;
   else if (const auto* txt = o.Get<UIText>())
     order = txt->order;
-  return {order, o.InstanceId()};
+  return {order, o.Id()};
 }
 
 UIButton* TopmostAt(Vec2 canvasPoint) {
@@ -51,7 +51,7 @@ UIButton* TopmostAt(Vec2 canvasPoint) {
 // pixels, from the top left), once and again whenever it moves, so that the test clicks where
 // the game draws the button, and a click that fails to arrive is seen.
 void TraceButtons() {
-  static std::map<int, std::pair<int, int>> reported;  // by instance id
+  static std::map<int, std::pair<int, int>> reported;  // by object id
   static std::vector<UIButton*> buttons;
   World::Get().ForEach([&](const SceneObject& o) {
     buttons.clear();
@@ -60,7 +60,7 @@ void TraceButtons() {
       if (!Usable(*b)) continue;
       const Vec2 at = Screen::CanvasToScreen(CanvasPointOf(b->Object()));
       const std::pair<int, int> px{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))};
-      auto [it, added] = reported.try_emplace(b->Object().InstanceId(), px);
+      auto [it, added] = reported.try_emplace(b->Object().Id(), px);
       if (!added && it->second == px) continue;
       it->second = px;
       std::fprintf(stderr, "ui: %s at %d,%d\n", b->Object().Name().c_str(), px.first, px.second);

@@ -37,7 +37,7 @@ SceneObject& World::Create(std::string name, SceneObject* parent) {
   slot.obj.reset(new SceneObject());
   SceneObject& obj = *slot.obj;
   obj.name_ = std::move(name);
-  obj.instanceId_ = nextInstanceId_++;
+  obj.id_ = nextId_++;
   obj.self_ = {index, slot.generation};
   obj.firstGeneration_ = slot.generation;
   order_.push_back(obj.self_);
@@ -141,9 +141,9 @@ void World::Renew(SceneObject& obj) {
 void World::FrameList::Insert(const SceneObject& obj) {
   // Objects are listed when they are made, so this is nearly always the end.
   auto it = objects.end();
-  while (it != objects.begin() && (it - 1)->id > obj.InstanceId()) --it;
+  while (it != objects.begin() && (it - 1)->id > obj.Id()) --it;
   const auto pos = static_cast<size_t>(it - objects.begin());
-  objects.insert(it, {obj.InstanceId(), obj.Handle()});
+  objects.insert(it, {obj.Id(), obj.Handle()});
   // An object listed ahead of the one being visited waits for the next frame, as it would
   // have if every object were visited.
   if (passing && pos <= at) ++at;
@@ -163,7 +163,7 @@ void World::ListForUpdate(SceneObject& obj) {
 
 void World::StartAndUpdate() {
   // Objects made during this frame's passes wait for the next frame.
-  const int madeBefore = nextInstanceId_;
+  const int madeBefore = nextId_;
   toStart_.passing = true;
   for (toStart_.at = 0; toStart_.at < toStart_.objects.size(); ++toStart_.at) {
     const Listed entry = toStart_.objects[toStart_.at];

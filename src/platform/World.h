@@ -67,7 +67,7 @@ class World {
     std::unique_ptr<SceneObject> obj;
     uint32_t generation = 1;
   };
-  // An object on one of the frame's lists, in creation order (instance ids only grow).
+  // An object on one of the frame's lists, in creation order (object ids only grow).
   struct Listed {
     int id;
     ObjRef ref;
@@ -93,7 +93,7 @@ class World {
   FrameList toStart_, toUpdate_;
   size_t live_ = 0;
   int buildDepth_ = 0;
-  int nextInstanceId_ = 1;
+  int nextId_ = 1;
   bool orderDirty_ = false;
 };
 

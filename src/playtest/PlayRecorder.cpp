@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "board/BubbleController.h"
 #include "core/GameManager.h"
 #include "core/InputManager.h"
 #include "core/SessionStats.h"
@@ -36,23 +37,24 @@ std::vector<const Goal*> AllGoals(const LevelData& level) {
 const PlaySummary& PlayRecorder::Summary() { return recorded; }
 
 void PlayRecorder::Update() {
-  GameManager* gm = GameManager::Instance;
-  LevelManager* lm = LevelManager::Instance;
-  if (!gm || !lm || !lm->currentLevel || !gm->inputManager) return;
-  const std::vector<const Goal*> goals = AllGoals(*lm->currentLevel);
-  if (gm->Object().InstanceId() != playObject) {
+  GameManager* gm = scene();
+  LevelManager* lm = gm ? gm->levelManager : nullptr;
+  if (!gm || !lm || !lm->CurrentLevel() || !gm->inputManager) return;
+  const std::vector<const Goal*> goals = AllGoals(*lm->CurrentLevel());
+  if (gm->Object().Id() != playObject) {
     // A new play: its goals still hold their authored scores.
-    playObject = gm->Object().InstanceId();
+    playObject = gm->Object().Id();
     startTime = Time::time;
     targets.clear();
     for (const Goal* g : goals) targets.push_back(g->score);
     recorded = {};
   }
   if (recorded.finished) return;
-  if (std::getenv("FIZZ_DEBUG_DROPS") && PoolingManager::Instance)
-    for (const auto& d : PoolingManager::Instance->DropObjects())
+  if (const PoolingManager* pool = gm->bubbleController ? gm->bubbleController->pool : nullptr;
+      pool && std::getenv("FIZZ_DEBUG_DROPS"))
+    for (const auto& d : pool->DropObjects())
       if (DropObject* o = d.Get(); o && (Time::frameCount % 30 == 0))
-        std::fprintf(stderr, "t %.2f drop %d at %.2f %.2f\n", Time::time, o->Object().InstanceId(), o->Object().Position().x, o->Object().Position().y);
+        std::fprintf(stderr, "t %.2f drop %d at %.2f %.2f\n", Time::time, o->Object().Id(), o->Object().Position().x, o->Object().Position().y);
   double share = 0;
   for (size_t i = 0; i < goals.size() && i < targets.size(); ++i) {
     // A goal authored with 0 to count is met only once it has counted (it is then completed).
@@ -68,9 +70,9 @@ void PlayRecorder::Update() {
   recorded.stars = recorded.won && recorded.finished ? gm->starsEarned : 0;
 }
 
-void Playtest::StartRecorder() {
+void Playtest::StartRecorder(std::function<GameManager*()> scene) {
   SceneObject& obj = World::Get().Create("PlayRecorder");
-  obj.Add<PlayRecorder>();
+  obj.Add<PlayRecorder>(std::move(scene));
   obj.KeepAcrossLoads();
 }
 

@@ -2,6 +2,7 @@
 // one play of this process went, for the parent to read from the summary file.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/Scene.h"
@@ -21,13 +22,18 @@ struct PlaySummary {
 
 // Kept across scene loads in a playtest child: watches the game manager and notes the play's
 // start, its end and its goals.
+class GameManager;
+
 class PlayRecorder : public Component {
  public:
+  // The game scene of the moment, from its builder (null outside it).
+  explicit PlayRecorder(std::function<GameManager*()> scene) : scene(std::move(scene)) {}
   void Update() override;
   static const PlaySummary& Summary();
 
  private:
-  int playObject = 0;        // instance id of the game manager of the play being watched
+  std::function<GameManager*()> scene;
+  int playObject = 0;        // object id of the game manager of the play being watched
   double startTime = 0;
   std::vector<int> targets;  // each goal's authored score, in the order Progress() walks them
 };

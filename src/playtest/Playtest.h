@@ -57,8 +57,9 @@ class Playtest {
   static int Run(const PlaytestRequest& request, const Content& content, const std::string& contentDir,
                  const std::string& assetsDir);
 
-  // The child's side: adds the recorder, and writes what it noted as JSON at exit.
-  static void StartRecorder();
+  // The child's side: adds the recorder, watching the game scene `scene` gives, and writes what
+  // it noted as JSON at exit.
+  static void StartRecorder(std::function<GameManager*()> scene);
   static Result<void> WriteSummary(const std::string& path);
 };
 

@@ -9,8 +9,6 @@
 
 namespace fw {
 
-PoolingManager* PoolingManager::Instance = nullptr;
-
 // Every object enters at the spawn point, all but on it. Two circles on one centre are a fault
 // of the physics, not a place: Box2D has no normal between them to part them along, so a pour
 // on one point fell as one overlapped stack and could balance on a post as a tower. The next
@@ -31,12 +29,7 @@ PoolingManager::PoolingManager(PoolingManagerDef def)
       explosionEffectTemplate(std::move(def.explosionEffectTemplate)) {}
 
 void PoolingManager::Awake() {
-  if (Instance) {
-    World::Get().Destroy(Object());
-    return;
-  }
-  Instance = this;
-  serving_ = true;
+  // Made once by the first scene built, which hands it to every scene after.
   Object().KeepAcrossLoads();
   World& w = World::Get();
   // The parents belong to the manager's own object, so parked objects survive scene loads.
@@ -56,12 +49,6 @@ void PoolingManager::Awake() {
   padlocks.Reserve(kRoom);
   dropObjects.Reserve(kRoom);
   for (Pool<SceneObject>* pool : {&chainPieces, &popEffects, &chainEffects, &explosionEffects}) pool->Reserve(kRoom);
-}
-
-GameManager* PoolingManager::Scene() { return GameManager::Instance; }
-
-void PoolingManager::OnDestroy() {
-  if (serving_ && Instance == this) Instance = nullptr;
 }
 
 Bubble* PoolingManager::GetBubble(int instanceID) const {

@@ -22,6 +22,7 @@ namespace fw {
 
 class Bubble;
 class GameManager;
+class GameBubblesManager;
 class ExplosiveBubble;
 class DropObject;
 class Padlock;
@@ -44,11 +45,8 @@ Vec2 SpawnOffset(unsigned slot);
 
 class PoolingManager : public Component {
  public:
-  static PoolingManager* Instance;
-
   explicit PoolingManager(PoolingManagerDef def = {});
   void Awake() override;
-  void OnDestroy() override;
 
   Bubble* GetBubbleFromPool(BubbleType type);
   void AddBubbleIntoPool(Bubble* bubble);
@@ -68,8 +66,13 @@ class PoolingManager : public Component {
   Padlock* GetPadlockFromPool();
   void AddPadlockIntoPool(Padlock* padlock);
   void AddAllContentsIntoPool();
-  // The game scene of the moment: handed with what the pools give out, which outlives it.
-  static GameManager* Scene();
+  // The game scene of the moment, set by its builder: handed with what the pools give out,
+  // which outlives it. Null between game scenes.
+  GameManager* Scene() const { return scene.Get(); }
+  Ref<GameManager> scene;
+  // The bubble catalogue, kept across loads beside the pools: the templates the pools make
+  // bubbles from, and what the bubbles they hand out look up their kind in.
+  Ref<GameBubblesManager> catalogue;
 
   // The lists, to read. Only a Get puts an object in use and only an Add parks it, so every
   // object of a pool is in exactly one of its two lists, once.
@@ -145,7 +148,6 @@ class PoolingManager : public Component {
   void AuditBubbles(std::vector<std::string>& faults) const;
   // The lists of bubbles in play changed: what was read off the board may be stale.
   static void InPlayChanged() { SceneObject::NoteSceneChange(); }
-  bool serving_ = false;
   unsigned spawned_ = 0;  // objects handed out at the spawn point (wraps, as the cycle does), for their spot
 };
 

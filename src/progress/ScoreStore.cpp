@@ -1,52 +1,24 @@
 #include "progress/ScoreStore.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/JsonText.h"
-#include "platform/Storage.h"
-#include "progress/PlayerFile.h"
-#include "progress/UserDataController.h"
+#include "progress/BestPerLevel.h"
 
 namespace fw {
 namespace {
-std::map<int, int>& Best() {
-  static std::map<int, int> best;
-  return best;
+std::string ScoreOutOfRange(int64_t level, int64_t score) {
+  return "level " + std::to_string(level) + " has the score " + std::to_string(score) + "; a win scores 1 to " +
+         std::to_string(ScoreStore::kMaxScore);
 }
 
-// The levels whose entry reads whole; the first fault found, empty when the file is whole.
-std::string ReadEntries(const nlohmann::json& j, std::map<int, int>& out) {
-  if (!j.is_object()) return "not a JSON object";
-  auto it = j.find("levels");
-  if (it == j.end()) return "no member \"levels\"";
-  if (!it->is_array()) return "member \"levels\" is not an array";
-  std::string fault;
-  auto note = [&](const std::string& f) {
-    if (fault.empty()) fault = f;
-  };
-  for (const auto& e : *it) {
-    const auto level = e.is_object() ? e.find("level") : e.end();
-    const auto score = e.is_object() ? e.find("score") : e.end();
-    if (!e.is_object() || level == e.end() || score == e.end() || !level->is_number_integer() ||
-        !score->is_number_integer()) {
-      note("an entry of \"levels\" is not {\"level\": n, \"score\": n}");
-      continue;
-    }
-    const int64_t l = level->get<int64_t>(), s = score->get<int64_t>();
-    if (l < 1 || l > UserDataController::kMaxLevel) {
-      note("level " + std::to_string(l) + " is out of range");
-      continue;
-    }
-    if (s < 1 || s > ScoreStore::kMaxScore) {
-      note("level " + std::to_string(l) + " has the score " + std::to_string(s) + "; a win scores 1 to " +
-           std::to_string(ScoreStore::kMaxScore));
-      continue;
-    }
-    int& kept = out[static_cast<int>(l)];
-    if (kept != 0) note("level " + std::to_string(l) + " is listed twice");
-    kept = std::max(kept, static_cast<int>(s));
-  }
-  return fault;
+const BestPerLevel::Kind kScores{ScoreStore::kFileName, "score", "score file", ScoreStore::kMaxScore, &ScoreOutOfRange,
+                                 json_text::kScoresPath, json_text::kScores};
+
+BestPerLevel& Scores() {
+  static BestPerLevel best(kScores);
+  return best;
 }
 }  // namespace
 
@@ -58,66 +30,13 @@ int ScoreForWin(const ScoreTally& t, int movesLeft) {
   return static_cast<int>(std::clamp<int64_t>(sum, 1, ScoreStore::kMaxScore));
 }
 
-std::string ScoreStore::FilePath() { return Preferences::DataDir() + "/" + kFileName; }
-
-void ScoreStore::Load() {
-  Best().clear();
-  std::map<int, int> read;
-  bool damaged = false;
-  auto j = ReadPlayerFile(FilePath(), "score file", [&](const nlohmann::json& json, bool& kept) {
-    std::string fault = ReadEntries(json, read);
-    damaged = !fault.empty();
-    kept = !read.empty();
-    return fault;
-  });
-  if (!j) return;
-  Best() = std::move(read);
-  if (damaged && !Best().empty()) WritePlayerFile(FilePath(), ToJson(Best()));
-}
-
-int ScoreStore::Get(int level) {
-  auto it = Best().find(level);
-  return it == Best().end() ? 0 : it->second;
-}
-
-bool ScoreStore::Record(int level, int score) {
-  score = std::clamp(score, 1, kMaxScore);
-  int& kept = Best()[level];
-  if (kept >= score) return false;
-  kept = score;
-  // The path and the text in room set aside: a replay that beats the best saves in play.
-  std::string& path = json_text::Scratch(json_text::kScoresPath, 256);
-  path.append(Preferences::DataDir()).append("/").append(kFileName);
-  std::string& text = json_text::Scratch(json_text::kScores);
-  AppendJson(Best(), text);
-  WritePlayerFile(path, text);
-  return true;
-}
-
-const std::map<int, int>& ScoreStore::All() { return Best(); }
-
-std::string ScoreStore::ToJson(const std::map<int, int>& best) {
-  std::string text;
-  AppendJson(best, text);
-  return text;
-}
-
-void ScoreStore::AppendJson(const std::map<int, int>& best, std::string& text) {
-  text += "{\"levels\":[";
-  bool first = true;
-  for (const auto& [level, score] : best) {
-    if (score <= 0) continue;
-    if (!first) text += ',';
-    first = false;
-    text += "{\"level\":";
-    json_text::AppendInt(text, level);
-    text += ",\"score\":";
-    json_text::AppendInt(text, score);
-    text += '}';
-  }
-  text += "]}";
-}
-
-void ScoreStore::Reset() { Best().clear(); }
+std::string ScoreStore::FilePath() { return Scores().FilePath(); }
+void ScoreStore::Load() { Scores().Load(); }
+int ScoreStore::Get(int level) { return Scores().Get(level); }
+bool ScoreStore::Record(int level, int score) { return Scores().Record(level, score); }
+const std::map<int, int>& ScoreStore::All() { return Scores().All(); }
+std::string ScoreStore::ToJson(const std::map<int, int>& best) { return Scores().ToJson(best); }
+void ScoreStore::AppendJson(const std::map<int, int>& best, std::string& text) { Scores().AppendJson(best, text); }
+void ScoreStore::Reset() { Scores().Reset(); }
 
 }  // namespace fw

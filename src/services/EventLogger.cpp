@@ -50,7 +50,7 @@ void EventLogger::Awake() {
 void EventLogger::Start() {
   if (inert_) return;
   SocialSdk::Get().Init();
-  Instance->LogScreen();
+  LogScreen();
 }
 
 void EventLogger::OnAppPause(bool paused) {

@@ -12,8 +12,8 @@ namespace fw {
 
 std::string BoosterBar::Caption(Booster b, int held) { return std::string(BoosterCaption(b)) + " " + std::to_string(held); }
 
-bool BoosterBar::CanUseNow() {
-  const GameManager* gm = GameManager::Instance;
+bool BoosterBar::CanUseNow() const {
+  const GameManager* gm = gameManager;
   if (!gm || !gm->inputManager || !gm->bubbleController || !gm->gameUIController) return false;
   if (gm->isGameCompleted || gm->IsFinished() || gm->isPaused || !gm->inputManager->IsActive()) return false;
   if (gm->inputManager->GetMovesLeft() <= 0) return false;
@@ -24,7 +24,7 @@ bool BoosterBar::CanUseNow() {
 
 bool BoosterBar::Use(Booster b) {
   if (!CanUseNow() || BoosterStore::Counts().Of(b) <= 0) return false;
-  BubbleController* bc = GameManager::Instance->bubbleController;
+  BubbleController* bc = gameManager->bubbleController;
   const bool used = b == Booster::Blast ? bc->BoosterBlast() > 0 : bc->BoosterShuffle();
   // Taken only when it did something, and saved at once: a booster is never used twice.
   if (used) BoosterStore::Use(b);
@@ -36,7 +36,9 @@ void BoosterBar::Start() {
   for (Slot& s : slots)
     if (UIButton* button = s.button.Get()) {
       const Booster b = s.booster;
-      button->AddListener([b] { Use(b); });
+      button->AddListener([self = Ref<BoosterBar>(this), b] {
+        if (BoosterBar* bar = self.Get()) bar->Use(b);
+      });
     }
 }
 

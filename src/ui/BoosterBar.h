@@ -10,6 +10,7 @@
 
 namespace fw {
 
+class GameManager;
 class UIButton;
 class UIText;
 
@@ -26,10 +27,12 @@ class BoosterBar : public Component {
 
   void Start() override;
   void Update() override;
+  GameManager* gameManager = nullptr;  // wired with the scene
+
   // True while a booster can be used now: the play is on and nothing covers the board.
-  static bool CanUseNow();
+  bool CanUseNow() const;
   // Uses one `b` on the board when it can; true when it did.
-  static bool Use(Booster b);
+  bool Use(Booster b);
   static std::string Caption(Booster b, int held);  // "BLAST 2"
 };
 

@@ -98,8 +98,8 @@ void GameUIController::AddGoal(std::shared_ptr<Goal> goal) {
 
 void GameUIController::SetLevel() {
   UIText* text = levelText.Get();
-  if (!text || !levelManager || !levelManager->currentLevel) return;
-  text->text = std::to_string(levelManager->currentLevel->level);
+  if (!text || !levelManager || !levelManager->CurrentLevel()) return;
+  text->text = std::to_string(levelManager->CurrentLevel()->level);
 }
 
 void GameUIController::TweenPanelScale(float to) {
@@ -444,8 +444,8 @@ void GameUIController::Reload(bool countAsPlayEnded) {
         p->CheckBalance(PoolingManager::BooksMoment::AllReturned);
       },
       Clock::Real);
-  if (LoadingManager::Instance) {
-    LoadingManager::Instance->LoadScene("Game");
+  if (LoadingManager* c = curtain.Get()) {
+    c->LoadScene("Game");
     return;
   }
   // Without a curtain the reload comes before the delayed call would; return the pools now.

@@ -19,6 +19,7 @@ class GoalUI;
 class InputManager;
 class LevelManager;
 class LevelMapController;
+class LoadingManager;
 class PauseController;
 class PoolingManager;
 class LevelPlay;
@@ -40,6 +41,7 @@ class GameUIController : public Component {
   CameraController* cameraController = nullptr;
   LevelManager* levelManager = nullptr;
   PoolingManager* pool = nullptr;  // outlives the scene
+  Ref<LoadingManager> curtain;     // outlives the scene
   Ref<UIText> levelText;
   Ref<UIText> levelTextInGamePanel;
   Ref<UIText> moveText;

@@ -9,8 +9,10 @@
 #include "platform/Page.h"
 #include "platform/Render.h"
 #include "platform/World.h"
+#include "progress/LevelChoice.h"
 #include "ui/BoosterBar.h"
 #include "ui/GoalUI.h"
+#include "ui/LevelEditorScreen.h"
 #include "ui/LevelMap.h"
 #include "ui/PauseController.h"
 #include "levels/TargetTransform.h"
@@ -273,6 +275,14 @@ LevelMapController& BuildLevelMap(World& w, SceneObject& canvas) {
   AddImage(note, nullptr, {kBarSize.x - 40, 52}, kBarColor, kMapOrder + 40, 26);
   map.lockedNote = &AddText(w, note, "LockedText", {0, 1}, "", 26, kHudNumber, kMapOrder + 42, kTextShadow);
   note.SetActive(false);
+  // The level editor, where the shell offers it: it opens on the level the ring shows.
+  if (EditorEntry::Open()) {
+    UIButton& edit = AddButton(w, header, "EditorButton", {196, -kBarSize.y * 0.5f - 100}, {110, 60}, "EDITOR", 20,
+                               kBlueButton, kMapOrder + 44);
+    edit.AddListener([] {
+      if (EditorEntry::Open()) EditorEntry::Open()(LevelChoice::LevelToPlay());
+    });
+  }
   // The boosters the stars have earned, and the stars that earn the next, along the bottom edge.
   SceneObject& footer = w.Create("BoosterFooter", &root);
   map.footer = footer.Handle();

@@ -13,11 +13,7 @@ namespace fw {
 LoadingManager* LoadingManager::Instance = nullptr;
 
 void LoadingManager::Awake() {
-  if (Instance && Instance != this && Instance->Object().IsAlive()) {
-    // The first one stays in charge, with its clouds and any load it is running.
-    World::Get().Destroy(Object());
-    return;
-  }
+  // One curtain for the whole app: BuildCurtain makes none while this one lives.
   Instance = this;
   Object().KeepAcrossLoads();
   canvasSize_ = World::CanvasSize();

@@ -21,6 +21,7 @@ class LoadingManager : public Component {
   // A held load stops here until its activation is allowed.
   static constexpr float kActivationProgress = 0.9f;
 
+  // The one curtain of the app, for its builder to find: everything else is handed it.
   static LoadingManager* Instance;
 
   ObjRef loadingCanvas;

@@ -57,7 +57,7 @@ bool PauseController::CanPause() const {
   if (gm->gameUIController && gm->gameUIController->IsAllLevelsCardOpen()) return false;
   // The start panel holds the board already; a pause panel over it would stack two panels.
   if (gm->gameUIController && gm->gameUIController->IsStartPanelOpen()) return false;
-  if (LoadingManager::Instance && LoadingManager::Instance->IsLoading()) return false;
+  if (curtain && curtain->IsLoading()) return false;
   const LevelMapController* map = gm->gameUIController ? gm->gameUIController->levelMap : nullptr;
   return !(map && map->IsOpen());
 }

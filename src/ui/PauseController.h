@@ -10,6 +10,7 @@
 namespace fw {
 
 class GameManager;
+class LoadingManager;
 class UIButton;
 class UIText;
 
@@ -17,6 +18,7 @@ class PauseController : public Component {
  public:
 
   GameManager* gameManager = nullptr;  // wired with the scene
+  Ref<LoadingManager> curtain;         // outlives the scene
   ObjRef pauseButton;
   ObjRef panel;
   Ref<UIButton> resumeButton, restartButton, mapButton, soundButton, quitButton;

@@ -17,8 +17,8 @@ void Splash::Start() {
 }
 
 void Splash::LoadScene() {
-  if (LoadingManager::Instance) {
-    LoadingManager::Instance->LoadScene("Game");
+  if (LoadingManager* c = curtain.Get()) {
+    c->LoadScene("Game");
     return;
   }
   // Without a curtain the game must still start.

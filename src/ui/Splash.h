@@ -8,6 +8,7 @@
 
 namespace fw {
 
+class LoadingManager;
 class UIImage;
 
 class Splash : public Component {
@@ -16,6 +17,8 @@ class Splash : public Component {
   static constexpr float kLoadSceneDelay = 2.0f;
 
   Ref<UIImage> logo;
+  // The curtain the game scene is loaded behind; kept across loads.
+  Ref<LoadingManager> curtain;
   // Schedules the reminder notifications; set by the scene.
   std::function<void()> scheduleReminders;
 

@@ -44,7 +44,7 @@ UIImage& Image(SceneObject& obj, int sprite, Vec2 size, Color color, int order) 
 
 Splash& BuildSplashScene(std::function<void()> scheduleReminders) {
   World& w = World::Get();
-  BuildCurtain();
+  LoadingManager& curtain = BuildCurtain();
 
   SceneObject& canvas = w.Create("SplashCanvas");
   canvas.SetCanvasRoot(true);
@@ -84,6 +84,7 @@ Splash& BuildSplashScene(std::function<void()> scheduleReminders) {
 
   Splash& splash = canvas.Add<Splash>();
   splash.logo = &logo;
+  splash.curtain = &curtain;
   splash.scheduleReminders = std::move(scheduleReminders);
   return splash;
 }

@@ -6,21 +6,15 @@
 
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
-#include "board/ExplosiveBubble.h"
 #include "core/GameManager.h"
 #include "core/InputManager.h"
-#include "levels/Goal.h"
-#include "levels/LevelData.h"
-#include "levels/LevelManager.h"
-#include "levels/Map.h"
-#include "obstacles/Chain.h"
-#include "obstacles/DropObject.h"
 #include "obstacles/Padlock.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
 #include "platform/Time.h"
 #include "pool/PoolingManager.h"
 #include "progress/TipsSeen.h"
+#include "ui/TipSight.h"
 
 namespace fw {
 namespace {
@@ -39,7 +33,6 @@ constexpr float kHandToken = 1.3f;  // the light disc behind the finger, so it r
 constexpr float kHandBob = 0.14f;
 constexpr float kNudgeSeconds = 0.35f;  // the hand's start after a press that missed the group
 constexpr float kLitRingSize = 1.5f;
-constexpr float kFuseReach = 2.2f;  // world units from a merge's bubble to an explosive one
 constexpr float kHintRingSize = 1.35f;  // world units: a little wider than a bubble
 constexpr Color kCardColor = Color::Rgb(255, 247, 232, 240);
 constexpr Color kCardInk = Color::Rgb(74, 52, 132);
@@ -47,237 +40,27 @@ constexpr Color kHandTokenColor = Color::Rgb(255, 247, 232, 225);
 constexpr Color kHandInk = Color::Rgb(74, 52, 132);
 constexpr Color kLitRingColor = Color::Rgb(255, 244, 200, 200);
 
-using Group = BubbleController::Group;
-
-// What the tips read of the game scene.
-struct Sight {
-  const GameManager* gm = nullptr;
-  LevelManager* lm = nullptr;
-  PoolingManager* pool = nullptr;
-};
-
-// The scene the controller was wired to.
-Sight Look(const TipController& tc) {
-  return {tc.gameManager, tc.gameManager ? tc.gameManager->levelManager : nullptr, tc.pool};
-}
-
-std::vector<Group> Groups(const Sight& s) {
-  std::vector<Group> groups;
-  if (s.gm && s.gm->bubbleController) s.gm->bubbleController->FindGroups(groups);
-  // Largest first; among equals the one found first, so the choice is the same every time.
-  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.size > b.size; });
-  return groups;
-}
-
-// The group again, from its first bubble: the same search the tap would make.
-std::vector<Bubble*> Members(const Sight& s, const Group& group) {
-  std::vector<Bubble*> members;
-  PoolingManager* pool = s.pool;
-  if (!pool || !group.tapped) return members;
-  std::vector<Bubble*> stack{group.tapped};
-  std::set<Bubble*> seen{group.tapped};
-  std::vector<Collider*> found;
-  const LayerMask mask = s.gm->bubbleController->bubbleLayer;
-  while (!stack.empty()) {
-    Bubble* b = stack.back();
-    stack.pop_back();
-    members.push_back(b);
-    found.clear();
-    Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, mask, found);
-    for (Collider* c : found) {
-      Bubble* n = pool->GetBubble(c->Object().InstanceId());
-      if (n && n->type == group.type && !n->IsExplosive() && seen.insert(n).second) stack.push_back(n);
-    }
-  }
-  return members;
-}
-
-std::optional<Vec2> AnyDropObject(const Sight& s) {
-  if (!s.pool) return std::nullopt;
-  for (const Ref<DropObject>& ref : s.pool->DropObjects())
-    if (DropObject* d = ref.Get(); d && d->Object().ActiveInHierarchy()) return d->Object().Position().xy();
-  return std::nullopt;
-}
-
-// The colours some goal still waits for: the level's (unless only the padlocks are asked) and
-// those of the padlocks in play.
-std::set<BubbleType> WantedColours(const Sight& s, bool levelGoals = true) {
-  std::set<BubbleType> wanted;
-  const LevelManager* lm = s.lm;
-  if (!lm || !lm->currentLevel) return wanted;
-  auto add = [&](const GoalList& goals) {
-    for (const auto& goal : goals)
-      if (goal && !goal->IsCompleted() && goal->score > 0 && static_cast<int>(goal->type) < 100)
-        wanted.insert(BubbleTypeFromGoalType(goal->type));
-  };
-  if (levelGoals) add(lm->currentLevel->GetGoals());
-  if (const Map* map = lm->GetMap(lm->CurrentMapIndex()))
-    for (Chain* chain : map->GetChains())
-      if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr; p && !p->IsUnlocked()) add(p->GetGoals());
-  return wanted;
-}
-
-// The largest group of at least `atLeast` of a colour in `colours` (any colour when empty).
-std::vector<Bubble*> LargestGroup(const Sight& s, int atLeast, const std::set<BubbleType>& colours) {
-  for (const Group& g : Groups(s))
-    if (g.size >= atLeast && g.tapped && (colours.empty() || colours.count(g.type))) return Members(s, g);
-  return {};
-}
-
-// A group the goals ask for where there is one, else any: the move taught is a move worth making.
-std::vector<Bubble*> WantedGroup(const Sight& s, int atLeast, const std::set<BubbleType>& wanted) {
-  std::vector<Bubble*> group;
-  if (!wanted.empty()) group = LargestGroup(s, atLeast, wanted);
-  if (group.empty()) group = LargestGroup(s, atLeast, {});
-  return group;
-}
-
-// The padlock a padlock tip is about: the first still locked on the map in play.
-Padlock* PadlockInPlay(const Sight& s) {
-  const LevelManager* lm = s.lm;
-  const Map* map = lm ? lm->GetMap(lm->CurrentMapIndex()) : nullptr;
-  if (!map) return nullptr;
-  for (Chain* chain : map->GetChains())
-    if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr; p && !p->IsUnlocked() && p->Object().ActiveInHierarchy())
-      return p;
-  return nullptr;
-}
-
-bool OnBoard(const Bubble* b) {
-  return b && b->Object().ActiveInHierarchy() && b->bubbleCollider && b->bubbleCollider->Enabled();
-}
-
-// An explosive bubble on the board, one of a kind a goal counts first, then one touching another
-// (two that touch fuse), then any.
-Bubble* ExplosiveOnBoard(const Sight& s) {
-  if (!s.pool) return nullptr;
-  std::vector<Bubble*> all;
-  for (const Ref<ExplosiveBubble>& ref : s.pool->ExplosiveBubbles())
-    if (ExplosiveBubble* e = ref.Get(); OnBoard(e)) all.push_back(e);
-  if (all.empty()) return nullptr;
-  LevelManager* lm = s.lm;
-  for (Bubble* e : all)
-    if (lm && lm->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(e->type))) return e;
-  for (Bubble* e : all)
-    for (Bubble* other : all)
-      if (other != e && Distance(e->Object().Position().xy(), other->Object().Position().xy()) < 2 * Bubble::kNeighbourRadius)
-        return e;
-  return all.front();
-}
-
 }  // namespace
-
-std::vector<Bubble*> TipController::HintGroup() const {
-  const Sight s = Look(*this);
-  const std::vector<Group> groups = Groups(s);
-  const std::set<BubbleType> wanted = WantedColours(s);
-  const Group* best = nullptr;
-  for (const Group& g : groups)
-    if (g.size >= 2 && wanted.count(g.type)) {
-      best = &g;
-      break;
-    }
-  if (!best && !groups.empty() && groups.front().size >= 2) best = &groups.front();
-  if (!best || !best->tapped) return {};
-  return Members(s, *best);
-}
-
-std::vector<Bubble*> TipController::TargetGroup(TipTarget target) const {
-  const Sight s = Look(*this);
-  switch (target) {
-    case TipTarget::Group: break;
-    case TipTarget::BigGroup: {
-      std::vector<Bubble*> big = WantedGroup(s, kMergeGroup, WantedColours(s));
-      if (!big.empty()) return big;
-      break;
-    }
-    case TipTarget::Explosive: {
-      // The tip is about a tap on an explosive bubble: it waits until one is on the board.
-      if (Bubble* e = ExplosiveOnBoard(s)) return {e};
-      return {};
-    }
-    case TipTarget::Fuse: {
-      // The merge whose new explosive bubble lands touching one already there: the group of
-      // four or more with a bubble nearest an explosive bubble, and that bubble first (the
-      // fingertip goes on it, and the new bubble takes the tapped one's place).
-      std::vector<Bubble*> explosives;
-      if (s.pool)
-        for (const Ref<ExplosiveBubble>& ref : s.pool->ExplosiveBubbles())
-          if (ExplosiveBubble* e = ref.Get(); OnBoard(e)) explosives.push_back(e);
-      std::vector<Bubble*> best;
-      float nearest = kFuseReach;
-      for (const Group& g : Groups(s)) {
-        if (g.size < kMergeGroup || !g.tapped) continue;
-        std::vector<Bubble*> members = Members(s, g);
-        for (size_t i = 0; i < members.size(); ++i)
-          for (const Bubble* e : explosives)
-            if (const float d = Distance(members[i]->Object().Position().xy(), e->Object().Position().xy()); d < nearest) {
-              nearest = d;
-              std::swap(members[0], members[i]);
-              best = members;
-            }
-      }
-      return best;  // none yet: the tip waits for an explosive bubble with a merge beside it
-    }
-    case TipTarget::Padlock: {
-      std::vector<Bubble*> forPadlock = LargestGroup(s, 2, WantedColours(s, false));
-      if (!forPadlock.empty()) return forPadlock;
-      break;
-    }
-    case TipTarget::Treasure: {
-      // The group right under the treasure: taking it away lets the treasure down.
-      const std::optional<Vec2> treasure = AnyDropObject(s);
-      if (!treasure) break;
-      std::vector<Bubble*> best;
-      float nearest = 0;
-      for (const Group& g : Groups(s)) {
-        if (g.size < 2 || !g.tapped) continue;
-        for (Bubble* b : Members(s, g)) {
-          const Vec2 p = b->Object().Position().xy();
-          if (p.y > treasure->y) continue;
-          const float d = Distance(p, *treasure);
-          if (best.empty() || d < nearest) {
-            nearest = d;
-            best = Members(s, g);
-          }
-        }
-      }
-      if (!best.empty()) return best;
-      break;
-    }
-  }
-  return WantedGroup(s, 2, WantedColours(s));
-}
-
-namespace {
-// The fingertip goes on the group's highest bubble: the hand then lies over the group itself.
-std::optional<Vec2> TopOf(const std::vector<const Bubble*>& group) {
-  std::optional<Vec2> top;
-  for (const Bubble* b : group)
-    if (const Vec2 p = b->Object().Position().xy(); !top || p.y > top->y) top = p;
-  return top;
-}
-}  // namespace
-
-std::optional<Vec2> TipController::FindTarget(TipTarget target) const {
-  const std::vector<Bubble*> group = TargetGroup(target);
-  if (target == TipTarget::Fuse && !group.empty()) return group.front()->Object().Position().xy();
-  return TopOf({group.begin(), group.end()});
-}
 
 std::vector<const Bubble*> TipController::LitBubbles() const {
   std::vector<const Bubble*> lit;
   if (!Guiding()) return lit;
   for (const Ref<Bubble>& ref : lit_)
-    if (const Bubble* b = ref.Get(); OnBoard(b)) lit.push_back(b);
+    if (const Bubble* b = ref.Get(); tips::OnBoard(b)) lit.push_back(b);
   return lit;
 }
 
 std::optional<Vec2> TipController::Fingertip() const {
   if (!Guiding()) return std::nullopt;
   // A fuse is taught on the bubble beside the explosive one: the new bubble takes its place.
-  if (const Bubble* b = pointAt_.Get(); OnBoard(b)) return b->Object().Position().xy();
-  return TopOf(LitBubbles());
+  if (const Bubble* b = pointAt_.Get(); tips::OnBoard(b)) return b->Object().Position().xy();
+  // Asked on every frame the guide is up: the top of the lit bubbles on the board, found in
+  // place rather than from a list made for it.
+  std::optional<Vec2> top;
+  for (const Ref<Bubble>& ref : lit_)
+    if (const Bubble* b = ref.Get(); tips::OnBoard(b))
+      if (const Vec2 p = b->Object().Position().xy(); !top || p.y > top->y) top = p;
+  return top;
 }
 
 // Looked up once play begins: the game manager knows the level only after its own start.
@@ -298,7 +81,7 @@ bool TipController::Paused() const { return gameManager && gameManager->isPaused
 void TipController::Update() {
   // Looked up once the game manager knows its level, before PLAY: reading the list of tips
   // seen from its file then costs the play nothing.
-  if (!lookedUp_ && GameManager::Instance && GameManager::Instance->level > 0) FindLevelTip();
+  if (!lookedUp_ && gameManager && gameManager->level > 0) FindLevelTip();
   if (!InPlay()) {
     // The level ended under the tip (a blast set off before it): it shows again next time.
     if (showing_) Hide();
@@ -364,7 +147,7 @@ bool TipController::RefreshGroup() {
   sinceLit_ += Time::deltaTime;
   if (litAt_ == SceneObject::StructureChanges() && sinceLit_ < kRefreshSeconds && !lit_.empty()) {
     for (const Ref<Bubble>& ref : lit_)
-      if (!OnBoard(ref.Get())) return RefreshGroupNow();
+      if (!tips::OnBoard(ref.Get())) return RefreshGroupNow();
     return true;
   }
   return RefreshGroupNow();
@@ -374,18 +157,18 @@ bool TipController::RefreshGroupNow() {
   litAt_ = SceneObject::StructureChanges();
   sinceLit_ = 0;
   // From the bubble the fingertip is on where it stays, else from any lit bubble left.
-  Bubble* first = OnBoard(pointAt_.Get()) ? pointAt_.Get() : nullptr;
+  Bubble* first = tips::OnBoard(pointAt_.Get()) ? pointAt_.Get() : nullptr;
   for (size_t i = 0; !first && i < lit_.size(); ++i)
-    if (Bubble* b = lit_[i].Get(); OnBoard(b)) first = b;
+    if (Bubble* b = lit_[i].Get(); tips::OnBoard(b)) first = b;
   if (!first) return false;
   if (first->IsExplosive()) {
     lit_.assign(1, Ref<Bubble>(first));
     return true;
   }
-  Group g;
+  tips::Group g;
   g.tapped = first;
   g.type = first->type;
-  const std::vector<Bubble*> members = Members(Look(*this), g);
+  const std::vector<Bubble*> members = tips::Members(tips::Look(*this), g);
   if (members.size() < 2) return false;
   lit_.clear();
   for (Bubble* b : members) lit_.emplace_back(b);
@@ -429,7 +212,7 @@ void TipController::PlaceGuide() {
   size_t used = 0;
   for (const Ref<Bubble>& ref : lit_) {
     const Bubble* b = ref.Get();
-    if (!OnBoard(b) || !b->spriteRenderer) continue;
+    if (!tips::OnBoard(b) || !b->spriteRenderer) continue;
     if (used == litCopies_.size()) {
       SceneObject& copy = w.Create("TipLit", &Object());
       auto& sr = copy.Add<SpriteRenderer>();
@@ -443,11 +226,14 @@ void TipController::PlaceGuide() {
       rr.sortingLayer = SortingLayer::UI;
       rr.sortingOrder = 1;
       litCopies_.push_back(copy.Handle());
+      litRenderers_.push_back(&sr);
     }
-    SceneObject* copy = litCopies_[used++].Get();
+    const size_t at = used++;
+    SceneObject* copy = litCopies_[at].Get();
     if (!copy) continue;
     const SpriteRenderer& from = *b->spriteRenderer;
-    auto* sr = copy->Get<SpriteRenderer>();
+    // The copy's renderer, kept beside it: the guide is placed on every frame it is up.
+    SpriteRenderer* sr = litRenderers_[at];
     const Vec2 scale = from.Object().WorldScale();
     sr->sprite = from.sprite;
     sr->color = from.color;
@@ -470,7 +256,7 @@ void TipController::PlaceGuide() {
 
 // A padlock tip lights the padlock too, with its count: the goal the lit group counts for.
 void TipController::PlaceLitPadlock() {
-  const Padlock* padlock = tip_ && tip_->point == TipTarget::Padlock ? PadlockInPlay(Look(*this)) : nullptr;
+  const Padlock* padlock = tip_ && tip_->point == TipTarget::Padlock ? tips::PadlockInPlay(tips::Look(*this)) : nullptr;
   SceneObject* copy = litPadlock_.Get();
   if (!padlock || !padlock->spriteRenderer) {
     if (copy) copy->SetActive(false);

@@ -1,12 +1,13 @@
-// First-play tips and the idle hint. On a level that brings in an idea (tips.json), once the
-// level is in play and the board has settled, a one-line card comes up with a guided move: the
-// board is dimmed but for one group, the one the idea is about, and a fingertip rests on it.
-// Only that group can be tapped; a press anywhere else on the board lands on the dimmer and
-// changes nothing, so a missed tap costs nothing and the tip stays. The pause button stays
-// in reach above the dimmer, and a pause hides the guide until play resumes. The tip is seen,
-// for good, once the taught move is made: a press that reaches the lit group, which then goes
-// down the board's own tap path like any other.
-// Later, after a while without a press, a group worth tapping pulses until the next press.
+// First-play tips and the idle hint; what they point at is read off the board in ui/TipSight.h.
+// On a level that brings in an idea (tips.json), once the level is in play and the board has
+// settled, a one-line card comes up with a guided move: the board is dimmed but for one group,
+// the one the idea is about, and a fingertip rests on it. Only that group can be tapped; a
+// press anywhere else on the board lands on the dimmer and changes nothing, so a missed tap
+// costs nothing and the tip stays. The pause button stays in reach above the dimmer, and a
+// pause hides the guide until play resumes. The tip is seen, for good, once the taught move is
+// made: a press that reaches the lit group, which then goes down the board's own tap path like
+// any other. Later, after a while without a press, a group worth tapping pulses until the next
+// press.
 #pragma once
 
 #include <optional>
@@ -101,6 +102,7 @@ class TipController : public Component {
   float sinceLit_ = 0;
   Ref<Bubble> pointAt_;  // the bubble the fingertip must rest on, when it is not the highest
   std::vector<ObjRef> litCopies_;  // one per lit bubble, drawn over the dimmer
+  std::vector<SpriteRenderer*> litRenderers_;  // each copy's renderer, alive while its copy is
   ObjRef litPadlock_;              // the padlock a padlock tip is about, over the dimmer
   std::vector<Ref<Bubble>> hint_;
   std::vector<ObjRef> rings_;

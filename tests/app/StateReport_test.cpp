@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "app/GameScene.h"
 #include "app/StateReport.h"
 #include "board/Bubble.h"
 #include "core/GameManager.h"
@@ -29,7 +30,7 @@ TEST_F(StateReportTest, TheStartPanelNamesItsButtonAndTheRecord) {
   const json s = State();
   EXPECT_EQ(s["scene"], "Game");
   ASSERT_TRUE(s["panel"].is_object()) << s.dump();
-  const Vec2 button = Screen::CanvasToScreen(GameManager::Instance->gameUIController->playButton->Object().Position().xy());
+  const Vec2 button = Screen::CanvasToScreen(BuiltScene().game->gameUIController->playButton->Object().Position().xy());
   EXPECT_FLOAT_EQ(s["panel"]["button"]["x"].get<float>(), button.x);
   EXPECT_FLOAT_EQ(s["panel"]["button"]["y"].get<float>(), button.y);
   ASSERT_TRUE(s["record"].is_object()) << s.dump();

@@ -1,6 +1,7 @@
 // Collecting, popping, merging and refilling on a real headless game scene.
 #include <gtest/gtest.h>
 
+#include "app/GameScene.h"
 #include "platform/Tween.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ class Board : public GameFixture {
     GameFixture::SetUp();
     StartOnClearBoard();
   }
-  BubbleController& Controller() { return *GameManager::Instance->bubbleController; }
+  BubbleController& Controller() { return *BuiltScene().game->bubbleController; }
   int OnBoard() { return Controller().BubblesOnBoard(); }
 };
 
@@ -46,7 +47,7 @@ TEST_F(Board, GroupOfOneIsIgnoredAndTakesNoMove) {
   EXPECT_EQ(MovesLeft(), moves);
   EXPECT_TRUE(lone->bubbleCollider->Enabled());
   EXPECT_TRUE(Controller().bubblesToPop.empty());
-  EXPECT_FALSE(GameManager::Instance->HasPendingStateCheck());
+  EXPECT_FALSE(BuiltScene().game->HasPendingStateCheck());
 }
 
 TEST_F(Board, ATappedLoneBubbleWigglesBackToRestButOnlyForATap) {
@@ -73,22 +74,22 @@ TEST_F(Board, GroupsPopOrMergeTakeOneMoveAndAreReplaced) {
     Place(BubbleType::Yellow, {-3 + 0.9f * static_cast<float>(k.size), y});  // a stranger stops the fill
     const int moves = MovesLeft();
     const int onBoard = OnBoard();
-    const size_t explosivesBefore = PoolingManager::Instance->ExplosiveBubbles().size();
+    const size_t explosivesBefore = BuiltScene().pool->ExplosiveBubbles().size();
     const Vec2 tapped = row[0]->Object().Position().xy();
     Controller().CheckBubble(row[0], true);
     EXPECT_EQ(MovesLeft(), moves - 1) << k.size;
     for (Bubble* b : row) EXPECT_FALSE(b->bubbleCollider->Enabled()) << k.size;
     // Every popped bubble is replaced; a merge adds its explosive bubble on top.
     EXPECT_EQ(OnBoard(), onBoard + (k.merges ? 1 : 0)) << k.size;
-    const size_t explosives = PoolingManager::Instance->ExplosiveBubbles().size() - explosivesBefore;
+    const size_t explosives = BuiltScene().pool->ExplosiveBubbles().size() - explosivesBefore;
     EXPECT_EQ(explosives, k.merges ? 1u : 0u) << k.size;
     if (k.merges) {
-      ExplosiveBubble* e = PoolingManager::Instance->ExplosiveBubbles().back().Get();
+      ExplosiveBubble* e = BuiltScene().pool->ExplosiveBubbles().back().Get();
       EXPECT_NEAR(e->Object().Position().x, tapped.x, 1e-3);
       EXPECT_NEAR(e->Object().Position().y, tapped.y, 1e-3);
       EXPECT_EQ(e->mergedBubbles, k.size);
     }
-    EXPECT_TRUE(GameManager::Instance->HasPendingStateCheck());
+    EXPECT_TRUE(BuiltScene().game->HasPendingStateCheck());
     y += 2;
   }
 }
@@ -132,23 +133,23 @@ TEST_F(Board, TheTapCollectsDepthFirstAndTheBoardReadingFindsTheSameGroup) {
 TEST_F(Board, TheBagDealsEveryRecipeEntryItsCountPerCycle) {
   BubbleController& bc = Controller();
   std::map<BubbleType, int> recipe;
-  for (const auto& r : LevelManager::Instance->GetCurrentLevelMapData()->GetBubbleStack()) recipe[r.type] += r.count;
+  for (const auto& r : BuiltScene().levels->GetCurrentLevelMapData()->GetBubbleStack()) recipe[r.type] += r.count;
   int total = 0;
   for (auto& [t, n] : recipe) total += n;
   for (int cycle = 0; cycle < 2; ++cycle) {
     bc.ClearBubbleStack();
     std::map<BubbleType, int> dealt;
-    const size_t before = PoolingManager::Instance->Bubbles().size();
+    const size_t before = BuiltScene().pool->Bubbles().size();
     for (int i = 0; i < total; ++i) bc.CreateRandomBubble();
-    for (size_t i = before; i < PoolingManager::Instance->Bubbles().size(); ++i)
-      ++dealt[PoolingManager::Instance->Bubbles()[i]->type];
+    for (size_t i = before; i < BuiltScene().pool->Bubbles().size(); ++i)
+      ++dealt[BuiltScene().pool->Bubbles()[i]->type];
     EXPECT_EQ(dealt, recipe) << "cycle " << cycle;
     EXPECT_TRUE(bc.BubbleStack().empty());
   }
 }
 
 TEST_F(Board, PoolHandsOutTheLongestParkedBubbleFirstAndNeverTwice) {
-  PoolingManager& pool = *PoolingManager::Instance;
+  PoolingManager& pool = *BuiltScene().pool;
   while (!pool.AvailableBubbles().empty()) Place(BubbleType::Blue, {0, -5});
   Bubble* first = Place(BubbleType::Red, {0, 0});
   Bubble* second = Place(BubbleType::Blue, {2, 0});
@@ -169,7 +170,7 @@ TEST_F(Board, ExplosiveBlastPopsEveryColourInsideAndSetsOffOthersLater) {
   BubbleController& bc = Controller();
   bc.explosiveBubblePosiiton = {0, 0};
   bc.CreateExplosiveBubble(4);
-  ExplosiveBubble* bomb = PoolingManager::Instance->ExplosiveBubbles().back().Get();
+  ExplosiveBubble* bomb = BuiltScene().pool->ExplosiveBubbles().back().Get();
   EXPECT_NEAR(bomb->Object().LocalScale().x, 1.2f, 1e-5);
   EXPECT_NEAR(bomb->BlastBox().x, 7.2f, 1e-4);
   EXPECT_NEAR(bomb->BlastBox().y, 1.8f, 1e-4);
@@ -178,7 +179,7 @@ TEST_F(Board, ExplosiveBlastPopsEveryColourInsideAndSetsOffOthersLater) {
   Bubble* outside = Place(BubbleType::Red, {0, 2.5f});
   bc.explosiveBubblePosiiton = {3.3f, 0};
   bc.CreateExplosiveBubble(5);
-  ExplosiveBubble* other = PoolingManager::Instance->ExplosiveBubbles().back().Get();
+  ExplosiveBubble* other = BuiltScene().pool->ExplosiveBubbles().back().Get();
   Frames(1);
   const int moves = MovesLeft();
   bc.CheckBubble(bomb, true);
@@ -201,8 +202,8 @@ TEST_F(Board, TwoHorizontalExplosivesThatTouchBecomeOneCross) {
   bc.explosiveBubblePosiiton = {1.0f, 0};
   bc.CreateExplosiveBubble(5);
   Seconds(0.8f);
-  ASSERT_EQ(PoolingManager::Instance->ExplosiveBubbles().size(), 1u);
-  ExplosiveBubble* cross = PoolingManager::Instance->ExplosiveBubbles().front().Get();
+  ASSERT_EQ(BuiltScene().pool->ExplosiveBubbles().size(), 1u);
+  ExplosiveBubble* cross = BuiltScene().pool->ExplosiveBubbles().front().Get();
   EXPECT_EQ(cross->type, BubbleType::CrossExplosive);
   EXPECT_EQ(cross->mergedBubbles, 9);
   EXPECT_NEAR(cross->Object().LocalScale().x, 1.45f, 1e-4);
@@ -210,7 +211,7 @@ TEST_F(Board, TwoHorizontalExplosivesThatTouchBecomeOneCross) {
 }
 
 TEST_F(Board, ObjectsTheSceneDestroyedAreNeverHandedOutAgain) {
-  PoolingManager& pool = *PoolingManager::Instance;
+  PoolingManager& pool = *BuiltScene().pool;
   while (!pool.AvailableBubbles().empty()) Place(BubbleType::Blue, {0, -5});
   Bubble* doomed = Place(BubbleType::Red, {0, 0});
   Bubble* kept = Place(BubbleType::Red, {2, 0});
@@ -220,7 +221,7 @@ TEST_F(Board, ObjectsTheSceneDestroyedAreNeverHandedOutAgain) {
   EXPECT_EQ(pool.GetBubbleFromPool(BubbleType::Green), kept);
   Bubble* fresh = pool.GetBubbleFromPool(BubbleType::Green);
   EXPECT_TRUE(fresh->Object().IsAlive());
-  EXPECT_EQ(pool.GetBubble(fresh->Object().InstanceId()), fresh);
+  EXPECT_EQ(pool.GetBubble(fresh->Object().Id()), fresh);
   const PoolingManager::Census c = pool.BubbleCensus();
   EXPECT_EQ(c.dead, 1);
   EXPECT_EQ(c.inUse + c.parked + c.dead, c.created);
@@ -237,7 +238,7 @@ TEST_F(Board, AReloadDuringPopEffectsLeavesNoStaleCallback) {
   Seconds(1);
   EXPECT_FALSE(again[0]->Object().ActiveSelf());
   // The bubbles the reload destroyed are forgotten, never handed out; the rest balance.
-  const PoolingManager::Census c = PoolingManager::Instance->BubbleCensus();
+  const PoolingManager::Census c = BuiltScene().pool->BubbleCensus();
   EXPECT_GT(c.dead, 0);
   EXPECT_EQ(c.inUse + c.parked + c.dead, c.created);
 }
@@ -246,7 +247,7 @@ TEST_F(Board, AReloadDuringPopEffectsLeavesNoStaleCallback) {
 // return) and handed out again by the next pop, it must play out its new run: the return of
 // its first run is dropped with that life.
 TEST_F(Board, AnEffectTakenBackEarlyAndHandedOutAgainPlaysItsNewRun) {
-  PoolingManager& pool = *PoolingManager::Instance;
+  PoolingManager& pool = *BuiltScene().pool;
   auto first = Row(this, BubbleType::Red, 2, {-1, 0});
   Controller().CheckBubble(first[0], true);
   ASSERT_EQ(pool.PopEffects().size(), 2u);
@@ -290,7 +291,7 @@ TEST_F(Board, ASettledBoardWithNoColourTwiceEndsThePlayAsLost) {
   Place(BubbleType::Blue, {0, -6});
   Place(BubbleType::Green, {3, -6});
   Seconds(3);
-  EXPECT_TRUE(GameManager::Instance->IsFinished());
+  EXPECT_TRUE(BuiltScene().game->IsFinished());
   EXPECT_TRUE(SaidNoMoves(log, diagnostics));
   EXPECT_EQ(SessionStats::Get().losses, 1);
   EXPECT_EQ(SessionStats::Get().reshuffles, 0);
@@ -304,9 +305,9 @@ TEST_F(Board, ABoardAShuffleCouldNotMendEndsThePlayAsLost) {
   Place(BubbleType::Red, {3, -6});
   Seconds(1.5f);
   EXPECT_EQ(SessionStats::Get().reshuffles, 1);
-  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "a shuffled board is given its rest first";
+  EXPECT_FALSE(BuiltScene().game->IsFinished()) << "a shuffled board is given its rest first";
   Seconds(1.5f);
-  EXPECT_TRUE(GameManager::Instance->IsFinished());
+  EXPECT_TRUE(BuiltScene().game->IsFinished());
   EXPECT_TRUE(SaidNoMoves(log, diagnostics));
 }
 
@@ -318,33 +319,33 @@ TEST_F(Board, ABoardWithoutPairsWaitsForWhatIsStillToCome) {
   Controller().explosiveBubblePosiiton = {3, -6};
   Controller().CreateExplosiveBubble(4);
   Seconds(3);
-  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "the explosive bubble can still be tapped";
-  PoolingManager::Instance->AddAllContentsIntoPool();
+  EXPECT_FALSE(BuiltScene().game->IsFinished()) << "the explosive bubble can still be tapped";
+  BuiltScene().pool->AddAllContentsIntoPool();
   Place(BubbleType::Red, {-3, -6});
   Place(BubbleType::Blue, {0, -6});
-  GameManager::Instance->CheckGameStateWithDelay(2.5f);
+  BuiltScene().game->CheckGameStateWithDelay(2.5f);
   Seconds(2);
-  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "a state check is pending";
+  EXPECT_FALSE(BuiltScene().game->IsFinished()) << "a state check is pending";
   Bubble* falling = Place(BubbleType::Green, {3, 0});
   falling->bubbleRigidbody->SetVelocity({0, -1});
   Seconds(1.5f);
-  EXPECT_FALSE(GameManager::Instance->IsFinished()) << "a bubble is still moving";
+  EXPECT_FALSE(BuiltScene().game->IsFinished()) << "a bubble is still moving";
   EXPECT_FALSE(SaidNoMoves(log, diagnostics));
   falling->bubbleRigidbody->SetVelocity({0, 0});  // no gravity here: it comes to rest where it is
   Seconds(3);
-  EXPECT_TRUE(GameManager::Instance->IsFinished());
+  EXPECT_TRUE(BuiltScene().game->IsFinished());
   EXPECT_TRUE(SaidNoMoves(log, diagnostics));
 }
 
 TEST_F(Board, TwentyReloadsLeakNoObject) {
   for (int i = 0; i < 20; ++i) {
-    PoolingManager::Instance->AddAllContentsIntoPool();
+    BuiltScene().pool->AddAllContentsIntoPool();
     Scenes::Load("Game");
     Frames(3);
-    const Result<void> books = PoolingManager::Instance->CheckBooks();
+    const Result<void> books = BuiltScene().pool->CheckBooks();
     ASSERT_TRUE(books) << "reload " << i << ": " << books.Error();
   }
-  const PoolingManager::Census c = PoolingManager::Instance->BubbleCensus();
+  const PoolingManager::Census c = BuiltScene().pool->BubbleCensus();
   EXPECT_EQ(c.dead, 0);
   EXPECT_LE(c.created, 200) << "a reload must reuse parked bubbles, not make new ones";
 }

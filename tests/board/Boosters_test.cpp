@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
@@ -29,14 +30,14 @@ class Boosters : public GameFixture {
     GameFixture::SetUp();
     StartOnClearBoard();
   }
-  BubbleController& Controller() { return *GameManager::Instance->bubbleController; }
+  BubbleController& Controller() { return *BuiltScene().game->bubbleController; }
   std::string Analytics() const {
     std::ifstream in(dataDir + "/analytics.jsonl");
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
   }
-  BoosterBar& Bar() { return *GameManager::Instance->gameUIController->Object().Get<BoosterBar>(); }
+  BoosterBar& Bar() { return *BuiltScene().game->gameUIController->Object().Get<BoosterBar>(); }
   UIButton& Button(Booster b) {
     for (BoosterBar::Slot& s : Bar().slots)
       if (s.booster == b) return *s.button.Get();
@@ -79,7 +80,7 @@ TEST_F(Boosters, APressIsTheBarsAloneAndCostsNoMove) {
     const int moves = MovesLeft();
     const size_t lines = log.size();
     const std::string analytics = Analytics();
-    const int goalLeft = LevelManager::Instance->currentLevel->GetGoals().front()->score;
+    const int goalLeft = BuiltScene().levels->CurrentLevel()->GetGoals().front()->score;
 
     Tap(booster);
     Frames(10);
@@ -94,7 +95,7 @@ TEST_F(Boosters, APressIsTheBarsAloneAndCostsNoMove) {
       // Blue is the goal in view: every blue bubble goes, and counts for it.
       for (Bubble* b : blues) EXPECT_FALSE(b->bubbleCollider->Enabled());
       for (Bubble* b : reds) EXPECT_TRUE(b->bubbleCollider->Enabled());
-      EXPECT_EQ(LevelManager::Instance->currentLevel->GetGoals().front()->score, goalLeft - 3);
+      EXPECT_EQ(BuiltScene().levels->CurrentLevel()->GetGoals().front()->score, goalLeft - 3);
     } else {
       // The same bubbles, their colours dealt again in runs: the lone blues now sit in a group.
       for (Bubble* b : blues) EXPECT_TRUE(b->bubbleCollider->Enabled());
@@ -114,14 +115,14 @@ TEST_F(Boosters, APressIsTheBarsAloneAndCostsNoMove) {
 TEST_F(Boosters, NoBoosterWhileAPanelIsUpOrThePlayIsOver) {
   BoosterStore::EarnForStars(BoosterStore::kStarsPerBooster);
   Place(BubbleType::Blue, {0, 0});
-  GameManager::Instance->isPaused = true;
-  EXPECT_FALSE(BoosterBar::Use(Booster::Blast));
-  GameManager::Instance->isPaused = false;
-  GameManager::Instance->isGameCompleted = true;
-  EXPECT_FALSE(BoosterBar::Use(Booster::Blast));
-  GameManager::Instance->isGameCompleted = false;
+  BuiltScene().game->isPaused = true;
+  EXPECT_FALSE(Bar().Use(Booster::Blast));
+  BuiltScene().game->isPaused = false;
+  BuiltScene().game->isGameCompleted = true;
+  EXPECT_FALSE(Bar().Use(Booster::Blast));
+  BuiltScene().game->isGameCompleted = false;
   EXPECT_EQ(BoosterStore::Counts().blast, 1) << "kept for later";
-  EXPECT_TRUE(BoosterBar::Use(Booster::Blast));
+  EXPECT_TRUE(Bar().Use(Booster::Blast));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "board/ExplosiveBubble.h"
@@ -36,15 +37,15 @@ class Explosive : public GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     StartOnClearBoard();
-    LevelManager::Instance->UpdateScores.Subscribe([this](GoalType type, float delay) {
+    BuiltScene().levels->UpdateScores.Subscribe([this](GoalType type, float delay) {
       if (IsExplosive(GameManager::GetBubbleTypeFromGoalType(type))) reports.push_back({type, delay});
     });
   }
-  BubbleController& Controller() { return *GameManager::Instance->bubbleController; }
+  BubbleController& Controller() { return *BuiltScene().game->bubbleController; }
   ExplosiveBubble* Bomb(int merged, Vec2 at) {
     Controller().explosiveBubblePosiiton = at;
     Controller().CreateExplosiveBubble(merged);
-    return PoolingManager::Instance->ExplosiveBubbles().back().Get();
+    return BuiltScene().pool->ExplosiveBubbles().back().Get();
   }
   static bool Parked(const Bubble* b) { return !b->Object().ActiveInHierarchy(); }
   // Steps frame by frame until `done` holds; returns the seconds that took, or -1.
@@ -180,13 +181,13 @@ TEST_F(Explosive, AfterTheWinBlastsSetNothingOffAndThePlayIsDecidedOnce) {
   Frames(1);
   Controller().CheckBubble(first, true);
   ASSERT_GT(Until([&] { return Parked(first); }), 0);
-  LevelData& level = *LevelManager::Instance->currentLevel;
+  LevelData& level = *BuiltScene().levels->CurrentLevel();
   for (const auto& goal : level.GetGoals())
-    for (int guard = 0; goal->score > 0 && guard < 1000; ++guard) LevelManager::Instance->UpdateScores.Invoke(goal->type, 0);
-  GameManager::Instance->CheckGameStateWithDelay(0.1f);
-  ASSERT_TRUE(GameManager::Instance->isGameCompleted);
+    for (int guard = 0; goal->score > 0 && guard < 1000; ++guard) BuiltScene().levels->UpdateScores.Invoke(goal->type, 0);
+  BuiltScene().game->CheckGameStateWithDelay(0.1f);
+  ASSERT_TRUE(BuiltScene().game->isGameCompleted);
   Seconds(0.3f);
-  ASSERT_TRUE(GameManager::Instance->IsFinished());
+  ASSERT_TRUE(BuiltScene().game->IsFinished());
   EXPECT_EQ(SessionStats::Get().wins, 1);
 
   ASSERT_GT(Until([&] { return Parked(second); }), 0) << "a trigger from before the win still fires";
@@ -204,7 +205,7 @@ TEST_F(Explosive, ATriggerForABubbleHandedOutAgainDoesNothing) {
   Controller().CheckBubble(first, true);
   ASSERT_GT(Until([&] { return Parked(first); }), 0);
   // Its trigger is on the way; it leaves the board and comes back for another merge.
-  PoolingManager::Instance->AddExplosiveBubbleIntoPool(second);
+  BuiltScene().pool->AddExplosiveBubbleIntoPool(second);
   EXPECT_EQ(Bomb(6, {-3, 2}), first);  // the pool hands out the longest parked first
   ASSERT_EQ(Bomb(5, {3, 2}), second);
   Seconds(1.5f);
@@ -306,7 +307,7 @@ std::vector<ParticleEffect*> Layers(const SceneObject& node) {
 }
 
 TEST_F(Explosive, TheExplosionPlaysEveryLayerAndGoesBackAfterItsDuration) {
-  PoolingManager& pool = *PoolingManager::Instance;
+  PoolingManager& pool = *BuiltScene().pool;
   ExplosiveBubble* e = Bomb(4, {0, -3});
   Frames(1);
   Controller().CheckBubble(e, true);

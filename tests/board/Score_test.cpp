@@ -2,6 +2,7 @@
 // with the stars before the record, and counted up on the win panel.
 #include <gtest/gtest.h>
 
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
@@ -22,16 +23,16 @@ class Score : public GameFixture {
     GameFixture::SetUp();
     StartOnClearBoard();
   }
-  GameManager& Gm() { return *GameManager::Instance; }
+  GameManager& Gm() { return *BuiltScene().game; }
   void Tap(BubbleType type, int n, float y) {
     std::vector<Bubble*> row;
     for (int i = 0; i < n; ++i) row.push_back(Place(type, {-3.f + 0.9f * static_cast<float>(i), y}));
     Gm().bubbleController->CheckBubble(row.front(), true);
   }
   void CompleteLevel() {
-    LevelManager* lm = LevelManager::Instance;
-    for (int guard = 0; guard < 500 && !lm->currentLevel->IsCompleted(); ++guard) {
-      for (const auto& g : lm->currentLevel->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
+    LevelManager* lm = BuiltScene().levels;
+    for (int guard = 0; guard < 500 && !lm->CurrentLevel()->IsCompleted(); ++guard) {
+      for (const auto& g : lm->CurrentLevel()->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
       Frames(1);
     }
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
@@ -25,7 +26,7 @@ namespace {
 
 class GameManagerTest : public GameFixture {
  protected:
-  GameManager& Gm() { return *GameManager::Instance; }
+  GameManager& Gm() { return *BuiltScene().game; }
   bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   std::string Analytics() const {
     std::ifstream in(dataDir + "/analytics.jsonl");
@@ -35,10 +36,10 @@ class GameManagerTest : public GameFixture {
   }
   // Completes every goal of the level by broadcasting until nothing is left to count.
   void CompleteLevel() {
-    LevelManager* lm = LevelManager::Instance;
-    for (int guard = 0; guard < 500 && !lm->currentLevel->IsCompleted(); ++guard) {
-      for (const auto& g : lm->currentLevel->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
-      for (const auto& m : lm->currentLevel->levelMaps)
+    LevelManager* lm = BuiltScene().levels;
+    for (int guard = 0; guard < 500 && !lm->CurrentLevel()->IsCompleted(); ++guard) {
+      for (const auto& g : lm->CurrentLevel()->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
+      for (const auto& m : lm->CurrentLevel()->levelMaps)
         for (const auto& g : m.GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
       Frames(1);
     }
@@ -64,8 +65,8 @@ TEST_F(GameManagerTest, ALevelPastTheEndPlaysAPositionFromFifteenToTwentyNine) {
   StartGame(kStored);
   EXPECT_EQ(Gm().level, kStored);
   const int position = kStored % 15 + 15;
-  EXPECT_TRUE(Logged(std::to_string(LevelManager::Instance->GetLevel(position)->level))) << "the asset's own number is logged";
-  EXPECT_EQ(LevelManager::Instance->currentLevel->moves, LevelManager::Instance->GetLevel(position)->moves);
+  EXPECT_TRUE(Logged(std::to_string(BuiltScene().levels->GetLevel(position)->level))) << "the asset's own number is logged";
+  EXPECT_EQ(BuiltScene().levels->CurrentLevel()->moves, BuiltScene().levels->GetLevel(position)->moves);
   EXPECT_TRUE(Logged("LevelStarted : Level : Level1000"));
 }
 

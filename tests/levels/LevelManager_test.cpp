@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
 #include "levels/CameraController.h"
@@ -28,7 +29,7 @@ using Json = nlohmann::json;
 
 class LevelManagerTest : public GameFixture {
  protected:
-  LevelManager& Levels() { return *LevelManager::Instance; }
+  LevelManager& Levels() { return *BuiltScene().levels; }
   Padlock* PadlockOf(int map, size_t chain) { return Levels().GetMap(map)->GetChains()[chain]->GetLinkedPadlock(); }
   void Pop(GoalType type, int times) {
     for (int i = 0; i < times; ++i) Levels().UpdateScores.Invoke(type, 0);
@@ -86,7 +87,7 @@ TEST_F(LevelManagerTest, MapsStackFromTheBottomAndPlayStartsOnTop) {
   EXPECT_EQ(Levels().GetCurrentLevelMapData(), Levels().GetLevelMapData(2));
   EXPECT_NEAR(Levels().creationArea->Position().y, 40, 1e-4);
   const Vec2 stop = Levels().GetMap(2)->GetCameraMaxPosition();
-  EXPECT_NEAR(GameManager::Instance->cameraController->targetPosition.y, stop.y, 1e-4);
+  EXPECT_NEAR(BuiltScene().game->cameraController->targetPosition.y, stop.y, 1e-4);
   EXPECT_FALSE(Levels().dropObjectTrigger->ActiveSelf()) << "no drop objects in this level";
 }
 
@@ -114,7 +115,7 @@ TEST_F(LevelManagerTest, PopsFlyToThePadlockOfTheCurrentMapOrElseToTheHud) {
   EXPECT_EQ(Levels().GetRegisteredGoalListenerTransform(GoalType::Red), PadlockOf(1, 0)->Object().Handle());
   const ObjRef blue = Levels().GetRegisteredGoalListenerTransform(GoalType::Blue);
   ASSERT_NE(blue.Get(), nullptr);
-  EXPECT_EQ(blue, Levels().currentLevel->GetGoal(GoalType::Blue)->GetListenerTransform());
+  EXPECT_EQ(blue, Levels().CurrentLevel()->GetGoal(GoalType::Blue)->GetListenerTransform());
   EXPECT_EQ(Levels().GetRegisteredGoalListenerTransform(GoalType::Pink).Get(), nullptr);
 }
 
@@ -129,9 +130,9 @@ TEST_F(LevelManagerTest, NextMapMovesDownAtOnceAndTheNewPadlockListensThreeSecon
   EXPECT_EQ(Levels().CurrentMapIndex(), 1);
   std::map<BubbleType, int> expected, stack;
   for (const auto& r : Levels().GetLevelMapData(1)->GetBubbleStack()) expected[r.type] += r.count;
-  for (BubbleType t : GameManager::Instance->bubbleController->BubbleStack()) ++stack[t];
+  for (BubbleType t : BuiltScene().game->bubbleController->BubbleStack()) ++stack[t];
   EXPECT_EQ(stack, expected) << "new bubbles come from the shelf's recipe at once";
-  EXPECT_NEAR(GameManager::Instance->cameraController->targetPosition.y, Levels().GetMap(1)->GetCameraMaxPosition().y,
+  EXPECT_NEAR(BuiltScene().game->cameraController->targetPosition.y, Levels().GetMap(1)->GetCameraMaxPosition().y,
               1e-4);
 
   const auto green = Levels().GetLevelMapData(1)->GetGoal(GoalType::Green);
@@ -154,7 +155,7 @@ TEST_F(LevelManagerTest, NextMapMovesDownAtOnceAndTheNewPadlockListensThreeSecon
 TEST_F(LevelManagerTest, TheFinalPadlockHoldsTheLevelAndBottomGoalsAndEndsNoMap) {
   StartGame(1, FinalPadlockContent());
   ASSERT_EQ(Levels().GetLevelMapsLength(), 2);
-  const GoalList& levelGoals = Levels().currentLevel->GetGoals();
+  const GoalList& levelGoals = Levels().CurrentLevel()->GetGoals();
   const GoalList& bottomGoals = Levels().GetLevelMapData(0)->GetGoals();
   Padlock* single = PadlockOf(0, 0);
   Padlock* finalLock = PadlockOf(0, 1);
@@ -182,7 +183,7 @@ TEST_F(LevelManagerTest, TheFinalPadlockHoldsTheLevelAndBottomGoalsAndEndsNoMap)
   EXPECT_EQ(finalLock->countText->text, "");
   Pop(GoalType::Blue, 2);
   EXPECT_FALSE(finalLock->Object().ActiveSelf());
-  EXPECT_TRUE(Levels().currentLevel->IsCompleted());
+  EXPECT_TRUE(Levels().CurrentLevel()->IsCompleted());
   Seconds(4);
   EXPECT_EQ(Levels().NextMapCalls(), 1) << "the bottom map's padlocks never move play on";
   EXPECT_EQ(Levels().CurrentMapIndex(), 0);
@@ -216,7 +217,7 @@ TEST_F(LevelManagerTest, AGoalOfNothingIsMetOnlyByABroadcastItsPadlockHears) {
     SetUp();
     StartGame(1, ContentWithLevelOne(c.level));
     PressPlay();
-    EXPECT_FALSE(Levels().currentLevel->IsCompleted()) << "not at the start";
+    EXPECT_FALSE(Levels().CurrentLevel()->IsCompleted()) << "not at the start";
     for (size_t m = 0; m < Levels().GetMap(Levels().CurrentMapIndex())->GetChains().size(); ++m) {
       const Padlock* padlock = PadlockOf(Levels().CurrentMapIndex(), m);
       ASSERT_NE(padlock, nullptr) << "no padlock opens at set-up (an opened one bursts with its chain)";
@@ -226,10 +227,10 @@ TEST_F(LevelManagerTest, AGoalOfNothingIsMetOnlyByABroadcastItsPadlockHears) {
     EXPECT_EQ(Levels().NextMapCalls(), 0) << "no map is left during set-up";
     for (GoalType t : c.pops) Pop(t, 1);
     EXPECT_EQ(Levels().NextMapCalls(), c.nextMaps);
-    EXPECT_EQ(Levels().currentLevel->IsCompleted(), c.won);
-    GameManager::Instance->CheckGameStateWithDelay(3);
+    EXPECT_EQ(Levels().CurrentLevel()->IsCompleted(), c.won);
+    BuiltScene().game->CheckGameStateWithDelay(3);
     Seconds(3.2f);
-    EXPECT_EQ(GameManager::Instance->IsFinished(), c.won);
+    EXPECT_EQ(BuiltScene().game->IsFinished(), c.won);
     EXPECT_EQ(std::count(log.begin(), log.end(), "LevelCompleted : Level : Level1"), c.won ? 1 : 0);
   }
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "core/GameManager.h"
 #include "obstacles/Chain.h"
 #include "obstacles/ChainCreator.h"
@@ -40,7 +41,7 @@ class ChainTest : public GameFixture {
     chain.firstChain->SetPosition(Vec3(a, 0));
     chain.lastChain = &w.Create("lastChain", &node);
     chain.lastChain->SetPosition(Vec3(b, 0));
-    EXPECT_EQ(GameManager::Instance->chainCreator->CreateChain(&chain), &chain);
+    EXPECT_EQ(BuiltScene().game->chainCreator->CreateChain(&chain), &chain);
     return chain;
   }
 };
@@ -68,7 +69,7 @@ TEST_F(ChainTest, PiecesMiddleAndTurnFollowTheAnchors) {
   };
   for (const LayoutCase& k : cases) {
     Chain& chain = Build(k.a, k.b);
-    EXPECT_NEAR(GameManager::Instance->chainCreator->chainSizeX, kPieceWidth, 1e-5);
+    EXPECT_NEAR(BuiltScene().game->chainCreator->chainSizeX, kPieceWidth, 1e-5);
     EXPECT_EQ(chain.Object().Name(), "Chain");
     ASSERT_EQ(static_cast<int>(chain.pieces.size()), k.pieces) << k.name;
     EXPECT_EQ(chain.unlockChainIndex, k.middle) << k.name;
@@ -125,7 +126,7 @@ TEST_F(ChainTest, AChainNotYetBuiltHasNoPadlock) {
 // Piece by piece from the middle outwards, 0.1 s per piece on both sides; every piece gives one
 // chain effect, which goes back to its pool when its own duration is over.
 TEST_F(ChainTest, BurstsFromTheMiddleOutwardsWithOneEffectPerPiece) {
-  PoolingManager& pool = *PoolingManager::Instance;
+  PoolingManager& pool = *BuiltScene().pool;
   Chain& chain = Build({-1, 0}, {1, 0});
   const std::vector<ObjRef> pieces = chain.pieces;
   const ObjRef padlock = chain.GetLinkedPadlock()->Object().Handle();

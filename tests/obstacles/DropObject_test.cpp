@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "core/GameManager.h"
 #include "levels/LevelManager.h"
@@ -30,20 +31,20 @@ class DropObjectTest : public GameFixture {
     PressPlay();
     Seconds(4);  // past the release of the level's own drop objects and the camera's opening move
     ClearBoard();
-    LevelManager::Instance->UpdateScores.Subscribe([this](GoalType type, float delay) {
+    BuiltScene().levels->UpdateScores.Subscribe([this](GoalType type, float delay) {
       if (type == GoalType::DropObject) delays.push_back(delay);
     });
   }
-  Vec2 Ground() const { return LevelManager::Instance->dropObjectTrigger->Position().xy(); }
+  Vec2 Ground() const { return BuiltScene().levels->dropObjectTrigger->Position().xy(); }
   DropObject* Drop(Vec2 at) {
-    DropObject* d = PoolingManager::Instance->GetDropObjectFromPool();
+    DropObject* d = BuiltScene().pool->GetDropObjectFromPool();
     d->Object().SetPosition(Vec3(at, 0));
     return d;
   }
-  std::shared_ptr<Goal> DropGoal() const { return LevelManager::Instance->currentLevel->GetGoal(GoalType::DropObject); }
+  std::shared_ptr<Goal> DropGoal() const { return BuiltScene().levels->CurrentLevel()->GetGoal(GoalType::DropObject); }
   int Landings() const { return static_cast<int>(std::count(log.begin(), log.end(), "Dropped Object")); }
   static bool Parked(const DropObject* d) {
-    const auto& parked = PoolingManager::Instance->AvailableDropObjects();
+    const auto& parked = BuiltScene().pool->AvailableDropObjects();
     return std::find(parked.begin(), parked.end(), Ref<DropObject>(const_cast<DropObject*>(d))) != parked.end();
   }
   std::vector<float> delays;
@@ -78,9 +79,9 @@ TEST_F(DropObjectTest, OnlyTheGroundCounts) {
 // ground step after step and still lands only once.
 TEST_F(DropObjectTest, LyingOnTheGroundForManyStepsLandsOnce) {
   for (int guard = 0; DropGoal()->score > 0 && guard < 10; ++guard)
-    LevelManager::Instance->UpdateScores.Invoke(GoalType::DropObject, 0);
+    BuiltScene().levels->UpdateScores.Invoke(GoalType::DropObject, 0);
   ASSERT_EQ(DropGoal()->score, 0);
-  ASSERT_EQ(LevelManager::Instance->GetRegisteredGoalListenerTransform(GoalType::DropObject).Get(), nullptr);
+  ASSERT_EQ(BuiltScene().levels->GetRegisteredGoalListenerTransform(GoalType::DropObject).Get(), nullptr);
   delays.clear();
   DropObject* d = Drop(Ground());
   Seconds(2);
@@ -89,12 +90,12 @@ TEST_F(DropObjectTest, LyingOnTheGroundForManyStepsLandsOnce) {
   EXPECT_TRUE(delays.empty()) << "nothing to count it";
   EXPECT_NEAR(Distance(d->Object().Position().xy(), Ground()), 0, 0.05f) << "it stays where it landed";
   EXPECT_FALSE(Parked(d));
-  EXPECT_FALSE(GameManager::Instance->HasPendingStateCheck());
+  EXPECT_FALSE(BuiltScene().game->HasPendingStateCheck());
 }
 
 TEST_F(DropObjectTest, ItFliesToTheSlotShrinkingInTheSecondHalfAndMakesItPulse) {
   const int before = DropGoal()->score;
-  SceneObject* slot = LevelManager::Instance->GetRegisteredGoalListenerTransform(GoalType::DropObject).Get();
+  SceneObject* slot = BuiltScene().levels->GetRegisteredGoalListenerTransform(GoalType::DropObject).Get();
   ASSERT_NE(slot, nullptr);
   const Vec3 rest(slot->Get<TargetTransform>()->originalScale, 0);
   DropObject* d = Drop(Ground());
@@ -106,7 +107,7 @@ TEST_F(DropObjectTest, ItFliesToTheSlotShrinkingInTheSecondHalfAndMakesItPulse) 
   EXPECT_NEAR(flight, Bubble::kFlightSecondsPerUnit * distance, 0.01f);
   EXPECT_EQ(DropGoal()->score, before - 1) << "counted at the landing";
   EXPECT_EQ(d->spriteRenderer->sortingLayer, SortingLayer::UI);
-  EXPECT_TRUE(GameManager::Instance->HasPendingStateCheck());
+  EXPECT_TRUE(BuiltScene().game->HasPendingStateCheck());
 
   float shrinkingFrom = -1, arrived = -1, pulse = 0;
   for (int f = 1; f <= static_cast<int>((flight + 0.5f) * 60); ++f) {
@@ -133,7 +134,7 @@ TEST_F(DropObjectTest, HandedOutAgainItCanLandAgain) {
   Seconds(2);
   ASSERT_TRUE(Parked(d));
   DropObject* again = nullptr;
-  for (int i = 0; i < 8 && again != d; ++i) again = PoolingManager::Instance->GetDropObjectFromPool();
+  for (int i = 0; i < 8 && again != d; ++i) again = BuiltScene().pool->GetDropObjectFromPool();
   ASSERT_EQ(again, d);
   EXPECT_TRUE(d->isActive);
   EXPECT_TRUE(d->Object().ActiveInHierarchy());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "core/GameManager.h"
 #include "levels/LevelManager.h"
 #include "levels/Map.h"
@@ -21,7 +22,7 @@ namespace {
 
 class PadlockTest : public GameFixture {
  protected:
-  LevelManager& Levels() { return *LevelManager::Instance; }
+  LevelManager& Levels() { return *BuiltScene().levels; }
   Padlock* PadlockOf(int map, size_t chain) {
     Map* m = Levels().GetMap(map);
     return m && chain < m->GetChains().size() ? m->GetChains()[chain]->GetLinkedPadlock() : nullptr;
@@ -75,7 +76,7 @@ struct LookCase {
 
 TEST_F(PadlockTest, TheGoalsItCarriesChooseItsLookAndNumber) {
   StartGame();
-  ChainCreator& creator = *GameManager::Instance->chainCreator;
+  ChainCreator& creator = *BuiltScene().game->chainCreator;
   const LookCase cases[] = {
       {"one goal", {GoalType::Red}, false, GoalType::Red, "3"},
       // A lock of several goals, or the final one, keeps the template's text (none).

@@ -56,7 +56,7 @@ TEST_F(EngineCore, HandleTurnsEmptyWhenObjectIsDestroyedAndIdsAreNeverReused) {
   World& w = World::Get();
   SceneObject& a = w.Create("a");
   const ObjRef ref = a.Handle();
-  const int id = a.InstanceId();
+  const int id = a.Id();
   Ref<Counter> counter = &a.Add<Counter>();
   ASSERT_TRUE(ref);
   ASSERT_TRUE(counter);
@@ -66,7 +66,7 @@ TEST_F(EngineCore, HandleTurnsEmptyWhenObjectIsDestroyedAndIdsAreNeverReused) {
   w.FreeDestroyed();
   SceneObject& b = w.Create("b");  // reuses the slot
   EXPECT_FALSE(ref) << "a new object in the same slot must not revive an old handle";
-  EXPECT_NE(b.InstanceId(), id);
+  EXPECT_NE(b.Id(), id);
 }
 
 TEST_F(EngineCore, LifecycleRunsAwakeThenStartOnceThenUpdateEveryFrame) {
@@ -248,7 +248,7 @@ TEST_F(EngineCore, ANewLifeDropsWhatTheLastLifeOwnedAndKeepsTheObject) {
   Frame();
   const ObjRef old = a.Handle(), oldChild = child.Handle();
   const Ref<Counter> oldCounter = &counter;
-  const int id = a.InstanceId();
+  const int id = a.Id();
   int ran = 0, steps = 0;
   Scheduler::After(a, 0.1f, [&] { ++ran; });
   counter.ScheduleCall("Named", 0.1f, [&] { ++ran; });
@@ -263,7 +263,7 @@ TEST_F(EngineCore, ANewLifeDropsWhatTheLastLifeOwnedAndKeepsTheObject) {
   EXPECT_FALSE(oldCounter);
   EXPECT_TRUE(a.Handle());
   EXPECT_EQ(a.Handle().Get(), &a);
-  EXPECT_EQ(a.InstanceId(), id);
+  EXPECT_EQ(a.Id(), id);
   EXPECT_FALSE(counter.IsCallPending("Named"));
   EXPECT_EQ(Tweens::CountFor(a), 0);
   // What the new life starts runs as usual.
@@ -385,7 +385,7 @@ TEST_F(EngineCore, KeptObjectSurvivesAReloadWithItsIdWhileOthersGo) {
   kept.Add<KeptMarker>();
   kept.KeepAcrossLoads();
   SceneObject& keptChild = World::Get().Create("kept child", &kept);
-  const int keptId = kept.InstanceId();
+  const int keptId = kept.Id();
   const ObjRef first = sceneObj;
   const ObjRef child = keptChild.Handle();
 
@@ -402,7 +402,7 @@ TEST_F(EngineCore, KeptObjectSurvivesAReloadWithItsIdWhileOthersGo) {
   EXPECT_FALSE(first);
   EXPECT_TRUE(sceneObj);
   ASSERT_TRUE(World::Get().Find("kept"));
-  EXPECT_EQ(World::Get().Find("kept")->InstanceId(), keptId);
+  EXPECT_EQ(World::Get().Find("kept")->Id(), keptId);
   EXPECT_TRUE(child);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
@@ -20,7 +21,7 @@ namespace {
 
 std::vector<Vec2> Centres() {
   std::vector<Vec2> at;
-  for (const Ref<Bubble>& ref : PoolingManager::Instance->Bubbles())
+  for (const Ref<Bubble>& ref : BuiltScene().pool->Bubbles())
     if (Bubble* b = ref.Get()) at.push_back(b->Object().Position().xy());
   return at;
 }
@@ -54,8 +55,8 @@ const HandOut kHandOutCases[] = {
 // Through the game's own calls: the bubble controller's CreateBubble (the opening pour and
 // every refill) and the pool's drop objects (released two seconds into the play).
 std::vector<Vec2> HandOutAtTheSpawnPoint(const HandOut& c) {
-  PoolingManager& pool = *PoolingManager::Instance;
-  BubbleController* bc = GameManager::Instance->bubbleController;
+  PoolingManager& pool = *BuiltScene().pool;
+  BubbleController* bc = BuiltScene().game->bubbleController;
   std::vector<Vec2> at;
   if (c.dropObject) {
     std::vector<DropObject*> taken;
@@ -92,7 +93,7 @@ TEST_F(Pool, EveryObjectHandedOutStartsAtTheSpawnPoint) {
     TearDown();
     SetUp();
     StartGame(c.level);
-    const Vec2 spawn = GameManager::Instance->bubbleController->bubbleInstantiatePosition->Position().xy();
+    const Vec2 spawn = BuiltScene().game->bubbleController->bubbleInstantiatePosition->Position().xy();
     const std::vector<Vec2> at = HandOutAtTheSpawnPoint(c);
     ASSERT_EQ(at.size(), static_cast<size_t>(kPerCase));
     for (Vec2 p : at) EXPECT_LE(Distance(p, spawn), kAtTheSpawnPoint) << p.x - spawn.x << ", " << p.y - spawn.y;
@@ -109,7 +110,7 @@ TEST_F(Pool, APourOverTheTwinMapsMiddleWallSpreads) {
   const std::vector<Vec2> at = Centres();
   ASSERT_GT(at.size(), 40u);
   EXPECT_FALSE(TwoShareACentre(at));
-  const Vec2 spawn = GameManager::Instance->bubbleController->bubbleInstantiatePosition->Position().xy();
+  const Vec2 spawn = BuiltScene().game->bubbleController->bubbleInstantiatePosition->Position().xy();
   const auto nearSpawn = std::count_if(at.begin(), at.end(), [&](Vec2 p) { return Distance(p, spawn) < 1.0f; });
   EXPECT_LT(nearSpawn, 5);
 }
@@ -145,7 +146,7 @@ const Planted kPlanted[] = {
 
 // Takes bubbles out of the pool until `wanted` comes, parking the others again behind it.
 Bubble* HandOutAgain(Bubble* wanted) {
-  PoolingManager& pool = *PoolingManager::Instance;
+  PoolingManager& pool = *BuiltScene().pool;
   for (int i = 0; i < 1000; ++i) {
     Bubble* b = pool.GetBubbleFromPool(BubbleType::Blue);
     if (b == wanted) return b;
@@ -165,15 +166,15 @@ TEST_F(Pool, NothingOfABubblesFirstLifeReachesItOnceHandedOutAgain) {
     int ran = 0;
     p.plant(*b, ran);
     const int planted = ran;
-    PoolingManager::Instance->AddBubbleIntoPool(b);
+    BuiltScene().pool->AddBubbleIntoPool(b);
     ASSERT_EQ(HandOutAgain(b), b);
-    b->Object().SetParent(GameManager::Instance->bubbleController->bubblesParent, true);
+    b->Object().SetParent(BuiltScene().game->bubbleController->bubblesParent, true);
     b->Object().SetPosition({0, -3, 0});
     b->bubbleRigidbody->SetVelocity({0, 0});
     EXPECT_FALSE(handle);
     EXPECT_FALSE(ref);
     EXPECT_TRUE(Ref<Bubble>(b)) << "a handle taken now names the new life";
-    EXPECT_EQ(PoolingManager::Instance->GetBubble(b->Object().InstanceId()), b);
+    EXPECT_EQ(BuiltScene().pool->GetBubble(b->Object().Id()), b);
     Seconds(1);
     EXPECT_EQ(ran, planted);
     EXPECT_LT(Distance(b->Object().Position().xy(), {0, -3}), 0.5f) << "the old move never ran";
@@ -191,10 +192,10 @@ TEST_F(Pool, AParkedBubblesCallsAreDroppedWhileItWaits) {
     int ran = 0;
     p.plant(*b, ran);
     const int planted = ran;
-    PoolingManager::Instance->AddBubbleIntoPool(b);
+    BuiltScene().pool->AddBubbleIntoPool(b);
     Seconds(1);
     EXPECT_EQ(ran, planted);
-    EXPECT_EQ(PoolingManager::Instance->GetBubble(b->Object().InstanceId()), b) << "parked, it keeps its life";
+    EXPECT_EQ(BuiltScene().pool->GetBubble(b->Object().Id()), b) << "parked, it keeps its life";
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/GameScene.h"
 #include "support/AllocationCounter.h"
 #include "support/GameFixture.h"
 #include "core/GameManager.h"
@@ -111,7 +112,7 @@ TEST_F(Allocations, AWholeWarmLevelTakesNothingFromTheHeap) {
     }
     StartGame(c.level, content ? content->Path() : kTestContentDir);
     auto giveMoves = [&c] {
-      if (c.moves > 0) GameManager::Instance->play.movesLeft = c.moves;
+      if (c.moves > 0) BuiltScene().game->play.movesLeft = c.moves;
     };
     // The first play warms what a play needs; the second, from the start panel's PLAY on, is
     // counted.

@@ -36,7 +36,7 @@ struct ArgumentRow {
   const char* name;
   std::vector<std::string> args;
   int status;
-  const char* message;  // part of standard error (empty for a run that goes on)
+  std::string message;  // part of standard error (empty for a run that goes on)
 };
 
 const ArgumentRow kArgumentRows[] = {
@@ -83,11 +83,18 @@ const ArgumentRow kArgumentRows[] = {
     {"replay with a playtest", {"--playtest", "1", "--replay", "r.json"}, 2, "excludes --replay"},
     {"empty replay", {"--replay", ""}, 2, "--replay: expected a path; got an empty one"},
     {"playtest shard zero", {"--playtest", "1", "--playtest-shard", "0/2"}, 2, "--playtest-shard: expected K/N"},
+    {"editor level zero", {"--editor", "0"}, 2, "--editor: expected a level number, a whole number from 1 to 1000000; got '0'"},
+    {"editor level not a number", {"--editor", "x"}, 2, "got 'x'"},
+    {"editor past the content's levels", {"--editor", "30"}, 2, "--editor: " + std::string(kTestContentDir) + "/levels.json: has no level 30 (levels 1 to 29)"},
+    {"editor with a recording", {"--editor", "2", "--record", "r.json"}, 2, "--record excludes --editor"},
+    {"editor with a playtest", {"--editor", "--playtest", "1"}, 2, "--playtest excludes --editor"},
     // The edges of the ranges are taken.
     {"largest seed, shortest run", {"--seed", "18446744073709551615", "--seconds", "0.01"}, 0, ""},
     {"seed zero, one play limit", {"--seed", "0", "--plays", "1", "--seconds", "1"}, 0, ""},
     {"smallest window", {"--window", "64x64", "--seconds", "0.5"}, 0, ""},
     {"no autoplay taps", {"--autoplay", "--autoplay-taps", "0", "--seconds", "0.5"}, 0, ""},
+    {"editor on the last level", {"--editor", "29", "--seconds", "0.5"}, 0, ""},
+    {"editor on level 1 unless told", {"--editor", "--seconds", "0.5"}, 0, ""},
 };
 
 class Argument : public testing::TestWithParam<ArgumentRow> {};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/Checks.h"
@@ -35,7 +36,7 @@ class PoolBooks : public GameFixture {
     PressPlay();
     Seconds(1);
   }
-  PoolingManager& Pool() { return *PoolingManager::Instance; }
+  PoolingManager& Pool() { return *BuiltScene().pool; }
   Bubble* AnyOnBoard() {
     for (const Ref<Bubble>& r : Pool().Bubbles())
       if (r && r->bubbleCollider->Enabled()) return r.Get();
@@ -48,11 +49,11 @@ class PoolBooks : public GameFixture {
   }
   // Ends the play as a loss and presses the panel's button, as the player would.
   void EndPlayAndPressButton() {
-    GameManager::Instance->play.movesLeft = 0;
-    GameManager::Instance->CheckGameStateWithDelay(0);
+    BuiltScene().game->play.movesLeft = 0;
+    BuiltScene().game->CheckGameStateWithDelay(0);
     Seconds(1);
-    ASSERT_TRUE(GameManager::Instance->IsFinished());
-    GameManager::Instance->gameUIController->playButton->Click();
+    ASSERT_TRUE(BuiltScene().game->IsFinished());
+    BuiltScene().game->gameUIController->playButton->Click();
   }
 };
 

@@ -82,14 +82,14 @@ void GameFixture::Frames(int n) {
 }
 
 void GameFixture::PressPlay() {
-  GameUIController* hud = GameManager::Instance->gameUIController;
+  GameUIController* hud = BuiltScene().game->gameUIController;
   ASSERT_NE(hud->playButton, nullptr);
   hud->playButton->Click();
   Frames(1);
 }
 
 void GameFixture::ClearBoard() {
-  PoolingManager::Instance->AddAllContentsIntoPool();
+  BuiltScene().pool->AddAllContentsIntoPool();
   Physics::SetGravity({0, 0});
   Frames(1);
 }
@@ -102,14 +102,14 @@ void GameFixture::StartOnClearBoard() {
 }
 
 Bubble* GameFixture::Place(BubbleType type, Vec2 pos) {
-  BubbleController* bc = GameManager::Instance->bubbleController;
-  Bubble* b = PoolingManager::Instance->GetBubbleFromPool(type);
+  BubbleController* bc = BuiltScene().game->bubbleController;
+  Bubble* b = BuiltScene().pool->GetBubbleFromPool(type);
   b->Object().SetParent(bc->bubblesParent, true);
   b->Object().SetPosition(Vec3(pos, 0));
   b->bubbleRigidbody->SetVelocity({0, 0});
   return b;
 }
 
-int GameFixture::MovesLeft() const { return GameManager::Instance->inputManager->GetMovesLeft(); }
+int GameFixture::MovesLeft() const { return BuiltScene().game->inputManager->GetMovesLeft(); }
 
 }  // namespace fw

@@ -17,9 +17,10 @@ namespace fw {
 
 class TempDir {
  public:
-  explicit TempDir(const std::string& prefix = "fizz-test") {
+  // Under `under` when it is given, else under $TMPDIR (else /tmp).
+  explicit TempDir(const std::string& prefix = "fizz-test", const std::string& under = "") {
     std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::filesystem::path base = under.empty() ? std::filesystem::temp_directory_path(ec) : std::filesystem::path(under);
     if (ec) base = "/tmp";
     std::string pattern = (base / (prefix + "-XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());

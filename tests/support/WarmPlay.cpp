@@ -1,5 +1,6 @@
 #include "support/WarmPlay.h"
 
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
@@ -19,10 +20,10 @@
 namespace fw {
 namespace {
 
-// The next instance id: every scene object made takes one.
-int NextInstanceId() {
+// The next object id: every scene object made takes one.
+int NextId() {
   SceneObject& probe = World::Get().Create("probe");
-  const int id = probe.InstanceId();
+  const int id = probe.Id();
   World::Get().Destroy(probe);
   return id;
 }
@@ -44,7 +45,7 @@ void QueueTapOn(const Bubble& b) { Pointer::QueueTap(Camera::Main()->WorldToScre
 Bubble* NextTap() {
   std::vector<BubbleController::Group> groups;
   std::vector<Bubble*> explosives;
-  GameManager::Instance->bubbleController->FindGroups(groups, &explosives);
+  BuiltScene().game->bubbleController->FindGroups(groups, &explosives);
   if (!explosives.empty()) return explosives.front();
   const BubbleController::Group* best = nullptr;
   for (const auto& g : groups)
@@ -53,8 +54,8 @@ Bubble* NextTap() {
 }
 
 TapCounts CountWarmTaps(int taps, int framesAfter) {
-  GameManager::Instance->play.movesLeft = 100000;
-  for (const auto& goal : LevelManager::Instance->currentLevel->GetGoals()) goal->score = 100000;
+  BuiltScene().game->play.movesLeft = 100000;
+  for (const auto& goal : BuiltScene().levels->CurrentLevel()->GetGoals()) goal->score = 100000;
   TapCounts counts;
   // A tap as a player makes it: through the pointer, the press read in the next frame.
   auto tapAndFollow = [&](long* inTap, long* after) {
@@ -74,20 +75,20 @@ TapCounts CountWarmTaps(int taps, int framesAfter) {
   };
   int quiet = 0;
   for (; quiet < taps && counts.warming < 800; ++counts.warming) {
-    const int before = NextInstanceId();
+    const int before = NextId();
     if (!tapAndFollow(nullptr, nullptr)) break;
-    quiet = NextInstanceId() == before + 1 ? quiet + 1 : 0;
+    quiet = NextId() == before + 1 ? quiet + 1 : 0;
   }
   WatchAllocations(true);
   const long box2dBefore = Box2DStackAllocationCount();
   for (int i = 0; i < taps; ++i) {
-    const int before = NextInstanceId();
+    const int before = NextId();
     long tap = 0, rest = 0;
     if (!tapAndFollow(&tap, &rest)) break;
     counts.inTaps += tap;
     counts.after += rest;
     counts.allocations.push_back(tap + rest);
-    counts.objects.push_back(NextInstanceId() - before - 1);
+    counts.objects.push_back(NextId() - before - 1);
   }
   counts.box2dStack = Box2DStackAllocationCount() - box2dBefore;
   WatchAllocations(false);
@@ -101,7 +102,7 @@ LevelCounts CountLevelToGameOver(int panelFrames, int maxFrames) {
   TraceAllocations(true);
   WatchAllocations(true);
   const long start = AllocationCount(), box2dBefore = Box2DStackAllocationCount();
-  GameManager* gm = GameManager::Instance;
+  GameManager* gm = BuiltScene().game;
   GameUIController* hud = gm->gameUIController;
   hud->playButton->Click();
   float waited = 0;
@@ -136,10 +137,10 @@ LevelCounts CountLevelToGameOver(int panelFrames, int maxFrames) {
 
 bool PlayAgain(int level, int maxFrames) {
   // By the id of its object: a new manager may well take the memory of the old one.
-  const int before = GameManager::Instance->Object().InstanceId();
-  auto reloaded = [before] { return GameManager::Instance && GameManager::Instance->Object().InstanceId() != before; };
+  const int before = BuiltScene().game->Object().Id();
+  auto reloaded = [before] { return BuiltScene().game && BuiltScene().game->Object().Id() != before; };
   LevelChoice::Choose(level);
-  GameManager::Instance->gameUIController->playButton->Click();
+  BuiltScene().game->gameUIController->playButton->Click();
   for (int i = 0; i < maxFrames && !reloaded(); ++i) Engine::StepFrame();
   if (!reloaded()) return false;
   Engine::StepFrame();

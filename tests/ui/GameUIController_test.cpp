@@ -204,7 +204,7 @@ TEST_F(GameUIControllerTest, NextRunsThePlayHandlerThenPlayAndThePoolsEmptyBefor
   PoolingManager& pools = World::Get().Create("PoolingManager").Add<PoolingManager>(pools_def);
   hud->pool = &pools;  // the scene's builder hands the HUD its pools
   World::Get().EndBuild();
-  BuildCurtain();
+  hud->curtain = &BuildCurtain();  // and the curtain it reloads behind
   pools.GetPopEffectFromPool({0, 0})->KeepAcrossLoads();  // an effect still playing when the game ends
 
   LevelData level = Level({{GoalType::Red, 3}});
@@ -224,7 +224,7 @@ TEST_F(GameUIControllerTest, NextRunsThePlayHandlerThenPlayAndThePoolsEmptyBefor
   button.Click();  // NEXT
   EXPECT_TRUE(input->IsActive()) << "the PLAY handler ran";
   EXPECT_GT(Tweens::CountFor(camera->Object()), 0) << "the opening movement starts again";
-  EXPECT_TRUE(LoadingManager::Instance->IsLoading()) << "and then Play";
+  EXPECT_TRUE(hud->curtain->IsLoading()) << "and then Play";
   EXPECT_EQ(SessionStats::Get().playsEnded, playsBefore + 1);
   button.Click();  // a second press while the curtain closes
   EXPECT_EQ(SessionStats::Get().playsEnded, playsBefore + 1);

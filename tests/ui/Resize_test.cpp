@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/GameScene.h"
 #include "app/StateReport.h"
 #include "core/GameManager.h"
 #include "platform/Render.h"
@@ -47,7 +48,7 @@ TEST_F(Resize, NoCloudStaysOverTheBoardAfterAResizeOrATurnDuringALoad) {
       SetUp();
       Screen::SetSize(c.fromW, c.fromH);
       StartGame();
-      GameManager::Instance->gameUIController->Reload(false);
+      BuiltScene().game->gameUIController->Reload(false);
       Frames(2);
       ASSERT_TRUE(State()["loading"].get<bool>());
       ASSERT_TRUE(WaitForStartPanel());
@@ -71,7 +72,7 @@ TEST_F(Resize, NoCloudStaysOverTheBoardAfterAResizeOrATurnDuringALoad) {
 TEST_F(Resize, CloudsClosingThroughAResizeCoverTheNewScreen) {
   Screen::SetSize(540, 960);
   StartGame();
-  LoadingManager& curtain = *LoadingManager::Instance;
+  LoadingManager& curtain = *BuiltScene().curtain;
   curtain.SetActiveLoadingPanel(true);
   Seconds(0.4f);
   Screen::SetSize(1280, 720);
@@ -90,7 +91,7 @@ TEST_F(Resize, CloudsClosingThroughAResizeCoverTheNewScreen) {
 TEST_F(Resize, TheLevelMapFollowsAResizeWhileOpen) {
   Screen::SetSize(540, 960);
   StartGame();
-  LevelMapController& map = *GameManager::Instance->gameUIController->levelMap;
+  LevelMapController& map = *BuiltScene().game->gameUIController->levelMap;
   map.Open();
   Frames(2);
   for (const auto& [w, h] : {std::pair{844, 390}, std::pair{540, 1170}, std::pair{540, 960}}) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "board/ExplosiveBubble.h"
@@ -28,7 +29,7 @@ namespace {
 
 class SettingsCard : public GameFixture {
  protected:
-  GameManager& Gm() { return *GameManager::Instance; }
+  GameManager& Gm() { return *BuiltScene().game; }
   PauseController& Pause() { return *Gm().gameUIController->pauseController; }
   void Press(const Ref<UIButton>& button) {
     ASSERT_TRUE(button.Get());
@@ -73,7 +74,7 @@ TEST_F(SettingsCard, ReducedMotionLeavesNoConfettiAndNoShake) {
     // An explosive bubble: its drawing's wobble; the arrows' slow breathing stays either way.
     Gm().bubbleController->explosiveBubblePosiiton = {-3, 0};
     Gm().bubbleController->CreateExplosiveBubble(4);  // as a merge of four makes it
-    ExplosiveBubble* explosive = PoolingManager::Instance->ExplosiveBubbles().back().Get();
+    ExplosiveBubble* explosive = BuiltScene().pool->ExplosiveBubbles().back().Get();
     EXPECT_EQ(Tweens::CountFor(explosive->spriteRenderer->Object()), reduced ? 0 : 1);
     EXPECT_EQ(Tweens::CountFor(*explosive->directions), 1);
 

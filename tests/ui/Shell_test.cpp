@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/GameScene.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "board/ExplosiveBubble.h"
@@ -35,15 +36,15 @@ namespace {
 
 class ShellTest : public GameFixture {
  protected:
-  GameManager& Gm() { return *GameManager::Instance; }
+  GameManager& Gm() { return *BuiltScene().game; }
   PauseController& Pause() { return *Gm().gameUIController->pauseController; }
   LevelMapController& Map() { return *Gm().gameUIController->levelMap; }
   bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   void CompleteLevel() {
-    LevelManager* lm = LevelManager::Instance;
-    for (int guard = 0; guard < 500 && !lm->currentLevel->IsCompleted(); ++guard) {
-      for (const auto& g : lm->currentLevel->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
-      for (const auto& m : lm->currentLevel->levelMaps)
+    LevelManager* lm = BuiltScene().levels;
+    for (int guard = 0; guard < 500 && !lm->CurrentLevel()->IsCompleted(); ++guard) {
+      for (const auto& g : lm->CurrentLevel()->GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
+      for (const auto& m : lm->CurrentLevel()->levelMaps)
         for (const auto& g : m.GetGoals()) lm->UpdateScores.Invoke(g->type, 0);
       Frames(1);
     }
@@ -294,7 +295,7 @@ TEST_F(ShellTest, TheHeadlineFitsInsideThePanel) {
 TEST_F(ShellTest, ALossAtAPadlockShowsThePadlockGoalStillMissed) {
   StartGame(kPadlockLevel);
   PressPlay();
-  LevelManager* lm = LevelManager::Instance;
+  LevelManager* lm = BuiltScene().levels;
   for (int i = 0; i < 40; ++i) lm->UpdateScores.Invoke(GoalType::Blue, 0);
   for (int i = 0; i < 4; ++i) lm->UpdateScores.Invoke(GoalType::Red, 0);
   Frames(2);
@@ -339,7 +340,7 @@ TEST_F(ShellTest, ALateBlinkTakesItsMoveAfterTheWinButNoStar) {
     BubbleController& bc = *Gm().bubbleController;
     bc.explosiveBubblePosiiton = {0, -2};
     bc.CreateExplosiveBubble(4);
-    Bubble* bomb = PoolingManager::Instance->ExplosiveBubbles().back().Get();
+    Bubble* bomb = BuiltScene().pool->ExplosiveBubbles().back().Get();
     Place(BubbleType::Red, {1.2f, -2});
     Bubble* pair = Place(BubbleType::Green, {-3, -6});
     Place(BubbleType::Green, {-2.2f, -6});
@@ -348,10 +349,10 @@ TEST_F(ShellTest, ALateBlinkTakesItsMoveAfterTheWinButNoStar) {
     bc.CheckBubble(bomb, true);
     if (c.pairDuringBlink) bc.CheckBubble(pair, true);
     if (c.completeDuringBlink) {
-      LevelManager* lm = LevelManager::Instance;
-      for (const auto& g : lm->currentLevel->GetGoals())
+      LevelManager* lm = BuiltScene().levels;
+      for (const auto& g : lm->CurrentLevel()->GetGoals())
         while (!g->IsCompleted()) lm->UpdateScores.Invoke(g->type, 0);
-      ASSERT_TRUE(lm->currentLevel->IsCompleted());
+      ASSERT_TRUE(lm->CurrentLevel()->IsCompleted());
     }
     Seconds(0.6f);
     EXPECT_EQ(MovesLeft(), c.movesAfter);
@@ -376,7 +377,7 @@ TEST_F(ShellTest, TheMapShowsEachLevelsStateAndAPickStartsIt) {
   map.Open();
   Frames(2);
   EXPECT_TRUE(map.IsOpen());
-  EXPECT_EQ(map.starsText->text, "2 / " + std::to_string(3 * LevelManager::Instance->GetLevelsCount()));
+  EXPECT_EQ(map.starsText->text, "2 / " + std::to_string(3 * BuiltScene().levels->GetLevelsCount()));
   EXPECT_FALSE(map.Pick(4)) << "locked";
   EXPECT_FALSE(LevelChoice::Chosen());
   EXPECT_TRUE(map.Pick(1));

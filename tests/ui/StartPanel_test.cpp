@@ -2,6 +2,7 @@
 // several maps only, and only while it is the start panel.
 #include <gtest/gtest.h>
 
+#include "app/GameScene.h"
 #include "core/GameManager.h"
 #include "platform/Render.h"
 #include "support/GameFixture.h"
@@ -23,7 +24,7 @@ int ShownPadlockSlots(GameUIController& hud) {
 TEST_F(StartPanel, ShowsTheTopMapsPadlockGoalsBesideTheLevelsGoals) {
   StartGame(kThreeMapLevel);  // twin (Red 8, Yellow 8) over a shelf over a basin
   Seconds(1);
-  GameUIController& hud = *GameManager::Instance->gameUIController;
+  GameUIController& hud = *BuiltScene().game->gameUIController;
   ASSERT_NE(hud.padlockGoalRow.Get(), nullptr);
   EXPECT_TRUE(hud.padlockGoalRow.Get()->ActiveInHierarchy());
   ASSERT_EQ(ShownPadlockSlots(hud), 2);
@@ -39,7 +40,7 @@ TEST_F(StartPanel, ShowsTheTopMapsPadlockGoalsBesideTheLevelsGoals) {
 TEST_F(StartPanel, ASingleMapLevelShowsNoPadlockRow) {
   StartGame(kPlainLevel);
   Seconds(1);
-  GameUIController& hud = *GameManager::Instance->gameUIController;
+  GameUIController& hud = *BuiltScene().game->gameUIController;
   EXPECT_FALSE(hud.padlockGoalRow.Get()->ActiveSelf());
   EXPECT_EQ(ShownPadlockSlots(hud), 0);
 }

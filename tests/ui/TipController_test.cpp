@@ -1,6 +1,7 @@
 // First-play tips: shown once per player on the level they belong to as a guided move (only the
 // lit group takes a press, the rest changes nothing and costs nothing), seen once the taught
 // move is made; and the idle hint. Read through the game's state where a player would see it.
+#include "app/GameScene.h"
 #include "ui/TipController.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ TEST_F(Tips, AGuidedMoveTakesOnlyTheLitGroupAndComesBackAfterAMissAndAPause) {
   StartGame(kPlainLevel, content->Path());
   PressPlay();
   ASSERT_TRUE(WaitForTip());
-  for (int i = 0; i < 10 * 60 && !GameManager::Instance->bubbleController->IsSettled(); ++i) Frames(1);
+  for (int i = 0; i < 10 * 60 && !BuiltScene().game->bubbleController->IsSettled(); ++i) Frames(1);
   nlohmann::json s = State();
   const nlohmann::json& tip = s["tip"];
   ASSERT_TRUE(tip["guided"].get<bool>()) << s.dump();
@@ -173,7 +174,7 @@ TEST_F(Tips, AGuidedMoveTakesOnlyTheLitGroupAndComesBackAfterAMissAndAPause) {
   ASSERT_GE(pause.x, 0) << s.dump();
   const int moves = MovesLeft();
   TapScreen(pause);
-  PauseController& pc = *GameManager::Instance->gameUIController->pauseController;
+  PauseController& pc = *BuiltScene().game->gameUIController->pauseController;
   ASSERT_TRUE(pc.IsPaused()) << "the dimmer took the press on the pause button";
   s = State();
   ASSERT_TRUE(s["tip"].is_object());

@@ -91,7 +91,7 @@ set_target_properties(fizzwhirl PROPERTIES OUTPUT_NAME index SUFFIX ".html"
 target_link_options(fizzwhirl PRIVATE -Oz
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
-  -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+  -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay,_fizz_editor_loaded,_fizz_editor_bot_done,_fizz_editor_play_state,_fizz_editor_state -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
   -lidbfs.js "SHELL:--shell-file ${FIZZ_WEB_DIR}/shell.html" "SHELL:--pre-js ${FIZZ_WEB_DIR}/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
