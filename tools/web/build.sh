@@ -89,6 +89,11 @@ if [ ! -f "$prefix/.complete" ]; then
   lib box2d "${srcdir[box2d]}" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
   # FreeType with only the modules the game's fonts need (tools/web/freetype/ftmodule.h).
   cp "$root/tools/web/freetype/ftmodule.h" "${srcdir[freetype]}/include/freetype/config/ftmodule.h"
+  # Nor its own copy of zlib, which only compressed fonts (WOFF, gzip) are read with.
+  sed -i 's|^#define FT_CONFIG_OPTION_USE_ZLIB$|/* #undef FT_CONFIG_OPTION_USE_ZLIB */|' \
+    "${srcdir[freetype]}/include/freetype/config/ftoption.h"
+  grep -q '^#define FT_CONFIG_OPTION_USE_ZLIB' "${srcdir[freetype]}/include/freetype/config/ftoption.h" &&
+    { echo "fizzwhirl: cannot turn FreeType's zlib off in ${srcdir[freetype]}" >&2; exit 1; }
   lib freetype "${srcdir[freetype]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   lib sdl2-ttf "${srcdir[libsdl2-ttf]}" -DSDL2_DIR="$prefix.tmp/lib/cmake/SDL2" -DSDL2TTF_VENDORED=OFF \
