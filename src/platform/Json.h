@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
@@ -137,67 +136,87 @@ inline std::optional<ShapeFault> FindShapeFault(std::string_view text, int maxDe
 
 namespace json_detail {
 
-// Follows the parser's events as the value is built and, in the same pass, finds the first
-// object that repeats a member: the text is read once. Each object keeps the names of its own
-// members; looking a name up among the few that most objects have is cheaper than hashing it.
-// (Looking through the finished object at each closing brace instead would cost the square of
-// an array's length.) It is handed to the parser as its callback, not as an event handler of
-// its own: a handler of its own would bring the parser's readers of every binary form into
-// the page as well, which reads none.
-class RepeatFinder {
- public:
-  template <class J>
-  bool operator()(int, typename J::parse_event_t event, J& parsed) {
-    using Event = typename J::parse_event_t;
-    switch (event) {
-      case Event::object_start:
-      case Event::array_start: {
-        Frame f;
-        f.array = event == Event::array_start;
-        if (!stack_.empty()) f.step = stack_.back().array ? "[" + std::to_string(stack_.back().next++) + "]" : stack_.back().key;
-        stack_.push_back(std::move(f));
-        break;
-      }
-      case Event::object_end:
-      case Event::array_end:
-        stack_.pop_back();
-        break;
-      case Event::value:
-        if (!stack_.empty() && stack_.back().array) ++stack_.back().next;
-        break;
-      case Event::key:
-        Key(parsed.template get_ref<const typename J::string_t&>());
-        break;
+// Builds the value from the parser's events and, in the same pass, finds the first object that
+// repeats a member: the text is read once. Each object keeps the names of its own members;
+// looking a name up among the few that most objects have is cheaper than hashing it. (Looking
+// through the finished object at each closing brace instead would cost the square of an
+// array's length.)
+template <class J>
+struct StrictBuilder {
+  using number_integer_t = typename J::number_integer_t;
+  using number_unsigned_t = typename J::number_unsigned_t;
+  using number_float_t = typename J::number_float_t;
+  using string_t = typename J::string_t;
+  using binary_t = typename J::binary_t;
+
+  J root;
+  std::vector<J*> open;      // the arrays and objects being filled, innermost last
+  J* member = nullptr;       // where the next value of the innermost object goes
+  std::vector<Frame> stack;  // beside `open`, for the message
+  std::string path, repeated;  // where, and which, once found
+
+  template <class V>
+  J* Add(V&& v) {
+    if (open.empty()) {
+      root = J(std::forward<V>(v));
+      return &root;
     }
-    return true;  // every value is kept: a repeat is told once the whole text was read
+    if (open.back()->is_array()) {
+      ++stack.back().next;
+      open.back()->emplace_back(std::forward<V>(v));
+      return &open.back()->back();
+    }
+    *member = J(std::forward<V>(v));
+    return member;
   }
-
-  const std::string& Path() const { return path_; }
-  const std::string& Repeated() const { return repeated_; }
-
- private:
-  void Key(const std::string& k) {
-    if (!repeated_.empty()) return;
-    Frame& top = stack_.back();
+  bool Open(typename J::value_t type) {
+    Frame f;
+    f.array = type == J::value_t::array;
+    if (!stack.empty()) f.step = stack.back().array ? "[" + std::to_string(stack.back().next) + "]" : stack.back().key;
+    open.push_back(Add(type));
+    stack.push_back(std::move(f));
+    return true;
+  }
+  bool Close() {
+    open.pop_back();
+    stack.pop_back();
+    return true;
+  }
+  bool null() { return Add(nullptr), true; }
+  bool boolean(bool v) { return Add(v), true; }
+  bool number_integer(number_integer_t v) { return Add(v), true; }
+  bool number_unsigned(number_unsigned_t v) { return Add(v), true; }
+  bool number_float(number_float_t v, const string_t&) { return Add(v), true; }
+  bool string(string_t& v) { return Add(std::move(v)), true; }
+  bool binary(binary_t& v) { return Add(typename J::binary_t(std::move(v))), true; }
+  bool start_object(std::size_t) { return Open(J::value_t::object); }
+  bool start_array(std::size_t) { return Open(J::value_t::array); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(string_t& k) {
+    member = &(*open.back())[k];
+    if (!repeated.empty()) return true;
+    Frame& top = stack.back();
     top.key = k;
     if (top.keys.size() < kFewMembers) {
       if (std::find(top.keys.begin(), top.keys.end(), k) == top.keys.end()) {
         top.keys.push_back(k);
-        return;
+        return true;
       }
     } else {
       if (top.manyKeys.empty()) top.manyKeys.insert(top.keys.begin(), top.keys.end());
-      if (top.manyKeys.insert(k).second) return;
+      if (top.manyKeys.insert(k).second) return true;
     }
-    for (const Frame& f : stack_) AddStep(path_, f.step);
-    if (path_.size() > 4 * 1024) path_.resize(4 * 1024);
-    AddStep(path_, top.key);
-    repeated_ = top.key;
-    // read on: a fault of syntax further on is told before the repeat, as ever
+    for (const Frame& f : stack) AddStep(path, f.step);
+    if (path.size() > 4 * 1024) path.resize(4 * 1024);
+    AddStep(path, top.key);
+    repeated = top.key;
+    return true;  // read on: a fault of syntax further on is told before the repeat, as ever
   }
-
-  std::vector<Frame> stack_;
-  std::string path_, repeated_;  // where, and which, once found
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
 };
 
 }  // namespace json_detail
@@ -212,14 +231,14 @@ Result<J> ParseJsonStrict(std::string_view text, JsonFault* fault = nullptr) {
     return Fail(where + ": " + what);
   };
   try {
-    RepeatFinder finder;
-    J root = J::parse(text.begin(), text.end(), std::ref(finder));
-    if (!finder.Repeated().empty())
-      return failWith(ClipText(finder.Path(), 120),
-                      "repeats the member " + QuoteText(finder.Repeated()) + " in one object; each member may be given once",
-                      finder.Repeated());
-    if (root.is_discarded()) return failWith("(file)", "not valid JSON");
-    return root;
+    StrictBuilder<J> built;
+    const bool whole = J::sax_parse(text.begin(), text.end(), &built);
+    if (!built.repeated.empty())
+      return failWith(ClipText(built.path, 120),
+                      "repeats the member " + QuoteText(built.repeated) + " in one object; each member may be given once",
+                      built.repeated);
+    if (!whole) return failWith("(file)", "not valid JSON");
+    return std::move(built.root);
   } catch (const typename J::parse_error& e) {
     return failWith(LineColumn(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON (" + ParseReason(e.what()) + ")");
   } catch (const std::exception& e) {
