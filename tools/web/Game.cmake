@@ -97,6 +97,16 @@ target_link_options(fizzwhirl PRIVATE -Oz
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
 
+# The optimiser once more over the linked module, until a round takes nothing more off: 10 KB
+# of the gzipped page for some seconds of the link. Binaryen's optimiser comes with emscripten.
+find_program(FIZZ_WASM_OPT wasm-opt REQUIRED)
+function(fizz_shrink_wasm target wasm)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${FIZZ_WASM_OPT} -Oz --converge ${wasm} -o ${wasm}
+    COMMENT "Shrinking ${wasm}" VERBATIM)
+endfunction()
+fizz_shrink_wasm(fizzwhirl ${FIZZ_WEB_OUT}/index.wasm)
+
 # The frame figures of bench/ in a page of their own (not built by default): the game's frame
 # against a bare Box2D step of the same bodies, in the same browser.
 # It is the page's code, the same layer libraries, with the bench's figures in place of main.
@@ -117,3 +127,4 @@ target_link_options(fizzwhirl_figures PRIVATE -Oz
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
+fizz_shrink_wasm(fizzwhirl_figures ${CMAKE_SOURCE_DIR}/build/web-figures/figures.wasm)
