@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!again) std::abort();
   if (again->game != replay->game || again->content != replay->content || again->seed != replay->seed ||
       again->width != replay->width || again->height != replay->height || again->files != replay->files ||
-      again->events.size() != replay->events.size() || again->check.frames != replay->check.frames ||
+      again->events.size() != replay->events.size() || again->focus != replay->focus || again->check.frames != replay->check.frames ||
       again->check.log != replay->check.log || again->check.files != replay->check.files)
     std::abort();
   for (size_t i = 0; i < replay->events.size(); ++i)

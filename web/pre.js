@@ -9,6 +9,7 @@
   var bot = new URLSearchParams(location.search).has('bot');
   var args = ['--data-dir', bot ? '/botdata' : '/data'];
   var replaySource = null;
+  var challenge = null;
   var canvas = Module.canvas || document.getElementById('canvas');
   var box = canvas.getBoundingClientRect();
   // The bot's frame is tiny, yet plays on the desktop's own screen, as the playtest's plays do.
@@ -23,21 +24,27 @@
       args.push('--' + key, value);
     } else if (key === 'replay') {
       replaySource = value;
+    } else if (key === 'challenge') {
+      challenge = value;
     } else if (key === 'editor') {
       // ?editor or ?editor=LEVEL: the level editor, on level 1 unless told.
       args.push('--editor', value === '' ? '1' : value);
     } else if (key === 'bot' || key === 'bot-plays' || (bot && key === 'level')) {
       // bot: above, with the level it plays; bot-plays: how many seeded plays the editor's bot
       // plays (50 unless told).
-    } else if (key === 'autoplay' || key === 'mute' || key === 'headless') {
+    } else if (key === 'autoplay' || key === 'mute' || key === 'headless' || key === 'autoplay-share') {
       if (value === '' || value === '1' || value === 'true') args.push('--' + key);
     } else {
-      console.warn('fizzwhirl: the address names an unknown option "' + key + '" (known: seed, autoplay, plays, mute, headless, body-digests, replay, editor, bot-plays)');
+      console.warn('fizzwhirl: the address names an unknown option "' + key + '" (known: seed, autoplay, plays, mute, headless, body-digests, replay, challenge, editor, bot-plays)');
     }
   });
   var replayFile = '/replays/play.json', recordFile = '/replays/last.json';
-  // Recorded as every run of the page (and every play of the playtest): deaf to focus.
+  // A challenge link is played as a replay is, checked by what it claims.
+  var challengeFile = '/replays/challenge.link';
+  Module.fizzChallenge = challenge !== null;
+  // Recorded as every run of the page (and every play of the playtest), its focus with its taps.
   if (bot) args.push('--content', '/draft', '--record', recordFile);
+  else if (challenge !== null) args.push('--replay', challengeFile);
   else if (replaySource !== null) args.push('--replay', replayFile);
   else args.push('--record', recordFile);
   Module.arguments = args;
@@ -45,7 +52,8 @@
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     FS.mkdir('/replays');
-    if (replaySource !== null) {
+    if (challenge !== null) FS.writeFile(challengeFile, '?challenge=' + challenge);
+    else if (replaySource !== null) {
       // A file opened from the page waits in the session's storage; anything else is an address.
       addRunDependency('fizz-replay');
       var text = replaySource === 'file' ? Promise.resolve(sessionStorage.getItem('fizz-replay'))
@@ -159,10 +167,53 @@
     });
   });
   Module.fizzReplayVerdict = function (r) {
-    verdict.textContent = (r.status === 0 ? 'Replay checked: ' : r.status === 1 ? 'Replay differs: ' : 'Replay refused: ') +
-      r.message;
+    verdict.textContent = Module.fizzChallenge ? 'Challenge ' + r.message
+      : (r.status === 0 ? 'Replay checked: ' : r.status === 1 ? 'Replay differs: ' : 'Replay refused: ') + r.message;
     verdict.style.background = r.status === 0 ? 'rgba(30,120,60,0.9)' : 'rgba(150,30,30,0.9)';
     verdict.style.display = '';
+  };
+})();
+
+// The game's SHARE button after a win: the challenge link, on this page's own address, copied
+// when the browser lets the page and shown in a band to copy by hand either way.
+(function () {
+  var band = null, field = null, note = null;
+  var make = function () {
+    band = document.createElement('div');
+    band.id = 'share';
+    band.style.cssText = 'position:fixed;left:0;right:0;top:0;padding:8px;font:14px sans-serif;color:#fff;' +
+      'background:rgba(27,31,59,0.92);display:flex;gap:8px;align-items:center';
+    note = document.createElement('span');
+    field = document.createElement('input');
+    field.id = 'share-link';
+    field.readOnly = true;
+    field.addEventListener('focus', function () { field.select(); });
+    field.style.cssText = 'flex:1;min-width:0;font:12px monospace';
+    var close = document.createElement('button');
+    close.textContent = '\u00d7';
+    close.addEventListener('click', function () { band.style.display = 'none'; });
+    band.appendChild(note);
+    band.appendChild(field);
+    band.appendChild(close);
+    document.body.appendChild(band);
+  };
+  Module.fizzShare = function (payload, error) {
+    if (!band) make();
+    band.style.display = 'flex';
+    if (!payload) {
+      note.textContent = 'No link: ' + error;
+      field.style.display = 'none';
+      Module.fizzSharedLink = null;
+      return;
+    }
+    var link = location.origin + location.pathname + '?challenge=' + payload;
+    Module.fizzSharedLink = link;
+    field.style.display = '';
+    field.value = link;
+    note.textContent = 'Challenge link:';
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(link).then(function () { note.textContent = 'Copied:'; }, function () {});
+    }
   };
 })();
 

@@ -30,8 +30,14 @@ void AutoPlayer::Update() {
   if (panelOpen != panelWasOpen) {
     panelWasOpen = panelOpen;
     waited = 0;  // a person reads the panel that just opened before pressing its button
+    shared = false;
   }
   if (panelOpen) {
+    if (limits.shareWins && !shared && gm->isGameCompleted && waited >= kPanelPause && PressShareButton()) {
+      waited = 0;
+      shared = true;
+      return;
+    }
     if (limits.holdGameOver && (started || gm->isGameCompleted)) return;
     if (waited >= kPanelPause && PressPanelButton()) {
       waited = 0;
@@ -52,6 +58,14 @@ bool AutoPlayer::PressPanelButton() {
   if (!hud->playButton) return false;
   const Vec2 canvas = hud->playButton->Object().Position().xy();
   Pointer::QueueTap(Screen::CanvasToScreen(canvas));
+  return true;
+}
+
+bool AutoPlayer::PressShareButton() {
+  GameUIController* hud = BuiltScene().game->gameUIController;
+  UIButton* share = hud->shareButton.Get();
+  if (!share || !share->Object().ActiveInHierarchy() || !share->interactable) return false;
+  Pointer::QueueTap(Screen::CanvasToScreen(share->Object().Position().xy()));
   return true;
 }
 

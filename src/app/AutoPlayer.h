@@ -24,6 +24,8 @@ class AutoPlayer : public Component {
     // Plays badly on purpose: any legal tap (a group of two or more, or an explosive bubble),
     // drawn from the seeded generator, so the playtest sees what a careless player earns.
     bool careless = false;
+    // Presses SHARE on the panel of each win that offers it, before NEXT.
+    bool shareWins = false;
   };
 
   explicit AutoPlayer(uint64_t seed) : AutoPlayer(seed, Limits{}) {}
@@ -33,6 +35,7 @@ class AutoPlayer : public Component {
 
  private:
   bool PressPanelButton();
+  bool PressShareButton();
   bool TapBestBubble();
   bool TapAnyBubble();
   std::mt19937 rng;
@@ -40,6 +43,7 @@ class AutoPlayer : public Component {
   bool started = false;  // PLAY pressed: the next panel is the game-over one
   float waited = 0;
   bool panelWasOpen = false;
+  bool shared = false;  // on the panel open now
   int taps = 0;
 };
 

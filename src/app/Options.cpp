@@ -127,6 +127,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       out.headless = true;
       continue;
     }
+    if (name == "--autoplay-share") {
+      out.autoplayShare = true;
+      continue;
+    }
     if (name != "--data-dir" && name != "--window" && name != "--seed" && name != "--plays" &&
         name != "--body-digests" && name != "--record" && name != "--replay" && name != "--editor" &&
         name != "--content")
@@ -219,7 +223,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                         ->type_name("FILE")
                         ->excludes(playtestOpt)
                         ->excludes(mergeOpt);
-  auto* replayOpt = app.add_option("--replay", out.replay, "play a replay back and check it; exit 1 when it differs")
+  auto* replayOpt = app.add_option("--replay", out.replay, "play a replay or a challenge link (the address, or a file of it) back and check it; exit 1 when it differs")
                         ->type_name("FILE")
                         ->excludes(recordOpt)
                         ->excludes(playtestOpt)
@@ -229,16 +233,21 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                      "check a content folder strictly, warnings as errors; exit 1 listing every fault, 0 when clean")
           ->type_name("DIR");
   auto* verifyOpt = app.add_option("--verify-replays", out.verifyReplays,
-                                   "check every replay (*.json) of a folder headless; exit 1 at the first that differs")
+                                   "check every replay (*.json) and challenge link (*.link) of a folder headless; exit 1 at the first that differs")
                         ->type_name("DIR")
                         ->excludes(recordOpt)
                         ->excludes(replayOpt)
                         ->excludes(playtestOpt)
                         ->excludes(mergeOpt);
+  app.add_option("--share-page", out.sharePage, "the page's address a challenge link made in this run opens")
+      ->type_name("URL")
+      ->capture_default_str();
   // Used by tools/screens.sh to stop the built-in player where a picture is taken; not for people.
   auto* tapsOpt = app.add_option("--autoplay-taps", taps)->group("");
   app.add_flag("--autoplay-hold", out.autoplayHold)->group("");
   app.add_flag("--autoplay-careless", out.autoplayCareless)->group("");
+  // The built-in player presses SHARE at each win before NEXT: for the tests of challenge links.
+  app.add_flag("--autoplay-share", out.autoplayShare)->group("");
   auto* digestsOpt = app.add_option("--body-digests", bodyDigests,
       "every N frames, print a digest of every body's position and angle on standard error")->type_name("N");
   std::string editor;

@@ -34,8 +34,10 @@ struct Options {
   std::string replay;               // play this replay back and check it
   std::string checkContent;         // check this content folder as strictly as an author should, then exit
   std::string verifyReplays;        // check every replay of this folder, headless
+  std::string sharePage = "http://127.0.0.1:8000/";  // the page a challenge link made here opens (./play --web)
   int autoplayTaps = -1;            // hidden, for tools/screens.sh: the built-in player's last tap
   bool autoplayCareless = false;    // hidden, for the playtest: the built-in player taps at random
+  bool autoplayShare = false;       // hidden, for the tests of links: the built-in player shares each win
   bool autoplayHold = false;        // hidden, for tools/screens.sh: leave the game-over panel open
   int bodyDigests = 0;              // every N frames, the bodies' digest on standard error
   int editor = 0;                   // open the level editor on this level (0: the game)

@@ -41,7 +41,7 @@ Result<void> LockDataDir(const std::string& dataDir) {
 void AddRunHelpers(const Options& options, uint64_t seed) {
   if (options.autoplay) {
     SceneObject& player = World::Get().Create("AutoPlayer");
-    player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold || options.showcase == "win", options.autoplayCareless});
+    player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold || options.showcase == "win", options.autoplayCareless, options.autoplayShare});
     player.KeepAcrossLoads();
   }
   if (options.traceState) {
@@ -105,12 +105,17 @@ int PlayGame(const Options& options, Content& content, const std::string& conten
   KeepPageRecorder(recorder, options.dataDir);
 #else
   ReplayRecorder recorder;
+  // The share button names the recorder: gone with it, whichever way this returns.
+  struct WithdrawAtEnd {
+    ~WithdrawAtEnd() { WithdrawShare(); }
+  } withdrawAtEnd;
 #endif
   if (!options.record.empty())
     if (auto begun = recorder.Begin(options, contentDir, seed); !begun) {
       std::cerr << "fizzwhirl: --record: " << begun.Error() << "\n";
       return 2;
     }
+  if (!options.record.empty()) OfferShare(recorder, options);
   Preferences::Open(options.dataDir, UserDataController::PreferenceRanges());
   if (!writable) Preferences::ReportWriteFailure(writable.Error());
 
@@ -123,7 +128,9 @@ int PlayGame(const Options& options, Content& content, const std::string& conten
   config.mute = options.mute || options.headless;
   config.bodyDigestEvery = options.bodyDigests;
   config.assetsDir = AssetsDirForEngine();
-  config.resizable = config.focusEvents = options.record.empty() && !ReplayPlayback::Active();
+  config.resizable = options.record.empty() && !ReplayPlayback::Active();
+  // A recording keeps the focus with the pointer; a replay hears only its own.
+  config.focusEvents = !ReplayPlayback::Active();
 #ifdef __EMSCRIPTEN__
   // The page records every run and follows the page's size all the same: a recording ends at
   // the first change of size (KeepLastPlay).

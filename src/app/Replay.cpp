@@ -12,6 +12,8 @@
 #include <iostream>
 
 #include "app/App.h"
+#include "core/SessionStats.h"
+#include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/OutputFile.h"
@@ -19,6 +21,8 @@
 #include "platform/Storage.h"
 #include "platform/StopSignals.h"
 #include "platform/Time.h"
+#include "replay/ChallengeLink.h"
+#include "ui/SharePlay.h"
 
 namespace fw {
 namespace fs = std::filesystem;
@@ -46,6 +50,9 @@ struct Playback {
   std::string dataDir;
   std::map<std::string, int64_t> growingEnds;  // where the files that grow with play ended at the start
   ReplayData replay;
+  // A challenge link is checked by its claim: it keeps no log or files of its own.
+  bool challenge = false;
+  ChallengeClaim claim;
 };
 Playback& P() {
   static Playback p;
@@ -102,6 +109,9 @@ Result<void> ReplayRecorder::Begin(const Options& options, const std::string& co
     std::fwrite(line.data(), 1, line.size(), events_);
     std::fflush(events_);  // a crash a moment later still leaves this one
   });
+  // The focus is kept too: the game reports the app coming back to the foreground, and a
+  // recorded run must report what the same run unrecorded does.
+  Engine::SetFocusObserver([this](const Engine::FocusChange& f) { replay_.focus.push_back({f.frame, f.focused}); });
   return {};
 }
 
@@ -113,11 +123,13 @@ ReplayRecorder::~ReplayRecorder() {
   Files::Delete(path_ + ".events");
   Log::SetSink(nullptr);
   Pointer::SetObserver(nullptr);
+  Engine::SetFocusObserver(nullptr);
 }
 
 Result<void> ReplayRecorder::Finish(const std::string& dataDir) {
   Log::SetSink(nullptr);
   Pointer::SetObserver(nullptr);
+  Engine::SetFocusObserver(nullptr);
   replay_.check.frames = Time::frameCount;
   std::fclose(events_);
   events_ = nullptr;
@@ -142,10 +154,60 @@ Result<void> ReplayRecorder::SaveNow(const std::string& dataDir) {
   return {};
 }
 
+Result<std::string> ReplayRecorder::ChallengeOfLastWin() const {
+  if (!events_) return Fail("this run is no longer recorded (the window changed size), so its play cannot be given again");
+  const SessionWin& win = SessionStats::Get().lastWin;
+  if (win.frame == 0) return Fail("no play was won yet");
+  std::string payload = EncodeChallengeOfWin(replay_, {win.level, win.movesLeft, win.stars, win.frame});
+  if (payload.size() > ChallengeLimits::kMaxShareBytes)
+    return Fail("this run is too long for a link (" + std::to_string(payload.size()) + " bytes, and a link holds " +
+                std::to_string(ChallengeLimits::kMaxShareBytes) + "); its replay file holds the play");
+  return payload;
+}
+
+namespace {
+// The desktop's share: the link printed, and written beside the replay. The page shows its own.
+#ifndef __EMSCRIPTEN__
+void ShareOnDesktop(const ReplayRecorder& recorder, const Options& options) {
+  auto payload = recorder.ChallengeOfLastWin();
+  if (!payload) {
+    std::cerr << "share: " << payload.Error() << "\n";
+    return;
+  }
+  const std::string link = options.sharePage + "?challenge=" + *payload;
+  std::cout << "share: " << link << std::endl;
+  std::string file = options.record;
+  if (file.size() > 5 && file.compare(file.size() - 5, 5, ".json") == 0) file.resize(file.size() - 5);
+  file += "-level-" + std::to_string(SessionStats::Get().lastWin.level) + ".link";
+  if (Result<void> r = WriteOutputText(file, link + "\n"); !r)
+    std::cerr << "share: " << r.Error() << "\n";
+  else
+    std::cerr << "share: the link is in " << file << "\n";
+}
+#endif
+}  // namespace
+
+void OfferShare(ReplayRecorder& recorder, const Options& options) {
+#ifdef __EMSCRIPTEN__
+  (void)options;
+  SharePlay::SetHandler([&recorder] { return recorder.Recording(); },
+                        [&recorder] {
+                          auto payload = recorder.ChallengeOfLastWin();
+                          Page::ShareChallenge(payload ? *payload : std::string(), payload ? std::string() : payload.Error());
+                        });
+#else
+  SharePlay::SetHandler([&recorder] { return recorder.Recording(); },
+                        [&recorder, options] { ShareOnDesktop(recorder, options); });
+#endif
+}
+
+void WithdrawShare() { SharePlay::SetHandler(nullptr, nullptr); }
+
 void ReplayRecorder::Stop() {
   if (!events_) return;
   Log::SetSink(nullptr);
   Pointer::SetObserver(nullptr);
+  Engine::SetFocusObserver(nullptr);
   std::fclose(events_);
   events_ = nullptr;
   Files::Delete(path_ + ".events");
@@ -161,7 +223,9 @@ double ReplayPlayback::Speed() {
   if (!p.active || !p.window) return 1;
   if (Keyboard::TakePress(Key::Space)) p.paused = !p.paused;
   if (p.paused) return 0;
-  return Keyboard::Held(Key::F) || Keyboard::Held(Key::Tab) ? 4 : 1;
+  // A link is shown at speed: the result is what it is for.
+  const double pace = p.challenge ? 4 : 1;
+  return Keyboard::Held(Key::F) || Keyboard::Held(Key::Tab) ? 4 * pace : pace;
 }
 
 bool ReplayPlayback::TakeStep() {
@@ -185,25 +249,42 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
     Page::ReportReplay(2, path + ": " + why);
     return 2;
   };
+  // A link given on the command line, or a file: a replay, or a link kept in a file.
+  std::string text;
   std::error_code ec;
-  if (const auto size = fs::file_size(path, ec); !ec && size > ReplayData::kMaxFileBytes)
-    return fail("longer than " + std::to_string(ReplayData::kMaxFileBytes) + " bytes, so not a replay");
-  const auto text = Files::ReadAll(path);
-  if (!text) {
-    std::cerr << "fizzwhirl: --replay: " << text.Error() << "\n";  // it names the file
-    Page::ReportReplay(2, text.Error());
-    return 2;
+  if (!fs::exists(path, ec) && path.find("challenge=") != std::string::npos) {
+    text = path;
+    p.path = "challenge link";
+  } else {
+    if (const auto size = fs::file_size(path, ec); !ec && size > ReplayData::kMaxFileBytes)
+      return fail("longer than " + std::to_string(ReplayData::kMaxFileBytes) + " bytes, so not a replay");
+    auto read = Files::ReadAll(path);
+    if (!read) {
+      std::cerr << "fizzwhirl: --replay: " << read.Error() << "\n";  // it names the file
+      Page::ReportReplay(2, read.Error());
+      return 2;
+    }
+    text = std::move(*read);
   }
-  auto parsed = ParseReplay(*text);
-  if (!parsed) return fail(parsed.Error());
-  p.replay = std::move(*parsed);
+  if (LooksLikeChallengeLink(text)) {
+    auto decoded = DecodeChallenge(text);
+    if (!decoded) return fail("refused: " + decoded.Error());
+    p.replay = std::move(decoded->play);
+    p.claim = decoded->claim;
+    p.challenge = true;
+  } else {
+    auto parsed = ParseReplay(text);
+    if (!parsed) return fail(parsed.Error());
+    p.replay = std::move(*parsed);
+  }
   const ReplayData& replay = p.replay;
+  const std::string refused = p.challenge ? "refused: " : "";
   if (replay.game != FIZZ_VERSION)
-    return fail("recorded with Fizzwhirl " + replay.game + ", and this is Fizzwhirl " + FIZZ_VERSION);
+    return fail(refused + "recorded with Fizzwhirl " + replay.game + ", and this is Fizzwhirl " + FIZZ_VERSION);
   auto digest = ContentDigest(contentDir);
   if (!digest) return fail(digest.Error());
   if (*digest != replay.content)
-    return fail("recorded on other content (digest " + replay.content + "; the content folder " + contentDir +
+    return fail(refused + "recorded on other content (digest " + replay.content + "; the content folder " + contentDir +
                 " has " + *digest + ")");
 
   // Never the player's own files: a folder of its own, made from the recorded ones.
@@ -237,9 +318,11 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   p.window = !options.headless;
   p.lastFrame = replay.check.frames;
   p.expected = &replay.check.log;
+  SessionStats::Get().lastWin = {};
   Log::SetSink([&p](std::string_view line) {
     PrintLine(line);
     const size_t i = p.lines++;
+    if (p.challenge) return;
     if (p.firstDifference == SIZE_MAX && (i >= p.expected->size() || (*p.expected)[i] != Fnv1a64(line))) {
       p.firstDifference = i;
       p.differingLine = std::string(line);
@@ -249,6 +332,10 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   script.reserve(replay.events.size());
   for (const ReplayEvent& e : replay.events) script.push_back({e.frame, e.down, {e.x, e.y}});
   Pointer::SetScript(std::move(script));
+  std::vector<Engine::FocusChange> focus;
+  focus.reserve(replay.focus.size());
+  for (const ReplayFocus& f : replay.focus) focus.push_back({f.frame, f.focused});
+  Engine::SetFocusScript(std::move(focus));
 
   const int status = RunGame(run);
   if (status != 0) {
@@ -269,9 +356,10 @@ int ReplayPlayback::VerifyFolder(const Options& options, const std::string& cont
   if (!fs::is_directory(dir, ec)) return fail("not a folder");
   std::vector<std::string> replays;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".json" && it->is_regular_file(ec)) replays.push_back(it->path().string());
+    if ((it->path().extension() == ".json" || it->path().extension() == ".link") && it->is_regular_file(ec))
+      replays.push_back(it->path().string());
   if (ec) return fail(ec.message());
-  if (replays.empty()) return fail("holds no replay (*.json)");
+  if (replays.empty()) return fail("holds no replay (*.json) or challenge link (*.link)");
   std::sort(replays.begin(), replays.end());
   const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
   if (ec) return fail("cannot find this program to run the replays: " + ec.message());
@@ -325,7 +413,7 @@ int ReplayPlayback::Verdict() {
   Log::SetSink(nullptr);
   p.active = false;
   const ReplayData& replay = p.replay;
-  const std::string head = "replay: " + p.path + ": ";
+  const std::string head = (p.challenge ? "challenge: " : "replay: ") + p.path + ": ";
   auto say = [&](int status, const std::string& what) {
     std::cerr << head << what << "\n";
     Page::ReportReplay(status, what);
@@ -335,6 +423,16 @@ int ReplayPlayback::Verdict() {
     return say(1, std::string("stopped") + (StopSignals::Requested() ? std::string(" by ") + StopSignals::Name() : "") +
                       " at frame " + std::to_string(Time::frameCount) + " of " + std::to_string(replay.check.frames) +
                       ", so it was not checked");
+  if (p.challenge) {
+    // Confirmed only when this run won the level at the very frame the link says, as it says.
+    const SessionWin& won = SessionStats::Get().lastWin;
+    const ChallengeClaim got{won.level, won.movesLeft, won.stars, won.frame};
+    const std::string claimed = ClaimLine(p.claim) + " at frame " + std::to_string(p.claim.frame);
+    if (got == p.claim) return say(0, "confirmed: " + ClaimLine(p.claim));
+    if (won.frame == 0) return say(1, "refused: the link says it " + claimed + ", and its play won no level");
+    return say(1, "refused: the link says it " + claimed + ", and its play " + ClaimLine(got) + " at frame " +
+                      std::to_string(won.frame));
+  }
   if (p.firstDifference == SIZE_MAX && p.lines < replay.check.log.size()) p.firstDifference = p.lines;
   if (p.firstDifference != SIZE_MAX) {
     const std::string n = std::to_string(p.firstDifference + 1);

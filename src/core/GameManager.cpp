@@ -1,11 +1,13 @@
 #include "core/GameManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/InputManager.h"
 #include "core/SessionStats.h"
 #include "levels/LevelManager.h"
 #include "platform/Log.h"
+#include "platform/Time.h"
 #include "platform/Audio.h"
 #include "progress/BoosterStore.h"
 #include "progress/LevelChoice.h"
@@ -122,6 +124,7 @@ void GameManager::CheckGameState() {
     // A replayed level records its win like any other, but the frontier stays where it was.
     LevelChoice::AfterWin(level, frontierBefore);
     UserDataController::SaveUserData(nullptr);
+    SessionStats::Get().lastWin = {level, std::max(0, play.movesLeft), starsEarned, Time::frameCount};
     FinishGame(true);
   } else if (play.movesLeft <= 0) {
     Lose();

@@ -33,6 +33,10 @@ struct EngineState {
   bool fingerDown = false;
   SDL_TouchID touch = 0;
   SDL_FingerID finger = 0;
+  std::function<void(const Engine::FocusChange&)> focusObserver;
+  std::vector<Engine::FocusChange> focusScript;
+  size_t focusNext = 0;
+  bool focusScripted = false;
 };
 EngineState& E() {
   static EngineState e;
@@ -101,7 +105,25 @@ const FrameStats& Engine::Stats() { return E().stats; }
 void Engine::RequestQuit() { E().quit = true; }
 bool Engine::QuitRequested() { return E().quit || StopSignals::Requested(); }
 
+namespace {
+void TellFocus(bool focused) {
+  World::Get().CallOnAll([focused](Component& c) { c.OnAppPause(!focused); });
+}
+}  // namespace
+
+void Engine::SetFocusObserver(std::function<void(const FocusChange&)> observer) { E().focusObserver = std::move(observer); }
+
+void Engine::SetFocusScript(std::vector<FocusChange> script) {
+  EngineState& e = E();
+  e.focusScript = std::move(script);
+  e.focusNext = 0;
+  e.focusScripted = true;
+}
+
 void Engine::StepFrame() {
+  EngineState& e = E();
+  while (e.focusNext < e.focusScript.size() && e.focusScript[e.focusNext].frame <= Time::frameCount)
+    TellFocus(e.focusScript[e.focusNext++].focused);
   Time::Advance(Time::kStep);
   Pointer::BeginFrame();
   UISystem::ProcessPointer();
@@ -113,7 +135,6 @@ void Engine::StepFrame() {
   // The time scale sets how many fixed steps a frame takes, never their length: the simulation
   // is tuned for one step, and a scaled step would play differently at each scale. At the scale
   // 1 that is one step a frame, at 0.5 one every other frame, at 2 two, at 0 none.
-  EngineState& e = E();
   if (std::isfinite(Time::deltaTime) && Time::deltaTime > 0) e.stepDebt += Time::deltaTime;
   const auto t0 = std::chrono::steady_clock::now();
   while (e.stepDebt >= Time::kStep) {
@@ -227,12 +248,12 @@ bool Engine::PumpEvents() {
             e.windowW = ev.window.data1;
             e.windowH = ev.window.data2;
           }
-        } else if (!e.config.focusEvents) {
+        } else if (!e.config.focusEvents || e.focusScripted) {
           break;
-        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-          World::Get().CallOnAll([](Component& c) { c.OnAppPause(true); });
-        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-          World::Get().CallOnAll([](Component& c) { c.OnAppPause(false); });
+        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          const bool focused = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          if (e.focusObserver) e.focusObserver({Time::frameCount, focused});
+          TellFocus(focused);
         }
         break;
       default: break;
@@ -268,6 +289,9 @@ void Engine::ResetAll() {
   Time::Reset();
   E().quit = false;
   E().stepDebt = 0;
+  E().focusScript.clear();
+  E().focusNext = 0;
+  E().focusScripted = false;
 }
 
 }  // namespace fw

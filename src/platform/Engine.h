@@ -4,8 +4,11 @@
 // a screenshot is asked for.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Render.h"
 #include "platform/Result.h"
@@ -21,8 +24,8 @@ struct EngineConfig {
   std::string title = "Fizzwhirl";
   // A recorded play keeps its window's size: the pointer's pixels mean the same all through.
   bool resizable = true;
-  // Whether components hear of the window losing and gaining focus (OnAppPause). A replay keeps
-  // the pointer only, so a recorded play leaves focus out, as a headless one does.
+  // Whether components hear of the window losing and gaining focus (OnAppPause). A replay being
+  // played hears its recorded focus instead (Engine::SetFocusScript), never the window's.
   bool focusEvents = true;
   // Every this many frames, a line on standard error with the bodies' digest (0: none), to
   // compare the simulation of two builds frame by frame.
@@ -54,6 +57,16 @@ class Engine {
   static const FrameStats& Stats();
   static void RequestQuit();
   static bool QuitRequested();
+
+  // The window's focus, as the components hear it (OnAppPause): a recording listens (the frames
+  // run so far and whether the window has focus now); a replay tells it from its script, each
+  // change at the start of the frame after the one it came at, which is where the window's came.
+  struct FocusChange {
+    uint64_t frame = 0;
+    bool focused = false;
+  };
+  static void SetFocusObserver(std::function<void(const FocusChange&)> observer);
+  static void SetFocusScript(std::vector<FocusChange> script);
 
   // Resets every engine service to a fresh state (tests call this between cases).
   static void ResetAll();

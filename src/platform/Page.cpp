@@ -23,6 +23,9 @@ EM_JS(void, PageReplayVerdict, (int status, const char* message), {
 EM_JS(void, PageReplaySaved, (const char* path), {
   if (Module.fizzReplaySaved) Module.fizzReplaySaved(UTF8ToString(path));
 });
+EM_JS(void, PageShareChallenge, (const char* payload, const char* error), {
+  if (Module.fizzShare) Module.fizzShare(UTF8ToString(payload), UTF8ToString(error));
+});
 
 void Frame() {
   PageState& p = P();
@@ -78,6 +81,17 @@ void Page::ReplaySaved(const std::string& path) {
   PageReplaySaved(path.c_str());
 #else
   (void)path;
+#endif
+}
+
+bool Page::ShareChallenge(const std::string& payload, const std::string& error) {
+#ifdef __EMSCRIPTEN__
+  PageShareChallenge(payload.c_str(), error.c_str());
+  return true;
+#else
+  (void)payload;
+  (void)error;
+  return false;
 #endif
 }
 

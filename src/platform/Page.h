@@ -24,6 +24,9 @@ class Page {
   // a replay was written to path, for it to show and to offer (no-op on the desktop).
   static void ReportReplay(int status, const std::string& message);
   static void ReplaySaved(const std::string& path);
+  // Hands the page a challenge link's payload to show and copy (or why none could be made);
+  // false on the desktop, where the caller shows it.
+  static bool ShareChallenge(const std::string& payload, const std::string& error);
 };
 
 }  // namespace fw

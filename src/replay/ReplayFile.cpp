@@ -113,6 +113,33 @@ Result<void> ParseEvents(const Json& j, ReplayData& r) {
   return {};
 }
 
+Result<void> ParseFocus(const Json& j, ReplayData& r) {
+  if (!j.is_array()) return Fail("focus: not an array");
+  if (j.size() > ReplayData::kMaxEvents)
+    return Fail("focus: " + std::to_string(j.size()) + " changes, more than " + std::to_string(ReplayData::kMaxEvents));
+  r.focus.reserve(j.size());
+  uint64_t lastFrame = 0;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const Json& e = j[i];
+    const std::string where = "focus[" + std::to_string(i) + "]";
+    if (!e.is_object()) return Fail(where + ": not an object");
+    if (auto ok = OnlyMembers(e, {"frame", "focused"}, where); !ok) return Fail(ok.Error());
+    ReplayFocus f;
+    // Frame 0: before the first frame ran. Several changes may come between two frames.
+    if (!ParseUnsigned(e["frame"], ReplayData::kMaxFrames, f.frame))
+      return Fail(where + ".frame: not a frame number from 0 to " + std::to_string(ReplayData::kMaxFrames));
+    if (f.frame < lastFrame) return Fail(where + ".frame: " + std::to_string(f.frame) + " is before the frame before");
+    if (f.frame > r.check.frames)
+      return Fail(where + ".frame: " + std::to_string(f.frame) + " comes after the run's end (check.frames " +
+                  std::to_string(r.check.frames) + ")");
+    if (!e["focused"].is_boolean()) return Fail(where + ".focused: not true or false");
+    f.focused = e["focused"].get<bool>();
+    lastFrame = f.frame;
+    r.focus.push_back(f);
+  }
+  return {};
+}
+
 Result<void> ParseFiles(const Json& j, ReplayData& r) {
   if (!j.is_object()) return Fail("files: not an object");
   if (j.size() > ReplayData::kMaxPlayerFiles) return Fail("files: more than " + std::to_string(ReplayData::kMaxPlayerFiles) + " files");
@@ -176,7 +203,11 @@ Result<ReplayData> ParseReplay(std::string_view text) {
   if (j["format"].get<int64_t>() != ReplayData::kFormat)
     return Fail("format " + j["format"].dump() + " is not one this game reads (it reads " +
                 std::to_string(ReplayData::kFormat) + ")");
-  if (auto ok = OnlyMembers(j, {"format", "game", "content", "seed", "window", "files", "events", "check"}, "replay"); !ok)
+  // The focus is there only when the window's focus changed while the run was recorded.
+  if (auto ok = j.contains("focus")
+                    ? OnlyMembers(j, {"format", "game", "content", "seed", "window", "files", "events", "focus", "check"}, "replay")
+                    : OnlyMembers(j, {"format", "game", "content", "seed", "window", "files", "events", "check"}, "replay");
+      !ok)
     return Fail(ok.Error());
   if (!j["game"].is_string() || j["game"].get_ref<const std::string&>().empty() || j["game"].get_ref<const std::string&>().size() > 64)
     return Fail("game: not a version string");
@@ -196,6 +227,8 @@ Result<ReplayData> ParseReplay(std::string_view text) {
   if (auto ok = ParseFiles(j["files"], r); !ok) return Fail(ok.Error());
   if (auto ok = ParseCheck(j["check"], r); !ok) return Fail(ok.Error());
   if (auto ok = ParseEvents(j["events"], r); !ok) return Fail(ok.Error());
+  if (j.contains("focus"))
+    if (auto ok = ParseFocus(j["focus"], r); !ok) return Fail(ok.Error());
   if (!r.events.empty() && r.events.back().frame > r.check.frames)
     return Fail("events: the last event, at frame " + std::to_string(r.events.back().frame) +
                 ", comes after the run's end (check.frames " + std::to_string(r.check.frames) + ")");
@@ -220,6 +253,11 @@ std::string WriteReplay(const ReplayData& r) {
   j["window"] = {r.width, r.height};
   j["files"] = std::move(files);
   j["events"] = std::move(events);
+  if (!r.focus.empty()) {
+    OrderedJson focus = OrderedJson::array();
+    for (const ReplayFocus& f : r.focus) focus.push_back(OrderedJson{{"frame", f.frame}, {"focused", f.focused}});
+    j["focus"] = std::move(focus);
+  }
   j["check"] = {{"frames", r.check.frames}, {"log", std::move(log)}, {"files", std::move(endFiles)}};
   // One event or digest a line: a replay stays readable and a change to one shows as one line.
   std::string out = "{\n";
@@ -228,7 +266,7 @@ std::string WriteReplay(const ReplayData& r) {
     out += first ? "" : ",\n";
     first = false;
     out += "  " + OrderedJson(key).dump() + ": ";
-    if (key == "events" || key == "check") {
+    if (key == "events" || key == "focus" || key == "check") {
       if (value.is_array()) {
         out += value.empty() ? "[]" : "[\n";
         for (size_t i = 0; i < value.size(); ++i) out += "    " + value[i].dump() + (i + 1 < value.size() ? ",\n" : "\n  ]");

@@ -20,6 +20,14 @@ struct ReplayEvent {
   float x = 0, y = 0;  // window pixels, (0,0) top left
 };
 
+// The window lost (focused false) or gained its focus once `frame` frames had run: the game
+// hears of it before the next frame, as the app's pause and resume.
+struct ReplayFocus {
+  uint64_t frame = 0;
+  bool focused = false;
+  bool operator==(const ReplayFocus&) const = default;
+};
+
 struct ReplayCheck {
   uint64_t frames = 0;                    // the run's last frame
   std::vector<uint64_t> log;              // one digest per log line, in order
@@ -43,6 +51,7 @@ struct ReplayData {
   int width = 540, height = 960;
   std::map<std::string, std::string> files;  // player file name -> text at the start
   std::vector<ReplayEvent> events;
+  std::vector<ReplayFocus> focus;  // written only when there is any: a headless run has none
   ReplayCheck check;
 };
 

@@ -24,6 +24,7 @@
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
 #include "ui/GoalUI.h"
+#include "ui/SharePlay.h"
 #include "ui/LevelMap.h"
 #include "ui/LoadingManager.h"
 
@@ -167,6 +168,14 @@ void GameUIController::OpenPanel(const char* headline, const char* caption) {
       if (GameUIController* c = self.Get()) c->OpenLevelMap();
     });
   }
+  if (UIButton* button = shareButton.Get()) {
+    button->RemoveAllListeners();
+    button->AddListener([] {
+      Audio::Play(Sound::Click);
+      SharePlay::Share();
+    });
+    button->Object().SetActive(false);
+  }
   FillPanelGoals();
 }
 
@@ -259,13 +268,14 @@ void GameUIController::SetActiveGameOverPanel(bool isActive, bool isSucceeded) {
   OpenPanel<&GameUIController::Play>(isSucceeded ? kWonHeadline : kLostHeadline, isSucceeded ? "NEXT" : "RETRY");
   Audio::Play(isSucceeded ? Sound::Win : Sound::Lose);
   gameOverShown_ = true;
+  if (UIButton* button = shareButton.Get()) button->Object().SetActive(isSucceeded && SharePlay::Available());
   GuardButtons();
   ShowResult(isSucceeded);
 }
 
 void GameUIController::GuardButtons() {
   guarded_ = true;
-  for (UIButton* b : {playButton.Get(), mapButton.Get()})
+  for (UIButton* b : {playButton.Get(), mapButton.Get(), shareButton.Get()})
     if (b) b->interactable = false;
   Ref<GameUIController> self = this;
   Scheduler::After(
@@ -274,7 +284,7 @@ void GameUIController::GuardButtons() {
         GameUIController* c = self.Get();
         if (!c) return;
         c->guarded_ = false;
-        for (UIButton* b : {c->playButton.Get(), c->mapButton.Get()})
+        for (UIButton* b : {c->playButton.Get(), c->mapButton.Get(), c->shareButton.Get()})
           if (b) b->interactable = true;
       },
       Clock::Real);

@@ -75,6 +75,7 @@ class GameUIController : public Component {
   // panel at a win, the line under the goals (moves left, or what was missing), the card after
   // the last level.
   Ref<UIButton> mapButton;
+  Ref<UIButton> shareButton;  // after a win, when the app can make a link of the play (SharePlay)
   std::vector<Ref<UIImage>> starImages;  // earned stars, drawn over their empty sockets
   ObjRef starRow;
   Ref<UIText> resultText;

@@ -48,6 +48,7 @@ constexpr Vec2 kPanelSize{470, 500};
 constexpr float kPanelSlotSpacing = 104;
 constexpr Vec2 kButtonSize{250, 100};
 constexpr Vec2 kMapButtonSize{150, 88};
+constexpr Vec2 kShareButtonSize{120, 58};
 constexpr Vec2 kPauseButtonSize{66, 66};
 constexpr Vec2 kBoosterBarSize{380, 76};
 constexpr Vec2 kBoosterButtonSize{170, 60};
@@ -455,6 +456,10 @@ GameUIController& BuildHud() {
 
   hud.mapButton = &AddButton(w, panel, "MapButton", {-140, -172}, kMapButtonSize, "LEVELS", 28, kBlueButton,
                              kPanelOrder + 6);
+  // In the panel's top corner, clear of the stars: shown after a win that can be shared.
+  hud.shareButton = &AddButton(w, panel, "ShareButton", {150, 178}, kShareButtonSize, "SHARE", 24, kBlueButton,
+                               kPanelOrder + 6);
+  hud.shareButton->Object().SetActive(false);
 
   // The top map's padlock goals, a padlock badge first; shown by the start panel.
   const SlotLook padlockLook{48, 24, -30, kSlotInk, {0, 0, 0, 0}, kPanelOrder + 4};

@@ -134,6 +134,17 @@ TEST_F(ReplayRun, APressMovedBy50PixelsIsADifference) {
   ExpectPlayerFolderUntouched();
 }
 
+TEST_F(ReplayRun, ARecordedChangeOfFocusReachesThePlayAsTheWindowsWould) {
+  // The app's resume reports an activation to the social service, into analytics.jsonl: the
+  // recorded run had none, so a replay given one more comes out otherwise there, and only there.
+  const std::string refocused = Changed("loss.json", [](Json& j) {
+    j["focus"] = Json::parse(R"([{"frame":300,"focused":false},{"frame":420,"focused":true}])");
+  });
+  const GameRun run = Replay(refocused);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("the log is as recorded, but the player file analytics.jsonl differs"), std::string::npos) << run.err;
+}
+
 TEST_F(ReplayRun, AChangedCheckNamesTheFirstLogLineThatDiffers) {
   const std::string changed = Changed("loss.json", [](Json& j) { j["check"]["log"][4] = "0000000000000000"; });
   const GameRun run = Replay(changed);

@@ -455,5 +455,25 @@ TEST_F(TimeScaleTest, ScalesTheNumberOfFixedSteps) {
   EXPECT_EQ(FallAfter(0, 30).y, 10.f) << "the scale 0 stops the simulation";
 }
 
+// A replay's focus reaches the components where the window's came when it was recorded: after
+// the frames that had run, before the next frame's updates; and the window's own is not heard.
+struct FocusListener : Component {
+  std::vector<std::pair<uint64_t, bool>> heard;  // frames run, paused
+  void OnAppPause(bool paused) override { heard.emplace_back(Time::frameCount, paused); }
+};
+
+TEST(EngineFocus, AScriptedChangeComesBeforeTheFrameAfterTheOneItCameAt) {
+  Engine::ResetAll();
+  FocusListener& listener = World::Get().Create("listener").Add<FocusListener>();
+  Engine::SetFocusScript({{0, false}, {0, true}, {3, false}, {7, true}});
+  for (int i = 0; i < 6; ++i) Engine::StepFrame();
+  const std::vector<std::pair<uint64_t, bool>> want = {{0, true}, {0, false}, {3, true}};
+  EXPECT_EQ(listener.heard, want) << "a change at frame 7 is not heard before 7 frames ran";
+  for (int i = 0; i < 3; ++i) Engine::StepFrame();
+  EXPECT_EQ(listener.heard.size(), 4u);
+  EXPECT_EQ(listener.heard.back(), std::make_pair(uint64_t{7}, false));
+  Engine::ResetAll();
+}
+
 }  // namespace
 }  // namespace fw

@@ -55,6 +55,15 @@ TEST(ReplayFile, ReadsBackWhatItWrote) {
   EXPECT_EQ(out->check.files, in.check.files);
 }
 
+TEST(ReplayFile, KeepsTheFocusOnlyWhenThereIsAny) {
+  ReplayData in = Sample();
+  EXPECT_EQ(WriteReplay(in).find("focus"), std::string::npos) << "a replay without focus reads as before";
+  in.focus = {{0, false}, {0, true}, {450, false}};
+  const auto out = ParseReplay(WriteReplay(in));
+  ASSERT_TRUE(out) << out.Error();
+  EXPECT_EQ(out->focus, in.focus);
+}
+
 TEST(ReplayFile, KeepsTheExactFloatOfEveryPosition) {
   ReplayData in = Sample();
   in.events = {{1, true, 186.14114379882813f, 0.1f}, {2, false, 1.0f / 3.0f, 959.99994f}};
@@ -114,6 +123,15 @@ TEST(ReplayFile, RefusesEveryDamagedMember) {
       {"log digest short", [](Json& j) { j["check"]["log"][1] = "00"; }, "check.log[1]: not 16 hex digits"},
       {"log a string", [](Json& j) { j["check"]["log"] = "x"; }, "check.log: not an array"},
       {"file digest a number", [](Json& j) { j["check"]["files"]["preferences.json"] = 7; }, "check.files.preferences.json"},
+      {"focus an object", [](Json& j) { j["focus"] = Json::object(); }, "focus: not an array"},
+      {"focus member extra", [](Json& j) { j["focus"] = Json::parse(R"([{"frame":1,"focused":true,"x":0}])"); },
+       "focus[0]: unknown member \"x\""},
+      {"focus frames going back", [](Json& j) { j["focus"] = Json::parse(R"([{"frame":9,"focused":false},{"frame":8,"focused":true}])"); },
+       "focus[1].frame: 8 is before"},
+      {"focus after the end", [](Json& j) { j["focus"] = Json::parse(R"([{"frame":501,"focused":false}])"); },
+       "focus[0].frame: 501 comes after the run's end"},
+      {"focused a number", [](Json& j) { j["focus"] = Json::parse(R"([{"frame":1,"focused":0}])"); },
+       "focus[0].focused: not true or false"},
       {"file digest for no player file", [](Json& j) { j["check"]["files"]["/etc/passwd"] = "0000000000000000"; },
        "not the name of a player file"},
   };

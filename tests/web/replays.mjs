@@ -51,9 +51,17 @@ await runOnPage('replays', webDir, 'fizz-web-replay-', async (page, origin) => {
       }
     }
     if (s.pops === 0) throw new Error('the level ended without a pop');
+    // The page loses and regains focus: the app's resume, reported to the social stand-in, is
+    // kept with the taps, so the desktop's replay reports it too.
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    await new Promise((r) => setTimeout(r, 300));
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    await new Promise((r) => setTimeout(r, 300));
     const saved = await page.evaluate(() => Module.ccall('fizz_save_replay', 'number', [], []));
     if (saved !== 0) throw new Error('the page kept no replay');
-    writeFileSync(file, await page.evaluate(() => FS.readFile('/replays/last.json', { encoding: 'utf8' })));
+    const replay = await page.evaluate(() => FS.readFile('/replays/last.json', { encoding: 'utf8' }));
+    if (!(JSON.parse(replay).focus || []).some((f) => !f.focused)) throw new Error('the replay kept no loss of focus');
+    writeFileSync(file, replay);
     const shown = await page.$eval('#replay-download', (e) => e.style.display !== 'none');
     if (!shown) throw new Error('the page offers no download of the replay it kept');
     return;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A replay made in one build plays exactly in the other: a play by touch in headless chromium
-# replays on the desktop (exit 0), and with one tap moved it differs (exit 1); a play of the
-# desktop's autoplay player replays in headless chromium as recorded, and with a tap moved the
-# page says it differs.
+# (the page losing and regaining focus at its end) replays on the desktop (exit 0), and with one
+# tap moved it differs (exit 1); a play of the desktop's autoplay player replays in headless
+# chromium as recorded, and with a tap moved the page says it differs.
 # Usage: tests/web/replays.sh
 set -e
 cd "$(dirname "$0")/../.."
