@@ -14,6 +14,7 @@
 #include "progress/UserDataController.h"
 #include "platform/Render.h"
 #include "ui/GameUIController.h"
+#include "ui/HudLayout.h"
 #include "ui/LoadingManager.h"
 #include "ui/TipController.h"
 
@@ -45,6 +46,12 @@ nlohmann::json UsableButtons() {
     }
   });
   return out;
+}
+
+// A canvas rectangle in screen pixels, (0,0) top left, as the bubbles and buttons are given.
+nlohmann::json ScreenRect(const CanvasRect& r) {
+  const Vec2 a = Screen::CanvasToScreen({r.left, r.top}), b = Screen::CanvasToScreen({r.right, r.bottom});
+  return {{"left", a.x}, {"top", a.y}, {"right", b.x}, {"bottom", b.y}};
 }
 
 nlohmann::json TipEntry(const Camera* camera) {
@@ -101,6 +108,15 @@ std::string StateReport() {
     s["input"] = gm->inputManager->IsActive();
   }
   if (GameUIController* hud = gm->gameUIController) {
+    // The HUD's layout: beside the board or across its top, the bar's rectangle and the panel's
+    // at its full size, and the unsafe edges it keeps clear of.
+    if (const HudLayout* layout = hud->Object().Get<HudLayout>()) {
+      const Screen::Insets in = Screen::SafeArea();
+      s["layout"] = {{"side", layout->Side()},
+                     {"bar", ScreenRect(layout->BarRect())},
+                     {"panel", ScreenRect(layout->PanelRect())},
+                     {"insets", {{"left", in.left}, {"top", in.top}, {"right", in.right}, {"bottom", in.bottom}}}};
+    }
     SceneObject* panel = hud->gamePanel.Get();
     // Open once its opening tween is done, as a player sees it.
     if (panel && panel->ActiveInHierarchy() && panel->LocalScale().x > 0.99f) {
