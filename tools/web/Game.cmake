@@ -102,6 +102,16 @@ target_link_options(fizzwhirl PRIVATE -Oz -sMALLOC=emmalloc -flto
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
 
+# The optimiser once more over the linked module, until a round takes nothing more off: 10 KB
+# of the gzipped page for some seconds of the link. Binaryen's optimiser comes with emscripten.
+find_program(FIZZ_WASM_OPT wasm-opt REQUIRED)
+function(fizz_shrink_wasm target wasm)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${FIZZ_WASM_OPT} -Oz --converge ${wasm} -o ${wasm}
+    COMMENT "Shrinking ${wasm}" VERBATIM)
+endfunction()
+fizz_shrink_wasm(fizzwhirl ${FIZZ_WEB_OUT}/index.wasm)
+# It runs before the offline files are written, since their version is the hash of the module.
 # Installable and playable offline: the icons, the manifest and the service worker, whose version
 # is the hash of the files just linked.
 add_custom_command(TARGET fizzwhirl POST_BUILD
@@ -128,3 +138,4 @@ target_link_options(fizzwhirl_figures PRIVATE -Oz -sMALLOC=emmalloc -flto
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.replay"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
+fizz_shrink_wasm(fizzwhirl_figures ${CMAKE_SOURCE_DIR}/build/web-figures/figures.wasm)
