@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ContentWatch.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "board/ExplosiveBubble.h"
@@ -96,6 +97,9 @@ std::string StateReport() {
       {"panel", nullptr},
       {"bubbles", nlohmann::json::array()},
       {"groups", nlohmann::json::array()},
+      // A watched run's (--watch) faults of the last edit, shown on the screen, and its reloads.
+      {"contentFaults", ContentWatcher::Faults()},
+      {"reloads", ContentWatcher::Reloads()},
   };
   if (const UserData* record = UserDataController::Current())
     s["record"] = nlohmann::json::parse(UserDataController::ToJson(*record), nullptr, false);

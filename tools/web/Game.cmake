@@ -87,6 +87,8 @@ target_link_libraries(fizzwhirl PRIVATE fizz_app)
 file(WRITE ${CMAKE_BINARY_DIR}/library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]")
 set_target_properties(fizzwhirl PROPERTIES OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${FIZZ_WEB_OUT} LINK_DEPENDS "${FIZZ_WEB_DIR}/shell.html;${FIZZ_WEB_DIR}/pre.js;${FIZZ_WEB_DIR}/phone.js;${FIZZ_FONTS}")
+# The levels' proofs (assets/proofs) are checked on the desktop and are no part of a play: the
+# page leaves them out.
 # The whole module is optimised at the link for size, across files (-flto, -Oz), with the small
 # allocator: 49 KB off the gzipped page, and tools/web/figures.sh shows the frame no slower for it
 # (the files compiled at -O3 keep their speed; docs/web.md has the figures).
@@ -96,10 +98,20 @@ target_link_options(fizzwhirl PRIVATE -Oz -sMALLOC=emmalloc -flto
   -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay,_fizz_safe_area,_fizz_editor_loaded,_fizz_editor_bot_done,_fizz_editor_play_state,_fizz_editor_state -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
   -lidbfs.js "SHELL:--shell-file ${FIZZ_WEB_DIR}/shell.html" "SHELL:--pre-js ${FIZZ_WEB_DIR}/pre.js"
   "SHELL:--pre-js ${FIZZ_WEB_DIR}/phone.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.replay"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
 
+# The optimiser once more over the linked module, until a round takes nothing more off: 10 KB
+# of the gzipped page for some seconds of the link. Binaryen's optimiser comes with emscripten.
+find_program(FIZZ_WASM_OPT wasm-opt REQUIRED)
+function(fizz_shrink_wasm target wasm)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${FIZZ_WASM_OPT} -Oz --converge ${wasm} -o ${wasm}
+    COMMENT "Shrinking ${wasm}" VERBATIM)
+endfunction()
+fizz_shrink_wasm(fizzwhirl ${FIZZ_WEB_OUT}/index.wasm)
+# It runs before the offline files are written, since their version is the hash of the module.
 # Installable and playable offline: the icons, the manifest and the service worker, whose version
 # is the hash of the files just linked.
 add_custom_command(TARGET fizzwhirl POST_BUILD
@@ -123,6 +135,7 @@ set_target_properties(fizzwhirl_figures PROPERTIES OUTPUT_NAME figures SUFFIX ".
 target_link_options(fizzwhirl_figures PRIVATE -Oz -sMALLOC=emmalloc -flto
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.replay"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
+fizz_shrink_wasm(fizzwhirl_figures ${CMAKE_SOURCE_DIR}/build/web-figures/figures.wasm)
