@@ -32,6 +32,8 @@ shot start-800x600 1 6 --window 800x600
 # A level of three maps: the top map's padlock goals under the level's.
 shot start-padlocks 12 6
 shot start-1280x720 1 6 --window 1280x720
+# (landscape.png, a phone on its side, comes from headless chromium: tests/web/phone.sh writes it
+# as build/web-test/phone-landscape.png.)
 shot tall 1 6 --window 1080x2340
 # PLAY pressed and nothing tapped: the guided move of the first tip stays up, and those of the
 # merge on level 2 and the padlock on level 4.

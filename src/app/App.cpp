@@ -11,6 +11,7 @@
 #include "app/GameScene.h"
 #include "app/PlayRun.h"
 #include "app/Preflight.h"
+#include "app/Proofs.h"
 #include "app/Replay.h"
 #include "art/Art.h"
 #include "levels/GameContent.h"
@@ -58,8 +59,27 @@ int RunPlaytest(const Options& options, const Content& content, const std::strin
     return 2;
   }
   return Playtest::Run({options.playtest, options.playtestOut, options.playtestLevels, options.playtestShard,
-                        options.playtestShards, options.playtestMerge, *digest, options.playtestPart},
+                        options.playtestShards, options.playtestMerge, *digest, options.playtestPart,
+                        options.playtestContract},
                        content, contentDir, AssetsDirForEngine());
+}
+
+// --prove-levels and --check-proofs, on content already loaded: the names checked first, as for
+// a playtest, so that a fault of the content is said once rather than by every play.
+int RunProofs(const Options& options, const Content& content, const std::string& contentDir) {
+  RegisterGameArt();
+  RegisterGame(content);
+  if (const Result<void> names = CheckContentNames(content, contentDir); !names) {
+    std::cerr << names.Error() << "\n";
+    return 2;
+  }
+  if (options.checkProofs) return CheckProofs(content, contentDir);
+  auto digest = ContentDigest(contentDir);
+  if (!digest) {
+    std::cerr << "fizzwhirl: --content: " << digest.Error() << "\n";
+    return 2;
+  }
+  return ProveLevels(content, contentDir, *digest);
 }
 
 }  // namespace
@@ -109,7 +129,7 @@ int RunGame(const Options& options) {
     return 2;
   }
   // The player's own folder is no business of a replay: it plays in one of its own.
-  if (!options.replay.empty()) return ReplayPlayback::Run(options, contentDir);
+  if (!options.replay.empty() || !options.proof.empty()) return ReplayPlayback::Run(options, contentDir);
   if (!options.verifyReplays.empty()) return ReplayPlayback::VerifyFolder(options, contentDir);
   Result<void> writable;
   if (const std::optional<int> refused = CheckRunFiles(options, writable)) return *refused;
@@ -125,6 +145,7 @@ int RunGame(const Options& options) {
   content = std::move(loaded.content);
 #ifndef __EMSCRIPTEN__
   if (options.playtest > 0 || !options.playtestMerge.empty()) return RunPlaytest(options, content, contentDir);
+  if (options.proveLevels || options.checkProofs) return RunProofs(options, content, contentDir);
 #endif
   return PlayGame(options, content, contentDir, writable);
 }

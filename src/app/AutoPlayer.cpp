@@ -94,7 +94,7 @@ bool AutoPlayer::TapBestBubble() {
   std::vector<BubbleController::Group> groups;
   std::vector<Bubble*> explosives;
   bc->FindGroups(groups, &explosives);
-  const Vec2 view = camera->Object().Position().xy();
+  const Vec2 view = camera->ViewCentre();
   const float halfH = camera->orthographicSize;
   Bubble* best = nullptr;
   float bestScore = 0;
@@ -163,7 +163,7 @@ bool AutoPlayer::TapAnyBubble() {
   std::vector<BubbleController::Group> groups;
   std::vector<Bubble*> explosives;
   bc->FindGroups(groups, &explosives);
-  const Vec2 view = camera->Object().Position().xy();
+  const Vec2 view = camera->ViewCentre();
   const float halfH = camera->orthographicSize;
   auto visible = [&](Bubble* b) {
     const Vec2 p = b->Object().Position().xy();

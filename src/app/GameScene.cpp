@@ -454,6 +454,9 @@ void SetUpPhysicsLayers() {
 }
 
 void RegisterGame(const Content& content) {
+  // Content loaded again while the game runs: the kept catalogue serves the new looks.
+  if (PoolingManager* kept = LastBuilt().pool.Get())
+    if (GameBubblesManager* catalogue = kept->catalogue.Get()) catalogue->Serve(MakeCatalogue(content));
   World::RegisterTemplate("Bubble", MakeBubble);
   World::RegisterTemplate("ExplosiveBubble", MakeExplosiveBubble);
   World::RegisterTemplate("ChainPiece", MakeChainPiece);

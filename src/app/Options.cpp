@@ -127,6 +127,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       out.headless = true;
       continue;
     }
+    if (name == "--watch") return Refuse("--watch", "the page cannot watch the content folder; the desktop game can (Linux)");
     if (name == "--autoplay-share") {
       out.autoplayShare = true;
       continue;
@@ -239,6 +240,35 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                         ->excludes(replayOpt)
                         ->excludes(playtestOpt)
                         ->excludes(mergeOpt);
+  auto* contractOpt =
+      app.add_flag("--playtest-contract", out.playtestContract,
+                   "with --playtest: the autoplay player alone; fail naming each level outside its difficulty band")
+          ->needs(playtestOpt)
+          ->excludes(shardOpt)
+          ->excludes(mergeOpt);
+  auto* proveOpt = app.add_flag("--prove-levels", out.proveLevels,
+                                "make the missing winning replays (proofs/level-NNN.replay) of the content's levels")
+                       ->excludes(playtestOpt)
+                       ->excludes(mergeOpt)
+                       ->excludes(recordOpt)
+                       ->excludes(replayOpt);
+  auto* checkProofsOpt = app.add_flag("--check-proofs", out.checkProofs,
+               "play every level's winning replay back; exit 1 naming each level without one or whose replay no longer wins")
+      ->excludes(playtestOpt)
+      ->excludes(mergeOpt)
+      ->excludes(recordOpt)
+      ->excludes(replayOpt)
+      ->excludes(proveOpt);
+  // Set by --check-proofs on the games it starts; not for people.
+  auto* proofOpt = app.add_option("--proof", out.proof)->group("");
+  auto* watchOpt = app.add_flag("--watch", out.watch, "reload the content when one of its files is saved, and restart the level (Linux)")
+      ->excludes(playtestOpt)
+      ->excludes(mergeOpt)
+      ->excludes(replayOpt)
+      ->excludes(recordOpt)
+      ->excludes(proveOpt)
+      ->excludes(checkProofsOpt);
+  (void)contractOpt;
   app.add_option("--share-page", out.sharePage, "the page's address a challenge link made in this run opens")
       ->type_name("URL")
       ->capture_default_str();
@@ -259,7 +289,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                         ->excludes(replayOpt)
                         ->excludes(verifyOpt)
                         ->excludes(checkContentOpt)
-                        ->excludes(recordOpt);
+                        ->excludes(recordOpt)
+                        ->excludes(watchOpt);
   app.add_flag("--version", version, "print the version and exit");
   try {
     app.parse(argc, argv);
@@ -285,7 +316,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                                                                 {recordOpt, &out.record},
                                                                 {replayOpt, &out.replay},
                                                                 {checkContentOpt, &out.checkContent},
-                                                                {verifyOpt, &out.verifyReplays}};
+                                                                {verifyOpt, &out.verifyReplays},
+                                                                {proofOpt, &out.proof}};
   for (const auto& [opt, value] : paths)
     if (*opt && value->empty()) return refuse(opt->get_name().c_str(), "expected a path; got an empty one");
   for (const std::string& dir : out.playtestMerge)

@@ -30,6 +30,11 @@ struct Options {
   int playtestShard = 1, playtestShards = 1;  // --playtest-shard K/N
   bool playtestPart = false;                  // --playtest-shard given: write a part, even for 1/1
   std::vector<std::string> playtestMerge;     // the folders of the shards' parts
+  bool playtestContract = false;              // the autoplay player alone, the bands held
+  bool proveLevels = false;                   // make the missing winning replays of the content's levels
+  bool checkProofs = false;                   // play every level's winning replay back, it must still win
+  std::string proof;                          // hidden: play this winning replay back and judge it by its win
+  bool watch = false;                         // reload the content when a file of it changes
   std::string record;               // write a replay of this run there
   std::string replay;               // play this replay back and check it
   std::string checkContent;         // check this content folder as strictly as an author should, then exit

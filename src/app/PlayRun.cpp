@@ -4,10 +4,12 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "app/App.h"
 #include "app/AutoPlayer.h"
+#include "app/ContentWatch.h"
 #include "app/EditorRun.h"
 #include "app/FrameLoop.h"
 #include "app/GameScene.h"
@@ -16,6 +18,7 @@
 #include "app/ShellTrace.h"
 #include "app/WindowMemory.h"
 #include "art/Art.h"
+#include "core/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/Page.h"
 #include "platform/Random.h"
@@ -25,6 +28,7 @@
 #endif
 #include "progress/Settings.h"
 #include "progress/UserDataController.h"
+#include "ui/GameUIController.h"
 
 namespace fw {
 namespace {
@@ -58,6 +62,46 @@ void AddRunHelpers(const Options& options, uint64_t seed) {
   if (!options.playtestSummary.empty()) Playtest::StartRecorder([] { return BuiltScene().game; });
 #endif
 }
+
+#ifndef __EMSCRIPTEN__
+// --watch: the folder loaded again and, when it loads, made the content of the scenes to come,
+// and the level being played started again on it. The contents made are kept for a few reloads:
+// the scene being replaced reads the one before until the curtain has closed over it.
+std::vector<std::string> ReloadContent(const std::string& contentDir, const Content*& live) {
+  static std::vector<std::unique_ptr<Content>> kept;
+  constexpr size_t kKept = 4;
+  GameContentLoad loaded = LoadGameContent(contentDir);
+  if (!loaded.Ok()) return std::move(loaded.errors);
+  for (const std::string& w : loaded.warnings) std::cerr << w << "\n";
+  kept.push_back(std::make_unique<Content>(std::move(loaded.content)));
+  RegisterGame(*kept.back());
+  if (const Result<void> names = CheckContentNames(*kept.back(), contentDir); !names) {
+    RegisterGame(*live);
+    kept.pop_back();
+    std::vector<std::string> faults;
+    std::istringstream lines(names.Error());
+    for (std::string line; std::getline(lines, line);) faults.push_back(line);
+    return faults;
+  }
+  live = kept.back().get();
+  if (kept.size() > kKept) kept.erase(kept.begin());
+  // The player's files are left as they are: the level starts again as a retry does, without
+  // counting a play ended.
+  if (GameManager* game = Scenes::ActiveName() == "Game" ? BuiltScene().game : nullptr)
+    if (game->gameUIController) game->gameUIController->Reload(false);
+  return {};
+}
+
+Result<void> AddContentWatcher(const std::string& contentDir, const Content& content) {
+  static const Content* live = nullptr;
+  live = &content;
+  SceneObject& obj = World::Get().Create("ContentWatcher");
+  ContentWatcher& watcher =
+      obj.Add<ContentWatcher>(contentDir, [contentDir] { return ReloadContent(contentDir, live); });
+  obj.KeepAcrossLoads();
+  return watcher.Open();
+}
+#endif
 
 // What a run leaves once its loop has ended: the screenshot, the play's summary, the --stats
 // line, the settings and the window's size saved, the engine shut and the recording written.
@@ -149,7 +193,17 @@ int PlayGame(const Options& options, Content& content, const std::string& conten
     return 2;
   }
   AddRunHelpers(options, seed);
-  SetUpEditor(options, content, contentDir);
+#ifndef __EMSCRIPTEN__
+  if (options.watch)
+    if (const Result<void> watching = AddContentWatcher(contentDir, content); !watching) {
+      std::cerr << "fizzwhirl: --watch: " << watching.Error() << "\n";
+      Engine::Shutdown();
+      return 2;
+    }
+#endif
+  // The editor plays its draft in place of the run's content, and a watched run replaces that
+  // content on every save: the two would undo each other, so a watched run offers no editor.
+  if (!options.watch) SetUpEditor(options, content, contentDir);
   if (options.editor > 0) {
     if (!OpenEditor(options.editor)) {
       Engine::Shutdown();

@@ -15,6 +15,7 @@
 #include "core/SessionStats.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/OutputFile.h"
 #include "platform/Page.h"
@@ -50,6 +51,11 @@ struct Playback {
   std::string dataDir;
   std::map<std::string, int64_t> growingEnds;  // where the files that grow with play ended at the start
   ReplayData replay;
+  // A level's proof (--proof): judged by whether it wins its level, not by every line and file,
+  // so that it outlives changes of the content and of the game that leave its play a win.
+  bool proof = false;
+  std::string winLine;  // "LevelCompleted : Level : Level<n>", n the level it starts on
+  bool won = false;
   // A challenge link is checked by its claim: it keeps no log or files of its own.
   bool challenge = false;
   ChallengeClaim claim;
@@ -242,10 +248,12 @@ bool ReplayPlayback::TakeStep() {
 int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   Playback& p = P();
   p = {};
-  p.path = options.replay;
+  p.proof = !options.proof.empty();
+  p.path = p.proof ? options.proof : options.replay;
   const std::string& path = p.path;
+  const char* option = p.proof ? "--proof" : "--replay";
   auto fail = [&](const std::string& why) {
-    std::cerr << "fizzwhirl: --replay: " << path << ": " << why << "\n";
+    std::cerr << "fizzwhirl: " << option << ": " << path << ": " << why << "\n";
     Page::ReportReplay(2, path + ": " + why);
     return 2;
   };
@@ -260,7 +268,7 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
       return fail("longer than " + std::to_string(ReplayData::kMaxFileBytes) + " bytes, so not a replay");
     auto read = Files::ReadAll(path);
     if (!read) {
-      std::cerr << "fizzwhirl: --replay: " << read.Error() << "\n";  // it names the file
+      std::cerr << "fizzwhirl: " << option << ": " << read.Error() << "\n";  // it names the file
       Page::ReportReplay(2, read.Error());
       return 2;
     }
@@ -279,11 +287,18 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   }
   const ReplayData& replay = p.replay;
   const std::string refused = p.challenge ? "refused: " : "";
-  if (replay.game != FIZZ_VERSION)
+  if (p.proof) {
+    const auto prefs = replay.files.find("preferences.json");
+    const auto level = prefs == replay.files.end() ? nlohmann::json() : nlohmann::json::parse(prefs->second, nullptr, false);
+    if (!level.is_object() || !level.contains("Level") || !level["Level"].is_number_integer() ||
+        level["Level"].get<int64_t>() < 1)
+      return fail("its preferences.json names no level to start on, so it proves no level");
+    p.winLine = "LevelCompleted : Level : Level" + std::to_string(level["Level"].get<int64_t>());
+  } else if (replay.game != FIZZ_VERSION)
     return fail(refused + "recorded with Fizzwhirl " + replay.game + ", and this is Fizzwhirl " + FIZZ_VERSION);
   auto digest = ContentDigest(contentDir);
   if (!digest) return fail(digest.Error());
-  if (*digest != replay.content)
+  if (!p.proof && *digest != replay.content)
     return fail(refused + "recorded on other content (digest " + replay.content + "; the content folder " + contentDir +
                 " has " + *digest + ")");
 
@@ -321,6 +336,7 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   SessionStats::Get().lastWin = {};
   Log::SetSink([&p](std::string_view line) {
     PrintLine(line);
+    if (p.proof && line == p.winLine) p.won = true;
     const size_t i = p.lines++;
     if (p.challenge) return;
     if (p.firstDifference == SIZE_MAX && (i >= p.expected->size() || (*p.expected)[i] != Fnv1a64(line))) {
@@ -413,12 +429,18 @@ int ReplayPlayback::Verdict() {
   Log::SetSink(nullptr);
   p.active = false;
   const ReplayData& replay = p.replay;
-  const std::string head = (p.challenge ? "challenge: " : "replay: ") + p.path + ": ";
+  const std::string head = std::string(p.proof ? "proof: " : p.challenge ? "challenge: " : "replay: ") + p.path + ": ";
   auto say = [&](int status, const std::string& what) {
     std::cerr << head << what << "\n";
     Page::ReportReplay(status, what);
     return status;
   };
+  if (p.proof) {
+    const std::string level = p.winLine.substr(p.winLine.rfind("Level") + 5);
+    if (p.won) return say(0, "wins level " + level);
+    return say(1, "no longer wins level " + level + " (played " + std::to_string(Time::frameCount) + " of " +
+                      std::to_string(replay.check.frames) + " frames)");
+  }
   if (Time::frameCount < replay.check.frames)
     return say(1, std::string("stopped") + (StopSignals::Requested() ? std::string(" by ") + StopSignals::Name() : "") +
                       " at frame " + std::to_string(Time::frameCount) + " of " + std::to_string(replay.check.frames) +

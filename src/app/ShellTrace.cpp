@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/ContentWatch.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
@@ -94,6 +95,9 @@ std::string StateLine() {
     if (gm->starsEarned > 0) line += " stars=" + std::to_string(gm->starsEarned);
   }
   if (LoadingManager* curtain = BuiltScene().curtain) line += " clouds=" + std::to_string(curtain->CloudsInView());
+  // A watched run (--watch): the reloads that took, and whether an edit's faults are showing.
+  if (ContentWatcher::Reloads() > 0) line += " reloads=" + std::to_string(ContentWatcher::Reloads());
+  if (!ContentWatcher::Faults().empty()) line += " content=faults";
   const TipController* tips = Tips();
   if (tips && tips->ShownTip()) line += " tip=" + tips->ShownTip()->id + (tips->Guiding() ? "" : ",hidden");
   char t[32];

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ContentWatch.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "board/ExplosiveBubble.h"
@@ -14,6 +15,7 @@
 #include "progress/UserDataController.h"
 #include "platform/Render.h"
 #include "ui/GameUIController.h"
+#include "ui/HudLayout.h"
 #include "ui/LoadingManager.h"
 #include "ui/TipController.h"
 
@@ -45,6 +47,12 @@ nlohmann::json UsableButtons() {
     }
   });
   return out;
+}
+
+// A canvas rectangle in screen pixels, (0,0) top left, as the bubbles and buttons are given.
+nlohmann::json ScreenRect(const CanvasRect& r) {
+  const Vec2 a = Screen::CanvasToScreen({r.left, r.top}), b = Screen::CanvasToScreen({r.right, r.bottom});
+  return {{"left", a.x}, {"top", a.y}, {"right", b.x}, {"bottom", b.y}};
 }
 
 nlohmann::json TipEntry(const Camera* camera) {
@@ -89,6 +97,9 @@ std::string StateReport() {
       {"panel", nullptr},
       {"bubbles", nlohmann::json::array()},
       {"groups", nlohmann::json::array()},
+      // A watched run's (--watch) faults of the last edit, shown on the screen, and its reloads.
+      {"contentFaults", ContentWatcher::Faults()},
+      {"reloads", ContentWatcher::Reloads()},
   };
   if (const UserData* record = UserDataController::Current())
     s["record"] = nlohmann::json::parse(UserDataController::ToJson(*record), nullptr, false);
@@ -101,6 +112,15 @@ std::string StateReport() {
     s["input"] = gm->inputManager->IsActive();
   }
   if (GameUIController* hud = gm->gameUIController) {
+    // The HUD's layout: beside the board or across its top, the bar's rectangle and the panel's
+    // at its full size, and the unsafe edges it keeps clear of.
+    if (const HudLayout* layout = hud->Object().Get<HudLayout>()) {
+      const Screen::Insets in = Screen::SafeArea();
+      s["layout"] = {{"side", layout->Side()},
+                     {"bar", ScreenRect(layout->BarRect())},
+                     {"panel", ScreenRect(layout->PanelRect())},
+                     {"insets", {{"left", in.left}, {"top", in.top}, {"right", in.right}, {"bottom", in.bottom}}}};
+    }
     SceneObject* panel = hud->gamePanel.Get();
     // Open once its opening tween is done, as a player sees it.
     if (panel && panel->ActiveInHierarchy() && panel->LocalScale().x > 0.99f) {

@@ -16,6 +16,11 @@ void GameBubblesManager::CreateBubbleDictionary() {
   for (const GameBubble& b : bubbles) bubblesDictionary.emplace(b.type, &b);  // the first of a kind wins
 }
 
+void GameBubblesManager::Serve(std::vector<GameBubble> entries) {
+  bubbles = std::move(entries);
+  CreateBubbleDictionary();
+}
+
 const GameBubble& GameBubblesManager::GetBubble(BubbleType type) const {
   auto it = bubblesDictionary.find(type);
   if (it != bubblesDictionary.end()) return *it->second;

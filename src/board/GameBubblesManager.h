@@ -27,6 +27,9 @@ class GameBubblesManager : public Component {
 
   // The entry for type; the Blue entry when the catalogue has none for it.
   const GameBubble& GetBubble(BubbleType type) const;
+  // The catalogue of the content loaded again (--watch): bubbles take their looks from it as
+  // they come to the board. Nothing keeps an entry past the call that asked for it.
+  void Serve(std::vector<GameBubble> entries);
 
  private:
   void CreateBubbleDictionary();

@@ -1,6 +1,6 @@
 // Reading and checking the authored content: the walk of a content folder, file by file, in the
-// order their checks need (the readers of each kind are MapReader.cpp, LevelReader.cpp and
-// TipReader.cpp). Every fault is reported, not only the first, so a designer can fix a file in
+// order their checks need (the readers of each kind are MapReader.cpp, LevelReader.cpp,
+// TipReader.cpp and DifficultyReader.cpp). Every fault is reported, not only the first, so a designer can fix a file in
 // one go; nothing here may crash on a bad file.
 #include "content/ContentLoader.h"
 
@@ -165,6 +165,11 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
   if (const std::string path = Join(contentDir, "tips.json"); Files::Exists(path)) {
     Checker c(path, errors, &result.warnings);
     if (auto parsed = c.Parse()) ReadTips(c, *parsed, content);
+  }
+  // The bands the playtest holds the levels to: optional, the default curve serves the rest.
+  if (const std::string path = Join(contentDir, "difficulty.json"); Files::Exists(path)) {
+    Checker c(path, errors, &result.warnings);
+    if (auto parsed = c.Parse()) ReadDifficulty(c, *parsed, content);
   }
   return result;
 }

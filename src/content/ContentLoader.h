@@ -1,5 +1,5 @@
 // Reads the authored content once at start-up (levels.json, maps/*.json, bubbles.json and the
-// optional tips.json from a content folder) and checks every rule the game relies on. Each fault becomes one line
+// optional tips.json and difficulty.json from a content folder) and checks every rule the game relies on. Each fault becomes one line
 // "content error: <file>: <where>: <what>", where is a JSON path such as
 // levels[3].levelMaps[0].map; the game's inside then trusts what was loaded. What the game's rules
 // can play though an author would hardly mean it (no move limit, a goal that is never met) is a
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "content/AuthoredLevel.h"
+#include "content/Difficulty.h"
 #include "content/MapTemplate.h"
 #include "content/Tip.h"
 #include "content/Vocabulary.h"
@@ -38,6 +39,7 @@ struct AuthoredContent {
   std::map<std::string, std::shared_ptr<const MapTemplate>> maps;  // by id
   std::vector<BubbleCatalogueEntry> bubbles;                       // in authored order
   std::vector<AuthoredTip> tips;  // tips.json; none when the folder has no such file
+  DifficultyBands difficulty;     // difficulty.json; the default curve alone without one
 };
 
 struct ContentLoadResult {

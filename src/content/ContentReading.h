@@ -217,5 +217,7 @@ std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::str
                                        const std::set<std::string>& mapFiles, std::vector<ColourUse>& uses);
 // tips.json, against the levels already read.
 void ReadTips(Checker& c, const Json& j, AuthoredContent& content);
+// difficulty.json, against the levels already read.
+void ReadDifficulty(Checker& c, const Json& j, AuthoredContent& content);
 
 }  // namespace fw::content_reading

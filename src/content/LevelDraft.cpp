@@ -509,32 +509,28 @@ BotVerdict TallyPlays(const std::vector<BotPlay>& plays) {
   return v;
 }
 
-DifficultyBand DefaultBand(int level) {
-  if (level <= 10) return {0.85, 1.0};
-  if (level <= 20) return {0.60, 1.0};
-  const int p = (level - 1) % 10;
-  if (p <= 1) return {0.60, 1.0};
-  if (p <= 6) return {0.40, 1.0};
-  return {0.25, 0.90};
-}
-
 DifficultyBand BandOf(const std::string& contentDir, int level) {
   const std::string path = DraftPath(contentDir, "difficulty.json");
-  if (!Files::Exists(path)) return DefaultBand(level);
+  if (!Files::Exists(path)) return DifficultyBands::Default(level);
   auto text = Files::ReadAll(path);
-  if (!text) return DefaultBand(level);
+  if (!text) return DifficultyBands::Default(level);
   // The author's check holds this file to its rules; here a fault only means the default.
   Result<Ordered> j = ParseJsonStrict<Ordered>(*text);
-  if (!j || !j->is_object() || !j->contains("bands") || !(*j)["bands"].is_array()) return DefaultBand(level);
+  if (!j || !j->is_object() || !j->contains("bands") || !(*j)["bands"].is_array()) return DifficultyBands::Default(level);
   for (const Ordered& b : (*j)["bands"]) {
     if (!b.is_object() || !b.contains("level") || !b["level"].is_number_integer() || b["level"].get<int64_t>() != level)
       continue;
     if (!b.contains("min") || !b.contains("max") || !b["min"].is_number() || !b["max"].is_number()) break;
     const double lo = b["min"].get<double>(), hi = b["max"].get<double>();
     if (!(lo >= 0 && lo <= hi && hi <= 1)) break;
-    return {lo, hi, true};
+    DifficultyBand band;
+    band.min = lo;
+    band.max = hi;
+    band.stated = true;
+    if (b.contains("why") && b["why"].is_string()) band.why = b["why"].get<std::string>();
+    return band;
   }
-  return DefaultBand(level);
+  return DifficultyBands::Default(level);
 }
 
 }  // namespace fw

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/AuthoredLevel.h"
+#include "content/Difficulty.h"
 #include "platform/Result.h"
 
 namespace fw {
@@ -117,13 +118,8 @@ class LevelEditor {
   std::string refusal_;
 };
 
-// The win-rate band of a level: its own from difficulty.json in the content folder when it
-// states one, or the default curve (easy to level 20, then rising in tens with rests).
-struct DifficultyBand {
-  double min = 0, max = 1;
-  bool own = false;
-};
-DifficultyBand DefaultBand(int level);
+// The win-rate band of a level (content/Difficulty.h): its own from difficulty.json in the
+// content folder when it states one, or the default curve.
 DifficultyBand BandOf(const std::string& contentDir, int level);
 
 // One seeded play of the bot, as the editor's verdict counts it.

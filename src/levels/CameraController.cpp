@@ -15,14 +15,19 @@ Camera* CameraController::FindCamera() const {
 void CameraController::Awake() { SetCameraSize(); }
 
 void CameraController::Update() {
-  if (Screen::Width() != screenWidth_ || Screen::Height() != screenHeight_) SetCameraSize();
+  const Screen::Insets insets = Screen::SafeArea();
+  if (Screen::Width() != screenWidth_ || Screen::Height() != screenHeight_ || insets.left != insets_.left ||
+      insets.right != insets_.right)
+    SetCameraSize();
 }
 
 // A portrait screen taller than 9:16 shows the same width of the world as a 9:16 one and more
-// height; a 9:16 screen or a wider one keeps the size the scene set.
+// height; a 9:16 screen keeps the size the scene set; a landscape one looks at the heap from
+// nearer, the view's middle moved down from the stop (BoardView).
 void CameraController::SetCameraSize() {
   screenWidth_ = Screen::Width();
   screenHeight_ = Screen::Height();
+  insets_ = Screen::SafeArea();
   if (screenWidth_ <= 0 || screenHeight_ <= 0) return;
   screenRatioToDefault =
       (static_cast<float>(screenHeight_) / static_cast<float>(screenWidth_)) / kDefaultScreenRatio;
@@ -33,6 +38,14 @@ void CameraController::SetCameraSize() {
     baseOrthographicSize_ = camera->orthographicSize;
     hasBaseSize_ = true;
   }
+  const BoardView view = BoardView::For(screenWidth_, screenHeight_, insets_, baseOrthographicSize_);
+  view_ = view;
+  if (view.side) {
+    camera->orthographicSize = view.halfHeight;
+    camera->viewOffset = {0, view.lift};
+    return;
+  }
+  camera->viewOffset = {0, 0};
   camera->orthographicSize =
       screenRatioToDefault > 1 ? screenRatioToDefault * baseOrthographicSize_ : baseOrthographicSize_;
 }

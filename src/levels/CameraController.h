@@ -3,7 +3,9 @@
 // own node, which carries the camera; only y ever changes.
 #pragma once
 
+#include "levels/BoardView.h"
 #include "platform/Math.h"
+#include "platform/Render.h"
 #include "platform/Scene.h"
 
 namespace fw {
@@ -36,6 +38,8 @@ class CameraController : public Component {
   void FocusOnNextMap(float duration);
 
   float ScreenRatioToDefault() const { return screenRatioToDefault; }
+  // The view set for the screen of now (the HUD lays itself out beside a side view).
+  const BoardView& View() const { return view_; }
 
  private:
   Camera* FindCamera() const;
@@ -46,6 +50,8 @@ class CameraController : public Component {
   bool hasBaseSize_ = false;
   int screenWidth_ = 0;
   int screenHeight_ = 0;
+  Screen::Insets insets_;
+  BoardView view_;
 };
 
 }  // namespace fw

@@ -14,6 +14,7 @@ Content Content::From(AuthoredContent authored) {
   content.maps = std::move(authored.maps);
   content.bubbles = std::move(authored.bubbles);
   content.tips = std::move(authored.tips);
+  content.difficulty = std::move(authored.difficulty);
   return content;
 }
 

@@ -20,6 +20,7 @@ struct Content {
   std::map<std::string, std::shared_ptr<const MapTemplate>> maps;  // by id
   std::vector<BubbleCatalogueEntry> bubbles;                       // in authored order
   std::vector<AuthoredTip> tips;                                   // the first-play tips
+  DifficultyBands difficulty;                                      // the bands of the playtest
 
   static Content From(AuthoredContent authored);
 };

@@ -316,12 +316,12 @@ void Camera::OnDestroy() {
 }
 
 Vec2 Camera::ScreenToWorld(Vec2 screenPixels) const {
-  return ScreenToWorldFor(Object().Position().xy(), orthographicSize, screenPixels);
+  return ScreenToWorldFor(ViewCentre(), orthographicSize, screenPixels);
 }
 
-Vec2 Camera::WorldToScreen(Vec2 world) const {
-  return WorldToScreenFor(Object().Position().xy(), orthographicSize, world);
-}
+Vec2 Camera::WorldToScreen(Vec2 world) const { return WorldToScreenFor(ViewCentre(), orthographicSize, world); }
+
+Vec2 Camera::ViewCentre() const { return Object().Position().xy() + viewOffset; }
 
 // ---------------------------------------------------------------- Screen
 
@@ -331,6 +331,7 @@ constexpr float kCanvasMinHeight = 720.f;
 struct ScreenState {
   int w = 540, h = 960;
   bool neverSleep = false;
+  Screen::Insets safeArea;
 };
 ScreenState& ScreenRef() {
   static ScreenState s;
@@ -374,6 +375,23 @@ Vec2 Screen::CanvasToScreen(Vec2 canvas) {
 Vec2 Screen::ScreenToCanvas(Vec2 screen) {
   const float k = CanvasScale();
   return {screen.x / k, (static_cast<float>(Height()) - screen.y) / k};
+}
+
+void Screen::SetSafeArea(Insets insets) {
+  auto keep = [](float v, int side) {
+    if (!(v > 0)) return 0.f;  // negative or not a number
+    return std::min(v, static_cast<float>(side) / 3);
+  };
+  ScreenRef().safeArea = {keep(insets.left, ScreenRef().w), keep(insets.top, ScreenRef().h),
+                          keep(insets.right, ScreenRef().w), keep(insets.bottom, ScreenRef().h)};
+}
+
+Screen::Insets Screen::SafeArea() {
+  // Held to the screen of now: a smaller screen after a turn must not keep a larger inset.
+  const ScreenState& s = ScreenRef();
+  auto keep = [](float v, int side) { return std::min(v, static_cast<float>(side) / 3); };
+  return {keep(s.safeArea.left, s.w), keep(s.safeArea.top, s.h), keep(s.safeArea.right, s.w),
+          keep(s.safeArea.bottom, s.h)};
 }
 
 void Screen::SetNeverSleep(bool never) { ScreenRef().neverSleep = never; }

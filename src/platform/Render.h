@@ -170,12 +170,16 @@ class UIButton : public Component {
 class Camera : public Component {
  public:
   float orthographicSize = 8;  // half the visible height in world units
+  // Where the middle of the view sits from the camera's node: a landscape screen looks at the
+  // lower part of the portrait view, while the node keeps moving between the same stops.
+  Vec2 viewOffset{0, 0};
   Color background = Color::Rgb(40, 52, 92);
   static Camera* Main();
   void Awake() override;
   void OnDestroy() override;
   Vec2 ScreenToWorld(Vec2 screenPixels) const;  // screen pixels, (0,0) top left
   Vec2 WorldToScreen(Vec2 world) const;
+  Vec2 ViewCentre() const;  // world point at the middle of the screen
 };
 
 class Screen {
@@ -192,6 +196,14 @@ class Screen {
   static Vec2 ScreenToCanvas(Vec2 screen);
   static void SetNeverSleep(bool never);
   static bool NeverSleep();
+  // The edges a notch, a rounded corner or a system bar may cover, in screen pixels: the page
+  // hands them over, the desktop has none. Kept to what a screen can have: no inset below
+  // zero or over a third of its side.
+  struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+  };
+  static void SetSafeArea(Insets insets);
+  static Insets SafeArea();
 };
 
 // World position of any node: a canvas node is seen through the main camera.

@@ -172,7 +172,7 @@ class SdlRenderer final : public Renderer {
     view_.h = static_cast<float>(Screen::Height());
     const float ortho = cam ? std::max(cam->orthographicSize, 1e-3f) : 8.f;
     view_.ppu = view_.h / (2 * ortho);
-    view_.centre = cam ? cam->Object().Position().xy() : Vec2{0, 0};
+    view_.centre = cam ? cam->ViewCentre() : Vec2{0, 0};
     canvasScale_ = Screen::CanvasScale();
 
     const SDL_Color bg = ToSdl(cam ? cam->background : Color::Rgb(40, 52, 92));

@@ -10,7 +10,7 @@ namespace fw::playtest {
 
 Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, const std::string& assetsDir,
                        const std::string& path) {
-  constexpr float kCanvasWidth = 540, kTop = 64, kRow = 18, kBottom = 56;
+  constexpr float kCanvasWidth = 540, kTop = 64, kRow = 18, kBottom = 70;
   constexpr float kLabelX = 34, kBarX = 44, kBarWidth = 420;
   constexpr int kPixelsPerUnit = 2;
   const float canvasHeight = kTop + kRow * static_cast<float>(rows.size()) + kBottom;
@@ -50,8 +50,10 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
   };
   const Color ink = Color::Rgb(235, 238, 250), faint = Color::Rgb(150, 160, 200);
   text("Win rate and three stars per level", kBarX, 20, 20, TextAlign::Left, ink, true);
-  text(std::to_string(playsPerLevel) + " plays each by the autoplay player, and as many by the careless one", kBarX, 42, 11, TextAlign::Left, faint,
-       false);
+  const bool careless = std::any_of(rows.begin(), rows.end(), [](const LevelRow& r) { return r.carelessPlays > 0; });
+  text(std::to_string(playsPerLevel) + " plays each by the autoplay player" +
+           (careless ? ", and as many by the careless one" : ""),
+       kBarX, 42, 11, TextAlign::Left, faint, false);
   const float chartTop = kTop, chartHeight = kRow * static_cast<float>(rows.size());
   // Levels 15 to 29 come round again past the end, so they carry the game longest.
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -67,12 +69,19 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
     const LevelRow& r = rows[i];
     const float y = chartTop + kRow * static_cast<float>(i);
     const double rate = r.WinRate();
-    const Color bar = r.Failing() ? Color::Rgb(230, 80, 80)
+    const Color bar = r.Failing() || !r.InBand() ? Color::Rgb(230, 80, 80)
                       : rate >= 0.9 ? Color::Rgb(110, 210, 130)
                       : rate >= 0.5 ? Color::Rgb(240, 200, 90)
                                     : Color::Rgb(245, 140, 70);
     text(std::to_string(r.level), kLabelX, y + kRow * 0.5f, 10, TextAlign::Right, r.Failing() ? bar : ink, true);
     box("Track", kBarX, y + 2, kBarWidth, kRow - 4, Color(1, 1, 1, 0.08f), 2);
+    // The band the win rate is held to, as a lighter stretch of the track with its ends marked.
+    const float bandX = kBarX + kBarWidth * static_cast<float>(r.band.min);
+    const float bandWidth = std::max(1.f, kBarWidth * static_cast<float>(r.band.max - r.band.min));
+    box("Band", bandX, y + 1, bandWidth, kRow - 2, Color(0.55f, 0.75f, 1, 0.22f), 2);
+    for (double end : {r.band.min, r.band.max})
+      box("BandEnd", kBarX + kBarWidth * static_cast<float>(end) - 0.75f, y + 1, 1.5f, kRow - 2,
+          Color::Rgb(140, 190, 255), 4);
     const float width = std::max(1.5f, kBarWidth * static_cast<float>(rate));
     box("Bar", kBarX, y + 2, width, 7, bar, 3);
     // Under the win bar: the good player's three-star share, then the careless player's.
@@ -86,6 +95,8 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
   }
   text("shaded: levels 15 to 29, replayed past the last level", kBarX, chartTop + chartHeight + 30, 9,
        TextAlign::Left, faint, false);
+  text("blue stretch: the level's difficulty band; red: never won, a fault, or outside its band", kBarX,
+       chartTop + chartHeight + 58, 9, TextAlign::Left, faint, false);
   text("thin bars: three stars, autoplay player (white) and careless player (pink)", kBarX, chartTop + chartHeight + 44,
        9, TextAlign::Left, faint, false);
   Result<void> shot = Engine::Screenshot(path);

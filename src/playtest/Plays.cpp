@@ -96,7 +96,7 @@ Result<PlaySummary> ReadSummary(const Json& j) {
 }
 
 // Every play of the plan, in the one order all machines agree on: level by level, then play by play.
-std::vector<Play> Plan(const std::vector<int>& levels, int playsPerLevel) {
+std::vector<Play> Plan(const std::vector<int>& levels, int playsPerLevel, bool careless) {
   std::vector<Play> plays;
   for (int l : levels)
     for (int i = 1; i <= playsPerLevel; ++i) {
@@ -104,6 +104,7 @@ std::vector<Play> Plan(const std::vector<int>& levels, int playsPerLevel) {
       p.level = l;
       p.seed = Playtest::SeedOf(l, i);
       plays.push_back(p);
+      if (!careless) continue;
       // The careless player plays the same seeds right after: what a level gives to random taps.
       p.careless = true;
       plays.push_back(std::move(p));

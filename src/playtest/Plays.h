@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/Difficulty.h"
 #include "platform/Result.h"
 #include "playtest/PlayRecorder.h"
 
@@ -44,8 +45,10 @@ struct LevelRow {
   // The good player's three-star wins; the careless player's plays, wins and three-star wins.
   int threeStars = 0, carelessPlays = 0, carelessWins = 0, carelessThreeStars = 0, carelessFaults = 0;
   std::string firstCrash;  // the first play that hung or crashed, and why
+  DifficultyBand band;     // the band its win rate is held to
   bool Failing() const { return wins == 0 || stuck > 0 || hung > 0 || crashed > 0 || carelessFaults > 0; }
   double WinRate() const { return plays ? static_cast<double>(wins) / plays : 0; }
+  bool InBand() const { return band.Holds(WinRate()); }
 };
 
 const char* OutcomeName(Outcome o);
@@ -66,7 +69,8 @@ uint64_t FramesWithin(double seconds);
 Result<PlaySummary> ReadSummary(const Json& j);
 
 // Every play of the plan, in the one order all machines agree on: level by level, then play by play.
-std::vector<Play> Plan(const std::vector<int>& levels, int playsPerLevel);
+// Without `careless`, the autoplay player's plays alone.
+std::vector<Play> Plan(const std::vector<int>& levels, int playsPerLevel, bool careless = true);
 std::vector<LevelRow> Rows(const std::vector<int>& levels, const std::vector<Play>& plays);
 
 // The name of a play's replay in the report's replay folder.

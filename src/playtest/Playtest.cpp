@@ -128,7 +128,7 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
   }
   const fs::path scratch = scratchTemplate;
 
-  std::vector<Play> plays = ShardOf(Plan(levels, request.playsPerLevel), request.shard, request.shards);
+  std::vector<Play> plays = ShardOf(Plan(levels, request.playsPerLevel, !request.contract), request.shard, request.shards);
   for (Play& p : plays)
     p.dir = scratch / (std::to_string(p.level) + "-" + std::to_string(p.seed) + (p.careless ? "-careless" : ""));
   if (const int stopped = RunPlays(plays, exe, absoluteContent, request.contentDigest, scratch)) return stopped;

@@ -25,6 +25,9 @@ struct PlaytestRequest {
   std::vector<std::string> mergeDirs;  // --playtest-merge: the report from the parts there
   std::string contentDigest;           // of the content folder, kept in parts and replays
   bool part = false;                   // --playtest-shard was given: a part even for 1/1
+  // --playtest-contract: the autoplay player alone, and a level whose win rate leaves its
+  // difficulty band fails the playtest.
+  bool contract = false;
 };
 
 class Playtest {

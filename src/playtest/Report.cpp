@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "platform/OutputFile.h"
@@ -42,12 +43,40 @@ std::string AllGoalsText(const LevelData& level) {
   return s;
 }
 
-std::string Report(const std::vector<LevelRow>& rows, const Content& content, int playsPerLevel) {
+// For a level that wins more than its band lets it: the move limit, fewest cuts first, that brings
+// it into the band. A shorter limit takes the same moves in every play, so a win with fewer
+// moves left than the cut becomes a loss and the rest stay as they were: exact, not a guess.
+// None when no cut does.
+std::optional<int> MovesIntoBand(const LevelRow& r, const std::vector<Play>& plays, int moves) {
+  if (r.plays == 0 || r.WinRate() <= r.band.max) return std::nullopt;
+  for (int cut = 1; cut < moves; ++cut) {
+    int wins = 0;
+    for (const Play& p : plays)
+      wins += p.level == r.level && !p.careless && p.outcome == Outcome::Won && p.summary.movesLeft >= cut;
+    if (r.band.Holds(static_cast<double>(wins) / r.plays)) return moves - cut;
+    if (static_cast<double>(wins) / r.plays < r.band.min) break;
+  }
+  return std::nullopt;
+}
+
+// A level the report counts as failing: never won, stuck or crashed, and, where the playtest holds
+// the levels to their bands, outside its band.
+bool Fails(const LevelRow& r, bool contract) { return r.Failing() || (contract && !r.InBand()); }
+
+std::string BandColumn(const LevelRow& r) {
+  const double rate = r.WinRate();
+  const char* where = r.InBand() ? "in" : rate < r.band.min ? "below" : "above";
+  return BandText(r.band) + (r.band.stated ? " (stated)" : "") + ": " + where;
+}
+
+std::string Report(const std::vector<LevelRow>& rows, const Content& content, int playsPerLevel, bool contract) {
   std::ostringstream md;
+  int outOfBand = 0;
+  for (const LevelRow& r : rows) outOfBand += !r.InBand();
   int failing = 0, totalPlays = 0, totalWins = 0, stuck = 0, lostPast10 = 0, past10 = 0;
   double minEarly = 1;
   for (const LevelRow& r : rows) {
-    failing += r.Failing();
+    failing += Fails(r, contract);
     totalPlays += r.plays;
     totalWins += r.wins;
     stuck += r.stuck + r.hung;
@@ -64,15 +93,19 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
      << Playtest::kSeedsPerLevel << " × L + i"
      << (playsPerLevel > static_cast<int>(Playtest::kSeedsPerLevel) ? ", past the thousandth 2^32 × L + i" : "")
      << "), so the report is the same every time for the same content. "
-     << "The careless player (the autoplay player tapping any legal group or explosive bubble at random, "
-        "from the same seed) plays each seed too; its plays are counted apart, in the careless columns. "
+     << (contract ? "Only the autoplay player plays, and a level whose win rate leaves its band fails. "
+                  : "The careless player (the autoplay player tapping any legal group or explosive bubble at random, "
+                    "from the same seed) plays each seed too; its plays are counted apart, in the careless columns. ")
      << "A play still going after " << Fixed(Playtest::kGameSecondsLimit, 0)
-     << " s of game time is a stuck board. Made with `fizzwhirl --playtest " << playsPerLevel << "`.\n\n"
+     << " s of game time is a stuck board. Made with `fizzwhirl --playtest " << playsPerLevel
+     << (contract ? " --playtest-contract" : "") << "`.\n\n"
      << "![Win rate and three stars per level](playtest.png)\n\n"
      << "- plays by the autoplay player: " << totalPlays << ", won: " << totalWins << " (" << Percent(totalPlays ? 1.0 * totalWins / totalPlays : 0)
      << ")\n"
-     << "- levels never won, stuck or crashed: " << failing << "\n"
-     << "- stuck boards: " << stuck << "\n";
+     << (contract ? "- levels never won, stuck, crashed or outside their band: " : "- levels never won, stuck or crashed: ")
+     << failing << "\n"
+     << "- stuck boards: " << stuck << "\n"
+     << "- levels outside their difficulty band: " << outOfBand << " of " << rows.size() << "\n";
   if (!rows.empty() && rows.front().level <= 5) md << "- lowest win rate of levels 1 to 5: " << Percent(minEarly) << "\n";
   if (past10) md << "- levels past 10 lost in some plays: " << lostPast10 << " of " << past10 << "\n";
   // Three stars should take care: the careless player (a random legal tap) rarely earns them.
@@ -99,14 +132,16 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
         "every goal (level and padlocks) met, over the plays that were lost; game seconds, the mean "
         "length of a play; reshuffles, the boards without a move that the game reshuffled (counted, "
         "not faults). Three stars are the good player's three-star wins; the careless player (a random legal tap, "
-        "on the same seeds) has its wins and its three-star wins.\n\n"
+        "on the same seeds) has its wins and its three-star wins. The band is the win rate the level is held to "
+        "(docs/content.md): the default curve's, or one stated in difficulty.json.\n\n"
      << "| Level | Maps, top first | Goals | Moves | Wins | Moves left | Goal progress | Game s | Stuck | Reshuffles | "
-        "Three stars | Careless wins | Careless three stars | Faults |\n"
-     << "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
+        "Three stars | Careless wins | Careless three stars | Band | Faults |\n"
+     << "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n";
   for (const LevelRow& r : rows) {
     const LevelData* level = content.levelDatabase.GetLevel(r.level);
     std::string status;
     if (r.wins == 0) status = "never won";
+    if (contract && !r.InBand()) status += (status.empty() ? "" : ", ") + std::string("outside its band");
     auto add = [&](int n, const char* what) {
       if (n) status += (status.empty() ? "" : ", ") + std::to_string(n) + " " + what;
     };
@@ -121,23 +156,23 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
        << (r.losses ? Percent(r.progressOnLosses / r.losses) : "–") << " | "
        << Fixed(r.plays ? r.seconds / r.plays : 0) << " | " << (r.stuck + r.hung) << " | " << r.reshuffles << " | "
        << r.threeStars << "/" << r.plays << " | " << r.carelessWins << "/" << r.carelessPlays << " | "
-       << r.carelessThreeStars << "/" << r.carelessPlays << " | " << status << " |\n";
+       << r.carelessThreeStars << "/" << r.carelessPlays << " | " << BandColumn(r) << " | " << status << " |\n";
   }
   return md.str();
 }
 
 // The plays whose replays the report keeps: every play of a failing level that was not won.
-bool Kept(const Play& p, const std::vector<LevelRow>& rows) {
+bool Kept(const Play& p, const std::vector<LevelRow>& rows, bool contract) {
   if (p.outcome == Outcome::Won) return false;
   for (const LevelRow& r : rows)
-    if (r.level == p.level) return r.Failing();
+    if (r.level == p.level) return Fails(r, contract);
   return false;
 }
 
-std::string ReplaysSection(const std::vector<Play>& plays, const std::vector<LevelRow>& rows) {
+std::string ReplaysSection(const std::vector<Play>& plays, const std::vector<LevelRow>& rows, bool contract) {
   std::string md;
   for (const Play& p : plays) {
-    if (!Kept(p, rows)) continue;
+    if (!Kept(p, rows, contract)) continue;
     md += "- level " + std::to_string(p.level) + ", seed " + std::to_string(p.seed) + (p.careless ? " (careless)" : "") +
           ", " + OutcomeName(p.outcome) +
           ": " + (p.replay ? "[replay](" + std::string(kReplayFolder) + "/" + ReplayName(p) + ")" : "no replay (the play left none)") +
@@ -178,13 +213,15 @@ Result<void> WriteReplays(const fs::path& out, const std::map<std::string, std::
 
 int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels, const std::vector<Play>& plays,
                 const std::map<std::string, std::string>& replays, const Content& content, const std::string& assetsDir) {
-  const std::vector<LevelRow> rows = Rows(levels, plays);
+  std::vector<LevelRow> rows = Rows(levels, plays);
+  for (LevelRow& r : rows) r.band = content.difficulty.Of(r.level);
+  const bool contract = request.contract;
   const fs::path out = request.outDir;
   std::map<std::string, std::string> kept;
   for (const Play& p : plays)
-    if (p.replay && Kept(p, rows))
+    if (p.replay && Kept(p, rows, contract))
       if (auto it = replays.find(ReplayName(p)); it != replays.end()) kept.insert(*it);
-  const std::string md = Report(rows, content, request.playsPerLevel) + ReplaysSection(plays, rows);
+  const std::string md = Report(rows, content, request.playsPerLevel, contract) + ReplaysSection(plays, rows, contract);
   int status = 0;
   const std::string reportPath = (out / "playtest.md").string();
   const Result<void> report = WriteOutputFile(reportPath, [&](std::FILE* f) -> Result<void> {
@@ -207,9 +244,20 @@ int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels, 
   int failing = 0, wins = 0;
   for (const Play& p : plays) wins += p.outcome == Outcome::Won;
   for (const LevelRow& r : rows) {
-    if (!r.Failing()) continue;
+    if (!Fails(r, contract)) continue;
     ++failing;
     std::cerr << "playtest: level " << r.level << ": " << r.wins << " of " << r.plays << " won";
+    if (contract && !r.InBand()) {
+      std::cerr << " (" << Percent(r.WinRate()) << "), " << (r.WinRate() < r.band.min ? "below" : "above")
+                << " its band " << BandText(r.band) << (r.band.stated ? " (stated in difficulty.json)" : "");
+      const LevelData* level = content.levelDatabase.GetLevel(r.level);
+      if (const std::optional<int> moves = level ? MovesIntoBand(r, plays, level->moves) : std::nullopt)
+        std::cerr << "; a move limit of " << *moves << " instead of " << level->moves << " brings it in";
+      else if (r.WinRate() > r.band.max)
+        std::cerr << "; no shorter move limit brings it in";
+      else
+        std::cerr << "; more moves may bring it in (play it again to see)";
+    }
     if (r.stuck + r.hung) std::cerr << ", " << (r.stuck + r.hung) << " stuck";
     if (r.crashed) std::cerr << ", " << r.crashed << " crashed";
     if (!r.firstCrash.empty()) std::cerr << " (" << r.firstCrash << ")";

@@ -323,9 +323,16 @@ std::string DigestHex(uint64_t digest) {
 Result<std::string> ContentDigest(const std::string& dir) {
   std::error_code ec;
   std::vector<std::string> names;
-  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    // The levels' proofs are replays of this content, not what a play reads: a proof added
+    // must not turn every replay recorded before it into one of other content.
+    if (it.depth() == 0 && it->path().filename() == "proofs" && it->is_directory(ec)) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (it->is_regular_file(ec) && it->path().extension() != ".md")
       names.push_back(fs::relative(it->path(), dir, ec).generic_string());
+  }
   if (ec) return Fail(dir + ": " + ec.message());
   std::sort(names.begin(), names.end());
   uint64_t hash = Fnv1a64("");

@@ -71,7 +71,7 @@ uint64_t Fnv1a64(std::string_view data, uint64_t hash = 0xcbf29ce484222325ull);
 std::string DigestHex(uint64_t digest);  // 16 lowercase hex digits
 
 // Every regular file under the folder, in sorted order of relative name, name and bytes; notes
-// for people (*.md) are left out, so editing one keeps the replays made on the folder.
+// for people (*.md) and the levels' proofs (proofs/) are left out, so editing one keeps the replays made on the folder.
 Result<std::string> ContentDigest(const std::string& dir);
 
 // Which files of a data directory are the player's: the JSON files at its top level, without

@@ -12,6 +12,7 @@
 #include "progress/LevelChoice.h"
 #include "ui/BoosterBar.h"
 #include "ui/GoalUI.h"
+#include "ui/HudLayout.h"
 #include "ui/LevelEditorScreen.h"
 #include "ui/LevelMap.h"
 #include "ui/PauseController.h"
@@ -65,33 +66,6 @@ constexpr float kPadlockRowY = -50;
 constexpr float kPadlockSlotSpacing = 78;
 constexpr float kPadlockBadge = 40;
 constexpr int kPadlockGoalSlots = 3;  // the most chains a map holds
-
-// Keeps the shown goal slots of a row centred: a level with one goal shows it in the middle.
-class SlotRow : public Component {
- public:
-  explicit SlotRow(float spacing) : spacing_(spacing) {}
-  // Counted first, laid out only when the count changed: this runs every frame, so it keeps
-  // no list of its own.
-  void Update() override {
-    size_t shown = 0;
-    for (SceneObject* child : Object().Children())
-      if (child->ActiveSelf()) ++shown;
-    if (shown == laidOut_) return;
-    laidOut_ = shown;
-    const float middle = (static_cast<float>(shown) - 1) * 0.5f;
-    size_t i = 0;
-    for (SceneObject* child : Object().Children()) {
-      if (!child->ActiveSelf()) continue;
-      Vec3 p = child->LocalPosition();
-      p.x = (static_cast<float>(i++) - middle) * spacing_;
-      child->SetLocalPosition(p);
-    }
-  }
-
- private:
-  float spacing_;
-  size_t laidOut_ = 0;
-};
 
 // Keeps an image (and the button beside it) over the whole canvas as the window is resized or
 // the phone turned: a dimmer or a blocker laid out once would leave the sides uncovered.
@@ -295,7 +269,7 @@ LevelMapController& BuildLevelMap(World& w, SceneObject& canvas) {
 }
 
 // The boosters' bar, hanging from the bottom edge under the board; hidden until one is held.
-void BuildBoosterBar(World& w, SceneObject& canvas) {
+void BuildBoosterBar(World& w, SceneObject& canvas, HudLayout& layout) {
   BoosterBar& boosters = canvas.Add<BoosterBar>();
   SceneObject& bar = w.Create("BoosterBar", &canvas);
   bar.anchor = {0.5f, 0.0f};
@@ -308,10 +282,12 @@ void BuildBoosterBar(World& w, SceneObject& canvas) {
                                  BoosterBar::Caption(b, 0), 24, b == Booster::Blast ? "button_red" : kBlueButton,
                                  kBarOrder + 2, &text);
     boosters.slots.push_back({b, &button, text});
+    layout.boosterButtons.push_back(button.Object().Handle());
     x += kBoosterButtonSize.x + 20;
   }
   bar.SetActive(false);
   boosters.bar = bar.Handle();
+  layout.boosterBar = bar.Handle();
 }
 
 // The card after the last level: the first tap anywhere takes it away.
@@ -388,9 +364,9 @@ GameUIController& BuildHud() {
   if (bar.Get<UIImage>()->sprite < 0) bar.Get<UIImage>()->color = kBarColor;
   hud.upperBar = bar.Handle();
 
-  AddText(w, bar, "LevelCaption", {-kSideBlockX, 30}, "LEVEL", 18, kCaption, kBarOrder + 2);
+  UIText& levelCaption = AddText(w, bar, "LevelCaption", {-kSideBlockX, 30}, "LEVEL", 18, kCaption, kBarOrder + 2);
   hud.levelText = &AddText(w, bar, "LevelText", {-kSideBlockX, -12}, "1", 44, kHudNumber, kBarOrder + 2, kTextShadow);
-  AddText(w, bar, "MovesCaption", {kSideBlockX, 30}, "MOVES", 18, kCaption, kBarOrder + 2);
+  UIText& movesCaption = AddText(w, bar, "MovesCaption", {kSideBlockX, 30}, "MOVES", 18, kCaption, kBarOrder + 2);
   hud.moveText = &AddText(w, bar, "MoveText", {kSideBlockX, -12}, "0", 44, kHudNumber, kBarOrder + 2, kTextShadow);
 
   const SlotLook hudLook{50, 26, -34, kHudNumber, kTextShadow, kBarOrder + 4};
@@ -484,8 +460,18 @@ GameUIController& BuildHud() {
   hud.playButton = &play;
   hud.playButtonText = &AddText(w, button, "PlayButtonText", {0, 2}, "PLAY", 42, kButtonInk, kPanelOrder + 8, kButtonShadow);
 
-  BuildBoosterBar(w, canvas);
+  HudLayout& layout = canvas.Add<HudLayout>();
+  layout.bar = bar.Handle();
+  layout.levelCaption = levelCaption.Object().Handle();
+  layout.levelText = hud.levelText.Get()->Object().Handle();
+  layout.movesCaption = movesCaption.Object().Handle();
+  layout.moveText = hud.moveText.Get()->Object().Handle();
+  layout.goalRow = hudRow.Handle();
+  layout.goalSpacing = kHudSlotSpacing;
+  layout.gamePanel = panel.Handle();
+  BuildBoosterBar(w, canvas, layout);
   hud.pauseController = &BuildPause(w, canvas, bar);
+  layout.pauseButton = hud.pauseController->pauseButton;
   hud.levelMap = &BuildLevelMap(w, canvas);
   BuildAllLevelsCard(w, canvas, hud);
 

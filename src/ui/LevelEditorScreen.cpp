@@ -205,7 +205,7 @@ std::string LevelEditorScreen::BandLine(const BotVerdict& v, const DifficultyBan
   const double rate = v.WinRate();
   const std::string range = "[" + EdShare(band.min) + ", " + EdShare(band.max) + "]";
   const char* where = rate < band.min ? "TOO HARD for its band " : rate > band.max ? "TOO EASY for its band " : "IN ITS BAND ";
-  return std::string(where) + range + (band.own ? " (its own)" : "") + " over " + std::to_string(v.plays) + " plays";
+  return std::string(where) + range + (band.stated ? " (its own)" : "") + " over " + std::to_string(v.plays) + " plays";
 }
 
 void LevelEditorScreen::Edit(const std::function<bool(LevelEditor&)>& edit) {
@@ -498,7 +498,7 @@ void LevelEditorScreen::Build() {
     const DifficultyBand band = BandOf(e.ContentDir(), d.level);
     EdText(actions, "Band", {0, -10},
            "THE BOT'S WIN RATE BELONGS IN [" + EdShare(band.min) + ", " + EdShare(band.max) + "]" +
-               (band.own ? " (the level's own)" : ""),
+               (band.stated ? " (the level's own)" : ""),
            16, kEdCaption);
   }
   const std::vector<std::string> said = EdWrap(status_, 15, kEdIssueWidth, 2);

@@ -129,7 +129,8 @@ void LevelMapController::Build(int levels, int frontier) {
       Text(w, stone, "Number", {0, -kStoneSize * 0.62f}, std::to_string(level), 24, kLockedInk, kStoneOrder + 2);
       continue;
     }
-    Text(w, stone, "Number", {0, 2}, std::to_string(level), 40, kInk, kStoneOrder + 2);
+    // Three digits at the size of two would reach over the stone's rim.
+    Text(w, stone, "Number", {0, 2}, std::to_string(level), level >= 100 ? 32 : 40, kInk, kStoneOrder + 2);
     if (state != LevelState::Completed) continue;
     const int stars = StarsStore::Get(level);
     for (int s = 0; s < StarsStore::kMaxStars; ++s) {
@@ -173,8 +174,16 @@ std::string LevelMapController::BoosterLine() {
 std::string LevelMapController::BoosterNote(const std::vector<Booster>& earnedNow) {
   std::string note;
   if (!earnedNow.empty()) {
+    // Counted by kind: a record whose boosters were lost pays many milestones at once, and a
+    // list of each would run off the footer.
     note = "New: ";
-    for (size_t i = 0; i < earnedNow.size(); ++i) note += std::string(i ? ", " : "") + BoosterCaption(earnedNow[i]);
+    bool first = true;
+    for (Booster b : kBoosters) {
+      const auto n = std::count(earnedNow.begin(), earnedNow.end(), b);
+      if (n == 0) continue;
+      note += std::string(first ? "" : ", ") + (n > 1 ? std::to_string(n) + " " : "") + BoosterCaption(b);
+      first = false;
+    }
     note += "! ";
   }
   return note + "Next at " + std::to_string(BoosterStore::NextMilestoneStars()) + " stars";

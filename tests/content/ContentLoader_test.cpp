@@ -51,6 +51,7 @@ struct Fixture {
   std::map<std::string, Json> maps;
   Json bubbles;
   std::optional<Json> tips;  // tips.json is written only when set
+  std::optional<Json> difficulty;  // difficulty.json, likewise
   // The folders Write made, removed with the last copy of the fixture.
   mutable std::vector<std::shared_ptr<TempDir>> written;
 
@@ -103,6 +104,7 @@ struct Fixture {
     std::ofstream(dir + "/bubbles.json") << bubbles.dump(2);
     for (const auto& [id, m] : maps) std::ofstream(dir + "/maps/" + id + ".json") << m.dump(2);
     if (tips) std::ofstream(dir + "/tips.json") << tips->dump(2);
+    if (difficulty) std::ofstream(dir + "/difficulty.json") << difficulty->dump(2);
     return dir;
   }
 };
@@ -663,6 +665,104 @@ TEST(ContentTips, TextTheFontCannotDrawIsWarnedNamingTheCharacters) {
   ASSERT_EQ(r.warnings.size(), 1u) << Dump(r.warnings);
   EXPECT_EQ(r.warnings[0], "content warning: " + dir + "/tips.json: tips[1].text: holds 2 characters the game's "
                            "font cannot draw (U+4E2D, U+3042); they would show as boxes");
+}
+
+// The curve every level without a band of its own is held to: easy to level 20, then in tens a
+// rest of two levels, five rising and a peak of three.
+TEST(ContentDifficulty, TheDefaultCurveRisesInTensWithARestAfterEachPeak) {
+  struct Case {
+    int level;
+    double min, max;
+  };
+  const Case cases[] = {{1, 0.85, 1},  {10, 0.85, 1}, {11, 0.6, 1},  {20, 0.6, 1},   {21, 0.6, 1},
+                        {22, 0.6, 1},  {23, 0.4, 1},  {27, 0.4, 1},  {28, 0.25, 0.9}, {30, 0.25, 0.9},
+                        {31, 0.6, 1},  {45, 0.4, 1},  {99, 0.25, 0.9}, {101, 0.6, 1}};
+  for (const Case& c : cases) {
+    const DifficultyBand band = DifficultyBands::Default(c.level);
+    EXPECT_DOUBLE_EQ(band.min, c.min) << "level " << c.level;
+    EXPECT_DOUBLE_EQ(band.max, c.max) << "level " << c.level;
+    EXPECT_FALSE(band.stated);
+  }
+}
+
+// A win rate is wins over plays: one on a band's end is inside, also where the end was read as a
+// float from the file.
+TEST(ContentDifficulty, ABandHoldsItsEnds) {
+  DifficultyBand band;
+  band.min = 0.85f;
+  band.max = 0.9f;
+  EXPECT_TRUE(band.Holds(17.0 / 20));
+  EXPECT_TRUE(band.Holds(18.0 / 20));
+  EXPECT_FALSE(band.Holds(16.0 / 20));
+  EXPECT_FALSE(band.Holds(19.0 / 20));
+  EXPECT_EQ(BandText(DifficultyBands::Default(28)), "25–90 %");
+}
+
+TEST(ContentDifficulty, AStatedBandServesItsLevelAndTheCurveTheRest) {
+  Fixture plain = Fixture::Good();
+  const ContentLoadResult none = ContentLoader::Load(plain.Write());
+  ASSERT_TRUE(none.Ok()) << Dump(none.errors);
+  EXPECT_TRUE(none.content.difficulty.stated.empty());
+
+  Fixture f = Fixture::Good();
+  f.difficulty = Json{{"bands", {{{"level", 5}, {"min", 0.5}, {"max", 1}, {"why", "a rest"}}}}};
+  const ContentLoadResult r = ContentLoader::Load(f.Write());
+  ASSERT_TRUE(r.Ok()) << Dump(r.errors);
+  EXPECT_TRUE(r.warnings.empty()) << Dump(r.warnings);
+  const DifficultyBand five = r.content.difficulty.Of(5);
+  EXPECT_TRUE(five.stated);
+  EXPECT_DOUBLE_EQ(five.min, 0.5);
+  EXPECT_EQ(five.why, "a rest");
+  EXPECT_FALSE(r.content.difficulty.Of(6).stated);
+  EXPECT_DOUBLE_EQ(r.content.difficulty.Of(6).min, 0.85);
+}
+
+TEST(ContentDifficulty, EachBadBandGivesOneErrorNamingFileAndPlace) {
+  auto band = [](Fixture& f) -> Json& { return (*f.difficulty)["bands"][0]; };
+  const std::vector<Broken> cases = {
+      {"not an object", [](Fixture& f) { f.difficulty = Json::array(); }, "difficulty.json", "(root)",
+       "must be an object"},
+      {"no list", [](Fixture& f) { f.difficulty = Json::object(); }, "difficulty.json", "bands", "missing"},
+      {"unknown member", [band](Fixture& f) { band(f)["maximum"] = 1; }, "difficulty.json", "bands[0].maximum",
+       "unknown member"},
+      {"no level", [band](Fixture& f) { band(f).erase("level"); }, "difficulty.json", "bands[0].level", "missing"},
+      {"level zero", [band](Fixture& f) { band(f)["level"] = 0; }, "difficulty.json", "bands[0].level",
+       "whole number"},
+      {"level twice", [](Fixture& f) { (*f.difficulty)["bands"][1]["level"] = 3; }, "difficulty.json",
+       "bands[1].level", "level 3 has a band already, bands[0]"},
+      {"min above max", [band](Fixture& f) { band(f)["min"] = 0.95; }, "difficulty.json", "bands[0].min",
+       "above max 0.9"},
+      {"max past one", [band](Fixture& f) { band(f)["max"] = 1.5; }, "difficulty.json", "bands[0].max",
+       "a number from 0 to 1"},
+      {"no reason", [band](Fixture& f) { band(f).erase("why"); }, "difficulty.json", "bands[0].why", "missing"},
+      {"empty reason", [band](Fixture& f) { band(f)["why"] = ""; }, "difficulty.json", "bands[0].why", "non-empty"},
+      {"not JSON", nullptr, "difficulty.json", "line 1, column 12", "not valid JSON", "{\"bands\": [}"},
+  };
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f = Fixture::Good();
+    f.difficulty = Json{{"bands",
+                         {{{"level", 3}, {"min", 0.5}, {"max", 0.9}, {"why", "a peak"}},
+                          {{"level", 4}, {"min", 0.2}, {"max", 0.8}, {"why", "a peak"}}}}};
+    if (c.breakIt) c.breakIt(f);
+    const std::string dir = f.Write();
+    if (!c.breakIt) std::ofstream(dir + "/" + c.file, std::ios::binary) << c.rawText;
+    const ContentLoadResult r = ContentLoader::Load(dir);
+    ASSERT_EQ(r.errors.size(), 1u) << Dump(r.errors);
+    const std::string prefix = "content error: " + dir + "/" + c.file + ": " + c.where + ": ";
+    EXPECT_EQ(r.errors[0].rfind(prefix, 0), 0u) << r.errors[0] << "\nexpected to start with\n" << prefix;
+    EXPECT_NE(r.errors[0].find(c.what), std::string::npos) << r.errors[0];
+  }
+  // A band for a number no level carries holds nothing: played all the same, refused by the check.
+  Fixture f = Fixture::Good();
+  f.difficulty = Json{{"bands", {{{"level", 40}, {"min", 0.5}, {"max", 1}, {"why", "later"}}}}};
+  const std::string dir = f.Write();
+  const ContentLoadResult r = ContentLoader::Load(dir);
+  EXPECT_TRUE(r.Ok()) << Dump(r.errors);
+  ASSERT_EQ(r.warnings.size(), 1u) << Dump(r.warnings);
+  EXPECT_EQ(r.warnings[0], "content warning: " + dir +
+                               "/difficulty.json: bands[0].level: no level carries the number 40, so the band holds "
+                               "nothing");
 }
 
 }  // namespace

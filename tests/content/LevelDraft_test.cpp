@@ -287,17 +287,17 @@ TEST(LevelDraft, BandsFollowTheCurveUnlessTheLevelStatesItsOwn) {
                                          {22, 0.6, 1}, {23, 0.4, 1}, {27, 0.4, 1}, {28, 0.25, 0.9}, {30, 0.25, 0.9},
                                          {31, 0.6, 1}, {99, 0.25, 0.9}}) {
     SCOPED_TRACE(c.level);
-    const DifficultyBand b = DefaultBand(c.level);
+    const DifficultyBand b = DifficultyBands::Default(c.level);
     EXPECT_DOUBLE_EQ(b.min, c.min);
     EXPECT_DOUBLE_EQ(b.max, c.max);
   }
   TempDir dir;
   std::ofstream(dir / "difficulty.json") << R"({"bands": [{"level": 31, "min": 0.5, "max": 0.8, "why": "a wall"}]})";
   const DifficultyBand own = BandOf(dir.Path(), 31);
-  EXPECT_TRUE(own.own);
+  EXPECT_TRUE(own.stated);
   EXPECT_DOUBLE_EQ(own.min, 0.5);
   EXPECT_DOUBLE_EQ(own.max, 0.8);
-  EXPECT_FALSE(BandOf(dir.Path(), 32).own);
+  EXPECT_FALSE(BandOf(dir.Path(), 32).stated);
 }
 
 TEST(LevelDraft, TheBotsVerdictCountsTheBestPlaysAndTheAttempts) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/GameScene.h"
 #include "board/Bubble.h"
@@ -22,6 +23,7 @@
 #include "platform/TextMetrics.h"
 #include "platform/Time.h"
 #include "pool/PoolingManager.h"
+#include "progress/BoosterStore.h"
 #include "progress/LevelChoice.h"
 #include "progress/StarsStore.h"
 #include "progress/UserDataController.h"
@@ -410,6 +412,30 @@ TEST_F(ShellTest, TheMapScrollsByWheelAndDragAndADragPicksNothing) {
   EXPECT_NE(map.Scroll(), before);
   EXPECT_FALSE(LevelChoice::Chosen());
   EXPECT_TRUE(map.IsOpen());
+}
+
+// A record whose boosters were lost earns every milestone again at once: a hundred levels of
+// three stars each pay fifty, and the note counts them by kind inside the footer.
+TEST_F(ShellTest, TheMapsBoosterNoteCountsNewBoostersByKindAndFitsTheFooter) {
+  StartGame();
+  using B = std::vector<Booster>;
+  const struct {
+    B earned;
+    std::string note;
+  } cases[] = {
+      {{}, "Next at 6 stars"},
+      {{Booster::Blast}, "New: BLAST! Next at 6 stars"},
+      {{Booster::Blast, Booster::Shuffle, Booster::Blast}, "New: 2 BLAST, SHUFFLE! Next at 6 stars"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LevelMapController::BoosterNote(c.earned), c.note);
+  const B all = BoosterStore::EarnForStars(300);
+  ASSERT_EQ(all.size(), 50u);
+  const std::string note = LevelMapController::BoosterNote(all);
+  EXPECT_EQ(note, "New: 25 BLAST, 25 SHUFFLE! Next at 306 stars");
+  const UIText& shown = *Map().boosterNote.Get();
+  const std::optional<float> width = TextMetrics::LineWidth(note, shown.fontSize, shown.bold);
+  ASSERT_TRUE(width) << "no font to measure with";
+  EXPECT_LE(*width, 480.f) << "the footer is 500 wide";
 }
 
 TEST_F(ShellTest, PastTheLastLevelACardShowsOnceAndTheFirstTapTakesItAway) {

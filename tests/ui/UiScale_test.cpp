@@ -102,8 +102,14 @@ TEST_P(UiScale, TheBarAndTheStartPanelFitAndDoNotCoverEachOthersNumbers) {
   const Rect* button = Find(rects, "PlayButton");
   ASSERT_TRUE(bar && panel && button);
   ExpectInside(rects, canvas);
-  // The bar keeps to the top fifth of the height at most: the board is what is played.
-  EXPECT_LE(canvas.y - bar->bottom, 0.21f * canvas.y);
+  // Across the top of an upright screen the bar keeps to the top fifth of the height at most:
+  // the board is what is played. Beside the board it keeps to the left third, clear of the panel.
+  if (s.w <= s.h) {
+    EXPECT_LE(canvas.y - bar->bottom, 0.21f * canvas.y);
+  } else {
+    EXPECT_LE(bar->right, canvas.x / 3);
+    EXPECT_LT(bar->right, panel->left);
+  }
   // The PLAY button is whole inside the panel.
   EXPECT_GE(button->bottom, panel->bottom);
   EXPECT_LE(button->top, panel->top);

@@ -40,7 +40,11 @@ await runOnPage('replays', webDir, 'fizz-web-replay-', async (page, origin) => {
       if (taps === 150) throw new Error(`150 taps did not end the level; last state: ${JSON.stringify({ ...s, bubbles: s.bubbles.length }).slice(0, 1500)}`);
       const groups = s.groups.filter((g) => g.size >= 2 && g.x > 0 && g.y > 0 && g.x < s.width && g.y < s.height)
         .sort((a, b) => b.size - a.size);
-      const target = s.panel && s.panel.button ? s.panel.button : groups[misses % Math.max(1, groups.length)];
+      // A guided first move takes a tap on its lit group only: any other tap would collect nothing,
+      // and the tap moved in the replay must be one that counts.
+      const guided = s.tip && s.tip.guided && s.tip.finger;
+      const target = s.panel && s.panel.button ? s.panel.button : guided ? s.tip.finger
+        : groups[misses % Math.max(1, groups.length)];
       if (target) await page.touchscreen.tap(target.x, target.y);
       const before = s.moves;
       try {

@@ -57,8 +57,9 @@ add_custom_target(fizz_web_fonts DEPENDS ${FIZZ_FONTS})
 # The layers, as src/CMakeLists.txt makes them for the desktop: their folders, link lines,
 # precompiled headers and layer check are the same, and so is what a file may include.
 set(FIZZ_WARNINGS -Wall -Wextra -Wpedantic -Werror)
-# The game throws and catches; Box2D above is built without (it throws nothing).
-add_compile_options(-fexceptions)
+# The game throws and catches; Box2D above is built without (it throws nothing). The game's
+# files are compiled for the link across files (-flto, see the page's link below).
+add_compile_options(-fexceptions -flto)
 set(FIZZ_SOURCE_ASSETS /assets)
 set(FIZZ_BUILD_ASSETS /engine)
 # Code that runs once or on a tap (menus, panels, reading the content and the player's files,
@@ -85,17 +86,37 @@ target_link_libraries(fizzwhirl PRIVATE fizz_app)
 # list goes through a file because CMake mangles the '$' of their names in link options.
 file(WRITE ${CMAKE_BINARY_DIR}/library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]")
 set_target_properties(fizzwhirl PROPERTIES OUTPUT_NAME index SUFFIX ".html"
-  RUNTIME_OUTPUT_DIRECTORY ${FIZZ_WEB_OUT} LINK_DEPENDS "${FIZZ_WEB_DIR}/shell.html;${FIZZ_WEB_DIR}/pre.js;${FIZZ_FONTS}")
-# The whole module is linked for size as well (the optimiser's -Os over the compiled code):
-# tools/web/figures.sh shows the frame no slower for it.
-target_link_options(fizzwhirl PRIVATE -Os
+  RUNTIME_OUTPUT_DIRECTORY ${FIZZ_WEB_OUT} LINK_DEPENDS "${FIZZ_WEB_DIR}/shell.html;${FIZZ_WEB_DIR}/pre.js;${FIZZ_WEB_DIR}/phone.js;${FIZZ_FONTS}")
+# The levels' proofs (assets/proofs) are checked on the desktop and are no part of a play: the
+# page leaves them out.
+# The whole module is optimised at the link for size, across files (-flto, -Oz), with the small
+# allocator: 49 KB off the gzipped page, and tools/web/figures.sh shows the frame no slower for it
+# (the files compiled at -O3 keep their speed; docs/web.md has the figures).
+target_link_options(fizzwhirl PRIVATE -Oz -sMALLOC=emmalloc -flto
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
-  -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay,_fizz_editor_loaded,_fizz_editor_bot_done,_fizz_editor_play_state,_fizz_editor_state -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
+  -sEXPORTED_FUNCTIONS=_main,_fizz_state,_fizz_save_replay,_fizz_safe_area,_fizz_editor_loaded,_fizz_editor_bot_done,_fizz_editor_play_state,_fizz_editor_state -sEXPORTED_RUNTIME_METHODS=ccall,cwrap
   -lidbfs.js "SHELL:--shell-file ${FIZZ_WEB_DIR}/shell.html" "SHELL:--pre-js ${FIZZ_WEB_DIR}/pre.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--pre-js ${FIZZ_WEB_DIR}/phone.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.replay"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
+
+# The optimiser once more over the linked module, until a round takes nothing more off: 10 KB
+# of the gzipped page for some seconds of the link. Binaryen's optimiser comes with emscripten.
+find_program(FIZZ_WASM_OPT wasm-opt REQUIRED)
+function(fizz_shrink_wasm target wasm)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${FIZZ_WASM_OPT} -Oz --converge ${wasm} -o ${wasm}
+    COMMENT "Shrinking ${wasm}" VERBATIM)
+endfunction()
+fizz_shrink_wasm(fizzwhirl ${FIZZ_WEB_OUT}/index.wasm)
+# It runs before the offline files are written, since their version is the hash of the module.
+# Installable and playable offline: the icons, the manifest and the service worker, whose version
+# is the hash of the files just linked.
+add_custom_command(TARGET fizzwhirl POST_BUILD
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/web/offline.py ${FIZZ_WEB_DIR} ${FIZZ_WEB_OUT} VERBATIM)
+set_property(TARGET fizzwhirl APPEND PROPERTY LINK_DEPENDS "${FIZZ_WEB_DIR}/sw.js;${FIZZ_WEB_DIR}/manifest.webmanifest")
 
 # The frame figures of bench/ in a page of their own (not built by default): the game's frame
 # against a bare Box2D step of the same bodies, in the same browser.
@@ -111,9 +132,10 @@ target_compile_definitions(fizzwhirl_figures PRIVATE FIZZ_SOURCE_ASSETS="/assets
 target_link_libraries(fizzwhirl_figures PRIVATE fizz_app box2d::box2d)
 set_target_properties(fizzwhirl_figures PROPERTIES OUTPUT_NAME figures SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_SOURCE_DIR}/build/web-figures)
-target_link_options(fizzwhirl_figures PRIVATE -Os
+target_link_options(fizzwhirl_figures PRIVATE -Oz -sMALLOC=emmalloc -flto
   -fexceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sMINIFY_HTML=0 -sENVIRONMENT=web
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library-funcs.json
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.replay"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
+fizz_shrink_wasm(fizzwhirl_figures ${CMAKE_SOURCE_DIR}/build/web-figures/figures.wasm)

@@ -47,7 +47,7 @@ jobs=$(nproc)
 packages=(libsdl2 box2d libsdl2-ttf freetype libsdl2-image)
 dscs=$(apt-get source --print-uris -qq "${packages[@]}" | sed -n "s/^'[^']*' \([^ ]*\.dsc\) .*/\1/p" | sort)
 [ "$(echo "$dscs" | wc -l)" -eq ${#packages[@]} ] || { echo "fizzwhirl: cannot find the library sources in apt" >&2; exit 1; }
-recipe=$(cat tools/web/deps.sh tools/web/sdl2/* <(sed -n '/^# --- libraries/,/^# --- end/p' "$0") | sha256sum | cut -c1-10)
+recipe=$(cat tools/web/deps.sh tools/web/sdl2/* tools/web/freetype/* <(sed -n '/^# --- libraries/,/^# --- end/p' "$0") | sha256sum | cut -c1-10)
 key=$(echo "$dscs" | sed 's/\.dsc$//' | tr '\n' '_' | tr -c 'A-Za-z0-9._+-' '_')$recipe
 key=$(echo "$key" | sha256sum | cut -c1-16)
 deps=$root/build/web-deps
@@ -87,6 +87,13 @@ if [ ! -f "$prefix/.complete" ]; then
   # others are small and build with their own lists.
   lib sdl2 "$root/tools/web/sdl2" -DSDL2_SOURCE_DIR="${srcdir[libsdl2]}"
   lib box2d "${srcdir[box2d]}" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+  # FreeType with only the modules the game's fonts need (tools/web/freetype/ftmodule.h).
+  cp "$root/tools/web/freetype/ftmodule.h" "${srcdir[freetype]}/include/freetype/config/ftmodule.h"
+  # Nor its own copy of zlib, which only compressed fonts (WOFF, gzip) are read with.
+  sed -i 's|^#define FT_CONFIG_OPTION_USE_ZLIB$|/* #undef FT_CONFIG_OPTION_USE_ZLIB */|' \
+    "${srcdir[freetype]}/include/freetype/config/ftoption.h"
+  grep -q '^#define FT_CONFIG_OPTION_USE_ZLIB' "${srcdir[freetype]}/include/freetype/config/ftoption.h" &&
+    { echo "fizzwhirl: cannot turn FreeType's zlib off in ${srcdir[freetype]}" >&2; exit 1; }
   lib freetype "${srcdir[freetype]}" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   lib sdl2-ttf "${srcdir[libsdl2-ttf]}" -DSDL2_DIR="$prefix.tmp/lib/cmake/SDL2" -DSDL2TTF_VENDORED=OFF \
