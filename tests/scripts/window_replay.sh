@@ -38,7 +38,7 @@ for attempt in 1 2 3 4 5; do
   group=$(field group | tr ',' ' ')
   [ -n "$group" ] || fail "no group to tap on a settled board"
   click_at $group
-  for _ in $(seq 100); do grep -q "LevelCompleted : Level : Level2" "$dir/out" && break; sleep 0.1; done
+  for _ in $(seq 300); do grep -q "LevelCompleted : Level : Level2" "$dir/out" && break; sleep 0.1; done
   grep -q "LevelCompleted : Level : Level2" "$dir/out" && break
 done
 grep -q "LevelCompleted : Level : Level2" "$dir/out" || fail "the windowed play did not win level 2"

@@ -20,13 +20,13 @@ for moment in 0.2 0.5 1; do
   wait_for "screen=start"
   sleep "$moment"
   xdotool windowsize "$win" 800 600
-  for _ in $(seq 50); do [[ $(last) == *"PlayButton@"* ]] && [ "$(button PlayButton | cut -d' ' -f2)" -lt 600 ] && break; sleep 0.1; done
+  for _ in $(seq 200); do [[ $(last) == *"PlayButton@"* ]] && [ "$(button PlayButton | cut -d' ' -f2)" -lt 600 ] && break; sleep 0.1; done
   [ "$(button PlayButton | cut -d' ' -f2)" -lt 600 ] || fail "the game never took the 800x600 size"
-  seen_within 5 "screen=start" "clouds=0" || fail "clouds still over the board after a resize $moment s into the load"
+  seen_within 15 "screen=start" "clouds=0" || fail "clouds still over the board after a resize $moment s into the load"
   sleep 2
   [[ $(last) == *"clouds=0"* ]] || fail "clouds came back over the board"
   xdotool windowsize "$win" 540 960
-  seen_within 5 "clouds=0" || fail "clouds over the board after the window went back"
+  seen_within 15 "clouds=0" || fail "clouds over the board after the window went back"
   kill -TERM $game_pid
   wait $game_pid
   game_pid=

@@ -48,7 +48,7 @@ for move in 1 2; do
     group=$(field group | tr ',' ' ')
     [ -n "$group" ] || fail "no group to tap on a settled board"
     click_at $group
-    for _ in $(seq 50); do [ "$(field moves)" = $((before - 1)) ] && break; sleep 0.1; done
+    for _ in $(seq 200); do [ "$(field moves)" = $((before - 1)) ] && break; sleep 0.1; done
     if [ "$(field moves)" = $((before - 1)) ]; then took=yes; break; fi
     echo "tap $move, attempt $attempt at $group took no move; trying a fresh group"
   done

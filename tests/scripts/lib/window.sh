@@ -20,7 +20,8 @@ start_display() {
 
 # Sets win to the game's window, waiting for it to open.
 find_window() {
-  for _ in $(seq 100); do
+  # A loaded two-core machine can take well over 20 s to open the first window.
+  for _ in $(seq 300); do
     win=$(xdotool search --name '^Fizzwhirl$' 2>/dev/null | head -1)
     [ -n "$win" ] && return 0
     sleep 0.2
