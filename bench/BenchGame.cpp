@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "art/Art.h"
-#include "levels/GameContent.h"
 #include "app/GameScene.h"
+#include "art/Art.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
 #include "core/SessionStats.h"
+#include "levels/GameContent.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"

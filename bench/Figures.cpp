@@ -45,16 +45,22 @@ bool FigureTable::Print() const {
   std::printf("\n| figure | measured | budget | within |\n|---|---|---|---|\n");
   bool guides = false;
   for (const FigureRow& r : rows_) {
-    const char* within = !r.within ? "-" : r.guide ? (*r.within ? "(yes)" : "(no)") : (*r.within ? "yes" : "NO");
+    const char* within = !r.within ? "-"
+                         : r.guide ? (*r.within ? "(yes)" : "(no)")
+                                   : (*r.within ? "yes" : "NO");
     const bool judged = !gSmoke || r.exact || r.measured == "n/a";
     if (judged && ((r.within && !*r.within && !r.guide) || (gSmoke && r.measured == "n/a"))) ok = false;
     guides = guides || (r.within && r.guide);
-    std::printf("| %s | %s | %s | %s |\n", r.figure.c_str(), r.measured.c_str(), r.budget.empty() ? "-" : r.budget.c_str(),
-                within);
+    std::printf("| %s | %s | %s | %s |\n", r.figure.c_str(), r.measured.c_str(),
+                r.budget.empty() ? "-" : r.budget.c_str(), within);
   }
   std::printf("\n");
-  if (guides) std::printf("Within in parentheses: absolute units, a guide that fails nothing on a busy machine.\n\n");
-  if (gSmoke) std::printf("A smoke run: few rounds, and only the counts and checks (and a figure not computed) can fail it.\n\n");
+  if (guides)
+    std::printf("Within in parentheses: absolute units, a guide that fails nothing on a busy machine.\n\n");
+  if (gSmoke)
+    std::printf(
+        "A smoke run: few rounds, and only the counts and checks (and a figure not computed) can fail "
+        "it.\n\n");
   for (const FigureRow& r : rows_)
     if (!r.notes.empty()) std::printf("- %s: %s\n", r.figure.c_str(), r.notes.c_str());
   std::fflush(stdout);
@@ -63,7 +69,8 @@ bool FigureTable::Print() const {
 
 bool RunFigures(const std::string& filter) {
   auto figures = Figures();
-  std::stable_sort(figures.begin(), figures.end(), [](const FigureEntry& a, const FigureEntry& b) { return a.order < b.order; });
+  std::stable_sort(figures.begin(), figures.end(),
+                   [](const FigureEntry& a, const FigureEntry& b) { return a.order < b.order; });
   FigureTable table;
   for (const FigureEntry& f : figures) {
     if (!filter.empty() && std::string(f.name).find(filter) == std::string::npos) continue;
@@ -146,7 +153,8 @@ const std::vector<LevelSize>& LevelSizes() {
     for (int i = 0; i < 600; ++i) Engine::StepFrame();
     s.spreads = PourSpreads();
     if (!s.spreads)
-      std::fprintf(stderr, "figures: level %d: its bubbles stay piled on one point where they are poured\n", level);
+      std::fprintf(stderr, "figures: level %d: its bubbles stay piled on one point where they are poured\n",
+                   level);
     sizes.push_back(s);
   }
   return sizes;
@@ -156,7 +164,8 @@ int Pick(bool needChain) {
   const LevelSize* best = nullptr;
   for (const LevelSize& s : LevelSizes()) {
     if (needChain && (!s.chain || !s.spreads)) continue;
-    if (!best || s.bubbles > best->bubbles || (s.bubbles == best->bubbles && s.bodies > best->bodies)) best = &s;
+    if (!best || s.bubbles > best->bubbles || (s.bubbles == best->bubbles && s.bodies > best->bodies))
+      best = &s;
   }
   return best ? best->level : 1;
 }

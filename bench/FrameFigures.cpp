@@ -54,8 +54,7 @@ void FrameAgainstRawStep(FigureTable& table) {
   PlayRecording recording;
   SettledFullestBoard(&recording);
   RawReplay replay(recording);
-  while (replay.Step()) {
-  }
+  while (replay.Step()) {}
   b2World& ours = *GameWorld();
   // A fresh copy of the bodies as they lie.
   auto copy = CopyWorld(ours);
@@ -68,11 +67,11 @@ void FrameAgainstRawStep(FigureTable& table) {
   const Paired fresh = Interleave(41, 60, frame, bare(*copy));
   const Paired played = Interleave(41, 60, bare(replay.World()), bare(*copy));
   constexpr double kBudget = 1.05;  // what the layer and the game may add to a step Box2D must take
-  const std::string board = "level " + std::to_string(FullestLevel()) + ", " + std::to_string(ours.GetBodyCount()) +
-                            " bodies (" + std::to_string(AwakeBodies(ours)) + " awake), " +
-                            std::to_string(ours.GetContactCount()) + " contacts";
-  const std::string copied = std::to_string(copy->GetContactCount()) + " contacts, " +
-                             std::to_string(AwakeBodies(*copy)) + " awake";
+  const std::string board =
+      "level " + std::to_string(FullestLevel()) + ", " + std::to_string(ours.GetBodyCount()) + " bodies (" +
+      std::to_string(AwakeBodies(ours)) + " awake), " + std::to_string(ours.GetContactCount()) + " contacts";
+  const std::string copied =
+      std::to_string(copy->GetContactCount()) + " contacts, " + std::to_string(AwakeBodies(*copy)) + " awake";
   // At rest the layer leaves Box2D alone, so the figures above are mostly the game's own
   // frame. With every body kept awake the step cannot be left out, and the difference is what
   // the layer and the game add to a step Box2D must take.
@@ -85,7 +84,8 @@ void FrameAgainstRawStep(FigureTable& table) {
   };
   keepAwake(ours, true);
   for (const Ref<Bubble>& ref : BuiltScene().pool->Bubbles())
-    if (Bubble* b = ref.Get()) b->bubbleRigidbody->WakeUp();  // tells the layer, which did not see the native calls
+    if (Bubble* b = ref.Get())
+      b->bubbleRigidbody->WakeUp();  // tells the layer, which did not see the native calls
   // The baseline for a step Box2D must take is the world Box2D alone played through the same
   // level start: the same bodies and fixtures made and destroyed in the same order, its
   // contacts made and ended all through a pour as the game's were, so its memory is laid out
@@ -99,8 +99,8 @@ void FrameAgainstRawStep(FigureTable& table) {
   replayed.Step(kDt, kVelocityIterations, kPositionIterations);
   const Paired awake = Interleave(41, 60, frame, bare(replayed));
   const int awakeBodies = AwakeBodies(ours), awakeCopy = AwakeBodies(replayed);
-  const std::string awakeContacts =
-      std::to_string(ours.GetContactCount()) + " contacts against " + std::to_string(replayed.GetContactCount());
+  const std::string awakeContacts = std::to_string(ours.GetContactCount()) + " contacts against " +
+                                    std::to_string(replayed.GetContactCount());
   // The split of the row: Box2D's step of the game's own world against the played copy's (what
   // is left of the worlds' difference), and the frame against that step (the game's part).
   // Stepped bare last, as the game's nodes lag its bodies until the next frame.
@@ -108,28 +108,33 @@ void FrameAgainstRawStep(FigureTable& table) {
   keepAwake(ours, false);
   // The budget is on the awake row alone: at rest the layer leaves Box2D's step out, so the two
   // settled rows time mostly a step that is skipped, and are printed for what they show.
-  table.Add({"1. frame / bare step of the game's own world (settled board)", Fixed(own.ratio), "", std::nullopt,
-             board + "; frame " + Micros(own.a) + ", bare step " + Micros(own.b)});
-  table.Add({"1. frame / step of a fresh copy of the bodies (settled board)", Fixed(fresh.ratio), "", std::nullopt,
-             "frame " + Micros(fresh.a) + ", copy " + Micros(fresh.b) + " (" + copied + "). A bare world replayed through the same " +
-                 "level start steps at " + Fixed(played.ratio) + " times the copy (" + Micros(played.a) +
-                 "): the contacts of a world that has been played in lie scattered in memory, a new copy's in order"});
-  table.Add({"1. frame / step of the played copy, every body kept awake", Fixed(awake.ratio), "<= " + Fixed(kBudget),
-             awake.ratio <= kBudget,
-             std::to_string(awakeBodies) + " bodies awake, " + awakeContacts + "; frame " + Micros(awake.a) +
-                 ", the replayed world put where the game's bodies lie " + Micros(awake.b) +
-                 "; Box2D's step of the game's own world / the played copy's " + Fixed(ownAwake.ratio) + " (" +
-                 Micros(ownAwake.a) + " against " + Micros(ownAwake.b) + ")" +
-                 ". At rest the layer leaves Box2D's step out (nothing in it can move), which is why the frame " +
-                 "above costs less than a bare step"});
+  table.Add({"1. frame / bare step of the game's own world (settled board)", Fixed(own.ratio), "",
+             std::nullopt, board + "; frame " + Micros(own.a) + ", bare step " + Micros(own.b)});
+  table.Add({"1. frame / step of a fresh copy of the bodies (settled board)", Fixed(fresh.ratio), "",
+             std::nullopt,
+             "frame " + Micros(fresh.a) + ", copy " + Micros(fresh.b) + " (" + copied +
+                 "). A bare world replayed through the same " + "level start steps at " +
+                 Fixed(played.ratio) + " times the copy (" + Micros(played.a) +
+                 "): the contacts of a world that has been played in lie scattered in memory, a new copy's "
+                 "in order"});
+  table.Add(
+      {"1. frame / step of the played copy, every body kept awake", Fixed(awake.ratio),
+       "<= " + Fixed(kBudget), awake.ratio <= kBudget,
+       std::to_string(awakeBodies) + " bodies awake, " + awakeContacts + "; frame " + Micros(awake.a) +
+           ", the replayed world put where the game's bodies lie " + Micros(awake.b) +
+           "; Box2D's step of the game's own world / the played copy's " + Fixed(ownAwake.ratio) + " (" +
+           Micros(ownAwake.a) + " against " + Micros(ownAwake.b) + ")" +
+           ". At rest the layer leaves Box2D's step out (nothing in it can move), which is why the frame " +
+           "above costs less than a bare step"});
   // The replayed copy is the game's world: the same bodies, each matched, all of them awake on
   // both sides.
-  const bool sameBodies =
-      ours.GetBodyCount() == replayed.GetBodyCount() && unmatched == 0 && awakeBodies == awakeCopy && awakeBodies > 0;
-  table.Add({"1. awake frame and played copy: the same bodies, all awake", sameBodies ? "yes" : "no", "yes", sameBodies,
-             "bodies " + std::to_string(ours.GetBodyCount()) + " / " + std::to_string(replayed.GetBodyCount()) +
-                 " (unmatched " + std::to_string(unmatched) + "), awake " + std::to_string(awakeBodies) + " / " +
-                 std::to_string(awakeCopy),
+  const bool sameBodies = ours.GetBodyCount() == replayed.GetBodyCount() && unmatched == 0 &&
+                          awakeBodies == awakeCopy && awakeBodies > 0;
+  table.Add({"1. awake frame and played copy: the same bodies, all awake", sameBodies ? "yes" : "no", "yes",
+             sameBodies,
+             "bodies " + std::to_string(ours.GetBodyCount()) + " / " +
+                 std::to_string(replayed.GetBodyCount()) + " (unmatched " + std::to_string(unmatched) +
+                 "), awake " + std::to_string(awakeBodies) + " / " + std::to_string(awakeCopy),
              false, true});
 }
 
@@ -196,7 +201,8 @@ Moment WorstMoment() {
   Engine::StepFrame();
   bc->CheckBubble(explosives.front(), false);
   // The first blast (after its blink), then the chain's delay.
-  const int chainFrames = static_cast<int>((2 * BubbleController::kBlinkSeconds + ExplosiveBubble::kChainDelaySeconds) * 60);
+  const int chainFrames =
+      static_cast<int>((2 * BubbleController::kBlinkSeconds + ExplosiveBubble::kChainDelaySeconds) * 60);
   for (int i = 0; i < chainFrames - 1; ++i) Engine::StepFrame();
 
   Moment m;
@@ -208,7 +214,8 @@ Moment WorstMoment() {
   }
   // Twenty bubbles set off to the goal the level counts.
   const LevelData* level = lm->CurrentLevel();
-  const GoalType goal = level && !level->GetGoals().empty() ? level->GetGoals().front()->type : GoalType::Blue;
+  const GoalType goal =
+      level && !level->GetGoals().empty() ? level->GetGoals().front()->type : GoalType::Blue;
   std::vector<Bubble*> launch;
   for (const Ref<Bubble>& ref : pool->Bubbles())
     if (Bubble* b = ref.Get(); b && b->bubbleCollider->Enabled() && launch.size() < 20) launch.push_back(b);
@@ -228,7 +235,8 @@ Moment WorstMoment() {
     m.physics += Engine::Stats().physicsSeconds;
   }
   m.box2d = gBox2dSeconds;
-  m.blasts = 1 + static_cast<int>(explosivesBefore - std::min(explosivesBefore, pool->ExplosiveBubbles().size()));
+  m.blasts =
+      1 + static_cast<int>(explosivesBefore - std::min(explosivesBefore, pool->ExplosiveBubbles().size()));
   return m;
 }
 
@@ -268,15 +276,16 @@ void WorstMomentAgainstQuiet(FigureTable& table) {
   PhysicsProbe::SetStepObserver(nullptr);
   const double ratio = Median(ratios);
   constexpr double kBudget = 2.0;
-  table.Add({"2. worst moment / quiet frame", Fixed(ratio), "<= " + Fixed(kBudget), ratio <= kBudget,
-             "level " + std::to_string(level) + ": " + std::to_string(last.blasts) + " explosive bubbles go off (" +
-                 std::to_string(last.blasts - 1) + " together, set off by the first), a chain of " +
-                 std::to_string(last.chainPieces) + " pieces bursts, " + std::to_string(last.flights) +
-                 " bubbles fly to their goal; the moment's first second " + Micros(Median(momentMeans)) +
-                 " a frame (worst single frame " + Micros(Median(worstFrames)) + "), quiet frame " +
-                 Micros(Median(quietMeans)) + ". Box2D's own step, moment / quiet: " + Fixed(Median(box2dRatios)) +
-                 "; the rest of the frame (the game and the physics layer), moment / quiet: " +
-                 Fixed(Median(gameRatios))});
+  table.Add(
+      {"2. worst moment / quiet frame", Fixed(ratio), "<= " + Fixed(kBudget), ratio <= kBudget,
+       "level " + std::to_string(level) + ": " + std::to_string(last.blasts) + " explosive bubbles go off (" +
+           std::to_string(last.blasts - 1) + " together, set off by the first), a chain of " +
+           std::to_string(last.chainPieces) + " pieces bursts, " + std::to_string(last.flights) +
+           " bubbles fly to their goal; the moment's first second " + Micros(Median(momentMeans)) +
+           " a frame (worst single frame " + Micros(Median(worstFrames)) + "), quiet frame " +
+           Micros(Median(quietMeans)) + ". Box2D's own step, moment / quiet: " + Fixed(Median(box2dRatios)) +
+           "; the rest of the frame (the game and the physics layer), moment / quiet: " +
+           Fixed(Median(gameRatios))});
 }
 
 // ---- 5. drawing ----
@@ -285,11 +294,13 @@ void DrawingAgainstFrame(FigureTable& table) {
   SettledFullestBoard();
   auto renderer = CreateOffscreenRenderer(540, 960, FIZZ_BUILD_ASSETS);
   if (!renderer) {
-    table.Add({"5. software drawing of a 540x960 frame / frame", "n/a", "", std::nullopt, "no offscreen renderer"});
+    table.Add(
+        {"5. software drawing of a 540x960 frame / frame", "n/a", "", std::nullopt, "no offscreen renderer"});
     return;
   }
   renderer->DrawFrame();  // fonts and sprite textures are made on first use
-  const Paired p = Interleave(21, 5, [&] { renderer->DrawFrame(); }, [] { Engine::StepFrame(); });
+  const Paired p = Interleave(
+      21, 5, [&] { renderer->DrawFrame(); }, [] { Engine::StepFrame(); });
   const std::string shot = TempDir() + "/shot.png";
   std::vector<double> shots;
   for (int i = 0; i < 5; ++i) {
@@ -301,7 +312,8 @@ void DrawingAgainstFrame(FigureTable& table) {
              "drawing " + Fixed(p.a * 1e3) + " ms, the settled frame of figure 1 " + Micros(p.b) +
                  " (taken right after a drawing, so with its caches cold; the game draws only for a " +
                  "screenshot when headless)"});
-  table.Add({"5. screenshot (draw and write the PNG)", Fixed(Median(shots) * 1e3, 1) + " ms", "", std::nullopt, ""});
+  table.Add({"5. screenshot (draw and write the PNG)", Fixed(Median(shots) * 1e3, 1) + " ms", "",
+             std::nullopt, ""});
 }
 
 const int kFigure1 = RegisterFigure(1, "frame", FrameAgainstRawStep);

@@ -11,21 +11,21 @@
 #include "BenchGame.h"
 #include "Figures.h"
 #include "RawWorld.h"
-#include "support/AllocationCounter.h"
-#include "support/WarmPlay.h"
 #include "app/AutoPlayer.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
 #include "core/InputManager.h"
-#include "levels/LevelManager.h"
-#include "platform/Input.h"
-#include "platform/Render.h"
 #include "core/SessionStats.h"
+#include "levels/LevelManager.h"
 #include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "platform/Input.h"
 #include "platform/PhysicsProbe.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
 #include "platform/Time.h"
+#include "support/AllocationCounter.h"
+#include "support/WarmPlay.h"
 
 namespace fw::bench {
 namespace {
@@ -109,26 +109,31 @@ void PlaySpeed(FigureTable& table) {
   // another order. How far it follows is reported.
   const bool sameSteps = frames == recorded.frames && steps == recording.Steps();
   char hashes[80];
-  std::snprintf(hashes, sizeof hashes, "%016llx / %016llx", static_cast<unsigned long long>(recording.FinalPoses()),
+  std::snprintf(hashes, sizeof hashes, "%016llx / %016llx",
+                static_cast<unsigned long long>(recording.FinalPoses()),
                 static_cast<unsigned long long>(poses));
-  table.Add({"3. headless play speed / raw Box2D replay", Fixed(ratio), ">= " + Fixed(kBudget), ratio >= kBudget,
-             "level " + std::to_string(level) + " autoplayed: " + std::to_string(frames) + " frames, " +
-                 std::to_string(steps) + " Box2D steps (the others at rest), " + Fixed(gameSeconds, 1) +
-                 " game s; game " + Fixed(Median(ours), 0) + "x real time, raw replay " + Fixed(Median(raw), 0) +
-                 "x; median of " + std::to_string(rounds) + " rounds, the side that goes first alternating " +
-                 "(the fastest round of each side against the other's: " + Fixed(fastest) + "); " +
-                 "the raw replay against the game's physics step alone (Box2D's step and the layer's write-back) " +
-                 Fixed(Median(physics))});
-  table.Add({"3. play and replay: the same frames and Box2D steps", sameSteps ? "the same" : "differ", "the same", sameSteps,
-             "frames " + std::to_string(recorded.frames) + " recorded / " + std::to_string(frames) + " timed; steps " +
-                 std::to_string(recording.Steps()) + " recorded / " + std::to_string(steps) + " timed",
+  table.Add(
+      {"3. headless play speed / raw Box2D replay", Fixed(ratio), ">= " + Fixed(kBudget), ratio >= kBudget,
+       "level " + std::to_string(level) + " autoplayed: " + std::to_string(frames) + " frames, " +
+           std::to_string(steps) + " Box2D steps (the others at rest), " + Fixed(gameSeconds, 1) +
+           " game s; game " + Fixed(Median(ours), 0) + "x real time, raw replay " + Fixed(Median(raw), 0) +
+           "x; median of " + std::to_string(rounds) + " rounds, the side that goes first alternating " +
+           "(the fastest round of each side against the other's: " + Fixed(fastest) + "); " +
+           "the raw replay against the game's physics step alone (Box2D's step and the layer's write-back) " +
+           Fixed(Median(physics))});
+  table.Add({"3. play and replay: the same frames and Box2D steps", sameSteps ? "the same" : "differ",
+             "the same", sameSteps,
+             "frames " + std::to_string(recorded.frames) + " recorded / " + std::to_string(frames) +
+                 " timed; steps " + std::to_string(recording.Steps()) + " recorded / " +
+                 std::to_string(steps) + " timed",
              false, true});
   const int followed = offCourse ? offCourse - 1 : recording.Steps();
-  table.Add({"3. raw replay: steps on the game's course, bit for bit", std::to_string(followed) + " of " +
-                 std::to_string(recording.Steps()), "", std::nullopt,
-             "poses of every body compared after each step; after the last, game / replay " + std::string(hashes)});
-  table.Add({"3. headless play speed, game s per wall s", Fixed(speed, 0) + "x", ">= " + Fixed(kRealTime, 0) + "x",
-             speed >= kRealTime, "", true});
+  table.Add(
+      {"3. raw replay: steps on the game's course, bit for bit",
+       std::to_string(followed) + " of " + std::to_string(recording.Steps()), "", std::nullopt,
+       "poses of every body compared after each step; after the last, game / replay " + std::string(hashes)});
+  table.Add({"3. headless play speed, game s per wall s", Fixed(speed, 0) + "x",
+             ">= " + Fixed(kRealTime, 0) + "x", speed >= kRealTime, "", true});
 }
 
 // ---- 4. allocations per tap ----
@@ -145,8 +150,8 @@ void AllocationsPerTap(FigureTable& table) {
   // A run cut short (no tap left on the board) measures fewer taps than it says: it fails.
   const bool allTaps = static_cast<int>(counts.allocations.size()) == kTaps;
   const std::string span = std::to_string(counts.allocations.size()) + " of " + std::to_string(kTaps) +
-                           " taps through the pointer on level " + std::to_string(FullestLevel()) + " after " +
-                           std::to_string(counts.warming) + " to warm the pools";
+                           " taps through the pointer on level " + std::to_string(FullestLevel()) +
+                           " after " + std::to_string(counts.warming) + " to warm the pools";
   const auto totalAndWorst = [](const std::vector<long>& v) {
     long total = 0, worst = 0;
     for (long n : v) {
@@ -160,11 +165,13 @@ void AllocationsPerTap(FigureTable& table) {
   // A pool may still grow by an object when a tap sets a new record of objects in flight; made
   // earlier, the object would change the seeded play. What is budgeted is that it costs no heap.
   table.Add({"4. scene objects made in 60 warm taps (total; worst tap)",
-             std::to_string(made) + "; " + std::to_string(worstMade), "0 in total", allTaps && made == 0, span, false, true});
-  table.Add({"4. heap allocations in 60 warm taps (total; worst tap)", std::to_string(total) + "; " + std::to_string(worst),
-             "0 in total", allTaps && total == 0,
-             std::to_string(counts.inTaps) + " in the taps' own frames, " + std::to_string(counts.after) + " in the " +
-                 std::to_string(kFramesAfter) + " frames after each; malloc, calloc and realloc of every library, " +
+             std::to_string(made) + "; " + std::to_string(worstMade), "0 in total", allTaps && made == 0,
+             span, false, true});
+  table.Add({"4. heap allocations in 60 warm taps (total; worst tap)",
+             std::to_string(total) + "; " + std::to_string(worst), "0 in total", allTaps && total == 0,
+             std::to_string(counts.inTaps) + " in the taps' own frames, " + std::to_string(counts.after) +
+                 " in the " + std::to_string(kFramesAfter) +
+                 " frames after each; malloc, calloc and realloc of every library, " +
                  std::to_string(counts.box2dStack) + " of them by Box2D's step past its fixed stack; " + span,
              false, true});
 }
@@ -179,14 +186,15 @@ void AllocationsPerLevel(FigureTable& table) {
   ReportAllocationSites();
   const bool whole = again && counts.reachedGameOver;
   // Counted as the taps are, Box2D's step included.
-  table.Add({"4. heap allocations in a warm level, PLAY to the game-over panel", whole ? std::to_string(counts.allocations) : "n/a",
-             "0", whole && counts.allocations == 0,
-             whole ? "level " + std::to_string(level) + " played a second time, " + std::to_string(counts.frames) +
-                         " frames from the start panel's PLAY to two seconds into the game-over panel, " +
-                         std::to_string(counts.untilDecided) + " of them before the frame that decides the play, " +
-                         std::to_string(counts.box2dStack) + " by Box2D's step past its fixed stack"
-                   : "the play never reached its game-over panel",
-             false, true});
+  table.Add(
+      {"4. heap allocations in a warm level, PLAY to the game-over panel",
+       whole ? std::to_string(counts.allocations) : "n/a", "0", whole && counts.allocations == 0,
+       whole ? "level " + std::to_string(level) + " played a second time, " + std::to_string(counts.frames) +
+                   " frames from the start panel's PLAY to two seconds into the game-over panel, " +
+                   std::to_string(counts.untilDecided) + " of them before the frame that decides the play, " +
+                   std::to_string(counts.box2dStack) + " by Box2D's step past its fixed stack"
+             : "the play never reached its game-over panel",
+       false, true});
 }
 
 // ---- 6. start-up ----
@@ -217,7 +225,8 @@ void StartUp(FigureTable& table) {
   std::vector<double> games, bases, ratios;
   for (int run = 0; run < (Smoke() ? 1 : 9); ++run) {
     const double b = RunProcess({self, "--startup-baseline"});
-    const double g = RunProcess({game, "--headless", "--seed", "1", "--seconds", seconds, "--data-dir", TempDir()});
+    const double g =
+        RunProcess({game, "--headless", "--seed", "1", "--seconds", seconds, "--data-dir", TempDir()});
     if (g < 0 || b < 0) continue;
     games.push_back(g);
     bases.push_back(b);
@@ -228,8 +237,10 @@ void StartUp(FigureTable& table) {
                "the processes failed"});
     return;
   }
-  table.Add({"6. start-up to the first game frame / bare SDL and Box2D process", Fixed(Median(ratios)), "", std::nullopt,
-             "fork to exit of `fizzwhirl --headless --seconds " + std::string(seconds) + "` (the splash, the curtain and " +
+  table.Add({"6. start-up to the first game frame / bare SDL and Box2D process", Fixed(Median(ratios)), "",
+             std::nullopt,
+             "fork to exit of `fizzwhirl --headless --seconds " + std::string(seconds) +
+                 "` (the splash, the curtain and " +
                  "the first frame of the game scene, fresh data directory) " + Fixed(Median(games) * 1e3, 1) +
                  " ms; `fizzwhirl_bench --startup-baseline` " + Fixed(Median(bases) * 1e3, 1) + " ms"});
 }
@@ -243,7 +254,8 @@ void AppStats(FigureTable& table) {
   std::vector<double> speeds, p99s;
   std::string line;
   for (int run = 0; run < (Smoke() ? 1 : 3); ++run) {
-    if (RunProcess({game, "--headless", "--autoplay", "--plays", "20", "--seed", "1", "--stats", "--data-dir", TempDir()},
+    if (RunProcess({game, "--headless", "--autoplay", "--plays", "20", "--seed", "1", "--stats", "--data-dir",
+                    TempDir()},
                    err) < 0)
       continue;
     FILE* f = std::fopen(err.c_str(), "r");
@@ -260,14 +272,16 @@ void AppStats(FigureTable& table) {
     p99s.push_back(p99);
   }
   if (speeds.empty()) {
-    table.Add({"3. fizzwhirl --autoplay --plays 20: sim_s / wall_s", "n/a", ">= 100", false, "the game did not run"});
+    table.Add({"3. fizzwhirl --autoplay --plays 20: sim_s / wall_s", "n/a", ">= 100", false,
+               "the game did not run"});
     return;
   }
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   const double speed = Median(speeds), p99 = Median(p99s);
   table.Add({"3. fizzwhirl --autoplay --plays 20: sim_s / wall_s", Fixed(speed, 0), ">= 100", speed >= 100,
              "median of " + std::to_string(speeds.size()) + " runs; the last said `" + line + "`", true});
-  table.Add({"3. fizzwhirl --autoplay --plays 20: frame_ms_p99", Fixed(p99, 3) + " ms", "< 4 ms", p99 < 4, "", true});
+  table.Add({"3. fizzwhirl --autoplay --plays 20: frame_ms_p99", Fixed(p99, 3) + " ms", "< 4 ms", p99 < 4, "",
+             true});
 }
 
 const int kFigure3 = RegisterFigure(3, "play", PlaySpeed);

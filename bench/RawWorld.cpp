@@ -26,7 +26,8 @@ struct FixtureData {
         sensor != o.sensor || category != o.category || mask != o.mask || threshold != o.threshold)
       return false;
     switch (type) {
-      case b2Shape::e_circle: return circle.m_radius == o.circle.m_radius && circle.m_p == o.circle.m_p;
+      case b2Shape::e_circle:
+        return circle.m_radius == o.circle.m_radius && circle.m_p == o.circle.m_p;
       case b2Shape::e_polygon:
         if (polygon.m_count != o.polygon.m_count) return false;
         for (int i = 0; i < polygon.m_count; ++i)
@@ -35,7 +36,8 @@ struct FixtureData {
       case b2Shape::e_edge:
         return edge.m_vertex1 == o.edge.m_vertex1 && edge.m_vertex2 == o.edge.m_vertex2 &&
                edge.m_oneSided == o.edge.m_oneSided;
-      default: return true;
+      default:
+        return true;
     }
   }
 };
@@ -48,7 +50,8 @@ void FilterBits(const b2Filter& f, uint16& category, uint16& mask) {
     category = static_cast<uint16>(1u << layer);
     uint16 m = 0;
     for (int other = 0; other < 16; ++other)
-      if (Physics::LayersCollide({static_cast<uint8_t>(layer)}, {static_cast<uint8_t>(other)})) m = static_cast<uint16>(m | (1u << other));
+      if (Physics::LayersCollide({static_cast<uint8_t>(layer)}, {static_cast<uint8_t>(other)}))
+        m = static_cast<uint16>(m | (1u << other));
     mask = m;
   } else {
     category = f.categoryBits;
@@ -61,10 +64,17 @@ FixtureData DataOf(const b2Fixture& f) {
   d.type = f.GetType();
   const b2Shape* s = f.GetShape();
   switch (d.type) {
-    case b2Shape::e_circle: d.circle = *static_cast<const b2CircleShape*>(s); break;
-    case b2Shape::e_polygon: d.polygon = *static_cast<const b2PolygonShape*>(s); break;
-    case b2Shape::e_edge: d.edge = *static_cast<const b2EdgeShape*>(s); break;
-    default: break;
+    case b2Shape::e_circle:
+      d.circle = *static_cast<const b2CircleShape*>(s);
+      break;
+    case b2Shape::e_polygon:
+      d.polygon = *static_cast<const b2PolygonShape*>(s);
+      break;
+    case b2Shape::e_edge:
+      d.edge = *static_cast<const b2EdgeShape*>(s);
+      break;
+    default:
+      break;
   }
   d.friction = f.GetFriction();
   d.restitution = f.GetRestitution();
@@ -78,10 +88,17 @@ FixtureData DataOf(const b2Fixture& f) {
 void AddFixture(b2Body& body, const FixtureData& d) {
   b2FixtureDef def;
   switch (d.type) {
-    case b2Shape::e_circle: def.shape = &d.circle; break;
-    case b2Shape::e_polygon: def.shape = &d.polygon; break;
-    case b2Shape::e_edge: def.shape = &d.edge; break;
-    default: return;
+    case b2Shape::e_circle:
+      def.shape = &d.circle;
+      break;
+    case b2Shape::e_polygon:
+      def.shape = &d.polygon;
+      break;
+    case b2Shape::e_edge:
+      def.shape = &d.edge;
+      break;
+    default:
+      return;
   }
   def.friction = d.friction;
   def.restitution = d.restitution;
@@ -166,9 +183,9 @@ struct JointData {
   float length = 1, minLength = 0, maxLength = 1, stiffness = 0, damping = 0;
 
   bool operator==(const JointData& o) const {
-    return type == o.type && bodyA == o.bodyA && bodyB == o.bodyB && anchorA == o.anchorA && anchorB == o.anchorB &&
-           length == o.length && minLength == o.minLength && maxLength == o.maxLength &&
-           referenceAngle == o.referenceAngle;
+    return type == o.type && bodyA == o.bodyA && bodyB == o.bodyB && anchorA == o.anchorA &&
+           anchorB == o.anchorB && length == o.length && minLength == o.minLength &&
+           maxLength == o.maxLength && referenceAngle == o.referenceAngle;
   }
 };
 
@@ -278,7 +295,9 @@ std::unique_ptr<b2World> CopyWorld(b2World& src) {
   std::reverse(joints.begin(), joints.end());
   for (b2Joint* j : joints) {
     JointData d;
-    if (!DataOfJoint(*j, [&](const b2Body* b) { return ids.at(b); }, d)) continue;
+    if (!DataOfJoint(
+            *j, [&](const b2Body* b) { return ids.at(b); }, d))
+      continue;
     MakeJoint(*out, d, made[static_cast<size_t>(d.bodyA)], made[static_cast<size_t>(d.bodyB)]);
   }
   return out;
@@ -289,7 +308,15 @@ std::unique_ptr<b2World> CopyWorld(b2World& src) {
 struct PlayRecording::BodyOp {
   enum Kind : uint8_t { Create, Destroy, Update } kind = Update;
   // What an update changes.
-  enum : uint8_t { kType = 1, kPose = 2, kVelocity = 4, kAwake = 8, kEnabled = 16, kSettings = 32, kFixtures = 64 };
+  enum : uint8_t {
+    kType = 1,
+    kPose = 2,
+    kVelocity = 4,
+    kAwake = 8,
+    kEnabled = 16,
+    kSettings = 32,
+    kFixtures = 64
+  };
   uint8_t changes = 0;
   int id = 0;
   BodyState state;  // the fields that changed (all of them for Create)
@@ -382,9 +409,9 @@ void PlayRecording::Before(b2World& w) {
     if (!(now.v == was.v) || now.w != was.w) op.changes |= BodyOp::kVelocity;
     if (now.awake != was.awake) op.changes |= BodyOp::kAwake;
     if (now.enabled != was.enabled) op.changes |= BodyOp::kEnabled;
-    if (now.fixedRotation != was.fixedRotation || now.bullet != was.bullet || now.sleepAllowed != was.sleepAllowed ||
-        now.gravityScale != was.gravityScale || now.linearDamping != was.linearDamping ||
-        now.angularDamping != was.angularDamping)
+    if (now.fixedRotation != was.fixedRotation || now.bullet != was.bullet ||
+        now.sleepAllowed != was.sleepAllowed || now.gravityScale != was.gravityScale ||
+        now.linearDamping != was.linearDamping || now.angularDamping != was.angularDamping)
       op.changes |= BodyOp::kSettings;
     if (!(now.fixtures == was.fixtures)) op.changes |= BodyOp::kFixtures;
     if (op.changes) {
@@ -460,8 +487,7 @@ void PlayRecording::After(b2World& w) {
 double PlayRecording::Replay() const {
   RawReplay replay(*this);
   const auto t0 = std::chrono::steady_clock::now();
-  while (replay.Step()) {
-  }
+  while (replay.Step()) {}
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -530,7 +556,9 @@ bool RawReplay::Step() {
     const BodyOp& op = rec_.bodyOps_[i];
     b2Body*& body = bodies_[static_cast<size_t>(op.id)];
     switch (op.kind) {
-      case BodyOp::Create: body = MakeBody(world, op.state); break;
+      case BodyOp::Create:
+        body = MakeBody(world, op.state);
+        break;
       case BodyOp::Destroy:
         // Its joints go with it; the recording removed them first.
         world.DestroyBody(body);

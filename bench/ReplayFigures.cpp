@@ -29,8 +29,8 @@ void ReplaySpeed(FigureTable& table) {
   } cleanup{dir};
   const std::string replay = dir + "/plays.json";
   const std::string game = SelfDir() + "/fizzwhirl";
-  const double recordWall = RunProcess({game, "--headless", "--autoplay", "--plays", "20", "--seed", "1", "--data-dir",
-                                        dir + "/data", "--record", replay});
+  const double recordWall = RunProcess({game, "--headless", "--autoplay", "--plays", "20", "--seed", "1",
+                                        "--data-dir", dir + "/data", "--record", replay});
   const auto text = Files::ReadAll(replay);
   const auto parsed = text ? ParseReplay(*text) : Result<ReplayData>(Fail("no replay"));
   if (recordWall < 0 || !parsed) {
@@ -50,8 +50,8 @@ void ReplaySpeed(FigureTable& table) {
              "`fizzwhirl --headless --autoplay --plays 20 --seed 1 --record` on the shipped content: " +
                  std::to_string(parsed->check.frames) + " frames, " + Fixed(gameSeconds, 1) + " game s, " +
                  std::to_string(parsed->events.size()) + " events, recorded in " + Fixed(recordWall, 2) +
-                 " wall s; `--headless --replay` of it, median of " + std::to_string(walls.size()) + " runs: " +
-                 Fixed(wall, 2) + " wall s, start-up and check included",
+                 " wall s; `--headless --replay` of it, median of " + std::to_string(walls.size()) +
+                 " runs: " + Fixed(wall, 2) + " wall s, start-up and check included",
              true});  // game seconds per wall second: absolute, a guide
 }
 

@@ -4,13 +4,13 @@
 
 #include "BenchGame.h"
 #include "app/GameScene.h"
-#include "support/AllocationCounter.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "pool/PoolingManager.h"
+#include "support/AllocationCounter.h"
 
 namespace fw {
 namespace {
@@ -66,7 +66,8 @@ void BM_FloodFill(benchmark::State& state) {
   for (int i = 0; i < n; ++i) {
     Bubble* b = BuiltScene().pool->GetBubbleFromPool(BubbleType::Red);
     b->Object().SetParent(bc->bubblesParent, true);
-    b->Object().SetPosition({-4.0f + 0.9f * static_cast<float>(i % 9), -6.0f + 0.9f * static_cast<float>(i / 9), 0});
+    b->Object().SetPosition(
+        {-4.0f + 0.9f * static_cast<float>(i % 9), -6.0f + 0.9f * static_cast<float>(i / 9), 0});
     row.push_back(b);
   }
   Engine::StepFrame();

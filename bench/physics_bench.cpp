@@ -168,4 +168,3 @@ BENCHMARK(BM_OverlapCircle);
 
 }  // namespace
 }  // namespace fw
-

@@ -22,7 +22,11 @@ void BM_PreferencesSave(benchmark::State& state) {
   state.SetComplexityN(keys);
   Preferences::Reset();
 }
-BENCHMARK(BM_PreferencesSave)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_PreferencesSave)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 }  // namespace fw

@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       a.events.size() != b.events.size())
     std::abort();
   for (size_t i = 0; i < b.events.size(); ++i)
-    if (a.events[i].frame != b.events[i].frame || a.events[i].down != b.events[i].down || a.events[i].x != b.events[i].x ||
-        a.events[i].y != b.events[i].y)
+    if (a.events[i].frame != b.events[i].frame || a.events[i].down != b.events[i].down ||
+        a.events[i].x != b.events[i].x || a.events[i].y != b.events[i].y)
       std::abort();
   return 0;
 }

@@ -62,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t cut = input.find(kSeparator);
   const std::string& dir = ContentDir();
   Write(dir + "/levels.json", input.substr(0, cut));
-  Write(dir + "/maps/basin.json", cut == std::string::npos ? shippedMap : input.substr(cut + kSeparator.size()));
-  Write(dir + "/tips.json", tipsCut == std::string::npos ? shippedTips : whole.substr(tipsCut + kTips.size()));
+  Write(dir + "/maps/basin.json",
+        cut == std::string::npos ? shippedMap : input.substr(cut + kSeparator.size()));
+  Write(dir + "/tips.json",
+        tipsCut == std::string::npos ? shippedTips : whole.substr(tipsCut + kTips.size()));
   const fw::ContentLoadResult result = fw::ContentLoader::Load(dir);
   for (const std::string& e : result.errors)
     if (e.rfind("content error: " + dir + "/", 0) != 0) std::abort();

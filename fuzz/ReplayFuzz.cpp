@@ -19,12 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!again) std::abort();
   if (again->game != replay->game || again->content != replay->content || again->seed != replay->seed ||
       again->width != replay->width || again->height != replay->height || again->files != replay->files ||
-      again->events.size() != replay->events.size() || again->focus != replay->focus || again->check.frames != replay->check.frames ||
-      again->check.log != replay->check.log || again->check.files != replay->check.files)
+      again->events.size() != replay->events.size() || again->focus != replay->focus ||
+      again->check.frames != replay->check.frames || again->check.log != replay->check.log ||
+      again->check.files != replay->check.files)
     std::abort();
   for (size_t i = 0; i < replay->events.size(); ++i)
-    if (again->events[i].frame != replay->events[i].frame || again->events[i].down != replay->events[i].down ||
-        again->events[i].x != replay->events[i].x || again->events[i].y != replay->events[i].y)
+    if (again->events[i].frame != replay->events[i].frame ||
+        again->events[i].down != replay->events[i].down || again->events[i].x != replay->events[i].x ||
+        again->events[i].y != replay->events[i].y)
       std::abort();
   return 0;
 }

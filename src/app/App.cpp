@@ -36,7 +36,8 @@ std::string DefaultContentDir() {
 std::string AssetsDirForEngine() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && fs::exists(exe.parent_path() / "assets" / "fonts", ec)) return (exe.parent_path() / "assets").string();
+  if (!ec && fs::exists(exe.parent_path() / "assets" / "fonts", ec))
+    return (exe.parent_path() / "assets").string();
   return FIZZ_BUILD_ASSETS;
 }
 
@@ -144,7 +145,8 @@ int RunGame(const Options& options) {
   static Content content;  // templates and scenes refer to it for the whole run
   content = std::move(loaded.content);
 #ifndef __EMSCRIPTEN__
-  if (options.playtest > 0 || !options.playtestMerge.empty()) return RunPlaytest(options, content, contentDir);
+  if (options.playtest > 0 || !options.playtestMerge.empty())
+    return RunPlaytest(options, content, contentDir);
   if (options.proveLevels || options.checkProofs) return RunProofs(options, content, contentDir);
 #endif
   return PlayGame(options, content, contentDir, writable);

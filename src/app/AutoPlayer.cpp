@@ -13,9 +13,9 @@
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
+#include "pool/PoolingManager.h"
 #include "ui/GameUIController.h"
 #include "ui/LoadingManager.h"
-#include "pool/PoolingManager.h"
 
 namespace fw {
 
@@ -110,7 +110,8 @@ bool AutoPlayer::TapBestBubble() {
   const bool wantsGiant = static_cast<bool>(lm->GetRegisteredGoalListenerTransform(GoalType::GiantExplosive));
   auto canGrow = [&](const Bubble* e) {
     return (wantsCross && e->type == BubbleType::HorizontalExplosive) ||
-           (wantsGiant && (e->type == BubbleType::HorizontalExplosive || e->type == BubbleType::CrossExplosive));
+           (wantsGiant &&
+            (e->type == BubbleType::HorizontalExplosive || e->type == BubbleType::CrossExplosive));
   };
   std::vector<const Bubble*> growing;
   for (const Bubble* e : explosives)
@@ -119,7 +120,8 @@ bool AutoPlayer::TapBestBubble() {
     if (g.size < 2 || !visible(g.tapped)) continue;
     float score = static_cast<float>(g.size);
     Bubble* tap = g.tapped;
-    if (lm->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(g.type))) score += 20 + 3.f * g.size;
+    if (lm->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(g.type)))
+      score += 20 + 3.f * g.size;
     if (g.size >= BubbleController::kMergeThreshold) {
       score += 6;
       if (!growing.empty()) {
@@ -128,7 +130,8 @@ bool AutoPlayer::TapBestBubble() {
         float nearest = kFuseReach;
         for (Bubble* m : Members(g.tapped, *bc))
           for (const Bubble* e : growing)
-            if (const float d = Distance(m->Object().Position().xy(), e->Object().Position().xy()); d < nearest) {
+            if (const float d = Distance(m->Object().Position().xy(), e->Object().Position().xy());
+                d < nearest) {
               nearest = d;
               tap = m;
             }

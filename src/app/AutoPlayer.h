@@ -11,10 +11,10 @@ namespace fw {
 
 class AutoPlayer : public Component {
  public:
-  static constexpr float kPanelPause = 0.8f;   // a person reads the panel before pressing
+  static constexpr float kPanelPause = 0.8f;  // a person reads the panel before pressing
   static constexpr float kTapPause = 0.35f;
-  static constexpr float kMaxWait = 3.0f;      // taps even if the heap never quite settles
-  static constexpr float kFuseReach = 1.3f;    // a new explosive bubble this close to another touches it
+  static constexpr float kMaxWait = 3.0f;    // taps even if the heap never quite settles
+  static constexpr float kFuseReach = 1.3f;  // a new explosive bubble this close to another touches it
 
   // For the pictures of the docs: stop tapping bubbles after `maxTaps` (negative: never stop),
   // and leave the game-over panel open instead of pressing its button.
@@ -29,7 +29,8 @@ class AutoPlayer : public Component {
   };
 
   explicit AutoPlayer(uint64_t seed) : AutoPlayer(seed, Limits{}) {}
-  AutoPlayer(uint64_t seed, Limits limits) : rng(static_cast<std::mt19937::result_type>(seed)), limits(limits) {}
+  AutoPlayer(uint64_t seed, Limits limits)
+      : rng(static_cast<std::mt19937::result_type>(seed)), limits(limits) {}
   void Update() override;
   int Taps() const { return taps; }
 

@@ -7,6 +7,8 @@
 
 #include "app/GameScene.h"
 #include "content/LevelDraft.h"
+#include "core/GameManager.h"
+#include "core/InputManager.h"
 #include "platform/Json.h"
 #include "platform/Render.h"
 #include "platform/Storage.h"
@@ -15,8 +17,6 @@
 #include "progress/UserDataController.h"
 #include "ui/LevelEditorScreen.h"
 #include "ui/LoadingManager.h"
-#include "core/GameManager.h"
-#include "core/InputManager.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -48,7 +48,7 @@ struct EditorState {
   std::optional<LevelEditor> editor;
   int level = 0;
   bool inEditor = false;
-  std::string playerDir;                  // the player's own files, kept out of the editor's plays
+  std::string playerDir;      // the player's own files, kept out of the editor's plays
   bool draftsPlayed = false;  // the run's levels replaced by a draft's, read again when the author leaves
   ObjRef returnButton;
   Ref<LevelEditorScreen> screen;  // the editor scene's, while it is up
@@ -66,9 +66,12 @@ EditorState& S() {
 }
 
 void LoadScene(const std::string& name) {
-  if (Scenes::ActiveName().empty()) Scenes::Load(name);
-  else if (LoadingManager* curtain = BuiltScene().curtain) curtain->LoadScene(name);
-  else Scenes::LoadAsync(name);
+  if (Scenes::ActiveName().empty())
+    Scenes::Load(name);
+  else if (LoadingManager* curtain = BuiltScene().curtain)
+    curtain->LoadScene(name);
+  else
+    Scenes::LoadAsync(name);
 }
 
 std::string DraftFileName() { return "level-" + std::to_string(S().level) + ".json"; }
@@ -123,24 +126,25 @@ bool StartBot(std::string& error) {
     return false;
   }
   std::error_code self;
-  const std::string exe = s.botBinary.empty() ? fs::read_symlink("/proc/self/exe", self).string() : s.botBinary;
+  const std::string exe =
+      s.botBinary.empty() ? fs::read_symlink("/proc/self/exe", self).string() : s.botBinary;
   if (self) {
     error = "cannot find this game's own binary: " + self.message();
     return false;
   }
   std::vector<std::string> args = {exe,
-                                    "--playtest",
-                                    std::to_string(LevelEditorScreen::kBotPlays),
-                                    "--playtest-levels",
-                                    std::to_string(s.level),
-                                    "--playtest-shard",
-                                    "1/1",
-                                    "--playtest-out",
-                                    out.string(),
-                                    "--content",
-                                    content.string(),
-                                    "--data-dir",
-                                    (fs::path(s.scratch) / "bot-data").string()};
+                                   "--playtest",
+                                   std::to_string(LevelEditorScreen::kBotPlays),
+                                   "--playtest-levels",
+                                   std::to_string(s.level),
+                                   "--playtest-shard",
+                                   "1/1",
+                                   "--playtest-out",
+                                   out.string(),
+                                   "--content",
+                                   content.string(),
+                                   "--data-dir",
+                                   (fs::path(s.scratch) / "bot-data").string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -204,7 +208,8 @@ EM_JS(int, PageEditorBot, (const char* levels, int level, int plays), {
   Module.fizzEditorBot(UTF8ToString(levels), level, plays);
   return 1;
 });
-EM_JS(int, PageEditorBotFrames, (), { return Module.fizzEditorBotFrames ? Module.fizzEditorBotFrames() : 1; });
+EM_JS(int, PageEditorBotFrames, (),
+      { return Module.fizzEditorBotFrames ? Module.fizzEditorBotFrames() : 1; });
 #endif
 
 void MakeReturnButton();
@@ -272,8 +277,10 @@ void LeaveEditor() {
   s.botRunning = false;
   if (s.draftsPlayed) {
     GameContentLoad again = LoadGameContent(s.contentDir);
-    if (again.Ok()) s.content->levelDatabase = std::move(again.content.levelDatabase);
-    else for (const std::string& e : again.errors) std::cerr << e << "\n";
+    if (again.Ok())
+      s.content->levelDatabase = std::move(again.content.levelDatabase);
+    else
+      for (const std::string& e : again.errors) std::cerr << e << "\n";
     s.draftsPlayed = false;
   }
   LevelChoice::Clear();
@@ -385,10 +392,10 @@ void SetUpEditor(const Options& options, Content& content, const std::string& co
   if (ec) base = "/tmp";
   s.scratch = (base / ("fizzwhirl-editor-" + std::to_string(::getpid()))).string();
   static const bool cleanUp = std::atexit([] {
-    StopBot();
-    std::error_code gone;
-    fs::remove_all(S().scratch, gone);
-  }) == 0;
+                                StopBot();
+                                std::error_code gone;
+                                fs::remove_all(S().scratch, gone);
+                              }) == 0;
   (void)cleanUp;
 #endif
   Scenes::Register("Editor", BuildEditorScene);
@@ -445,8 +452,10 @@ extern "C" void fizz_editor_loaded(const char* name, const char* text) {
   fw::EditorState& s = fw::S();
   fw::LevelEditorScreen* screen = fw::S().screen.Get();
   if (!s.editor || !screen) return;
-  if (fw::Result<void> r = s.editor->Load(text, name); !r) screen->SetStatus("Not loaded: " + r.Error());
-  else screen->SetStatus(std::string("Loaded ") + name + ".");
+  if (fw::Result<void> r = s.editor->Load(text, name); !r)
+    screen->SetStatus("Not loaded: " + r.Error());
+  else
+    screen->SetStatus(std::string("Loaded ") + name + ".");
 }
 
 extern "C" void fizz_editor_bot_done(const char* plays) {
@@ -458,8 +467,7 @@ extern "C" void fizz_editor_bot_done(const char* plays) {
   }
   std::vector<fw::BotPlay> list;
   for (const nlohmann::json& p : *j)
-    if (p.is_object())
-      list.push_back({p.value("won", false), p.value("movesLeft", 0), p.value("stars", 0)});
+    if (p.is_object()) list.push_back({p.value("won", false), p.value("movesLeft", 0), p.value("stars", 0)});
   s.botResult = fw::TallyPlays(list);
 }
 
@@ -473,15 +481,18 @@ extern "C" const char* fizz_editor_state() {
   if (s.editor) {
     j["draft"] = nlohmann::json::parse(s.editor->Text(), nullptr, false);
     nlohmann::json issues = nlohmann::json::array();
-    for (const fw::DraftIssue& i : s.editor->Check()) issues.push_back({{"field", i.field}, {"message", i.message}});
+    for (const fw::DraftIssue& i : s.editor->Check())
+      issues.push_back({{"field", i.field}, {"message", i.message}});
     j["issues"] = issues;
   }
   if (screen) {
     j["status"] = screen->Status();
     j["botRunning"] = screen->BotRunning();
     if (const std::optional<fw::BotVerdict>& v = screen->Verdict()) {
-      j["verdict"] = {{"plays", v->plays},      {"wins", v->wins},
-                      {"threeStars", v->threeStars}, {"bestMovesLeft", v->bestMovesLeft},
+      j["verdict"] = {{"plays", v->plays},
+                      {"wins", v->wins},
+                      {"threeStars", v->threeStars},
+                      {"bestMovesLeft", v->bestMovesLeft},
                       {"line", fw::LevelEditorScreen::VerdictLine(*v)}};
     }
   }

@@ -60,12 +60,13 @@ void FrameLoop::PrintStats() const {
   const SessionStats& stats = SessionStats::Get();
   const double wall = std::chrono::duration<double>(Clock::now() - wallStart_).count();
   const double n = std::max<double>(1, static_cast<double>(frameTimes_.Count()));
-  std::fprintf(stderr,
-               "stats: frames=%llu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
-               "bubbles_max=%d plays=%d wins=%d losses=%d checks=%d\n",
-               static_cast<unsigned long long>(frameTimes_.Count()), Time::time, wall, frameTimes_.MeanMs(),
-               frameTimes_.PercentileMs(0.99), physicsMs_ / n, stats.bubblesMax, stats.playsEnded, stats.wins,
-               stats.losses, stats.balanceChecks);
+  std::fprintf(
+      stderr,
+      "stats: frames=%llu sim_s=%.2f wall_s=%.2f frame_ms_mean=%.3f frame_ms_p99=%.3f physics_ms_mean=%.3f "
+      "bubbles_max=%d plays=%d wins=%d losses=%d checks=%d\n",
+      static_cast<unsigned long long>(frameTimes_.Count()), Time::time, wall, frameTimes_.MeanMs(),
+      frameTimes_.PercentileMs(0.99), physicsMs_ / n, stats.bubblesMax, stats.playsEnded, stats.wins,
+      stats.losses, stats.balanceChecks);
 }
 
 }  // namespace fw

@@ -11,6 +11,7 @@
 #include "levels/CameraController.h"
 #include "levels/LevelManager.h"
 #include "levels/Map.h"
+#include "levels/TargetTransform.h"
 #include "obstacles/Chain.h"
 #include "obstacles/ChainCreator.h"
 #include "obstacles/DropObject.h"
@@ -23,14 +24,13 @@
 #include "ui/BoosterBar.h"
 #include "ui/CurtainBuilder.h"
 #include "ui/GameUIController.h"
-#include "ui/LevelMap.h"
-#include "ui/PauseController.h"
 #include "ui/HudBuilder.h"
-#include "ui/TipController.h"
+#include "ui/LevelMap.h"
 #include "ui/LoadingManager.h"
+#include "ui/PauseController.h"
 #include "ui/Splash.h"
 #include "ui/SplashBuilder.h"
-#include "levels/TargetTransform.h"
+#include "ui/TipController.h"
 
 namespace fw {
 namespace {
@@ -108,7 +108,8 @@ SceneObject& MakeExplosiveBubble(World& w) {
   return obj;
 }
 
-ParticleEffectDef EffectDef(int burst, float duration, Color color, float speed, float size, const char* sprite) {
+ParticleEffectDef EffectDef(int burst, float duration, Color color, float speed, float size,
+                            const char* sprite) {
   ParticleEffectDef ps;
   ps.burst = burst;
   ps.duration = duration;
@@ -124,8 +125,8 @@ ParticleEffectDef EffectDef(int burst, float duration, Color color, float speed,
   return ps;
 }
 
-SceneObject& MakeEffect(World& w, const char* name, int burst, float duration, Color color, float speed, float size,
-                        const char* sprite) {
+SceneObject& MakeEffect(World& w, const char* name, int burst, float duration, Color color, float speed,
+                        float size, const char* sprite) {
   SceneObject& obj = w.Create(name);
   obj.Add<ParticleEffect>(EffectDef(burst, duration, color, speed, size, sprite));
   return obj;
@@ -290,7 +291,8 @@ std::vector<PadlockAssets> MakePadlockAssets() {
   const int padlock = SpriteOf("padlock");
   const Color white{1, 1, 1, 1};
   return {
-      {GoalType::Yellow, padlock, Color::Rgb(90, 60, 0), Color::Rgb(255, 226, 120), SpriteOf("bubble_yellow")},
+      {GoalType::Yellow, padlock, Color::Rgb(90, 60, 0), Color::Rgb(255, 226, 120),
+       SpriteOf("bubble_yellow")},
       {GoalType::Red, padlock, white, Color::Rgb(255, 140, 140), SpriteOf("bubble_red")},
       {GoalType::Blue, padlock, white, Color::Rgb(140, 180, 255), SpriteOf("bubble_blue")},
       {GoalType::Green, padlock, white, Color::Rgb(140, 230, 150), SpriteOf("bubble_green")},
@@ -331,7 +333,8 @@ Built& LastBuilt() {
 PoolingManager& BuildKeptManagers(const Content& content) {
   if (PoolingManager* kept = LastBuilt().pool.Get()) return *kept;
   World& w = World::Get();
-  GameBubblesManager& catalogue = w.Create("GameBubblesManager").Add<GameBubblesManager>(MakeCatalogue(content));
+  GameBubblesManager& catalogue =
+      w.Create("GameBubblesManager").Add<GameBubblesManager>(MakeCatalogue(content));
   PoolingManager& made = w.Create("PoolingManager").Add<PoolingManager>();
   made.catalogue = &catalogue;
   w.Create("EventLogger").Add<EventLogger>();
@@ -432,7 +435,8 @@ void BuildGameScene(const Content& content) {
   pool.scene = &gm;
   LastBuilt().game = &gm;
   LastBuilt().curtain = &curtain;
-  EventLogger::SetLevelProvider([game = Ref<GameManager>(&gm)] { return game ? game->level : 0; }, gmNode.Handle());
+  EventLogger::SetLevelProvider([game = Ref<GameManager>(&gm)] { return game ? game->level : 0; },
+                                gmNode.Handle());
 }
 
 }  // namespace

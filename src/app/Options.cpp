@@ -85,8 +85,9 @@ bool IsSide(std::string_view text) {
 }
 
 Result<WindowSize> ParseWindow(const std::string& text) {
-  const std::string range = "expected WxH between " + std::to_string(kMinWindow) + "x" + std::to_string(kMinWindow) +
-                            " and " + std::to_string(kMaxWindow) + "x" + std::to_string(kMaxWindow) + "; got ";
+  const std::string range = "expected WxH between " + std::to_string(kMinWindow) + "x" +
+                            std::to_string(kMinWindow) + " and " + std::to_string(kMaxWindow) + "x" +
+                            std::to_string(kMaxWindow) + "; got ";
   const size_t x = text.find('x');
   if (x == std::string::npos || !IsSide(std::string_view(text).substr(0, x)) ||
       !IsSide(std::string_view(text).substr(x + 1)))
@@ -105,7 +106,8 @@ int Refuse(const char* option, const std::string& why) {
 
 std::string DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/fizzwhirl";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/fizzwhirl";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/fizzwhirl";
   return ".fizzwhirl";
 }
 
@@ -127,7 +129,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
       out.headless = true;
       continue;
     }
-    if (name == "--watch") return Refuse("--watch", "the page cannot watch the content folder; the desktop game can (Linux)");
+    if (name == "--watch")
+      return Refuse("--watch", "the page cannot watch the content folder; the desktop game can (Linux)");
     if (name == "--autoplay-share") {
       out.autoplayShare = true;
       continue;
@@ -185,89 +188,108 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   std::string playtestLevels;  // split here: the library's own split drops empty items
   bool version = false;
   app.add_flag("--headless", out.headless, "no window; simulated time as fast as possible");
-  auto* dataDirOpt = app.add_option("--data-dir", out.dataDir, "private storage (UserData.json, preferences.json, ...)")
-      ->type_name("DIR");
-  auto* contentOpt = app.add_option("--content", out.contentDir, "authored content folder (levels.json, maps/, bubbles.json)")
-      ->type_name("DIR");
-  auto* seedOpt = app.add_option("--seed", seed, "seed of the shared random generator (0 to 2^64-1)")->type_name("N");
+  auto* dataDirOpt =
+      app.add_option("--data-dir", out.dataDir, "private storage (UserData.json, preferences.json, ...)")
+          ->type_name("DIR");
+  auto* contentOpt = app.add_option("--content", out.contentDir,
+                                    "authored content folder (levels.json, maps/, bubbles.json)")
+                         ->type_name("DIR");
+  auto* seedOpt =
+      app.add_option("--seed", seed, "seed of the shared random generator (0 to 2^64-1)")->type_name("N");
   app.add_flag("--autoplay", out.autoplay, "the built-in player plays");
   auto* playsOpt = app.add_option("--plays", plays, "quit after N plays have ended")->type_name("N");
-  auto* secondsOpt = app.add_option("--seconds", seconds, "quit after S seconds of game time")->type_name("S");
-  auto* screenshotOpt = app.add_option("--screenshot", out.screenshot, "write a PNG of the last frame")->type_name("FILE");
+  auto* secondsOpt =
+      app.add_option("--seconds", seconds, "quit after S seconds of game time")->type_name("S");
+  auto* screenshotOpt =
+      app.add_option("--screenshot", out.screenshot, "write a PNG of the last frame")->type_name("FILE");
   auto* windowOpt =
       app.add_option("--window", window, "window or screenshot size WxH (default 540x960)")->type_name("WxH");
   app.add_flag("--stats", out.stats, "print frame statistics on standard error at exit");
   app.add_flag("--mute", out.mute, "no sound");
   app.add_flag("--trace-state", out.traceState,
                "print a line on standard error whenever the screen, level, moves or a button's place change");
-  auto* showcaseOpt = app.add_option("--showcase", showcase,
-                                     "open the level map, pause, the settings card, or win, then quit (with --screenshot)")
-                          ->type_name("WHAT");
-  auto* playtestOpt = app.add_option("--playtest", playtest, "play every level N times headless and write a report")
-      ->type_name("N");
+  auto* showcaseOpt =
+      app.add_option("--showcase", showcase,
+                     "open the level map, pause, the settings card, or win, then quit (with --screenshot)")
+          ->type_name("WHAT");
+  auto* playtestOpt =
+      app.add_option("--playtest", playtest, "play every level N times headless and write a report")
+          ->type_name("N");
   auto* playtestOutOpt =
-      app.add_option("--playtest-out", out.playtestOut, "folder for playtest.md and playtest.png")->type_name("DIR");
+      app.add_option("--playtest-out", out.playtestOut, "folder for playtest.md and playtest.png")
+          ->type_name("DIR");
   auto* playtestLevelsOpt =
-      app.add_option("--playtest-levels", playtestLevels, "playtest only these levels (e.g. 1,4,7)")->type_name("N,...");
+      app.add_option("--playtest-levels", playtestLevels, "playtest only these levels (e.g. 1,4,7)")
+          ->type_name("N,...");
   // Set by the playtest on the games it starts; not for people.
   auto* summaryOpt = app.add_option("--playtest-summary", out.playtestSummary)->group("");
   // A playtest spread over machines, and replays (docs/replays.md).
   std::string shard;
-  auto* shardOpt = app.add_option("--playtest-shard", shard, "play only share K of N of the playtest and write a part")
-                       ->type_name("K/N")
-                       ->needs(playtestOpt);
-  auto* mergeOpt =
-      app.add_option("--playtest-merge", out.playtestMerge, "write the playtest report from the parts in these folders")
-          ->type_name("DIR")
-          ->excludes(playtestOpt);
+  auto* shardOpt =
+      app.add_option("--playtest-shard", shard, "play only share K of N of the playtest and write a part")
+          ->type_name("K/N")
+          ->needs(playtestOpt);
+  auto* mergeOpt = app.add_option("--playtest-merge", out.playtestMerge,
+                                  "write the playtest report from the parts in these folders")
+                       ->type_name("DIR")
+                       ->excludes(playtestOpt);
   auto* recordOpt = app.add_option("--record", out.record, "write a replay of this run")
                         ->type_name("FILE")
                         ->excludes(playtestOpt)
                         ->excludes(mergeOpt);
-  auto* replayOpt = app.add_option("--replay", out.replay, "play a replay or a challenge link (the address, or a file of it) back and check it; exit 1 when it differs")
+  auto* replayOpt = app.add_option("--replay", out.replay,
+                                   "play a replay or a challenge link (the address, or a file of it) back "
+                                   "and check it; exit 1 when it differs")
                         ->type_name("FILE")
                         ->excludes(recordOpt)
                         ->excludes(playtestOpt)
                         ->excludes(mergeOpt);
   auto* checkContentOpt =
-      app.add_option("--check-content", out.checkContent,
-                     "check a content folder strictly, warnings as errors; exit 1 listing every fault, 0 when clean")
+      app.add_option(
+             "--check-content", out.checkContent,
+             "check a content folder strictly, warnings as errors; exit 1 listing every fault, 0 when clean")
           ->type_name("DIR");
   auto* verifyOpt = app.add_option("--verify-replays", out.verifyReplays,
-                                   "check every replay (*.json) and challenge link (*.link) of a folder headless; exit 1 at the first that differs")
+                                   "check every replay (*.json) and challenge link (*.link) of a folder "
+                                   "headless; exit 1 at the first that differs")
                         ->type_name("DIR")
                         ->excludes(recordOpt)
                         ->excludes(replayOpt)
                         ->excludes(playtestOpt)
                         ->excludes(mergeOpt);
   auto* contractOpt =
-      app.add_flag("--playtest-contract", out.playtestContract,
-                   "with --playtest: the autoplay player alone; fail naming each level outside its difficulty band")
+      app.add_flag(
+             "--playtest-contract", out.playtestContract,
+             "with --playtest: the autoplay player alone; fail naming each level outside its difficulty band")
           ->needs(playtestOpt)
           ->excludes(shardOpt)
           ->excludes(mergeOpt);
-  auto* proveOpt = app.add_flag("--prove-levels", out.proveLevels,
-                                "make the missing winning replays (proofs/level-NNN.replay) of the content's levels")
-                       ->excludes(playtestOpt)
-                       ->excludes(mergeOpt)
-                       ->excludes(recordOpt)
-                       ->excludes(replayOpt);
+  auto* proveOpt =
+      app.add_flag("--prove-levels", out.proveLevels,
+                   "make the missing winning replays (proofs/level-NNN.replay) of the content's levels")
+          ->excludes(playtestOpt)
+          ->excludes(mergeOpt)
+          ->excludes(recordOpt)
+          ->excludes(replayOpt);
   auto* checkProofsOpt = app.add_flag("--check-proofs", out.checkProofs,
-               "play every level's winning replay back; exit 1 naming each level without one or whose replay no longer wins")
-      ->excludes(playtestOpt)
-      ->excludes(mergeOpt)
-      ->excludes(recordOpt)
-      ->excludes(replayOpt)
-      ->excludes(proveOpt);
+                                      "play every level's winning replay back; exit 1 naming each level "
+                                      "without one or whose replay no longer wins")
+                             ->excludes(playtestOpt)
+                             ->excludes(mergeOpt)
+                             ->excludes(recordOpt)
+                             ->excludes(replayOpt)
+                             ->excludes(proveOpt);
   // Set by --check-proofs on the games it starts; not for people.
   auto* proofOpt = app.add_option("--proof", out.proof)->group("");
-  auto* watchOpt = app.add_flag("--watch", out.watch, "reload the content when one of its files is saved, and restart the level (Linux)")
-      ->excludes(playtestOpt)
-      ->excludes(mergeOpt)
-      ->excludes(replayOpt)
-      ->excludes(recordOpt)
-      ->excludes(proveOpt)
-      ->excludes(checkProofsOpt);
+  auto* watchOpt =
+      app.add_flag("--watch", out.watch,
+                   "reload the content when one of its files is saved, and restart the level (Linux)")
+          ->excludes(playtestOpt)
+          ->excludes(mergeOpt)
+          ->excludes(replayOpt)
+          ->excludes(recordOpt)
+          ->excludes(proveOpt)
+          ->excludes(checkProofsOpt);
   (void)contractOpt;
   app.add_option("--share-page", out.sharePage, "the page's address a challenge link made in this run opens")
       ->type_name("URL")
@@ -278,8 +300,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   app.add_flag("--autoplay-careless", out.autoplayCareless)->group("");
   // The built-in player presses SHARE at each win before NEXT: for the tests of challenge links.
   app.add_flag("--autoplay-share", out.autoplayShare)->group("");
-  auto* digestsOpt = app.add_option("--body-digests", bodyDigests,
-      "every N frames, print a digest of every body's position and angle on standard error")->type_name("N");
+  auto* digestsOpt =
+      app.add_option("--body-digests", bodyDigests,
+                     "every N frames, print a digest of every body's position and angle on standard error")
+          ->type_name("N");
   std::string editor;
   auto* editorOpt = app.add_option("--editor", editor, "open the level editor on LEVEL (default 1)")
                         ->expected(0, 1)
@@ -308,16 +332,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   }
   const auto refuse = Refuse;
   // An empty path would quietly mean the default folder or the current one.
-  const std::pair<CLI::Option*, const std::string*> paths[] = {{dataDirOpt, &out.dataDir},
-                                                                {contentOpt, &out.contentDir},
-                                                                {screenshotOpt, &out.screenshot},
-                                                                {playtestOutOpt, &out.playtestOut},
-                                                                {summaryOpt, &out.playtestSummary},
-                                                                {recordOpt, &out.record},
-                                                                {replayOpt, &out.replay},
-                                                                {checkContentOpt, &out.checkContent},
-                                                                {verifyOpt, &out.verifyReplays},
-                                                                {proofOpt, &out.proof}};
+  const std::pair<CLI::Option*, const std::string*> paths[] = {
+      {dataDirOpt, &out.dataDir},         {contentOpt, &out.contentDir},
+      {screenshotOpt, &out.screenshot},   {playtestOutOpt, &out.playtestOut},
+      {summaryOpt, &out.playtestSummary}, {recordOpt, &out.record},
+      {replayOpt, &out.replay},           {checkContentOpt, &out.checkContent},
+      {verifyOpt, &out.verifyReplays},    {proofOpt, &out.proof}};
   for (const auto& [opt, value] : paths)
     if (*opt && value->empty()) return refuse(opt->get_name().c_str(), "expected a path; got an empty one");
   for (const std::string& dir : out.playtestMerge)
@@ -359,7 +379,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   if (*playtestLevelsOpt)
     for (size_t at = 0;;) {
       const size_t comma = std::min(playtestLevels.find(',', at), playtestLevels.size());
-      const Result<long long> r = ParseInteger(playtestLevels.substr(at, comma - at), 1, kMaxLevel, "a level number");
+      const Result<long long> r =
+          ParseInteger(playtestLevels.substr(at, comma - at), 1, kMaxLevel, "a level number");
       if (!r) return refuse("--playtest-levels", r.Error());
       // Each level is played once however often it is named, so the list is no longer than the levels.
       if (out.playtestLevels.size() >= static_cast<size_t>(kMaxLevel))
@@ -379,7 +400,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     out.showcase = showcase;
   }
   if (*editorOpt) {
-    const Result<long long> r = editor.empty() ? Result<long long>(1) : ParseInteger(editor, 1, kMaxLevel, "a level number");
+    const Result<long long> r =
+        editor.empty() ? Result<long long>(1) : ParseInteger(editor, 1, kMaxLevel, "a level number");
     if (!r) return refuse("--editor", r.Error());
     out.editor = static_cast<int>(*r);
   }

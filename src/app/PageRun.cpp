@@ -43,14 +43,17 @@ void KeepLastPlay(const std::string& dataDir) {
   }
   // A replay carries the window's size but not its unsafe edges, and the HUD keeps clear of
   // them: played back without, the buttons would lie elsewhere under the recorded presses.
-  if (const Screen::Insets in = Screen::SafeArea(); in.left > 0 || in.top > 0 || in.right > 0 || in.bottom > 0) {
+  if (const Screen::Insets in = Screen::SafeArea();
+      in.left > 0 || in.top > 0 || in.right > 0 || in.bottom > 0) {
     recorder->Stop();
-    std::cerr << "replay: the screen has unsafe edges, which a replay does not carry, so the recording ends\n";
+    std::cerr
+        << "replay: the screen has unsafe edges, which a replay does not carry, so the recording ends\n";
     return;
   }
   if (SessionStats::Get().playsEnded == ended) return;
   ended = SessionStats::Get().playsEnded;
-  if (Result<void> saved = recorder->SaveNow(dataDir); !saved) std::cerr << "replay: " << saved.Error() << "\n";
+  if (Result<void> saved = recorder->SaveNow(dataDir); !saved)
+    std::cerr << "replay: " << saved.Error() << "\n";
 }
 
 void EndPageRun() {

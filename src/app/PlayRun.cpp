@@ -45,7 +45,9 @@ Result<void> LockDataDir(const std::string& dataDir) {
 void AddRunHelpers(const Options& options, uint64_t seed) {
   if (options.autoplay) {
     SceneObject& player = World::Get().Create("AutoPlayer");
-    player.Add<AutoPlayer>(seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold || options.showcase == "win", options.autoplayCareless, options.autoplayShare});
+    player.Add<AutoPlayer>(
+        seed, AutoPlayer::Limits{options.autoplayTaps, options.autoplayHold || options.showcase == "win",
+                                 options.autoplayCareless, options.autoplayShare});
     player.KeepAcrossLoads();
   }
   if (options.traceState) {
@@ -105,7 +107,8 @@ Result<void> AddContentWatcher(const std::string& contentDir, const Content& con
 
 // What a run leaves once its loop has ended: the screenshot, the play's summary, the --stats
 // line, the settings and the window's size saved, the engine shut and the recording written.
-int FinishRun(const Options& options, const FrameLoop& loop, const WindowMemory& window, ReplayRecorder& recorder) {
+int FinishRun(const Options& options, const FrameLoop& loop, const WindowMemory& window,
+              ReplayRecorder& recorder) {
   int status = 0;
   if (!options.screenshot.empty()) {
     if (const Result<void> shot = Engine::Screenshot(options.screenshot); !shot) {

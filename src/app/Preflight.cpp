@@ -21,7 +21,8 @@ Result<void> CheckContentFolder(const std::string& path) {
   if (ec && ec != std::errc::no_such_file_or_directory) return Fail(path + ": " + ec.message());
   if (!fs::exists(st)) return Fail(path + ": no such folder");
   if (!fs::is_directory(st)) return Fail(path + ": not a folder");
-  if (::access(path.c_str(), R_OK | X_OK) != 0) return Fail(path + ": cannot be read: " + std::strerror(errno));
+  if (::access(path.c_str(), R_OK | X_OK) != 0)
+    return Fail(path + ": cannot be read: " + std::strerror(errno));
   return {};
 }
 

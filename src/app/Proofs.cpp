@@ -69,7 +69,8 @@ int ProveLevels(const Content& content, const std::string& contentDir, const std
   for (const auto& round : kRounds) {
     if (missing.empty()) break;
     std::string scratchTemplate = (fs::temp_directory_path(ec) / "fizzwhirl-prove-XXXXXX").string();
-    if (ec || !mkdtemp(scratchTemplate.data())) return fail(std::string("cannot make a scratch folder: ") + std::strerror(errno));
+    if (ec || !mkdtemp(scratchTemplate.data()))
+      return fail(std::string("cannot make a scratch folder: ") + std::strerror(errno));
     const fs::path scratch = scratchTemplate;
     std::vector<playtest::Play> plays;
     for (int l : missing)
@@ -80,7 +81,8 @@ int ProveLevels(const Content& content, const std::string& contentDir, const std
         p.dir = scratch / (std::to_string(l) + "-" + std::to_string(p.seed));
         plays.push_back(p);
       }
-    if (const int stopped = playtest::RunPlays(plays, exe, absoluteContent, contentDigest, scratch)) return stopped;
+    if (const int stopped = playtest::RunPlays(plays, exe, absoluteContent, contentDigest, scratch))
+      return stopped;
     std::vector<int> still;
     for (int l : missing) {
       // The first winning seed in order, so that the same content gives the same proof.
@@ -103,7 +105,8 @@ int ProveLevels(const Content& content, const std::string& contentDir, const std
         fs::remove_all(scratch, ec);
         return fail(r.Error());
       }
-      std::cerr << "proofs: level " << l << ": won on seed " << win->seed << ", " << ProofPath(contentDir, l) << "\n";
+      std::cerr << "proofs: level " << l << ": won on seed " << win->seed << ", " << ProofPath(contentDir, l)
+                << "\n";
       ++made;
     }
     fs::remove_all(scratch, ec);
@@ -112,7 +115,8 @@ int ProveLevels(const Content& content, const std::string& contentDir, const std
   for (int l : missing)
     std::cerr << "proofs: level " << l << ": no play of the autoplay player on the first " << kRounds[2][1]
               << " seeds won it; no proof made\n";
-  std::cerr << "proofs: " << made << " made; " << missing.size() << " of " << count << " levels without a proof\n";
+  std::cerr << "proofs: " << made << " made; " << missing.size() << " of " << count
+            << " levels without a proof\n";
   return missing.empty() ? 0 : 1;
 }
 
@@ -125,7 +129,8 @@ int CheckProofs(const Content& content, const std::string& contentDir) {
   const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
   if (ec) return fail("cannot find the game's own binary: " + ec.message());
   std::string dirTemplate = (fs::temp_directory_path(ec) / "fizzwhirl-proofs-XXXXXX").string();
-  if (ec || !mkdtemp(dirTemplate.data())) return fail(std::string("cannot make a scratch folder: ") + std::strerror(errno));
+  if (ec || !mkdtemp(dirTemplate.data()))
+    return fail(std::string("cannot make a scratch folder: ") + std::strerror(errno));
   struct RemoveAtEnd {
     std::string dir;
     ~RemoveAtEnd() {
@@ -152,9 +157,11 @@ int CheckProofs(const Content& content, const std::string& contentDir) {
     if (status == 2) ++unplayable;
     // A proof copied under another level's name wins the level it starts on, not this one.
     const std::string wins = "wins level " + std::to_string(r.level);
-    const bool itsLevel = verdict.size() >= wins.size() && verdict.compare(verdict.size() - wins.size(), wins.size(), wins) == 0;
+    const bool itsLevel = verdict.size() >= wins.size() &&
+                          verdict.compare(verdict.size() - wins.size(), wins.size(), wins) == 0;
     if (status == 0 && !itsLevel) {
-      verdicts[r.level] = "level " + std::to_string(r.level) + ": " + verdict + ", not level " + std::to_string(r.level);
+      verdicts[r.level] =
+          "level " + std::to_string(r.level) + ": " + verdict + ", not level " + std::to_string(r.level);
       return;
     }
     verdicts[r.level] = (status == 0 ? "" : "level " + std::to_string(r.level) + ": ") + verdict;
@@ -215,12 +222,14 @@ int CheckProofs(const Content& content, const std::string& contentDir) {
     if (!verdict.empty() && verdict.rfind("level ", 0) == 0) faults.push_back(verdict);
   for (const std::string& f : faults) std::cerr << "proofs: " << f << "\n";
   // A proof past the last level (levels taken out, or renumbered) proves nothing any more.
-  for (fs::directory_iterator it(fs::path(contentDir) / "proofs", ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(fs::path(contentDir) / "proofs", ec), end; !ec && it != end;
+       it.increment(ec)) {
     const std::string name = it->path().filename().string();
     int n = 0;
-    if (std::sscanf(name.c_str(), "level-%d.replay", &n) == 1 && n > count && name == fs::path(ProofPath(contentDir, n)).filename().string())
-      std::cerr << "proofs: " << it->path().string() << ": there is no level " << n << " (the content has " << count
-                << "); it is not checked\n";
+    if (std::sscanf(name.c_str(), "level-%d.replay", &n) == 1 && n > count &&
+        name == fs::path(ProofPath(contentDir, n)).filename().string())
+      std::cerr << "proofs: " << it->path().string() << ": there is no level " << n << " (the content has "
+                << count << "); it is not checked\n";
   }
   if (faults.empty()) {
     std::cerr << "proofs: " << contentDir << ": every one of the " << count << " levels won by its proof\n";

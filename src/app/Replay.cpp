@@ -19,8 +19,8 @@
 #include "platform/Log.h"
 #include "platform/OutputFile.h"
 #include "platform/Page.h"
-#include "platform/Storage.h"
 #include "platform/StopSignals.h"
+#include "platform/Storage.h"
 #include "platform/Time.h"
 #include "replay/ChallengeLink.h"
 #include "ui/SharePlay.h"
@@ -68,7 +68,8 @@ Playback& P() {
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 // What differs between the player files a run left and the ones the replay recorded.
-std::string FilesDifference(const std::map<std::string, uint64_t>& got, const std::map<std::string, uint64_t>& want) {
+std::string FilesDifference(const std::map<std::string, uint64_t>& got,
+                            const std::map<std::string, uint64_t>& want) {
   for (const auto& [name, digest] : want) {
     const auto it = got.find(name);
     if (it == got.end()) return name + " was not written";
@@ -117,7 +118,9 @@ Result<void> ReplayRecorder::Begin(const Options& options, const std::string& co
   });
   // The focus is kept too: the game reports the app coming back to the foreground, and a
   // recorded run must report what the same run unrecorded does.
-  Engine::SetFocusObserver([this](const Engine::FocusChange& f) { replay_.focus.push_back({f.frame, f.focused}); });
+  Engine::SetFocusObserver([this](const Engine::FocusChange& f) {
+    replay_.focus.push_back({f.frame, f.focused});
+  });
   return {};
 }
 
@@ -161,13 +164,16 @@ Result<void> ReplayRecorder::SaveNow(const std::string& dataDir) {
 }
 
 Result<std::string> ReplayRecorder::ChallengeOfLastWin() const {
-  if (!events_) return Fail("this run is no longer recorded (the window changed size), so its play cannot be given again");
+  if (!events_)
+    return Fail(
+        "this run is no longer recorded (the window changed size), so its play cannot be given again");
   const SessionWin& win = SessionStats::Get().lastWin;
   if (win.frame == 0) return Fail("no play was won yet");
   std::string payload = EncodeChallengeOfWin(replay_, {win.level, win.movesLeft, win.stars, win.frame});
   if (payload.size() > ChallengeLimits::kMaxShareBytes)
-    return Fail("this run is too long for a link (" + std::to_string(payload.size()) + " bytes, and a link holds " +
-                std::to_string(ChallengeLimits::kMaxShareBytes) + "); its replay file holds the play");
+    return Fail("this run is too long for a link (" + std::to_string(payload.size()) +
+                " bytes, and a link holds " + std::to_string(ChallengeLimits::kMaxShareBytes) +
+                "); its replay file holds the play");
   return payload;
 }
 
@@ -199,7 +205,8 @@ void OfferShare(ReplayRecorder& recorder, const Options& options) {
   SharePlay::SetHandler([&recorder] { return recorder.Recording(); },
                         [&recorder] {
                           auto payload = recorder.ChallengeOfLastWin();
-                          Page::ShareChallenge(payload ? *payload : std::string(), payload ? std::string() : payload.Error());
+                          Page::ShareChallenge(payload ? *payload : std::string(),
+                                               payload ? std::string() : payload.Error());
                         });
 #else
   SharePlay::SetHandler([&recorder] { return recorder.Recording(); },
@@ -289,22 +296,25 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
   const std::string refused = p.challenge ? "refused: " : "";
   if (p.proof) {
     const auto prefs = replay.files.find("preferences.json");
-    const auto level = prefs == replay.files.end() ? nlohmann::json() : nlohmann::json::parse(prefs->second, nullptr, false);
+    const auto level =
+        prefs == replay.files.end() ? nlohmann::json() : nlohmann::json::parse(prefs->second, nullptr, false);
     if (!level.is_object() || !level.contains("Level") || !level["Level"].is_number_integer() ||
         level["Level"].get<int64_t>() < 1)
       return fail("its preferences.json names no level to start on, so it proves no level");
     p.winLine = "LevelCompleted : Level : Level" + std::to_string(level["Level"].get<int64_t>());
   } else if (replay.game != FIZZ_VERSION)
-    return fail(refused + "recorded with Fizzwhirl " + replay.game + ", and this is Fizzwhirl " + FIZZ_VERSION);
+    return fail(refused + "recorded with Fizzwhirl " + replay.game + ", and this is Fizzwhirl " +
+                FIZZ_VERSION);
   auto digest = ContentDigest(contentDir);
   if (!digest) return fail(digest.Error());
   if (!p.proof && *digest != replay.content)
-    return fail(refused + "recorded on other content (digest " + replay.content + "; the content folder " + contentDir +
-                " has " + *digest + ")");
+    return fail(refused + "recorded on other content (digest " + replay.content + "; the content folder " +
+                contentDir + " has " + *digest + ")");
 
   // Never the player's own files: a folder of its own, made from the recorded ones.
   std::string dirTemplate = (fs::temp_directory_path() / "fizzwhirl-replay-XXXXXX").string();
-  if (!mkdtemp(dirTemplate.data())) return fail(std::string("cannot make a data folder: ") + std::strerror(errno));
+  if (!mkdtemp(dirTemplate.data()))
+    return fail(std::string("cannot make a data folder: ") + std::strerror(errno));
   p.dataDir = dirTemplate;
   struct RemoveAtEnd {
     std::string dir;
@@ -314,7 +324,8 @@ int ReplayPlayback::Run(const Options& options, const std::string& contentDir) {
     }
   } removeAtEnd{p.dataDir};
   for (const auto& [name, content] : replay.files)
-    if (Result<void> r = Files::WriteAtomic((fs::path(p.dataDir) / name).string(), content); !r) return fail(r.Error());
+    if (Result<void> r = Files::WriteAtomic((fs::path(p.dataDir) / name).string(), content); !r)
+      return fail(r.Error());
   p.growingEnds = GrowingFileEnds(p.dataDir);
 
   Options run;
@@ -406,15 +417,15 @@ int ReplayPlayback::VerifyFolder(const Options& options, const std::string& cont
       _exit(127);
     }
     int wait = 0;
-    while (waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &wait, 0) < 0 && errno == EINTR) {}
     const auto err = Files::ReadAll(errTemplate);
     std::string verdict = err ? *err : std::string();
     while (!verdict.empty() && verdict.back() == '\n') verdict.pop_back();
     if (const size_t nl = verdict.rfind('\n'); nl != std::string::npos) verdict = verdict.substr(nl + 1);
     const int status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 2;
     if (status != 0) {
-      if (!WIFEXITED(wait)) verdict = replay + ": the replay's process ended on signal " + std::to_string(WTERMSIG(wait));
+      if (!WIFEXITED(wait))
+        verdict = replay + ": the replay's process ended on signal " + std::to_string(WTERMSIG(wait));
       std::cerr << verdict << "\n";
       return status == 1 ? 1 : 2;
     }
@@ -429,7 +440,10 @@ int ReplayPlayback::Verdict() {
   Log::SetSink(nullptr);
   p.active = false;
   const ReplayData& replay = p.replay;
-  const std::string head = std::string(p.proof ? "proof: " : p.challenge ? "challenge: " : "replay: ") + p.path + ": ";
+  const std::string head = std::string(p.proof       ? "proof: "
+                                       : p.challenge ? "challenge: "
+                                                     : "replay: ") +
+                           p.path + ": ";
   auto say = [&](int status, const std::string& what) {
     std::cerr << head << what << "\n";
     Page::ReportReplay(status, what);
@@ -442,9 +456,10 @@ int ReplayPlayback::Verdict() {
                       std::to_string(replay.check.frames) + " frames)");
   }
   if (Time::frameCount < replay.check.frames)
-    return say(1, std::string("stopped") + (StopSignals::Requested() ? std::string(" by ") + StopSignals::Name() : "") +
-                      " at frame " + std::to_string(Time::frameCount) + " of " + std::to_string(replay.check.frames) +
-                      ", so it was not checked");
+    return say(1, std::string("stopped") +
+                      (StopSignals::Requested() ? std::string(" by ") + StopSignals::Name() : "") +
+                      " at frame " + std::to_string(Time::frameCount) + " of " +
+                      std::to_string(replay.check.frames) + ", so it was not checked");
   if (p.challenge) {
     // Confirmed only when this run won the level at the very frame the link says, as it says.
     const SessionWin& won = SessionStats::Get().lastWin;
@@ -459,11 +474,12 @@ int ReplayPlayback::Verdict() {
   if (p.firstDifference != SIZE_MAX) {
     const std::string n = std::to_string(p.firstDifference + 1);
     if (p.firstDifference >= replay.check.log.size())
-      return say(1, "log line " + n + " differs: this run logged " + Quoted(p.differingLine) + " past the recorded run's " +
-                        std::to_string(replay.check.log.size()) + " lines");
+      return say(1, "log line " + n + " differs: this run logged " + Quoted(p.differingLine) +
+                        " past the recorded run's " + std::to_string(replay.check.log.size()) + " lines");
     if (p.firstDifference >= p.lines)
-      return say(1, "log line " + n + " differs: the recorded run logged " + std::to_string(replay.check.log.size()) +
-                        " lines, this run only " + std::to_string(p.lines));
+      return say(1, "log line " + n + " differs: the recorded run logged " +
+                        std::to_string(replay.check.log.size()) + " lines, this run only " +
+                        std::to_string(p.lines));
     return say(1, "log line " + n + " differs: this run logged " + Quoted(p.differingLine));
   }
   auto files = DigestRunFiles(p.dataDir, p.growingEnds);
@@ -474,8 +490,9 @@ int ReplayPlayback::Verdict() {
   }
   if (const std::string diff = FilesDifference(*files, replay.check.files); !diff.empty())
     return say(1, "the log is as recorded, but the player file " + diff);
-  return say(0, "as recorded: " + std::to_string(replay.check.frames) + " frames, " + std::to_string(p.lines) +
-                    " log lines, " + std::to_string(files->size()) + " player files");
+  return say(0, "as recorded: " + std::to_string(replay.check.frames) + " frames, " +
+                    std::to_string(p.lines) + " log lines, " + std::to_string(files->size()) +
+                    " player files");
 }
 
 }  // namespace fw

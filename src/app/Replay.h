@@ -42,7 +42,7 @@ class ReplayRecorder {
  private:
   std::string path_;
   ReplayData replay_;
-  std::FILE* events_ = nullptr;  // the events as they happen, beside the replay
+  std::FILE* events_ = nullptr;                 // the events as they happen, beside the replay
   std::map<std::string, int64_t> growingEnds_;  // where the files that grow with play ended at the start
 };
 
@@ -72,9 +72,9 @@ class ReplayPlayback {
 
   // The run loop's side while a replay plays.
   static bool Active();
-  static bool Ended();       // the recorded run's last frame was played
-  static double Speed();     // in a window: 0 paused, 1 real time, 4 fast forward (a link: 4, 16)
-  static bool TakeStep();    // in a window, paused: one frame asked for
+  static bool Ended();     // the recorded run's last frame was played
+  static double Speed();   // in a window: 0 paused, 1 real time, 4 fast forward (a link: 4, 16)
+  static bool TakeStep();  // in a window, paused: one frame asked for
 };
 
 }  // namespace fw

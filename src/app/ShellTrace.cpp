@@ -23,7 +23,9 @@
 namespace fw {
 namespace {
 
-std::string Pixel(Vec2 p) { return std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y)); }
+std::string Pixel(Vec2 p) {
+  return std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y));
+}
 
 bool OnScreen(Vec2 p) { return p.x >= 0 && p.y >= 0 && p.x < Screen::Width() && p.y < Screen::Height(); }
 
@@ -34,7 +36,8 @@ std::string Buttons() {
     buttons.clear();
     o.GetAll(buttons);
     for (UIButton* b : buttons) {
-      if (!b->interactable || !b->Object().ActiveInHierarchy() || b->size.x >= 600) continue;  // not the blockers
+      if (!b->interactable || !b->Object().ActiveInHierarchy() || b->size.x >= 600)
+        continue;                                       // not the blockers
       if (b->Object().WorldScale().x < 0.5f) continue;  // a panel shrunk away
       const Vec2 at = Screen::CanvasToScreen(CanvasPointOf(b->Object()));
       if (!OnScreen(at)) continue;
@@ -61,7 +64,8 @@ std::string Group() {
   for (const auto& g : groups) {
     if (g.size < 2 || !g.tapped) continue;
     const Vec2 at = camera->WorldToScreen(g.tapped->Object().Position().xy());
-    if (at.y < Screen::Height() * 0.25f || at.y > Screen::Height() * 0.95f || UISystem::IsOverButton(at)) continue;
+    if (at.y < Screen::Height() * 0.25f || at.y > Screen::Height() * 0.95f || UISystem::IsOverButton(at))
+      continue;
     if (!best || g.size > best->size) best = &g;
   }
   return best ? Pixel(camera->WorldToScreen(best->tapped->Object().Position().xy())) : "";
@@ -91,10 +95,12 @@ std::string StateLine() {
     line += " level=" + std::to_string(gm->level);
     line += " frontier=" + std::to_string(UserDataController::GetRecentlyUnlockedLevel());
     if (gm->inputManager) line += " moves=" + std::to_string(gm->inputManager->GetMovesLeft());
-    if (gm->bubbleController) line += std::string(" settled=") + (gm->bubbleController->IsSettled() ? "1" : "0");
+    if (gm->bubbleController)
+      line += std::string(" settled=") + (gm->bubbleController->IsSettled() ? "1" : "0");
     if (gm->starsEarned > 0) line += " stars=" + std::to_string(gm->starsEarned);
   }
-  if (LoadingManager* curtain = BuiltScene().curtain) line += " clouds=" + std::to_string(curtain->CloudsInView());
+  if (LoadingManager* curtain = BuiltScene().curtain)
+    line += " clouds=" + std::to_string(curtain->CloudsInView());
   // A watched run (--watch): the reloads that took, and whether an edit's faults are showing.
   if (ContentWatcher::Reloads() > 0) line += " reloads=" + std::to_string(ContentWatcher::Reloads());
   if (!ContentWatcher::Faults().empty()) line += " content=faults";
@@ -115,7 +121,8 @@ void ShellTracer::Update() {
   // Printed when something other than the clock and the group changed: a button that moves
   // (a panel growing, the map scrolling) prints its new place, so a click can trust the last line.
   const size_t t = line.find(" t="), buttons = line.find(" buttons="), group = line.find(" group=");
-  const std::string key = line.substr(0, t) + line.substr(buttons, group == std::string::npos ? group : group - buttons);
+  const std::string key =
+      line.substr(0, t) + line.substr(buttons, group == std::string::npos ? group : group - buttons);
   if (key == lastKey_) return;
   lastKey_ = key;
   std::fprintf(stderr, "%s\n", line.c_str());
@@ -126,7 +133,8 @@ void Showcase::Update() {
   const std::string screen = CurrentScreen();
   GameManager* gm = BuiltScene().game;
   if (since_ < 0) {
-    if (what_ == "map" && screen == "start" && gm && gm->gameUIController && gm->gameUIController->levelMap && !opened_) {
+    if (what_ == "map" && screen == "start" && gm && gm->gameUIController && gm->gameUIController->levelMap &&
+        !opened_) {
       opened_ = true;
       gm->gameUIController->levelMap->Open();
     }

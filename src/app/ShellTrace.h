@@ -33,7 +33,7 @@ class Showcase : public Component {
  private:
   std::string what_;
   static constexpr double kPlayBeforePause = 9;  // game seconds of play before the pause
-  double since_ = -1;        // real time at which the goal was reached
+  double since_ = -1;                            // real time at which the goal was reached
   double playingSince_ = -1;
   bool opened_ = false;
 };

@@ -11,9 +11,9 @@
 #include "core/InputManager.h"
 #include "core/SessionStats.h"
 #include "levels/LevelManager.h"
+#include "platform/Render.h"
 #include "pool/PoolingManager.h"
 #include "progress/UserDataController.h"
-#include "platform/Render.h"
 #include "ui/GameUIController.h"
 #include "ui/HudLayout.h"
 #include "ui/LoadingManager.h"
@@ -67,7 +67,8 @@ nlohmann::json TipEntry(const Camera* camera) {
   if (camera) {
     for (const Bubble* b : tc->LitBubbles()) t["lit"].push_back(BubbleEntry(*camera, *b));
     if (const std::optional<Vec2> tip = tc->Fingertip()) t["finger"] = Point(camera->WorldToScreen(*tip));
-    if (tc->hand && tc->hand->ActiveInHierarchy()) t["hand"] = Point(camera->WorldToScreen(tc->hand->Position().xy()));
+    if (tc->hand && tc->hand->ActiveInHierarchy())
+      t["hand"] = Point(camera->WorldToScreen(tc->hand->Position().xy()));
   }
   if (tc->card) {
     const Vec2 at = Screen::CanvasToScreen(CanvasPointOf(*tc->card));
@@ -116,10 +117,11 @@ std::string StateReport() {
     // at its full size, and the unsafe edges it keeps clear of.
     if (const HudLayout* layout = hud->Object().Get<HudLayout>()) {
       const Screen::Insets in = Screen::SafeArea();
-      s["layout"] = {{"side", layout->Side()},
-                     {"bar", ScreenRect(layout->BarRect())},
-                     {"panel", ScreenRect(layout->PanelRect())},
-                     {"insets", {{"left", in.left}, {"top", in.top}, {"right", in.right}, {"bottom", in.bottom}}}};
+      s["layout"] = {
+          {"side", layout->Side()},
+          {"bar", ScreenRect(layout->BarRect())},
+          {"panel", ScreenRect(layout->PanelRect())},
+          {"insets", {{"left", in.left}, {"top", in.top}, {"right", in.right}, {"bottom", in.bottom}}}};
     }
     SceneObject* panel = hud->gamePanel.Get();
     // Open once its opening tween is done, as a player sees it.

@@ -34,7 +34,8 @@ bool& MarksPainted() {
 
 void AddBubbles(bool marks) {
   for (const BubbleColourArt& b : BubbleColours())
-    Add(b.sprite, 128, 128, [b, marks](Canvas& cv) { PaintBubble(cv, b.hue, b.deep, marks ? &b.mark : nullptr); });
+    Add(b.sprite, 128, 128,
+        [b, marks](Canvas& cv) { PaintBubble(cv, b.hue, b.deep, marks ? &b.mark : nullptr); });
   MarksPainted() = marks;
 }
 
@@ -62,7 +63,8 @@ void PaintColourMarks(bool on) {
 
 void RegisterGameArt() {
   std::array<Color, 5> hues, deeps;
-  for (size_t i = 0; i < hues.size(); ++i) hues[i] = BubbleColours()[i].hue, deeps[i] = BubbleColours()[i].deep;
+  for (size_t i = 0; i < hues.size(); ++i)
+    hues[i] = BubbleColours()[i].hue, deeps[i] = BubbleColours()[i].deep;
   AddBubbles(MarksPainted());
   Add("explosive_horizontal", 128, 128, [](Canvas& cv) {
     PaintExplosive(cv, Rgb(250, 96, 24), Rgb(255, 120, 30), Rgb(255, 230, 120), 0.4f, true, false);

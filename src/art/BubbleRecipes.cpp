@@ -24,21 +24,27 @@ struct MarkShape {
   MarkShape(ColourMark m, Vec2 centre, float reach) : mark(m), c(centre), r(reach) {
     if (m == ColourMark::Star) polygon = StarPoints(c, 5, r, r * 0.48f, 0.f);
     if (m == ColourMark::Heart)
-      polygon = {{c.x - r * 0.9f, c.y - r * 0.12f}, {c.x + r * 0.9f, c.y - r * 0.12f}, {c.x, c.y + r * 0.92f}};
+      polygon = {
+          {c.x - r * 0.9f, c.y - r * 0.12f}, {c.x + r * 0.9f, c.y - r * 0.12f}, {c.x, c.y + r * 0.92f}};
   }
   float operator()(Vec2 p) const {
     switch (mark) {
-      case ColourMark::Star: return SdPolygon(p, polygon) - r * 0.06f;
+      case ColourMark::Star:
+        return SdPolygon(p, polygon) - r * 0.06f;
       case ColourMark::Heart: {
         // Two lobes over a point: the lobes' circles and the wedge under them.
         const float lobe = r * 0.5f;
         const Vec2 left{c.x - r * 0.45f, c.y - r * 0.3f}, right{c.x + r * 0.45f, c.y - r * 0.3f};
-        return std::min({SdCircle(p, left, lobe), SdCircle(p, right, lobe), SdPolygon(p, polygon) - r * 0.06f});
+        return std::min(
+            {SdCircle(p, left, lobe), SdCircle(p, right, lobe), SdPolygon(p, polygon) - r * 0.06f});
       }
-      case ColourMark::Square: return SdBox(p, c, {r * 0.72f, r * 0.72f}, r * 0.18f);
-      case ColourMark::Ring: return std::abs(SdCircle(p, c, r * 0.62f)) - r * 0.26f;
+      case ColourMark::Square:
+        return SdBox(p, c, {r * 0.72f, r * 0.72f}, r * 0.18f);
+      case ColourMark::Ring:
+        return std::abs(SdCircle(p, c, r * 0.62f)) - r * 0.26f;
       case ColourMark::Moon:  // a crescent: a disc with a bite out of its upper right
-        return std::max(SdCircle(p, c, r * 0.92f), -SdCircle(p, {c.x + r * 0.5f, c.y - r * 0.28f}, r * 0.72f));
+        return std::max(SdCircle(p, c, r * 0.92f),
+                        -SdCircle(p, {c.x + r * 0.5f, c.y - r * 0.28f}, r * 0.72f));
     }
     return 1e9f;
   }
@@ -52,10 +58,13 @@ void PaintMark(Canvas& cv, ColourMark mark, Vec2 c, float r, Color deep) {
   cv.SetClip(c, r + line + 4);
   cv.Soft([&](Vec2 p) { return field(p) - line; }, Shade(deep, 0.5f).WithAlpha(0.45f), line * 1.5f);
   cv.FillColor([&](Vec2 p) { return field(p) - line; }, Shade(deep, 0.7f).WithAlpha(0.92f), 1.2f);
-  cv.Fill(field, [&](Vec2 p, float) {
-    const float t = Clamp01((p.y - (c.y - r)) / (2 * r));
-    return Mix(kWhite, Rgb(228, 232, 246), t).WithAlpha(0.9f);
-  }, 1.2f);
+  cv.Fill(
+      field,
+      [&](Vec2 p, float) {
+        const float t = Clamp01((p.y - (c.y - r)) / (2 * r));
+        return Mix(kWhite, Rgb(228, 232, 246), t).WithAlpha(0.9f);
+      },
+      1.2f);
   cv.ClearClip();
 }
 
@@ -69,14 +78,16 @@ void PaintBubble(Canvas& cv, Color base, Color deep, const ColourMark* mark) {
   if (mark) PaintMark(cv, *mark, c, r * 0.36f, deep);
 }
 
-void PaintExplosive(Canvas& cv, Color base, Color glow, Color core, float sphereFraction, bool fuse, bool crossRays) {
+void PaintExplosive(Canvas& cv, Color base, Color glow, Color core, float sphereFraction, bool fuse,
+                    bool crossRays) {
   const Vec2 c{cv.Wf() / 2, cv.Hf() / 2};
   const float r = cv.Wf() * sphereFraction;
   const float reach = cv.Wf() * 0.5f - r;
   cv.Soft([&](Vec2 p) { return SdCircle(p, c, r * 0.9f); }, glow.WithAlpha(0.85f), reach * 0.75f);
   if (crossRays) {
     const auto rays = StarPoints(c, 4, cv.Wf() * 0.48f, cv.Wf() * 0.1f, 0.f);
-    cv.Soft([&](Vec2 p) { return SdPolygon(p, rays); }, Mix(glow, kWhite, 0.4f).WithAlpha(0.75f), cv.Wf() * 0.04f);
+    cv.Soft([&](Vec2 p) { return SdPolygon(p, rays); }, Mix(glow, kWhite, 0.4f).WithAlpha(0.75f),
+            cv.Wf() * 0.04f);
   }
   SphereLook look{base, {0, 0, 0, 0}, core.WithAlpha(0.95f), 0.3f, 0.45f};
   PaintSphere(cv, c, r, look);
@@ -109,7 +120,8 @@ void PaintArrowsH(Canvas& cv) {
     const float tailX = w / 2 + dir * w * 0.08f;
     std::vector<Vec2> head{{tipX, cy}, {baseX, cy - h * 0.17f}, {baseX, cy + h * 0.17f}};
     return [=](Vec2 p) {
-      const float shaft = SdBox(p, {(baseX + tailX) / 2, cy}, {std::abs(baseX - tailX) / 2 + 2, h * 0.065f}, 3);
+      const float shaft =
+          SdBox(p, {(baseX + tailX) / 2, cy}, {std::abs(baseX - tailX) / 2 + 2, h * 0.065f}, 3);
       return std::min(SdPolygon(p, head), shaft);
     };
   };
@@ -146,8 +158,12 @@ void PaintGoalBadge(Canvas& cv, Color base, BadgeSign sign) {
       cv.FillColor(arrows, kWhite, 1.2f);
       return;
     }
-    case BadgeSign::Cross: shape = StarPoints(c, 4, h * 0.72f, h * 0.2f, 0.f); break;
-    case BadgeSign::Giant: shape = StarPoints(c, 8, h * 0.72f, h * 0.36f, 22.5f); break;
+    case BadgeSign::Cross:
+      shape = StarPoints(c, 4, h * 0.72f, h * 0.2f, 0.f);
+      break;
+    case BadgeSign::Giant:
+      shape = StarPoints(c, 8, h * 0.72f, h * 0.36f, 22.5f);
+      break;
   }
   cv.FillColor([&](Vec2 p) { return SdPolygon(p, shape); }, kWhite, 1.2f);
 }

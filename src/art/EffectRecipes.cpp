@@ -46,9 +46,16 @@ void PaintSpark(Canvas& cv) {
 // A strip of paper, white so that each burst tints it its own colour.
 void PaintConfetti(Canvas& cv) {
   const float w = cv.Wf(), h = cv.Hf();
-  cv.FillColor([&](Vec2 p) { return SdBox(p, {w / 2, h / 2}, {w * 0.42f, h * 0.22f}, h * 0.06f); }, kWhite, 1.2f);
-  cv.FillColor([&](Vec2 p) { return SdBox(p, {w / 2, h * 0.42f}, {w * 0.38f, h * 0.05f}, h * 0.04f); },
-               Rgb(255, 255, 255, 255), 1.f);
+  cv.FillColor(
+      [&](Vec2 p) {
+        return SdBox(p, {w / 2, h / 2}, {w * 0.42f, h * 0.22f}, h * 0.06f);
+      },
+      kWhite, 1.2f);
+  cv.FillColor(
+      [&](Vec2 p) {
+        return SdBox(p, {w / 2, h * 0.42f}, {w * 0.38f, h * 0.05f}, h * 0.04f);
+      },
+      Rgb(255, 255, 255, 255), 1.f);
 }
 
 }  // namespace fw::recipes

@@ -92,7 +92,11 @@ void PaintDropObject(Canvas& cv) {
   const float w = cv.Wf(), h = cv.Hf();
   const float left = w * 0.08f, right = w * 0.92f;
   const float lidTop = h * 0.16f, seam = h * 0.46f, bottom = h * 0.9f;
-  cv.Soft([&](Vec2 p) { return SdEllipse(p, {w / 2, bottom + 2}, {w * 0.44f, h * 0.05f}); }, Rgb(0, 0, 0, 120), 6.f);
+  cv.Soft(
+      [&](Vec2 p) {
+        return SdEllipse(p, {w / 2, bottom + 2}, {w * 0.44f, h * 0.05f});
+      },
+      Rgb(0, 0, 0, 120), 6.f);
   auto wood = [&](Vec2 p, Color base) {
     const float grain = Fbm(p.x * 0.06f, p.y * 0.45f, 7);
     const float ring = 0.5f + 0.5f * std::sin(p.x * 0.11f + grain * 9.f);

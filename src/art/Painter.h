@@ -37,7 +37,8 @@ inline Color Rgb(int r, int g, int b, int a = 255) { return Color::Rgb(r, g, b, 
 inline Color Mix(Color a, Color b, float t) { return Lerp(a, b, Clamp01(t)); }
 inline Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 inline Color AddLight(Color c, Color light, float k) {
-  return {std::min(1.f, c.r + light.r * k), std::min(1.f, c.g + light.g * k), std::min(1.f, c.b + light.b * k), c.a};
+  return {std::min(1.f, c.r + light.r * k), std::min(1.f, c.g + light.g * k),
+          std::min(1.f, c.b + light.b * k), c.a};
 }
 inline constexpr Color kWhite{1, 1, 1, 1};
 
@@ -78,7 +79,8 @@ inline float SdCircle(Vec2 p, Vec2 c, float r) { return Distance(p, c) - r; }
 inline float SdBox(Vec2 p, Vec2 c, Vec2 half, float radius) {
   const float qx = std::abs(p.x - c.x) - half.x + radius;
   const float qy = std::abs(p.y - c.y) - half.y + radius;
-  const float outside = std::sqrt(std::max(qx, 0.f) * std::max(qx, 0.f) + std::max(qy, 0.f) * std::max(qy, 0.f));
+  const float outside =
+      std::sqrt(std::max(qx, 0.f) * std::max(qx, 0.f) + std::max(qy, 0.f) * std::max(qy, 0.f));
   return outside + std::min(std::max(qx, qy), 0.f) - radius;
 }
 inline float SdSegment(Vec2 p, Vec2 a, Vec2 b) {
@@ -119,7 +121,8 @@ inline std::vector<Vec2> StarPoints(Vec2 c, int points, float outer, float inner
 template <class Sdf>
 inline Vec2 Gradient(const Sdf& sdf, Vec2 p) {
   constexpr float e = 0.5f;
-  Vec2 g{sdf(Vec2{p.x + e, p.y}) - sdf(Vec2{p.x - e, p.y}), sdf(Vec2{p.x, p.y + e}) - sdf(Vec2{p.x, p.y - e})};
+  Vec2 g{sdf(Vec2{p.x + e, p.y}) - sdf(Vec2{p.x - e, p.y}),
+         sdf(Vec2{p.x, p.y + e}) - sdf(Vec2{p.x, p.y - e})};
   const float l = g.Length();
   return l > 1e-6f ? g / l : Vec2{0, 0};
 }
@@ -193,8 +196,8 @@ class Canvas {
         const float v = a > 0 ? px_[i * 4 + static_cast<size_t>(k)] / a : 0.f;
         return static_cast<uint32_t>(std::lround(Clamp01(v) * 255.f));
       };
-      out[i] =
-          (static_cast<uint32_t>(std::lround(a * 255.f)) << 24) | (channel(0) << 16) | (channel(1) << 8) | channel(2);
+      out[i] = (static_cast<uint32_t>(std::lround(a * 255.f)) << 24) | (channel(0) << 16) |
+               (channel(1) << 8) | channel(2);
     }
   }
 
@@ -249,7 +252,8 @@ inline Color ShadeSphere(Vec2 p, Vec2 c, float r, const SphereLook& s) {
 
 inline void PaintSphere(Canvas& cv, Vec2 c, float r, const SphereLook& look, bool outline = true) {
   cv.SetClip(c, r + 2);
-  cv.Fill([&](Vec2 p) { return SdCircle(p, c, r); }, [&](Vec2 p, float) { return ShadeSphere(p, c, r, look); });
+  cv.Fill([&](Vec2 p) { return SdCircle(p, c, r); },
+          [&](Vec2 p, float) { return ShadeSphere(p, c, r, look); });
   // Light gathered by the glass comes out as a soft crescent inside the far rim.
   const Vec2 shift{-0.16f * r, -0.16f * r};
   cv.FillColor([&](Vec2 p) { return std::max(SdCircle(p, c, r * 0.9f), -SdCircle(p, c + shift, r * 0.92f)); },
@@ -288,7 +292,8 @@ inline Color ShadeMetal(V3 n, Color base, float shininess = 36.f, float specular
 
 // A tube around a centre line: `dist` is the unsigned distance to that line.
 template <class DistFn>
-inline void PaintTube(Canvas& cv, const DistFn& dist, float halfThickness, Color base, float shininess = 36.f) {
+inline void PaintTube(Canvas& cv, const DistFn& dist, float halfThickness, Color base,
+                      float shininess = 36.f) {
   cv.Fill([&](Vec2 p) { return dist(p) - halfThickness; },
           [&](Vec2 p, float) {
             const float u = Clamp01(dist(p) / halfThickness);

@@ -31,7 +31,8 @@ constexpr ButtonHues kRedButton{Color::Rgb(110, 20, 24), Color::Rgb(170, 40, 44)
 
 // BubbleRecipes.cpp
 void PaintBubble(Canvas& cv, Color base, Color deep, const ColourMark* mark = nullptr);
-void PaintExplosive(Canvas& cv, Color base, Color glow, Color core, float sphereFraction, bool fuse, bool crossRays);
+void PaintExplosive(Canvas& cv, Color base, Color glow, Color core, float sphereFraction, bool fuse,
+                    bool crossRays);
 void PaintArrowsH(Canvas& cv);
 void PaintGoalBadge(Canvas& cv, Color base, BadgeSign sign);
 

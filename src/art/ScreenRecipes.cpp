@@ -65,7 +65,8 @@ void PaintLogo(Canvas& cv, const std::array<Color, 5>& hues, const std::array<Co
     const float r = w * (0.025f + 0.1f * t);
     const size_t hue = static_cast<size_t>(i) % hues.size();
     cv.SetClip(bc, r * 1.8f);
-    cv.Soft([&](Vec2 p) { return SdCircle(p, bc, r); }, Rgb(20, 20, 60, 90), r * 0.3f, {r * 0.08f, r * 0.16f});
+    cv.Soft([&](Vec2 p) { return SdCircle(p, bc, r); }, Rgb(20, 20, 60, 90), r * 0.3f,
+            {r * 0.08f, r * 0.16f});
     cv.ClearClip();
     PaintSphere(cv, bc, r, SphereLook{hues[hue], deeps[hue]});
   }
@@ -111,7 +112,9 @@ void PaintButton(Canvas& cv, const ButtonHues& hues) {
   const float lip = h * 0.1f;
   const float radius = h * 0.36f;
   auto base = [&](Vec2 p) { return SdBox(p, {w / 2, h / 2}, {w / 2 - 2, h / 2 - 2}, radius); };
-  auto face = [&](Vec2 p) { return SdBox(p, {w / 2, h / 2 - lip / 2}, {w / 2 - 5, h / 2 - 5 - lip / 2}, radius - 3); };
+  auto face = [&](Vec2 p) {
+    return SdBox(p, {w / 2, h / 2 - lip / 2}, {w / 2 - 5, h / 2 - 5 - lip / 2}, radius - 3);
+  };
   cv.FillColor(base, hues.rim);
   cv.FillColor([&](Vec2 p) { return base(p) + 2.f; }, hues.lip);
   cv.Fill(face, [&](Vec2 p, float) {
@@ -183,7 +186,8 @@ void PaintBackground(Canvas& cv) {
     const float r = 3.f + Hash(i, 3, 91) * w * 0.07f;
     cv.SetClip(c, r + 2);
     cv.FillColor([&](Vec2 p) { return SdCircle(p, c, r); }, kWhite.WithAlpha(0.06f), 1.2f);
-    cv.FillColor([&](Vec2 p) { return std::abs(SdCircle(p, c, r - 0.8f)) - 0.8f; }, kWhite.WithAlpha(0.16f), 1.2f);
+    cv.FillColor([&](Vec2 p) { return std::abs(SdCircle(p, c, r - 0.8f)) - 0.8f; }, kWhite.WithAlpha(0.16f),
+                 1.2f);
     cv.FillColor(
         [&](Vec2 p) {
           return SdCircle(p, {c.x - r * 0.4f, c.y - r * 0.4f}, r * 0.18f);
@@ -238,8 +242,11 @@ void PaintPauseIcon(Canvas& cv) {
             return Lit(n, Rgb(104, 86, 206), 0.65f, 0.35f);
           });
   for (float dx : {-1.f, 1.f})
-    cv.FillColor([&](Vec2 p) { return SdBox(p, {c.x + dx * w * 0.1f, c.y}, {w * 0.055f, w * 0.17f}, w * 0.03f); },
-                 kWhite, 1.2f);
+    cv.FillColor(
+        [&](Vec2 p) {
+          return SdBox(p, {c.x + dx * w * 0.1f, c.y}, {w * 0.055f, w * 0.17f}, w * 0.03f);
+        },
+        kWhite, 1.2f);
 }
 
 }  // namespace fw::recipes

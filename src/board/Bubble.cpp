@@ -51,9 +51,12 @@ void Bubble::Pop(bool isAnimationActive) {
       ps->SetColors(color, color.WithAlpha(0));
       ps->Play();
       const ObjRef effectRef = effect->Handle();
-      Scheduler::After(*effect, ps->Duration(), [effectRef, pools = pool] {
-        if (PoolingManager* p = pools.Get()) p->AddPopEffectIntoPool(effectRef.Get());
-      }, Clock::Real);
+      Scheduler::After(
+          *effect, ps->Duration(),
+          [effectRef, pools = pool] {
+            if (PoolingManager* p = pools.Get()) p->AddPopEffectIntoPool(effectRef.Get());
+          },
+          Clock::Real);
     }
     Audio::Play(Sound::Pop, 0.6f);
   }
@@ -90,7 +93,7 @@ void Bubble::OnCollisionBegin(Collider&, Collider& other) {
   Bubble* o = pools ? pools->GetBubble(other.Object().Id()) : nullptr;
   if (!o || !o->IsExplosive() || o->type == BubbleType::GiantExplosive) return;
   game->bubbleController->MergeExplosiveBubbles(static_cast<ExplosiveBubble*>(this),
-                                                                 static_cast<ExplosiveBubble*>(o));
+                                                static_cast<ExplosiveBubble*>(o));
 }
 
 }  // namespace fw

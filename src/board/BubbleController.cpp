@@ -47,7 +47,7 @@ bool OutOfMoves(const InputManager& input, const LevelManager* lm) {
   const bool noLimit = lm && lm->CurrentLevel() && lm->CurrentLevel()->moves == 0;
   return input.GetMovesLeft() <= 0 && !(noLimit && input.GetMovesLeft() == 0);
 }
-}
+}  // namespace
 
 void BubbleController::ListenTo(LevelPlay& thePlay) {
   play = &thePlay;
@@ -135,14 +135,16 @@ void BubbleController::CheckBubble(Bubble* bubble, bool inputDetected) {
     bubble->bubbleRigidbody->SetKinematic(true);
     const Vec3 half = bubble->Object().LocalScale() * 0.5f;
     const Ref<ExplosiveBubble> ref(explosive);
-    Tweens::Scale(bubble->Object(), half, kBlinkSeconds).WithLoops(2, LoopType::Yoyo).OnComplete([this, ref, inputDetected] {
-      ExplosiveBubble* b = ref.Get();
-      // Taken off the board while it blinked (a reload parks everything): it has no blast.
-      if (!b || !b->Object().ActiveInHierarchy()) return;
-      CollectAfterBlink(b, inputDetected);
-      // The blast has normally parked it by now; a parked bubble stays kinematic.
-      if (b->Object().ActiveInHierarchy()) b->bubbleRigidbody->SetKinematic(false);
-    });
+    Tweens::Scale(bubble->Object(), half, kBlinkSeconds)
+        .WithLoops(2, LoopType::Yoyo)
+        .OnComplete([this, ref, inputDetected] {
+          ExplosiveBubble* b = ref.Get();
+          // Taken off the board while it blinked (a reload parks everything): it has no blast.
+          if (!b || !b->Object().ActiveInHierarchy()) return;
+          CollectAfterBlink(b, inputDetected);
+          // The blast has normally parked it by now; a parked bubble stays kinematic.
+          if (b->Object().ActiveInHierarchy()) b->bubbleRigidbody->SetKinematic(false);
+        });
     return;
   }
   CollectAfterBlink(bubble, inputDetected);
@@ -159,7 +161,8 @@ void BubbleController::CollectAfterBlink(Bubble* bubble, bool inputDetected) {
   } else if (inputDetected && bubblesToPop.size() == 1 && !bubble->IsExplosive()) {
     // A lone bubble is not collected and costs no move, but the tap must not look missed.
     // With reduced motion the sound alone answers.
-    if (!Settings::ReducedMotion()) Tweens::ShakeRotation(bubble->Object(), kWiggleSeconds, kWiggleDegrees, 8, 0);
+    if (!Settings::ReducedMotion())
+      Tweens::ShakeRotation(bubble->Object(), kWiggleSeconds, kWiggleDegrees, 8, 0);
     Audio::Play(Sound::Nudge, 0.5f);
   }
   PopBubbles();
@@ -205,7 +208,8 @@ std::vector<Bubble*> OrdinaryBubblesOnBoard(const PoolingManager* pool) {
   std::vector<Bubble*> out;
   if (!pool) return out;
   for (const Ref<Bubble>& ref : pool->Bubbles())
-    if (Bubble* b = ref.Get(); b && b->bubbleCollider->Enabled() && b->Object().ActiveInHierarchy() && !b->IsExplosive())
+    if (Bubble* b = ref.Get();
+        b && b->bubbleCollider->Enabled() && b->Object().ActiveInHierarchy() && !b->IsExplosive())
       out.push_back(b);
   return out;
 }
@@ -222,7 +226,8 @@ int BubbleController::BoosterBlast() {
   int best = -1;
   for (const bool wanted : {true, false}) {
     for (const auto& [type, n] : count) {
-      if (wanted && !levelManager->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(type)))
+      if (wanted &&
+          !levelManager->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(type)))
         continue;
       if (n > best) {
         best = n;
@@ -285,8 +290,14 @@ void BubbleController::MergeExplosiveBubbles(ExplosiveBubble* bubble0, Explosive
     const bool alive1 = b1 && b1->Object().ActiveInHierarchy();
     if (!alive0 || !alive1) {
       // One of them went meanwhile; the other simply stays what it was.
-      if (alive0) { b0->Object().SetLayer(bubbleLayer); b0->isCollisionDetectionActive = true; }
-      if (alive1) { b1->Object().SetLayer(bubbleLayer); b1->isCollisionDetectionActive = true; }
+      if (alive0) {
+        b0->Object().SetLayer(bubbleLayer);
+        b0->isCollisionDetectionActive = true;
+      }
+      if (alive1) {
+        b1->Object().SetLayer(bubbleLayer);
+        b1->isCollisionDetectionActive = true;
+      }
       return;
     }
     b0->SetType(b0, b1);
@@ -305,7 +316,8 @@ void BubbleController::FindGroups(std::vector<Group>& out, std::vector<Bubble*>*
   if (explosives) {
     explosives->clear();
     for (const Ref<ExplosiveBubble>& ref : pool->ExplosiveBubbles())
-      if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive)
+      if (ExplosiveBubble* e = ref.Get();
+          e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive)
         explosives->push_back(e);
   }
 }
@@ -316,7 +328,8 @@ bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) co
   const uint64_t search = ++gGroupSearches;
   for (const Ref<Bubble>& ref : pool->Bubbles()) {
     Bubble* start = ref.Get();
-    if (!start || start->groupSearch == search || !start->bubbleCollider->Enabled() || !start->Object().ActiveInHierarchy())
+    if (!start || start->groupSearch == search || !start->bubbleCollider->Enabled() ||
+        !start->Object().ActiveInHierarchy())
       continue;
     Group g{start, 1, start->type};
     start->groupSearch = search;
@@ -357,7 +370,8 @@ void BubbleController::Update() {
       Bubble* b = ref.Get();
       if (!b || !b->bubbleCollider->Enabled()) continue;
       ++onBoard;
-      if (anyAwake && !moving && b->bubbleRigidbody->IsAwake() && b->bubbleRigidbody->Velocity().Length() > kRestSpeed) {
+      if (anyAwake && !moving && b->bubbleRigidbody->IsAwake() &&
+          b->bubbleRigidbody->Velocity().Length() > kRestSpeed) {
         moving = true;
         if (!recount) break;
       }
@@ -375,8 +389,10 @@ void BubbleController::Update() {
     settledFor += Time::deltaTime;
   }
   SessionStats::Get().NoteBubbles(onBoard + static_cast<int>(pool->ExplosiveBubbles().size()));
-  if (IsSettled() && !reshuffledThisRest) CheckStuckBoard();
-  else if (IsSettled() && settledFor >= reshuffledAt + kSettleSeconds) CheckNoMovesLeft();
+  if (IsSettled() && !reshuffledThisRest)
+    CheckStuckBoard();
+  else if (IsSettled() && settledFor >= reshuffledAt + kSettleSeconds)
+    CheckNoMovesLeft();
 }
 
 bool BubbleController::NothingLeftToCome() const {
@@ -410,7 +426,8 @@ void BubbleController::CheckStuckBoard() {
   // This runs on every frame of a board at rest, so the cheap answers come first: an
   // explosive bubble to tap, then the first group of two, before the whole board is read.
   for (const Ref<ExplosiveBubble>& ref : pool->ExplosiveBubbles())
-    if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive) return;
+    if (ExplosiveBubble* e = ref.Get(); e && e->Object().ActiveInHierarchy() && e->isCollisionDetectionActive)
+      return;
   // A board on which a group was found has it still while nothing has changed since.
   if (moveFoundAt == SceneObject::SceneChanges()) return;
   if (SearchGroups(nullptr, true)) {

@@ -110,7 +110,8 @@ DropObject* PoolingManager::GetDropObjectFromPool() {
     obj->Object().SetPosition(spawn);
   }
   dropObjects.Use(obj);
-  if (BubbleController* bc = Controller(*this); bc && bc->bubblesParent) obj->Object().SetParent(bc->bubblesParent, true);
+  if (BubbleController* bc = Controller(*this); bc && bc->bubblesParent)
+    obj->Object().SetParent(bc->bubblesParent, true);
   obj->game = Scene();
   obj->pool = this;
   obj->OnTakenFromPool();
@@ -142,16 +143,19 @@ PoolingManager::Census PoolingManager::BubbleCensus() const {
     }
     ++c.inUse;
     // A popped bubble has its collider off for the rest of its flight into the goal.
-    if (b->bubbleCollider && b->bubbleCollider->Enabled()) ++c.onBoard;
-    else ++c.inFlight;
+    if (b->bubbleCollider && b->bubbleCollider->Enabled())
+      ++c.onBoard;
+    else
+      ++c.inFlight;
   }
   return c;
 }
 
 void PoolingManager::AuditBubbles(std::vector<std::string>& faults) const {
   const Census c = BubbleCensus();
-  if (c.dead) faults.push_back("bubbles: " + std::to_string(c.dead) + " of " + std::to_string(c.created) +
-                               " made by the pool were destroyed");
+  if (c.dead)
+    faults.push_back("bubbles: " + std::to_string(c.dead) + " of " + std::to_string(c.created) +
+                     " made by the pool were destroyed");
 
   // The scene agrees with the lists.
   int usedOff = 0, parkedOn = 0, parkedAstray = 0;
@@ -175,7 +179,8 @@ void PoolingManager::AuditBubbles(std::vector<std::string>& faults) const {
   World::Get().ForEach([&](const SceneObject& obj) {
     if (obj.Get<Bubble>() && !allBubbles.count(obj.Id())) ++strays;
   });
-  if (strays) faults.push_back("bubbles: " + std::to_string(strays) + " in the scene were not made by the pool");
+  if (strays)
+    faults.push_back("bubbles: " + std::to_string(strays) + " in the scene were not made by the pool");
 }
 
 }  // namespace fw

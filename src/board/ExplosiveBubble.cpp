@@ -23,7 +23,9 @@ constexpr float kBandLength = 6.0f;  // blast band length per unit of size
 constexpr float kBandWidth = 1.5f;
 constexpr float kDiscRadius = 3.0f;
 
-float SizeFromMerged(int merged) { return 1 + std::clamp(static_cast<float>(merged) / 10.f, 0.f, 1.f) * 0.5f; }
+float SizeFromMerged(int merged) {
+  return 1 + std::clamp(static_cast<float>(merged) / 10.f, 0.f, 1.f) * 0.5f;
+}
 
 void Show(SceneObject* node, bool visible) {
   if (node) node->SetActive(visible);
@@ -83,7 +85,8 @@ void ExplosiveBubble::StartDirectionsAnimation() {
   spriteNode.SetLocalRotation(0);
   // The wobble is the drawing's alone (the body keeps its rotation); reduced motion leaves the
   // arrows' slow breathing only.
-  if (!Settings::ReducedMotion()) Tweens::ShakeRotation(spriteNode, 0.5f, 30, 10, 90, true).WithLoops(-1, LoopType::Yoyo);
+  if (!Settings::ReducedMotion())
+    Tweens::ShakeRotation(spriteNode, 0.5f, 30, 10, 90, true).WithLoops(-1, LoopType::Yoyo);
   if (directions) {
     Tweens::Kill(*directions);
     directions->SetLocalScale({1, 1, 0});
@@ -138,9 +141,13 @@ void ExplosiveBubble::TriggerOtherExplosiveBubble(ExplosiveBubble* triggeredBubb
   const Ref<ExplosiveBubble> ref(triggeredBubble);
   // The trigger belongs to the bubble it sets off: parking that bubble drops it, so it never
   // reaches a bubble handed out again for a new merge.
-  Scheduler::After(triggeredBubble->Object(), delay, [ref, scene = game] {
-    if (GameManager* gm = scene.Get(); gm && gm->bubbleController) gm->bubbleController->CheckBubble(ref.Get(), false);
-  }, Clock::Real);
+  Scheduler::After(
+      triggeredBubble->Object(), delay,
+      [ref, scene = game] {
+        if (GameManager* gm = scene.Get(); gm && gm->bubbleController)
+          gm->bubbleController->CheckBubble(ref.Get(), false);
+      },
+      Clock::Real);
 }
 
 void ExplosiveBubble::Pop(bool isAnimationActive) {
@@ -162,9 +169,12 @@ void ExplosiveBubble::Pop(bool isAnimationActive) {
       duration = std::max(duration, ps->Duration());
     }
     const ObjRef effectRef = effect->Handle();
-    Scheduler::After(*effect, duration, [effectRef, pools = pool] {
-      if (PoolingManager* p = pools.Get()) p->AddExplosionEffectIntoPool(effectRef.Get());
-    }, Clock::Real);
+    Scheduler::After(
+        *effect, duration,
+        [effectRef, pools = pool] {
+          if (PoolingManager* p = pools.Get()) p->AddExplosionEffectIntoPool(effectRef.Get());
+        },
+        Clock::Real);
     Audio::Play(Sound::Blast);
   }
   game->levelManager->UpdateScores.Invoke(GameManager::GetGoalTypeFromBubbleType(type), 0);

@@ -35,7 +35,8 @@ class GroupWalk {
 
  private:
   template <class EnterFn>
-  bool Step(const Bubble& from, BubbleType kind, LayerMask layer, const PoolingManager& pool, EnterFn& enter) {
+  bool Step(const Bubble& from, BubbleType kind, LayerMask layer, const PoolingManager& pool,
+            EnterFn& enter) {
     Physics::OverlapCircle(from.Object().Position().xy(), Bubble::kNeighbourRadius, layer, query_);
     // Each step reads its own slice of `walk_`; the steps it starts add theirs behind it.
     const size_t begin = walk_.size();
@@ -46,9 +47,14 @@ class GroupWalk {
       Bubble* n = pool.GetBubble(walk_[i]->Object().Id());
       if (!n || n == &from || n->type != kind) continue;
       switch (enter(*n)) {
-        case Enter::Skip: break;
-        case Enter::Go: whole = Step(*n, kind, layer, pool, enter); break;
-        case Enter::Stop: whole = false; break;
+        case Enter::Skip:
+          break;
+        case Enter::Go:
+          whole = Step(*n, kind, layer, pool, enter);
+          break;
+        case Enter::Stop:
+          whole = false;
+          break;
       }
     }
     walk_.resize(begin);

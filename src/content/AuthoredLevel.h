@@ -28,7 +28,7 @@ struct AuthoredGoal {
 
 struct AuthoredLevelMap {
   std::string map;                                  // the template's id
-  std::shared_ptr<const MapTemplate> mapTemplate;  // the loaded template of that id
+  std::shared_ptr<const MapTemplate> mapTemplate;   // the loaded template of that id
   std::vector<AuthoredGoal> goals;                  // goal i goes to chain i's padlock
   std::shared_ptr<const BubbleRecipe> bubbleStack;  // shared by every play of the level
 };

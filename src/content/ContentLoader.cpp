@@ -31,7 +31,8 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
     std::error_code ec;
     for (fs::directory_iterator it(mapsDir, ec), end; !ec && it != end; it.increment(ec)) {
       const fs::path& p = it->path();
-      if (p.extension() == ".json") mapPaths.emplace_back(p.stem().string(), Join(mapsDir, p.filename().string()));
+      if (p.extension() == ".json")
+        mapPaths.emplace_back(p.stem().string(), Join(mapsDir, p.filename().string()));
     }
     if (ec) Checker(mapsDir, errors).Error("(file)", "cannot be listed");
     std::sort(mapPaths.begin(), mapPaths.end());
@@ -71,22 +72,25 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
             const int64_t expected = static_cast<int64_t>(i) + 1;
             if (n < 1 || n > kMaxLevelNumber) continue;  // reported with the level
             if (auto earlier = numbered.find(n); earlier != numbered.end()) {
-              c.Warning(Key(at, "level"), "repeats level " + std::to_string(n) + " of " + At("levels", earlier->second) +
-                                            "; levels are numbered 1, 2, 3, ... in play order");
+              c.Warning(Key(at, "level"), "repeats level " + std::to_string(n) + " of " +
+                                              At("levels", earlier->second) +
+                                              "; levels are numbered 1, 2, 3, ... in play order");
               numberingOk = false;
             } else if (n != expected) {
-              c.Warning(Key(at, "level"), "is " + std::to_string(n) + " at position " + std::to_string(expected) +
-                                            (n == expected + 1 ? "; level " + std::to_string(expected) + " is missing"
-                                             : n > expected ? "; levels " + std::to_string(expected) + " to " +
-                                                                  std::to_string(n - 1) + " are missing"
-                                                            : "") +
-                                            "; levels are numbered 1, 2, 3, ... in play order");
+              c.Warning(Key(at, "level"),
+                        "is " + std::to_string(n) + " at position " + std::to_string(expected) +
+                            (n == expected + 1 ? "; level " + std::to_string(expected) + " is missing"
+                             : n > expected    ? "; levels " + std::to_string(expected) + " to " +
+                                                  std::to_string(n - 1) + " are missing"
+                                            : "") +
+                            "; levels are numbered 1, 2, 3, ... in play order");
               numberingOk = false;
             }
             numbered.emplace(n, i);
           }
           if (levels->size() < static_cast<size_t>(kMinLevels))
-            c.Error("levels", "has " + Plural(levels->size(), "level") + "; at least " + std::to_string(kMinLevels) +
+            c.Error("levels", "has " + Plural(levels->size(), "level") + "; at least " +
+                                  std::to_string(kMinLevels) +
                                   " are needed, because levels past the end replay positions 15 to 29");
         }
       }
@@ -116,15 +120,18 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
               entry.type = *kind;
               // An entry with a fault elsewhere still describes its kind: it is not reported missing as well.
               if (auto [first, added] = described.emplace(*kind, at); !added) {
-                c.Warning(Key(at, "type"), "repeats " + std::string(BubbleTypeName(*kind)) + ", already described by " +
-                                               first->second + "; the game uses that first entry");
+                c.Warning(Key(at, "type"), "repeats " + std::string(BubbleTypeName(*kind)) +
+                                               ", already described by " + first->second +
+                                               "; the game uses that first entry");
                 ok = false;
               }
             }
             ok = ok && kind;
             if (const Json* sprite = c.Member(b, "sprite", at, true)) {
-              if (auto s = c.String(*sprite, Key(at, "sprite"))) entry.sprite = *s;
-              else ok = false;
+              if (auto s = c.String(*sprite, Key(at, "sprite")))
+                entry.sprite = *s;
+              else
+                ok = false;
             } else {
               ok = false;
             }
@@ -137,8 +144,10 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
                 float ch[4] = {};
                 for (size_t k = 0; k < 4; ++k) {
                   auto v = c.Number((*color)[k], At(cw, k), 0, 1);
-                  if (v) ch[k] = *v;
-                  else ok = false;
+                  if (v)
+                    ch[k] = *v;
+                  else
+                    ok = false;
                 }
                 entry.color = Color(ch[0], ch[1], ch[2], ch[3]);
               }
@@ -150,12 +159,13 @@ ContentLoadResult ContentLoader::Load(const std::string& contentDir) {
           auto has = [&](BubbleType t) { return described.count(t) != 0; };
           for (BubbleType t : {BubbleType::Blue, BubbleType::HorizontalExplosive, BubbleType::CrossExplosive,
                                BubbleType::GiantExplosive})
-            if (!has(t)) c.Error("bubbles", "no entry for " + std::string(BubbleTypeName(t)) + ", which the game needs");
+            if (!has(t))
+              c.Error("bubbles", "no entry for " + std::string(BubbleTypeName(t)) + ", which the game needs");
           std::set<BubbleType> reported{BubbleType::Blue};
           for (const ColourUse& use : uses)
             if (!has(use.type) && reported.insert(use.type).second)
-              c.Error("bubbles", "no entry for " + std::string(BubbleTypeName(use.type)) + ", which levels.json " +
-                                     use.where + " uses");
+              c.Error("bubbles", "no entry for " + std::string(BubbleTypeName(use.type)) +
+                                     ", which levels.json " + use.where + " uses");
         }
       }
     }

@@ -43,8 +43,8 @@ struct AuthoredContent {
 };
 
 struct ContentLoadResult {
-  AuthoredContent content;            // complete only when there are no errors
-  std::vector<std::string> errors;    // one line per fault
+  AuthoredContent content;          // complete only when there are no errors
+  std::vector<std::string> errors;  // one line per fault
   // "content warning: <file>: <where>: <what>": what the game takes in its own way and plays.
   std::vector<std::string> warnings;
   bool Ok() const { return errors.empty(); }
@@ -58,11 +58,11 @@ class ContentLoader {
   static constexpr int kMaxLevelNumber = 1000000;
   static constexpr int kMaxMoves = 9999;
   static constexpr int kMaxGoalScore = 9999;
-  static constexpr int kMaxDropObjects = 50;       // all are released onto the board at once
-  static constexpr int kMaxRecipeBubbles = 500;    // one full cycle is poured in at the start
+  static constexpr int kMaxDropObjects = 50;     // all are released onto the board at once
+  static constexpr int kMaxRecipeBubbles = 500;  // one full cycle is poured in at the start
   static constexpr int kMaxNesting = 64;
   static constexpr float kMaxCoordinate = 1000;
-  static constexpr float kMinPointGap = 0.01f;     // physics cannot take shorter wall segments
+  static constexpr float kMinPointGap = 0.01f;  // physics cannot take shorter wall segments
   static constexpr float kMinChainLength = 0.1f;
   // One line on the tip card, where its drawn width cannot be measured (no font).
   static constexpr size_t kMaxTipCharacters = 40;

@@ -21,7 +21,9 @@ namespace fw::content_reading {
 
 using Json = nlohmann::json;
 
-inline std::string Key(const std::string& where, const char* key) { return where.empty() ? key : where + "." + key; }
+inline std::string Key(const std::string& where, const char* key) {
+  return where.empty() ? key : where + "." + key;
+}
 inline std::string At(const std::string& where, size_t i) { return where + "[" + std::to_string(i) + "]"; }
 
 // A short rendering of a value for messages: a file may hold a string of any length.
@@ -56,7 +58,8 @@ class Checker {
   // The author's check (--check-content) refuses these as well.
   void Warning(const std::string& where, const std::string& what) {
     if (warnings_)
-      warnings_->push_back("content warning: " + file_ + ": " + (where.empty() ? "(root)" : where) + ": " + what);
+      warnings_->push_back("content warning: " + file_ + ": " + (where.empty() ? "(root)" : where) + ": " +
+                           what);
   }
 
   // Reads and parses the file; none when it is missing or is not JSON (already reported).
@@ -173,12 +176,14 @@ class Checker {
   // A kind by name ("Red") or by number (1).
   template <class E>
   std::optional<E> Kind(const Json& v, const std::string& where, const char* what,
-                        std::optional<E> (*fromName)(std::string_view), std::optional<E> (*fromValue)(int64_t)) {
+                        std::optional<E> (*fromName)(std::string_view),
+                        std::optional<E> (*fromValue)(int64_t)) {
     std::optional<E> kind;
     if (v.is_string()) {
       kind = fromName(v.get<std::string>());
     } else if (v.is_number_integer()) {
-      kind = v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+      kind = v.is_number_unsigned() &&
+                     v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
                  ? std::nullopt
                  : fromValue(v.get<int64_t>());
     } else {
@@ -210,11 +215,13 @@ struct ColourUse {
 // A map template from its file; none when it has faults (each reported).
 std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId);
 // The shares of the moves that earn two and three stars (levels.json's default, or a level's own).
-std::optional<StarThresholds> ReadStars(Checker& c, const Json& j, const std::string& where, StarThresholds base);
+std::optional<StarThresholds> ReadStars(Checker& c, const Json& j, const std::string& where,
+                                        StarThresholds base);
 // One entry of levels.json, against the maps already read; the colours its recipes use go to
 // `uses` for the catalogue's check.
-std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::string& where, const AuthoredContent& content,
-                                       const std::set<std::string>& mapFiles, std::vector<ColourUse>& uses);
+std::optional<AuthoredLevel> ReadLevel(Checker& c, const Json& j, const std::string& where,
+                                       const AuthoredContent& content, const std::set<std::string>& mapFiles,
+                                       std::vector<ColourUse>& uses);
 // tips.json, against the levels already read.
 void ReadTips(Checker& c, const Json& j, AuthoredContent& content);
 // difficulty.json, against the levels already read.

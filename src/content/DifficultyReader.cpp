@@ -24,25 +24,28 @@ void ReadDifficulty(Checker& c, const Json& j, AuthoredContent& content) {
     const Json* min = c.Member(b, "min", at, true);
     const Json* max = c.Member(b, "max", at, true);
     const Json* why = c.Member(b, "why", at, true);
-    std::optional<int> n = level ? c.Int(*level, Key(at, "level"), 1, ContentLoader::kMaxLevelNumber) : std::nullopt;
+    std::optional<int> n =
+        level ? c.Int(*level, Key(at, "level"), 1, ContentLoader::kMaxLevelNumber) : std::nullopt;
     std::optional<float> lo = min ? c.Number(*min, Key(at, "min"), 0, 1) : std::nullopt;
     std::optional<float> hi = max ? c.Number(*max, Key(at, "max"), 0, 1) : std::nullopt;
     // A stated band is a choice against the curve: the next author needs to know why.
     std::optional<std::string> reason = why ? c.String(*why, Key(at, "why")) : std::nullopt;
     if (lo && hi && *lo > *hi) {
-      c.Error(Key(at, "min"), "is " + Limit(*lo) + ", above max " + Limit(*hi) + ": no win rate lies in the band");
+      c.Error(Key(at, "min"),
+              "is " + Limit(*lo) + ", above max " + Limit(*hi) + ": no win rate lies in the band");
       lo.reset();
     }
     if (n) {
       if (const auto [it, fresh] = seen.emplace(*n, i); !fresh) {
-        c.Error(Key(at, "level"), "level " + std::to_string(*n) + " has a band already, " + At("bands", it->second));
+        c.Error(Key(at, "level"),
+                "level " + std::to_string(*n) + " has a band already, " + At("bands", it->second));
         n.reset();
       } else if (!carried.count(*n)) {
-        c.Warning(Key(at, "level"), "no level carries the number " + std::to_string(*n) + ", so the band holds nothing");
+        c.Warning(Key(at, "level"),
+                  "no level carries the number " + std::to_string(*n) + ", so the band holds nothing");
       }
     }
-    if (n && lo && hi && reason)
-      content.difficulty.stated[*n] = DifficultyBand{*lo, *hi, *reason, true};
+    if (n && lo && hi && reason) content.difficulty.stated[*n] = DifficultyBand{*lo, *hi, *reason, true};
   }
 }
 

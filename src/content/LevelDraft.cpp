@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 // text an author reads is written in the file's own order by DraftText.
 using Ordered = nlohmann::json;
 
-std::string DraftPath(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
+std::string DraftPath(const std::string& dir, const std::string& name) {
+  return (fs::path(dir) / name).string();
+}
 
 Ordered GoalsJson(const std::vector<AuthoredGoal>& goals) {
   Ordered list = Ordered::array();
@@ -38,7 +40,8 @@ Ordered DraftJson(const LevelDraft& d) {
   Ordered maps = Ordered::array();
   for (const DraftMap& m : d.maps) {
     Ordered stack = Ordered::array();
-    for (const LevelBubbleData& r : m.stack) stack.push_back({{"type", BubbleTypeName(r.type)}, {"count", r.count}});
+    for (const LevelBubbleData& r : m.stack)
+      stack.push_back({{"type", BubbleTypeName(r.type)}, {"count", r.count}});
     maps.push_back({{"map", m.map}, {"goals", GoalsJson(m.goals)}, {"bubbleStack", std::move(stack)}});
   }
   j["levelMaps"] = std::move(maps);
@@ -46,7 +49,8 @@ Ordered DraftJson(const LevelDraft& d) {
 }
 
 template <class Kind>
-Kind KindOf(const Ordered& v, std::optional<Kind> (*byName)(std::string_view), std::optional<Kind> (*byValue)(int64_t)) {
+Kind KindOf(const Ordered& v, std::optional<Kind> (*byName)(std::string_view),
+            std::optional<Kind> (*byValue)(int64_t)) {
   std::optional<Kind> k = v.is_string() ? byName(v.get<std::string>()) : byValue(v.get<int64_t>());
   return *k;
 }
@@ -55,7 +59,8 @@ std::vector<AuthoredGoal> GoalsOf(const Ordered& owner) {
   std::vector<AuthoredGoal> goals;
   if (auto it = owner.find("goals"); it != owner.end())
     for (const Ordered& g : *it)
-      goals.push_back({KindOf<GoalType>(g["type"], GoalTypeFromName, GoalTypeFromValue), g["score"].get<int>()});
+      goals.push_back(
+          {KindOf<GoalType>(g["type"], GoalTypeFromName, GoalTypeFromValue), g["score"].get<int>()});
   return goals;
 }
 
@@ -119,8 +124,9 @@ int MaxScore(GoalType type) {
 }  // namespace
 
 const std::vector<GoalType>& DraftGoalKinds() {
-  static const std::vector<GoalType> kinds = {GoalType::Yellow, GoalType::Red, GoalType::Blue, GoalType::Green,
-                                              GoalType::Pink, GoalType::HorizontalExplosive,
+  static const std::vector<GoalType> kinds = {GoalType::Yellow,         GoalType::Red,
+                                              GoalType::Blue,           GoalType::Green,
+                                              GoalType::Pink,           GoalType::HorizontalExplosive,
                                               GoalType::CrossExplosive, GoalType::GiantExplosive,
                                               GoalType::DropObject};
   return kinds;
@@ -132,7 +138,8 @@ const std::vector<BubbleType>& DraftColours() {
   return colours;
 }
 
-Result<LevelEditor> LevelEditor::Open(const std::string& contentDir, const std::string& scratchDir, int level) {
+Result<LevelEditor> LevelEditor::Open(const std::string& contentDir, const std::string& scratchDir,
+                                      int level) {
   ContentLoadResult loaded = ContentLoader::Load(contentDir);
   if (!loaded.Ok()) {
     std::string lines;
@@ -141,8 +148,8 @@ Result<LevelEditor> LevelEditor::Open(const std::string& contentDir, const std::
   }
   const int count = static_cast<int>(loaded.content.levels.size());
   if (level < 1 || level > count)
-    return Fail(DraftPath(contentDir, "levels.json") + ": has no level " + std::to_string(level) + " (levels 1 to " +
-                std::to_string(count) + ")");
+    return Fail(DraftPath(contentDir, "levels.json") + ": has no level " + std::to_string(level) +
+                " (levels 1 to " + std::to_string(count) + ")");
   LevelEditor e;
   e.contentDir_ = contentDir;
   e.scratchDir_ = scratchDir;
@@ -177,8 +184,9 @@ Result<LevelEditor> LevelEditor::Open(const std::string& contentDir, const std::
     if (ec) return Fail(entry.path().string() + ": cannot be copied: " + ec.message());
   }
   if (fs::exists(fs::path(contentDir) / "difficulty.json"))
-    fs::copy_file(fs::path(contentDir) / "difficulty.json", fs::path(scratchDir) / "content" / "difficulty.json",
-                  fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(fs::path(contentDir) / "difficulty.json",
+                  fs::path(scratchDir) / "content" / "difficulty.json", fs::copy_options::overwrite_existing,
+                  ec);
   return e;
 }
 
@@ -201,13 +209,15 @@ std::string GoalsText(const std::vector<AuthoredGoal>& goals) {
 // As levels.json writes a level: its members in the order the documentation gives them.
 std::string DraftText(const LevelDraft& d) {
   auto share = [](float v) { return Ordered(std::round(static_cast<double>(v) * 1000) / 1000).dump(); };
-  std::string t = "{\n  \"level\": " + std::to_string(d.level) + ",\n  \"moves\": " + std::to_string(d.moves) + ",\n";
-  if (d.stars) t += "  \"stars\": {\"two\": " + share(d.stars->two) + ", \"three\": " + share(d.stars->three) + "},\n";
+  std::string t =
+      "{\n  \"level\": " + std::to_string(d.level) + ",\n  \"moves\": " + std::to_string(d.moves) + ",\n";
+  if (d.stars)
+    t += "  \"stars\": {\"two\": " + share(d.stars->two) + ", \"three\": " + share(d.stars->three) + "},\n";
   t += "  \"goals\": " + GoalsText(d.goals) + ",\n  \"levelMaps\": [";
   for (size_t m = 0; m < d.maps.size(); ++m) {
     const DraftMap& map = d.maps[m];
-    t += std::string(m ? "," : "") + "\n    {\"map\": " + Ordered(map.map).dump() + ", \"goals\": " + GoalsText(map.goals) +
-         ",\n     \"bubbleStack\": [";
+    t += std::string(m ? "," : "") + "\n    {\"map\": " + Ordered(map.map).dump() +
+         ", \"goals\": " + GoalsText(map.goals) + ",\n     \"bubbleStack\": [";
     for (size_t r = 0; r < map.stack.size(); ++r)
       t += (r ? ", " : "") + std::string("{\"type\": ") + Ordered(BubbleTypeName(map.stack[r].type)).dump() +
            ", \"count\": " + std::to_string(map.stack[r].count) + "}";
@@ -232,8 +242,8 @@ Result<std::string> LevelEditor::WriteContent() const {
 namespace {
 
 // The loader's lines about the element at `position`, with the copy's file named as the real one.
-std::vector<DraftIssue> IssuesAt(const ContentLoadResult& loaded, const std::string& copy, const std::string& real,
-                                 size_t position) {
+std::vector<DraftIssue> IssuesAt(const ContentLoadResult& loaded, const std::string& copy,
+                                 const std::string& real, size_t position) {
   const std::string prefix = "levels[" + std::to_string(position) + "]";
   std::vector<DraftIssue> issues;
   auto take = [&](const std::string& text) {
@@ -242,8 +252,9 @@ std::vector<DraftIssue> IssuesAt(const ContentLoadResult& loaded, const std::str
     std::string field = l->where.substr(prefix.size());
     if (!field.empty() && field[0] == '.') field.erase(0, 1);
     if (!field.empty() && field[0] == '[') return;  // levels[10] when the draft is levels[1]
-    issues.push_back({field, std::string(l->error ? "content error: " : "content warning: ") + real + ": " +
-                                 l->where + ": " + l->what,
+    issues.push_back({field,
+                      std::string(l->error ? "content error: " : "content warning: ") + real + ": " +
+                          l->where + ": " + l->what,
                       l->error});
   };
   for (const std::string& e : loaded.errors) take(e);
@@ -260,11 +271,13 @@ std::vector<DraftIssue> LevelEditor::Check() const {
   return IssuesAt(loaded, DraftPath(*dir, "levels.json"), DraftPath(contentDir_, "levels.json"), position_);
 }
 
-std::vector<DraftIssue> LevelEditor::IssuesOf(const std::vector<DraftIssue>& issues, const std::string& field) {
+std::vector<DraftIssue> LevelEditor::IssuesOf(const std::vector<DraftIssue>& issues,
+                                              const std::string& field) {
   std::vector<DraftIssue> out;
   for (const DraftIssue& i : issues) {
-    const bool under = i.field.rfind(field, 0) == 0 &&
-                       (i.field.size() == field.size() || i.field[field.size()] == '.' || i.field[field.size()] == '[');
+    const bool under =
+        i.field.rfind(field, 0) == 0 &&
+        (i.field.size() == field.size() || i.field[field.size()] == '.' || i.field[field.size()] == '[');
     if (field.empty() ? i.field.empty() : under) out.push_back(i);
   }
   return out;
@@ -319,7 +332,8 @@ bool LevelEditor::SetMoves(int moves) {
 
 bool LevelEditor::SetStars(StarThresholds stars) {
   // Shares as the file writes them, so that a saved level reads back the same.
-  for (float* v : {&stars.two, &stars.three}) *v = static_cast<float>(std::round(static_cast<double>(*v) * 1000) / 1000);
+  for (float* v : {&stars.two, &stars.three})
+    *v = static_cast<float>(std::round(static_cast<double>(*v) * 1000) / 1000);
   if (!(stars.two > 0 && stars.two < stars.three && stars.three <= 1))
     return Refuse("two stars take a share above 0 and below three's, three at most all the moves");
   LevelDraft next = draft_;
@@ -418,7 +432,8 @@ bool LevelEditor::RemoveMap(size_t map) {
   if (map == 0) {
     const DraftMapChoice* c = Choice(next.maps[0].map);
     if (!c || !c->bottom)
-      return Refuse("map \"" + next.maps[0].map + "\" above has no floor under the spawn point, so it cannot be the bottom map");
+      return Refuse("map \"" + next.maps[0].map +
+                    "\" above has no floor under the spawn point, so it cannot be the bottom map");
     FitMapGoals(next, 0);
   }
   if (GoalsTotal(next) == 0) return Refuse("the level would have no goal left");
@@ -442,12 +457,14 @@ bool LevelEditor::SetRecipeCount(size_t map, BubbleType colour, int count) {
     if (r.type != colour) others += r.count;
   count = std::clamp(count, others > 0 ? 0 : 1, ContentLoader::kMaxRecipeBubbles - others);
   // One record a colour: the first keeps its place, the rest of that colour go.
-  auto first = std::find_if(stack.begin(), stack.end(), [&](const LevelBubbleData& r) { return r.type == colour; });
+  auto first =
+      std::find_if(stack.begin(), stack.end(), [&](const LevelBubbleData& r) { return r.type == colour; });
   if (first == stack.end()) {
     if (count > 0) stack.push_back({colour, count});
   } else {
     first->count = count;
-    stack.erase(std::remove_if(std::next(first), stack.end(), [&](const LevelBubbleData& r) { return r.type == colour; }),
+    stack.erase(std::remove_if(std::next(first), stack.end(),
+                               [&](const LevelBubbleData& r) { return r.type == colour; }),
                 stack.end());
     if (count == 0) stack.erase(first);
   }
@@ -462,7 +479,8 @@ Result<void> LevelEditor::Load(const std::string& text, const std::string& name)
   JsonFault fault;
   Result<Ordered> parsed = ParseJsonStrict<Ordered>(text, &fault);
   if (!parsed) return Fail(name + ": " + fault.where + ": " + fault.what);
-  if (!parsed->is_object()) return Fail(name + ": (root): must be one level, an object, not " + DescribeJson(*parsed));
+  if (!parsed->is_object())
+    return Fail(name + ": (root): must be one level, an object, not " + DescribeJson(*parsed));
   Ordered all = Ordered::parse(levelsText_);
   all["levels"][position_] = *parsed;
   const std::string dir = DraftPath(scratchDir_, "content");
@@ -477,8 +495,10 @@ Result<void> LevelEditor::Load(const std::string& text, const std::string& name)
     const std::string place = name + ": levels[" + std::to_string(position_) + "]";
     if (auto at = line.find(place); at != std::string::npos) {
       std::string rest = line.substr(at + place.size());
-      if (rest.rfind(".", 0) == 0) rest.erase(0, 1);
-      else if (rest.rfind(": ", 0) == 0) rest = "(root)" + rest;
+      if (rest.rfind(".", 0) == 0)
+        rest.erase(0, 1);
+      else if (rest.rfind(": ", 0) == 0)
+        rest = "(root)" + rest;
       line = line.substr(0, at) + name + ": " + rest;
     }
     faults += (faults.empty() ? "" : "\n") + line;
@@ -505,7 +525,8 @@ BotVerdict TallyPlays(const std::vector<BotPlay>& plays) {
   if (left.empty()) return v;
   std::sort(left.begin(), left.end(), std::greater<>());
   const size_t best = std::max<size_t>(1, (left.size() * 5 + 99) / 100);
-  v.bestMovesLeft = std::accumulate(left.begin(), left.begin() + static_cast<long>(best), 0.0) / static_cast<double>(best);
+  v.bestMovesLeft =
+      std::accumulate(left.begin(), left.begin() + static_cast<long>(best), 0.0) / static_cast<double>(best);
   return v;
 }
 
@@ -516,9 +537,11 @@ DifficultyBand BandOf(const std::string& contentDir, int level) {
   if (!text) return DifficultyBands::Default(level);
   // The author's check holds this file to its rules; here a fault only means the default.
   Result<Ordered> j = ParseJsonStrict<Ordered>(*text);
-  if (!j || !j->is_object() || !j->contains("bands") || !(*j)["bands"].is_array()) return DifficultyBands::Default(level);
+  if (!j || !j->is_object() || !j->contains("bands") || !(*j)["bands"].is_array())
+    return DifficultyBands::Default(level);
   for (const Ordered& b : (*j)["bands"]) {
-    if (!b.is_object() || !b.contains("level") || !b["level"].is_number_integer() || b["level"].get<int64_t>() != level)
+    if (!b.is_object() || !b.contains("level") || !b["level"].is_number_integer() ||
+        b["level"].get<int64_t>() != level)
       continue;
     if (!b.contains("min") || !b.contains("max") || !b["min"].is_number() || !b["max"].is_number()) break;
     const double lo = b["min"].get<double>(), hi = b["max"].get<double>();

@@ -16,7 +16,7 @@
 namespace fw {
 
 struct DraftMap {
-  std::string map;                 // a template's id
+  std::string map;                  // a template's id
   std::vector<AuthoredGoal> goals;  // one per padlock (chain i takes goal i)
   BubbleRecipe stack;
   bool operator==(const DraftMap&) const = default;
@@ -66,11 +66,11 @@ class LevelEditor {
   StarThresholds Stars() const { return draft_.stars.value_or(fileStars_); }
 
   // The edits. Each returns false and changes nothing when the result would not load.
-  bool SetMoves(int moves);                 // bounded to 1..9999
-  bool SetStars(StarThresholds stars);      // 0 < two < three <= 1
+  bool SetMoves(int moves);             // bounded to 1..9999
+  bool SetStars(StarThresholds stars);  // 0 < two < three <= 1
   bool UseFileStars();
-  bool AddGoal(GoalType type);              // at most 4, each kind once
-  bool RemoveGoal(size_t goal);             // never the level's last goal, level or map
+  bool AddGoal(GoalType type);   // at most 4, each kind once
+  bool RemoveGoal(size_t goal);  // never the level's last goal, level or map
   bool SetGoalType(size_t goal, GoalType type);
   bool SetGoalScore(size_t goal, int score);  // bounded to what the kind allows
   bool SetMapGoalType(size_t map, size_t goal, GoalType type);

@@ -26,7 +26,8 @@ std::optional<float> ContentLoader::FloorUnderSpawn(const MapTemplate& map) {
   std::optional<float> floor;
   for (const auto& wall : map.walls)
     for (size_t p = 1; p < wall.size(); ++p)
-      if (auto y = CrossAtX(wall[p - 1], wall[p], 0); y && *y <= map.Top() && *y >= map.Bottom() && (!floor || *y > *floor))
+      if (auto y = CrossAtX(wall[p - 1], wall[p], 0);
+          y && *y <= map.Top() && *y >= map.Bottom() && (!floor || *y > *floor))
         floor = y;
   return floor;
 }
@@ -45,7 +46,8 @@ std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId) 
   auto parsed = c.Parse();
   if (!parsed) return nullptr;
   const Json& j = *parsed;
-  if (!c.Object(j, "", {"id", "type", "width", "height", "walls", "chains", "cameraMin", "cameraMax"})) return nullptr;
+  if (!c.Object(j, "", {"id", "type", "width", "height", "walls", "chains", "cameraMin", "cameraMax"}))
+    return nullptr;
   auto map = std::make_shared<MapTemplate>();
   const size_t before = c.ErrorCount();
 
@@ -59,7 +61,8 @@ std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId) 
     }
   }
   if (const Json* type = c.Member(j, "type", "", true))
-    if (auto kind = c.Kind<MapType>(*type, "type", "map type", MapTypeFromName, MapTypeFromValue)) map->type = *kind;
+    if (auto kind = c.Kind<MapType>(*type, "type", "map type", MapTypeFromName, MapTypeFromValue))
+      map->type = *kind;
   for (const char* key : {"width", "height"}) {
     const Json* v = c.Member(j, key, "", true);
     if (!v) continue;
@@ -99,7 +102,8 @@ std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId) 
       std::optional<Vec2> a = from ? c.Point(*from, Key(where, "from")) : std::nullopt;
       std::optional<Vec2> b = to ? c.Point(*to, Key(where, "to")) : std::nullopt;
       if (!a || !b) continue;
-      if (Distance(*a, *b) < ContentLoader::kMinChainLength) c.Error(where, "its two ends are too close together");
+      if (Distance(*a, *b) < ContentLoader::kMinChainLength)
+        c.Error(where, "its two ends are too close together");
       map->chains.push_back({*a, *b});
     }
   }
@@ -107,20 +111,23 @@ std::shared_ptr<MapTemplate> ReadMap(Checker& c, const std::string& expectedId) 
   for (const char* key : {"cameraMin", "cameraMax"}) {
     const Json* v = c.Member(j, key, "", true);
     if (!v) continue;
-    if (auto point = c.Point(*v, key)) (std::string(key) == "cameraMin" ? map->cameraMin : map->cameraMax) = *point;
+    if (auto point = c.Point(*v, key))
+      (std::string(key) == "cameraMin" ? map->cameraMin : map->cameraMax) = *point;
   }
   if (c.ErrorCount() == before) {
     // The camera rests at cameraMax while the map is played: far from the heap, the player
     // would look at empty space with nothing to tap. The game goes where the map says.
     const Vec2 cam = map->cameraMax;
     if (std::abs(cam.x) > map->width * 0.5f || std::abs(cam.y) > map->height * 0.5f) {
-      c.Warning("cameraMax", "lies outside the map's bounds (x within " + Limit(map->width * 0.5f) + ", y within " +
-                                 Limit(map->height * 0.5f) + " of the centre): the camera would show no heap");
+      c.Warning("cameraMax", "lies outside the map's bounds (x within " + Limit(map->width * 0.5f) +
+                                 ", y within " + Limit(map->height * 0.5f) +
+                                 " of the centre): the camera would show no heap");
     } else if (auto floor = ContentLoader::FloorUnderSpawn(*map);
                floor && std::abs(cam.y - *floor) > ContentLoader::kMinViewHalfHeight) {
-      c.Warning("cameraMax", "is " + Limit(std::abs(cam.y - *floor)) + (cam.y > *floor ? " above" : " below") +
-                                 " the floor under the spawn point (y = " + Limit(*floor) + "); the camera shows only " +
-                                 Limit(ContentLoader::kMinViewHalfHeight) +
+      c.Warning("cameraMax", "is " + Limit(std::abs(cam.y - *floor)) +
+                                 (cam.y > *floor ? " above" : " below") +
+                                 " the floor under the spawn point (y = " + Limit(*floor) +
+                                 "); the camera shows only " + Limit(ContentLoader::kMinViewHalfHeight) +
                                  " either way, so the heap would be out of view");
     }
   }

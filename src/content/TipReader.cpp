@@ -12,9 +12,8 @@ namespace content_reading {
 namespace {
 
 size_t CodePoints(const std::string& text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char ch) {
-    return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-  }));
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
 }
 
 // A tip's text measured as the card draws it: letters differ in width, so a count of them says
@@ -29,19 +28,22 @@ bool CheckTipText(Checker& c, const std::string& where, const std::string& text)
         names += (i ? ", " : "") + TextMetrics::CodePointName((*missing)[i]);
       if (missing->size() > 5) names += ", ...";
       // The tip still shows, boxes and all; the author's check refuses it.
-      c.Warning(where, "holds " + Plural(missing->size(), "character") + " the game's font cannot draw (" + names +
-                           "); they would show as boxes");
+      c.Warning(where, "holds " + Plural(missing->size(), "character") + " the game's font cannot draw (" +
+                           names + "); they would show as boxes");
     }
   }
   if (auto width = TextMetrics::LineWidth(text, TipCard::kFontSize, TipCard::kBold)) {
     if (*width > TipCard::kMaxTextWidth) {
-      c.Error(where, "is " + std::to_string(static_cast<int>(std::ceil(*width))) + " pixels wide as drawn; a tip card "
-                         "holds " + std::to_string(static_cast<int>(TipCard::kMaxTextWidth)));
+      c.Error(where, "is " + std::to_string(static_cast<int>(std::ceil(*width))) +
+                         " pixels wide as drawn; a tip card "
+                         "holds " +
+                         std::to_string(static_cast<int>(TipCard::kMaxTextWidth)));
       return false;
     }
     return true;
   }
-  c.Warning(where, "cannot be measured: the game's font cannot be opened, so only its characters are counted");
+  c.Warning(where,
+            "cannot be measured: the game's font cannot be opened, so only its characters are counted");
   if (CodePoints(text) > ContentLoader::kMaxTipCharacters) {
     c.Error(where, "has " + std::to_string(CodePoints(text)) + " characters; a tip card holds " +
                        std::to_string(ContentLoader::kMaxTipCharacters));
@@ -90,8 +92,8 @@ void ReadTips(Checker& c, const Json& j, AuthoredContent& content) {
                                         Plural(static_cast<size_t>(levelCount), "level") + ")");
           ok = false;
         } else if (auto [it, fresh] = levels.emplace(*n, i); !fresh) {
-          c.Error(Key(at, "level"), "level " + std::to_string(*n) + " has a tip already, " + At("tips", it->second) +
-                                        "; one tip per level");
+          c.Error(Key(at, "level"), "level " + std::to_string(*n) + " has a tip already, " +
+                                        At("tips", it->second) + "; one tip per level");
           ok = false;
         }
       } else {
@@ -116,12 +118,15 @@ void ReadTips(Checker& c, const Json& j, AuthoredContent& content) {
       ok = false;
     }
     if (const Json* point = c.Member(t, "point", at, false)) {
-      std::optional<TipTarget> target = point->is_string() ? TipTargetFromName(point->get<std::string>()) : std::nullopt;
+      std::optional<TipTarget> target =
+          point->is_string() ? TipTargetFromName(point->get<std::string>()) : std::nullopt;
       if (target) {
         tip.point = *target;
       } else {
-        c.Error(Key(at, "point"), "must be one of \"group\", \"bigGroup\", \"explosive\", \"fuse\", "
-                                  "\"padlock\", \"treasure\", not " + Describe(*point));
+        c.Error(Key(at, "point"),
+                "must be one of \"group\", \"bigGroup\", \"explosive\", \"fuse\", "
+                "\"padlock\", \"treasure\", not " +
+                    Describe(*point));
         ok = false;
       }
     }

@@ -34,9 +34,9 @@ enum class GoalType : int32_t {
   VerticalExplosive = 101,
   CrossExplosive = 102,
   GiantExplosive = 103,
-  Key = 1000,         // carried for content; no score broadcast carries it
-  Multiple = 10000,   // marks a padlock holding several goals (its sprite); never broadcast
-  DropObject = 20000, // drop objects that reached the ground
+  Key = 1000,          // carried for content; no score broadcast carries it
+  Multiple = 10000,    // marks a padlock holding several goals (its sprite); never broadcast
+  DropObject = 20000,  // drop objects that reached the ground
 };
 
 // Classifies map templates for authoring; no game rule depends on it.

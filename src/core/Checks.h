@@ -16,9 +16,10 @@ inline constexpr bool kChecksOn = true;
 inline constexpr bool kChecksOn = false;
 #endif
 
-[[noreturn]] inline void CheckFailed(const char* file, int line, const char* rule, const std::string& detail) {
-  std::fprintf(stderr, "fizzwhirl: check failed at %s:%d: %s%s%s\n", file, line, rule, detail.empty() ? "" : ": ",
-               detail.c_str());
+[[noreturn]] inline void CheckFailed(const char* file, int line, const char* rule,
+                                     const std::string& detail) {
+  std::fprintf(stderr, "fizzwhirl: check failed at %s:%d: %s%s%s\n", file, line, rule,
+               detail.empty() ? "" : ": ", detail.c_str());
   std::fflush(stderr);
   std::abort();
 }
@@ -27,9 +28,9 @@ inline constexpr bool kChecksOn = false;
 
 // FIZZ_CHECK(condition, detail): detail is any expression convertible to std::string, built
 // only when the condition fails.
-#define FIZZ_CHECK(condition, detail)                                             \
-  do {                                                                            \
-    if constexpr (::fw::kChecksOn) {                                              \
+#define FIZZ_CHECK(condition, detail)                                              \
+  do {                                                                             \
+    if constexpr (::fw::kChecksOn) {                                               \
       if (!(condition)) ::fw::CheckFailed(__FILE__, __LINE__, #condition, detail); \
-    }                                                                             \
+    }                                                                              \
   } while (false)

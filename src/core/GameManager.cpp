@@ -6,9 +6,9 @@
 #include "core/InputManager.h"
 #include "core/SessionStats.h"
 #include "levels/LevelManager.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
-#include "platform/Audio.h"
 #include "progress/BoosterStore.h"
 #include "progress/LevelChoice.h"
 #include "progress/Settings.h"
@@ -120,7 +120,8 @@ void GameManager::CheckGameState() {
     ScoreStore::Record(level, scoreEarned);
     const int frontierBefore = UserDataController::GetRecentlyUnlockedLevel();
     UserDataController::SetUserLevelData(level, UserDataController::kStateCompleted);
-    UserDataController::SetUserLevelData(UserDataController::NextLevel(level), UserDataController::kStateUnlocked);
+    UserDataController::SetUserLevelData(UserDataController::NextLevel(level),
+                                         UserDataController::kStateUnlocked);
     // A replayed level records its win like any other, but the frontier stays where it was.
     LevelChoice::AfterWin(level, frontierBefore);
     UserDataController::SaveUserData(nullptr);
@@ -146,7 +147,10 @@ void GameManager::LoseForNoMoves() {
 
 void GameManager::FinishGame(bool isSucceeded) {
   play.finished = true;
-  if (isSucceeded) ++SessionStats::Get().wins; else ++SessionStats::Get().losses;
+  if (isSucceeded)
+    ++SessionStats::Get().wins;
+  else
+    ++SessionStats::Get().losses;
   play.ended({isSucceeded, isSucceeded ? starsEarned : 0, isSucceeded ? scoreEarned : 0,
               isSucceeded ? ScoreStore::Get(level) : 0});
 }

@@ -7,8 +7,8 @@
 #include "content/AuthoredLevel.h"
 #include "content/Vocabulary.h"
 #include "core/LevelPlay.h"
-#include "progress/ScoreStore.h"
 #include "platform/Scene.h"
+#include "progress/ScoreStore.h"
 
 namespace fw {
 

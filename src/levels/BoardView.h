@@ -9,9 +9,9 @@
 namespace fw {
 
 struct BoardView {
-  bool side = false;      // the HUD in a column beside the board
-  float halfHeight = 8;   // the camera's orthographic size
-  float lift = 0;         // the middle of the view from the camera's stop (negative: lower)
+  bool side = false;     // the HUD in a column beside the board
+  float halfHeight = 8;  // the camera's orthographic size
+  float lift = 0;        // the middle of the view from the camera's stop (negative: lower)
 
   // The HUD's column on each side, in canvas pixels, margins included.
   static constexpr float kSideColumn = 250;

@@ -37,7 +37,8 @@ Result<void> CheckContentNames(const Content& content, const std::string& conten
   // Without its art a bubble is drawn as a plain stand-in shape, which no one would notice
   // until it is played.
   for (const BubbleCatalogueEntry& e : content.bubbles)
-    if (SpriteLibrary::Find(e.sprite) < 0) error("bubbles.json", e.where + ".sprite", "no art is named " + QuoteText(e.sprite));
+    if (SpriteLibrary::Find(e.sprite) < 0)
+      error("bubbles.json", e.where + ".sprite", "no art is named " + QuoteText(e.sprite));
   for (int n = 1; n <= content.levelDatabase.LevelsCount(); ++n) {
     const LevelData* level = content.levelDatabase.GetLevel(n);
     for (size_t m = 0; level && m < level->levelMaps.size(); ++m)

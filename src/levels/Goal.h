@@ -77,7 +77,9 @@ class Goal {
   // Explicit, so that no goal is ever copied by accident.
   // Its listener list has room for a HUD slot and a few padlocks, so that a map reached
   // later in the play takes nothing from the heap to listen.
-  explicit Goal(const Goal& goal) : type(goal.type), score(goal.score) { updateScoreUI.reserve(kListenerRoom); }
+  explicit Goal(const Goal& goal) : type(goal.type), score(goal.score) {
+    updateScoreUI.reserve(kListenerRoom);
+  }
   Goal& operator=(const Goal&) = delete;
 
   // The goal's subscription to the score broadcast: counts one when `type` matches and some

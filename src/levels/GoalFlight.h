@@ -29,10 +29,12 @@ struct GoalFlight {
   // a padlock bursts with its chain).
   template <class Landed>
   void Move(SceneObject& node, Landed landed) const {
-    Tweens::Move(node, Vec3(to, 0), duration).WithEase(Ease::InBack).OnComplete([landed, target = target, rest = restScale] {
-      landed();
-      if (SceneObject* t = target.Get()) Pulse(*t, rest);
-    });
+    Tweens::Move(node, Vec3(to, 0), duration)
+        .WithEase(Ease::InBack)
+        .OnComplete([landed, target = target, rest = restScale] {
+          landed();
+          if (SceneObject* t = target.Get()) Pulse(*t, rest);
+        });
   }
   // The shrink over the second half of the flight.
   void Shrink(SceneObject& node) const;

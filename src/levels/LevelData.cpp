@@ -82,8 +82,8 @@ LevelData::LevelData(const LevelData& data, ScoreBroadcast& updateScores)
 std::shared_ptr<Goal> LevelData::GetGoal(GoalType type) const { return FindGoal(goals, type); }
 
 bool LevelData::IsCompleted() const {
-  return AllCompleted(goals) &&
-         std::all_of(levelMaps.begin(), levelMaps.end(), [](const LevelMapData& m) { return m.IsCompleted(); });
+  return AllCompleted(goals) && std::all_of(levelMaps.begin(), levelMaps.end(),
+                                            [](const LevelMapData& m) { return m.IsCompleted(); });
 }
 
 bool LevelData::HasDropObjectGoal() const { return FindGoal(goals, GoalType::DropObject) != nullptr; }

@@ -21,7 +21,7 @@ using GoalList = std::vector<std::shared_ptr<Goal>>;
 // recipe.
 class LevelMapData {
  public:
-  std::string map;                                  // the template's id
+  std::string map;                                 // the template's id
   std::shared_ptr<const MapTemplate> mapTemplate;  // the loaded template of that id
 
   LevelMapData() = default;
@@ -55,8 +55,8 @@ class LevelMapData {
 
 class LevelData {
  public:
-  int level = 0;  // the number the player sees when the level is played at its own position
-  int moves = 0;  // the moves the player starts with
+  int level = 0;         // the number the player sees when the level is played at its own position
+  int moves = 0;         // the moves the player starts with
   StarThresholds stars;  // the shares of the moves left that earn two and three stars
   // Index 0 is the bottom map, played last; the highest index is played first.
   std::vector<LevelMapData> levelMaps;

@@ -11,14 +11,18 @@ namespace fw {
 
 const LevelData* LevelManager::GetLevel(int level) const { return levelDatabase->GetLevel(level); }
 int LevelManager::GetLevelsCount() const { return levelDatabase->LevelsCount(); }
-int LevelManager::GetLevelMapsLength() const { return CurrentLevel() ? static_cast<int>(CurrentLevel()->levelMaps.size()) : 0; }
+int LevelManager::GetLevelMapsLength() const {
+  return CurrentLevel() ? static_cast<int>(CurrentLevel()->levelMaps.size()) : 0;
+}
 
 const LevelMapData* LevelManager::GetLevelMapData(int index) const {
   if (!CurrentLevel() || index < 0 || index >= GetLevelMapsLength()) return nullptr;
   return &CurrentLevel()->levelMaps[static_cast<size_t>(index)];
 }
 
-const LevelMapData* LevelManager::GetCurrentLevelMapData() const { return GetLevelMapData(CurrentMapIndex()); }
+const LevelMapData* LevelManager::GetCurrentLevelMapData() const {
+  return GetLevelMapData(CurrentMapIndex());
+}
 
 bool LevelManager::IsLastMapOfLevel(const LevelMapData* mapData) const {
   return CurrentLevel() && !CurrentLevel()->levelMaps.empty() && mapData == &CurrentLevel()->levelMaps[0];
@@ -77,7 +81,8 @@ void LevelManager::CreateMap(std::unique_ptr<LevelData> levelData) {
   if (dropObjectTrigger) {
     const bool drops = CurrentLevel()->HasDropObjectGoal();
     dropObjectTrigger->SetActive(drops);
-    if (drops && !maps.empty()) dropObjectTrigger->SetPosition(Vec3(maps[0]->GetMinPosition() + Vec2{0, kDropTriggerLift}, 0));
+    if (drops && !maps.empty())
+      dropObjectTrigger->SetPosition(Vec3(maps[0]->GetMinPosition() + Vec2{0, kDropTriggerLift}, 0));
   }
   if (cameraController)
     if (Map* current = GetMap(inPlay->mapIndex))
@@ -92,20 +97,25 @@ void LevelManager::ActivateCheckingGoals(Map* map, bool isActive) {
 void LevelManager::NextMap() {
   Log::Line("nextmap");
   ++nextMapCalls;
-  const ObjRef completed = GetMap(inPlay->mapIndex) ? GetMap(inPlay->mapIndex)->Object().Handle()
-                                                                   : ObjRef{};
-  Scheduler::After(Object(), kHandOverSeconds, [this, completed] {
-    if (SceneObject* done = completed.Get()) done->SetActive(false);
-    if (Map* current = GetMap(inPlay->mapIndex); current && creationArea)
-      creationArea->SetPosition(Vec3(current->GetMaxPosition(), 0));
-  }, Clock::Real);
+  const ObjRef completed = GetMap(inPlay->mapIndex) ? GetMap(inPlay->mapIndex)->Object().Handle() : ObjRef{};
+  Scheduler::After(
+      Object(), kHandOverSeconds,
+      [this, completed] {
+        if (SceneObject* done = completed.Get()) done->SetActive(false);
+        if (Map* current = GetMap(inPlay->mapIndex); current && creationArea)
+          creationArea->SetPosition(Vec3(current->GetMaxPosition(), 0));
+      },
+      Clock::Real);
   ActivateCheckingGoals(GetMap(inPlay->mapIndex), false);
   inPlay->mapIndex = std::max(0, inPlay->mapIndex - 1);
   ++movesDownPending;
-  Scheduler::After(Object(), kHandOverSeconds, [this] {
-    --movesDownPending;
-    ActivateCheckingGoals(GetMap(inPlay->mapIndex), true);
-  }, Clock::Real);
+  Scheduler::After(
+      Object(), kHandOverSeconds,
+      [this] {
+        --movesDownPending;
+        ActivateCheckingGoals(GetMap(inPlay->mapIndex), true);
+      },
+      Clock::Real);
   movedDown();
   if (cameraController) {
     if (Map* current = GetMap(inPlay->mapIndex))

@@ -8,9 +8,9 @@
 
 #include "levels/ChainLocks.h"
 #include "levels/LevelData.h"
+#include "levels/LevelDatabase.h"
 #include "levels/LevelInPlay.h"
 #include "levels/Listeners.h"
-#include "levels/LevelDatabase.h"
 #include "levels/ScoreBroadcast.h"
 #include "platform/Scene.h"
 

@@ -19,8 +19,10 @@ class Listeners {
   void Subscribe(Callback callback) {
     if (!callback) return;
     // While the event is heard the list must not move under the listener that runs.
-    if (depth_ > 0) pending_.push_back(std::move(callback));
-    else callbacks_.push_back(std::move(callback));
+    if (depth_ > 0)
+      pending_.push_back(std::move(callback));
+    else
+      callbacks_.push_back(std::move(callback));
   }
   // Calls everyone subscribed when the event began; a listener subscribed meanwhile hears the
   // next one. Nothing happens when nobody listens.

@@ -30,8 +30,10 @@ void Chain::Unlock() {
   const int n = static_cast<int>(pieces.size());
   if (n == 0) return;
   ExplodePiece(pieces[static_cast<size_t>(k)], 0);
-  for (int j = 0; j < k; ++j) ExplodePiece(pieces[static_cast<size_t>(j)], static_cast<float>(k - j) * kBurstStepSeconds);
-  for (int i = k + 1; i < n; ++i) ExplodePiece(pieces[static_cast<size_t>(i)], static_cast<float>(i - k) * kBurstStepSeconds);
+  for (int j = 0; j < k; ++j)
+    ExplodePiece(pieces[static_cast<size_t>(j)], static_cast<float>(k - j) * kBurstStepSeconds);
+  for (int i = k + 1; i < n; ++i)
+    ExplodePiece(pieces[static_cast<size_t>(i)], static_cast<float>(i - k) * kBurstStepSeconds);
   Audio::Play(Sound::Unlock);
 }
 

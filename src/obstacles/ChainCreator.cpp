@@ -45,11 +45,13 @@ Chain* ChainCreator::CreateChain(Chain* chain) {
   }
   Padlock* padlock = world.Instantiate(padLock).Get<Padlock>();
   if (padlock) padlock->chainCreator = this;
-  chain->Object().SetPosition(Vec3((pieces.front()->Position().xy() + pieces.back()->Position().xy()) * 0.5f, 0));
+  chain->Object().SetPosition(
+      Vec3((pieces.front()->Position().xy() + pieces.back()->Position().xy()) * 0.5f, 0));
   for (SceneObject* p : pieces) p->SetParent(&chain->Object(), true);
   chain->SetChainProperties(pieces, padlock);
   if (padlock) padlock->LinkWithChain(chain, chain->unlockChain);
-  chain->Object().SetLocalRotation(chain->Object().LocalRotation() + fm::Atan2(b.y - a.y, b.x - a.x) * kRadToDeg);
+  chain->Object().SetLocalRotation(chain->Object().LocalRotation() +
+                                   fm::Atan2(b.y - a.y, b.x - a.x) * kRadToDeg);
   return chain;
 }
 

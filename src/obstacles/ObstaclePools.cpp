@@ -14,7 +14,8 @@ SceneObject* PoolingManager::GetChainPieceFromPool(Vec2 position) {
   SceneObject* piece = chainPieces.TakeParked();
   if (!piece) {
     const GameManager* gm = Scene();
-    const std::string tmpl = gm && gm->chainCreator ? gm->chainCreator->chainPiece : std::string("ChainPiece");
+    const std::string tmpl =
+        gm && gm->chainCreator ? gm->chainCreator->chainPiece : std::string("ChainPiece");
     piece = &World::Get().Instantiate(tmpl, Vec3(position, 0));
   } else {
     piece->NewLife();

@@ -9,7 +9,9 @@
 
 namespace fw {
 
-GoalListener Padlock::CheckStateListener() { return GoalListener::Of(*this, "CheckState", &Padlock::CheckState); }
+GoalListener Padlock::CheckStateListener() {
+  return GoalListener::Of(*this, "CheckState", &Padlock::CheckState);
+}
 
 void Padlock::SetGoal(GoalList newGoals, bool isFinal) {
   goals = std::move(newGoals);

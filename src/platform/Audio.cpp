@@ -113,22 +113,44 @@ void Audio::Play(Sound sound, float volume) {
   if (!a.device || a.muted) return;
   SDL_LockAudioDevice(a.device);
   switch (sound) {
-    case Sound::Pop: Start(0.12, 700, 1300, 30, 0.05, volume); break;
-    case Sound::Merge: Start(0.35, 300, 900, 9, 0.0, volume); break;
-    case Sound::Blast: Start(0.6, 140, 40, 6, 0.75, volume); break;
-    case Sound::Unlock: Start(0.3, 900, 1800, 10, 0.1, volume); break;
+    case Sound::Pop:
+      Start(0.12, 700, 1300, 30, 0.05, volume);
+      break;
+    case Sound::Merge:
+      Start(0.35, 300, 900, 9, 0.0, volume);
+      break;
+    case Sound::Blast:
+      Start(0.6, 140, 40, 6, 0.75, volume);
+      break;
+    case Sound::Unlock:
+      Start(0.3, 900, 1800, 10, 0.1, volume);
+      break;
     case Sound::Win:
       Start(0.5, 523, 523, 5, 0, volume);
       Start(0.5, 659, 659, 5, 0, volume * 0.8f);
       Start(0.6, 784, 784, 4, 0, volume * 0.7f);
       break;
-    case Sound::Lose: Start(0.7, 400, 180, 4, 0.05, volume); break;
-    case Sound::Click: Start(0.05, 1200, 1000, 40, 0.2, volume); break;
-    case Sound::Nudge: Start(0.09, 330, 260, 28, 0.0, volume); break;  // low and short: a tap that did nothing
-    case Sound::Star: Start(0.45, 784, 784, 6, 0, volume); break;
-    case Sound::Pause: Start(0.18, 520, 330, 14, 0.02, volume * 0.8f); break;
-    case Sound::Resume: Start(0.18, 330, 520, 14, 0.02, volume * 0.8f); break;
-    case Sound::Confetti: Start(0.5, 2400, 1800, 7, 0.85, volume * 0.5f); break;
+    case Sound::Lose:
+      Start(0.7, 400, 180, 4, 0.05, volume);
+      break;
+    case Sound::Click:
+      Start(0.05, 1200, 1000, 40, 0.2, volume);
+      break;
+    case Sound::Nudge:
+      Start(0.09, 330, 260, 28, 0.0, volume);
+      break;  // low and short: a tap that did nothing
+    case Sound::Star:
+      Start(0.45, 784, 784, 6, 0, volume);
+      break;
+    case Sound::Pause:
+      Start(0.18, 520, 330, 14, 0.02, volume * 0.8f);
+      break;
+    case Sound::Resume:
+      Start(0.18, 330, 520, 14, 0.02, volume * 0.8f);
+      break;
+    case Sound::Confetti:
+      Start(0.5, 2400, 1800, 7, 0.85, volume * 0.5f);
+      break;
     case Sound::Fanfare:
       Start(0.35, 523, 523, 6, 0, volume);
       Start(0.5, 784, 784, 4, 0, volume * 0.8f);

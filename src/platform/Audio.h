@@ -7,7 +7,21 @@ namespace fw {
 // Star: a star landing on the win panel (PlayStar gives each star its own note). Pause and
 // Resume: the soft pair of the pause panel. Confetti: the rustle of the burst. Fanfare: the card
 // after the last level. Nudge: a tap that did nothing.
-enum class Sound { Pop, Merge, Blast, Unlock, Win, Lose, Click, Nudge, Star, Pause, Resume, Confetti, Fanfare };
+enum class Sound {
+  Pop,
+  Merge,
+  Blast,
+  Unlock,
+  Win,
+  Lose,
+  Click,
+  Nudge,
+  Star,
+  Pause,
+  Resume,
+  Confetti,
+  Fanfare
+};
 
 class Audio {
  public:

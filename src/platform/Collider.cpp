@@ -39,8 +39,10 @@ void ShapeOf(const Piece& p, b2CircleShape& circle, b2PolygonShape& polygon, b2E
 bool Matches(const b2Fixture* f, const Piece& p) {
   const b2Shape* s = f->GetShape();
   switch (p.kind) {
-    case PieceKind::Circle: return s->GetType() == b2Shape::e_circle;
-    case PieceKind::Edge: return s->GetType() == b2Shape::e_edge;
+    case PieceKind::Circle:
+      return s->GetType() == b2Shape::e_circle;
+    case PieceKind::Edge:
+      return s->GetType() == b2Shape::e_edge;
     case PieceKind::Polygon:
       return s->GetType() == b2Shape::e_polygon && static_cast<const b2PolygonShape*>(s)->m_count == p.count;
   }
@@ -66,7 +68,9 @@ void UpdateInPlace(b2Fixture* f, const Piece& p) {
       static_cast<b2PolygonShape*>(s)->Set(v, p.count);
       break;
     }
-    case PieceKind::Edge: static_cast<b2EdgeShape*>(s)->SetTwoSided(ToB2(p.v[0]), ToB2(p.v[1])); break;
+    case PieceKind::Edge:
+      static_cast<b2EdgeShape*>(s)->SetTwoSided(ToB2(p.v[0]), ToB2(p.v[1]));
+      break;
   }
 }
 }  // namespace
@@ -100,8 +104,8 @@ bool ShapeSame(const ColliderRec& cr, Vec2 scale) {
 
 bool MaterialSame(const ColliderRec& cr) {
   const ColliderDef& c = cr.collider->Def();
-  return c.isTrigger == cr.isTrigger && Same(c.friction, cr.friction) && Same(c.restitution, cr.restitution) &&
-         Same(c.density, cr.density);
+  return c.isTrigger == cr.isTrigger && Same(c.friction, cr.friction) &&
+         Same(c.restitution, cr.restitution) && Same(c.density, cr.density);
 }
 
 b2FixtureDef FixtureDefFor(const Collider& collider) {

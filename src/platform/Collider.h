@@ -23,9 +23,9 @@ enum class ShapeKind { Circle, Box, Polygon, Edges };
 
 struct ColliderDef {
   ShapeKind shape = ShapeKind::Circle;
-  float radius = 0.5f;     // circle
-  Vec2 size{1, 1};         // box
-  Vec2 offset{};           // of the shape's centre (circle, box) or of its points
+  float radius = 0.5f;       // circle
+  Vec2 size{1, 1};           // box
+  Vec2 offset{};             // of the shape's centre (circle, box) or of its points
   std::vector<Vec2> points;  // polygon; edges: an open polyline, segments between neighbours
   bool isTrigger = false;
   float friction = 0.2f;

@@ -18,9 +18,9 @@ class Component : public StoreAllocated {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
-  virtual void Awake() {}    // at creation (after a template or scene builder has finished)
-  virtual void Start() {}    // before the first Update, once the object is active
-  virtual void Update() {}   // once per frame while the object is active
+  virtual void Awake() {}   // at creation (after a template or scene builder has finished)
+  virtual void Start() {}   // before the first Update, once the object is active
+  virtual void Update() {}  // once per frame while the object is active
   virtual void OnDestroy() {}
   virtual void OnEnable() {}   // the object became active in the hierarchy
   virtual void OnDisable() {}  // the object became inactive in the hierarchy

@@ -145,7 +145,9 @@ void Contacts::Deliver() {
   std::vector<Contact>& events = scratch;
   events.swap(begins);
   begins.clear();
-  auto collision = [](Component& comp, Collider& self, Collider& other) { comp.OnCollisionBegin(self, other); };
+  auto collision = [](Component& comp, Collider& self, Collider& other) {
+    comp.OnCollisionBegin(self, other);
+  };
   auto hearsCollision = [](const Component& comp) { return comp.HearsCollisions(); };
   for (size_t i = 0; i < events.size(); ++i) {
     const Contact c = events[i];

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/Audio.h"
@@ -28,7 +28,7 @@ struct EngineState {
   bool quit = false;
   bool sdlVideo = false;
   int windowW = 0, windowH = 0;  // the window's size when it last was not full screen
-  float stepDebt = 0;  // game seconds not yet simulated: less than one fixed step
+  float stepDebt = 0;            // game seconds not yet simulated: less than one fixed step
   // The finger that is the pointer while it is down; later fingers are ignored.
   bool fingerDown = false;
   SDL_TouchID touch = 0;
@@ -111,7 +111,9 @@ void TellFocus(bool focused) {
 }
 }  // namespace
 
-void Engine::SetFocusObserver(std::function<void(const FocusChange&)> observer) { E().focusObserver = std::move(observer); }
+void Engine::SetFocusObserver(std::function<void(const FocusChange&)> observer) {
+  E().focusObserver = std::move(observer);
+}
 
 void Engine::SetFocusScript(std::vector<FocusChange> script) {
   EngineState& e = E();
@@ -143,8 +145,9 @@ void Engine::StepFrame() {
   }
   e.stats.physicsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   if (e.config.bodyDigestEvery > 0 && Time::frameCount % static_cast<uint64_t>(e.config.bodyDigestEvery) == 0)
-    std::fprintf(stderr, "bodies: frame %llu: %d bodies, digest %016llx\n", static_cast<unsigned long long>(Time::frameCount),
-                 Physics::BodyCount(), static_cast<unsigned long long>(Physics::BodyDigest()));
+    std::fprintf(stderr, "bodies: frame %llu: %d bodies, digest %016llx\n",
+                 static_cast<unsigned long long>(Time::frameCount), Physics::BodyCount(),
+                 static_cast<unsigned long long>(Physics::BodyDigest()));
   world.FreeDestroyed();
   // A scene just loaded has had its first frame (its pour, its first effects): the moment to
   // set memory aside, so that play after it takes nothing from the heap even when a pool
@@ -175,13 +178,26 @@ Vec2 InWindow(int x, int y) {
 
 void SetKey(SDL_Keycode code, bool down) {
   switch (code) {
-    case SDLK_SPACE: Keyboard::Set(Key::Space, down); break;
-    case SDLK_PERIOD: Keyboard::Set(Key::Period, down); break;
-    case SDLK_RIGHT: Keyboard::Set(Key::Right, down); break;
-    case SDLK_f: Keyboard::Set(Key::F, down); break;
-    case SDLK_TAB: Keyboard::Set(Key::Tab, down); break;
-    case SDLK_ESCAPE: Keyboard::Set(Key::Escape, down); break;
-    default: break;
+    case SDLK_SPACE:
+      Keyboard::Set(Key::Space, down);
+      break;
+    case SDLK_PERIOD:
+      Keyboard::Set(Key::Period, down);
+      break;
+    case SDLK_RIGHT:
+      Keyboard::Set(Key::Right, down);
+      break;
+    case SDLK_f:
+      Keyboard::Set(Key::F, down);
+      break;
+    case SDLK_TAB:
+      Keyboard::Set(Key::Tab, down);
+      break;
+    case SDLK_ESCAPE:
+      Keyboard::Set(Key::Escape, down);
+      break;
+    default:
+      break;
   }
 }
 // F11: full screen on the desktop's size, and back.
@@ -199,7 +215,9 @@ bool Engine::PumpEvents() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
-      case SDL_QUIT: e.quit = true; break;
+      case SDL_QUIT:
+        e.quit = true;
+        break;
       case SDL_FINGERDOWN:
         if (kFingersArePointer && !e.fingerDown) {
           e.fingerDown = true;
@@ -226,7 +244,9 @@ bool Engine::PumpEvents() {
         if (FromTouch(ev.button.which)) break;
         if (ev.button.button == SDL_BUTTON_LEFT) Pointer::QueueRelease(InWindow(ev.button.x, ev.button.y));
         break;
-      case SDL_MOUSEWHEEL: Pointer::QueueWheel(static_cast<float>(ev.wheel.y)); break;
+      case SDL_MOUSEWHEEL:
+        Pointer::QueueWheel(static_cast<float>(ev.wheel.y));
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         SetKey(ev.key.keysym.sym, ev.type == SDL_KEYDOWN);
@@ -250,13 +270,15 @@ bool Engine::PumpEvents() {
           }
         } else if (!e.config.focusEvents || e.focusScripted) {
           break;
-        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                   ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           const bool focused = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
           if (e.focusObserver) e.focusObserver({Time::frameCount, focused});
           TellFocus(focused);
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return !QuitRequested();

@@ -20,7 +20,7 @@ struct EngineConfig {
   int width = 540;
   int height = 960;
   bool mute = true;
-  std::string assetsDir;   // fonts and art
+  std::string assetsDir;  // fonts and art
   std::string title = "Fizzwhirl";
   // A recorded play keeps its window's size: the pointer's pixels mean the same all through.
   bool resizable = true;

@@ -27,8 +27,9 @@ class InlineFunction<R(Args...), Capacity> {
  public:
   InlineFunction() = default;
   InlineFunction(std::nullptr_t) {}  // NOLINT: empty, as std::function from nullptr
-  template <class F, class D = std::decay_t<F>,
-            class = std::enable_if_t<!std::is_same_v<D, InlineFunction> && std::is_invocable_r_v<R, D&, Args...>>>
+  template <
+      class F, class D = std::decay_t<F>,
+      class = std::enable_if_t<!std::is_same_v<D, InlineFunction> && std::is_invocable_r_v<R, D&, Args...>>>
   InlineFunction(F&& f) {  // NOLINT: implicit, as std::function from a lambda
     if constexpr (std::is_pointer_v<D> || std::is_member_pointer_v<D> || detail::IsStdFunction<D>::value) {
       if (f == nullptr) return;  // an empty std::function or a null pointer makes an empty one
@@ -60,7 +61,9 @@ class InlineFunction<R(Args...), Capacity> {
   explicit operator bool() const { return ops_ != nullptr; }
   friend bool operator==(const InlineFunction& f, std::nullptr_t) { return !f; }
 
-  R operator()(Args... args) const { return ops_->call(const_cast<unsigned char*>(store_), std::forward<Args>(args)...); }
+  R operator()(Args... args) const {
+    return ops_->call(const_cast<unsigned char*>(store_), std::forward<Args>(args)...);
+  }
 
  private:
   struct Ops {
@@ -69,8 +72,9 @@ class InlineFunction<R(Args...), Capacity> {
     void (*destroy)(void* self);
   };
   template <class D>
-  static constexpr bool kFits = sizeof(D) <= Capacity && alignof(D) <= alignof(std::max_align_t) &&
-                                std::is_nothrow_move_constructible_v<D>;
+  static constexpr bool kFits =
+      sizeof(D) <= Capacity &&
+      alignof(D) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<D>;
   template <class D>
   static constexpr Ops kInlineOps = {
       [](void* self, Args&&... args) -> R { return (*static_cast<D*>(self))(std::forward<Args>(args)...); },
@@ -84,7 +88,9 @@ class InlineFunction<R(Args...), Capacity> {
   using Box = std::unique_ptr<D>;
   template <class D>
   static constexpr Ops kBoxedOps = {
-      [](void* self, Args&&... args) -> R { return (**static_cast<Box<D>*>(self))(std::forward<Args>(args)...); },
+      [](void* self, Args&&... args) -> R {
+        return (**static_cast<Box<D>*>(self))(std::forward<Args>(args)...);
+      },
       [](void* to, void* from) {
         ::new (to) Box<D>(std::move(*static_cast<Box<D>*>(from)));
         std::destroy_at(static_cast<Box<D>*>(from));

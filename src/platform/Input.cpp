@@ -96,7 +96,9 @@ void Pointer::BeginFrame() {
   if (s.observer && (s.down || s.up)) s.observer({Time::frameCount, s.down, s.pos});
 }
 
-void Pointer::SetObserver(std::function<void(const PointerTransition&)> observer) { S().observer = std::move(observer); }
+void Pointer::SetObserver(std::function<void(const PointerTransition&)> observer) {
+  S().observer = std::move(observer);
+}
 
 void Pointer::SetScript(std::vector<PointerTransition> script) {
   State& s = S();

@@ -29,7 +29,10 @@ class Pointer {
   static void QueueRelease(Vec2 screen);
   static void QueueMove(Vec2 screen);
   // A whole tap: press now, release in a later frame.
-  static void QueueTap(Vec2 screen) { QueuePress(screen); QueueRelease(screen); }
+  static void QueueTap(Vec2 screen) {
+    QueuePress(screen);
+    QueueRelease(screen);
+  }
 
   // Wheel notches since the last frame (positive: away from the player, which scrolls up).
   static float Wheel();

@@ -54,7 +54,8 @@ Physics::Impl::JointEntry& Physics::Impl::RegisterJoint(Component& j, bool hinge
 void Physics::Impl::UnregisterJoint(Component& j) {
   DestroyJoint(j);
   auto& list = St().joints;
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e->component == &j; }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e->component == &j; }),
+             list.end());
 }
 
 // Entries of objects that died before their joint component woke (so no OnDestroy came).

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <optional>
 #include <nlohmann/json.hpp>
-#include <unordered_set>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Result.h"
@@ -80,11 +80,11 @@ inline std::string ParseReason(std::string what) {
 inline constexpr size_t kFewMembers = 16;
 struct Frame {
   bool array = false;
-  size_t next = 0;                       // arrays: the index the next element gets
-  std::string key;                       // objects: the member being read
-  std::vector<std::string> keys;         // objects: the members seen so far, while they are few
+  size_t next = 0;                           // arrays: the index the next element gets
+  std::string key;                           // objects: the member being read
+  std::vector<std::string> keys;             // objects: the members seen so far, while they are few
   std::unordered_set<std::string> manyKeys;  // objects: all of them, once they are many
-  std::string step;                      // "[2]" or a member's name; empty at the root
+  std::string step;                          // "[2]" or a member's name; empty at the root
 };
 
 inline void AddStep(std::string& path, const std::string& step) {
@@ -112,8 +112,10 @@ inline std::optional<ShapeFault> FindShapeFault(std::string_view text, int maxDe
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
       continue;
     }
     if (c == '"') {
@@ -150,9 +152,9 @@ struct StrictBuilder {
   using binary_t = typename J::binary_t;
 
   J root;
-  std::vector<J*> open;      // the arrays and objects being filled, innermost last
-  J* member = nullptr;       // where the next value of the innermost object goes
-  std::vector<Frame> stack;  // beside `open`, for the message
+  std::vector<J*> open;        // the arrays and objects being filled, innermost last
+  J* member = nullptr;         // where the next value of the innermost object goes
+  std::vector<Frame> stack;    // beside `open`, for the message
   std::string path, repeated;  // where, and which, once found
 
   template <class V>
@@ -172,7 +174,8 @@ struct StrictBuilder {
   bool Open(typename J::value_t type) {
     Frame f;
     f.array = type == J::value_t::array;
-    if (!stack.empty()) f.step = stack.back().array ? "[" + std::to_string(stack.back().next) + "]" : stack.back().key;
+    if (!stack.empty())
+      f.step = stack.back().array ? "[" + std::to_string(stack.back().next) + "]" : stack.back().key;
     open.push_back(Add(type));
     stack.push_back(std::move(f));
     return true;
@@ -234,13 +237,15 @@ Result<J> ParseJsonStrict(std::string_view text, JsonFault* fault = nullptr) {
     StrictBuilder<J> built;
     const bool whole = J::sax_parse(text.begin(), text.end(), &built);
     if (!built.repeated.empty())
-      return failWith(ClipText(built.path, 120),
-                      "repeats the member " + QuoteText(built.repeated) + " in one object; each member may be given once",
-                      built.repeated);
+      return failWith(
+          ClipText(built.path, 120),
+          "repeats the member " + QuoteText(built.repeated) + " in one object; each member may be given once",
+          built.repeated);
     if (!whole) return failWith("(file)", "not valid JSON");
     return std::move(built.root);
   } catch (const typename J::parse_error& e) {
-    return failWith(LineColumn(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON (" + ParseReason(e.what()) + ")");
+    return failWith(LineColumn(text, e.byte == 0 ? 0 : e.byte - 1),
+                    "not valid JSON (" + ParseReason(e.what()) + ")");
   } catch (const std::exception& e) {
     return failWith("(file)", "not valid JSON (" + ParseReason(e.what()) + ")");
   }

@@ -19,9 +19,21 @@ std::string& Scratch(int slot, size_t room = 1024);
 
 // The slots in use.
 enum Slot {
-  kServiceLine, kServicePath, kAppendedLine, kLogLine,
-  kRecord, kRecordPath, kPreferences, kPreferencesPath, kStars, kStarsPath, kScores, kScoresPath,
-  kFileDir, kFileBase, kFileTemp,
+  kServiceLine,
+  kServicePath,
+  kAppendedLine,
+  kLogLine,
+  kRecord,
+  kRecordPath,
+  kPreferences,
+  kPreferencesPath,
+  kStars,
+  kStarsPath,
+  kScores,
+  kScoresPath,
+  kFileDir,
+  kFileBase,
+  kFileTemp,
   kSlotCount
 };
 

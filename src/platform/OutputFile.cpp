@@ -123,7 +123,8 @@ Result<void> WriteOutputFile(const std::string& path, const std::function<Result
     return Fail(path + ": " + std::strerror(saved));
   }
   Result<void> written = write(stream);
-  if (written && (std::fflush(stream) != 0 || ::fsync(fd) != 0)) written = Fail(path + ": " + std::strerror(errno));
+  if (written && (std::fflush(stream) != 0 || ::fsync(fd) != 0))
+    written = Fail(path + ": " + std::strerror(errno));
   if (std::fclose(stream) != 0 && written) written = Fail(path + ": " + std::strerror(errno));
   if (!written) {
     ::unlink(temp.c_str());
@@ -134,7 +135,8 @@ Result<void> WriteOutputFile(const std::string& path, const std::function<Result
 
 Result<void> WriteOutputText(const std::string& path, const std::string& text) {
   return WriteOutputFile(path, [&](std::FILE* f) -> Result<void> {
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) return Fail(path + ": " + std::strerror(errno));
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size())
+      return Fail(path + ": " + std::strerror(errno));
     return {};
   });
 }

@@ -17,7 +17,7 @@ PageState& P() {
 
 #ifdef __EMSCRIPTEN__
 EM_JS(void, PageReplayVerdict, (int status, const char* message), {
-  Module.fizzReplayResult = {status: status, message: UTF8ToString(message)};
+  Module.fizzReplayResult = {status : status, message : UTF8ToString(message)};
   if (Module.fizzReplayVerdict) Module.fizzReplayVerdict(Module.fizzReplayResult);
 });
 EM_JS(void, PageReplaySaved, (const char* path), {
@@ -42,8 +42,7 @@ void Page::RunLoop(std::function<bool()> tick) {
   // 0: the browser's display rate; 1: leave the caller's stack as it is.
   emscripten_set_main_loop(Frame, 0, 1);
 #else
-  while (P().tick()) {
-  }
+  while (P().tick()) {}
 #endif
 }
 

@@ -55,7 +55,8 @@ bool CirclesOverlap(const b2CircleShape& a, const b2CircleShape& b, const b2Tran
   const double dx = static_cast<double>(pb.x) - a.m_p.x, dy = static_cast<double>(pb.y) - a.m_p.y;
   const double reach = static_cast<double>(a.m_radius) + b.m_radius;
   // Far above float rounding at the game's coordinates.
-  const double hair = 1e-3 + 1e-5 * (std::fabs(a.m_p.x) + std::fabs(a.m_p.y) + std::fabs(pb.x) + std::fabs(pb.y));
+  const double hair =
+      1e-3 + 1e-5 * (std::fabs(a.m_p.x) + std::fabs(a.m_p.y) + std::fabs(pb.x) + std::fabs(pb.y));
   const double d2 = dx * dx + dy * dy;
   if (reach > hair && d2 < (reach - hair) * (reach - hair)) return true;
   if (d2 > (reach + hair) * (reach + hair)) return false;
@@ -85,8 +86,8 @@ void Physics::Impl::Overlap(const b2Shape& shape, LayerMask mask, std::vector<Co
   Filter(mask, out, [&](b2Fixture* f) {
     const b2Transform& xf = f->GetBody()->GetTransform();
     if (circle && f->GetType() == b2Shape::e_circle)
-      return CirclesOverlap(static_cast<const b2CircleShape&>(shape), *static_cast<const b2CircleShape*>(f->GetShape()),
-                            xf, identity);
+      return CirclesOverlap(static_cast<const b2CircleShape&>(shape),
+                            *static_cast<const b2CircleShape*>(f->GetShape()), xf, identity);
     return b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, xf);
   });
 }
@@ -115,8 +116,8 @@ void Physics::OverlapBox(Vec2 center, Vec2 size, LayerMask mask, std::vector<Col
   out.clear();
   if (gStateGone || !Finite(center) || !Finite(size)) return;
   b2PolygonShape shape;
-  shape.SetAsBox(std::max(std::fabs(size.x) * 0.5f, kMinExtent), std::max(std::fabs(size.y) * 0.5f, kMinExtent),
-                 ToB2(center), 0);
+  shape.SetAsBox(std::max(std::fabs(size.x) * 0.5f, kMinExtent),
+                 std::max(std::fabs(size.y) * 0.5f, kMinExtent), ToB2(center), 0);
   Impl::Overlap(shape, mask, out);
 }
 

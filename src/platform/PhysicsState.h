@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "platform/Collider.h"
-#include "platform/ObjectStore.h"
 #include "platform/Contacts.h"
 #include "platform/Joints.h"
+#include "platform/ObjectStore.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/RigidBody.h"
 
@@ -52,9 +52,12 @@ inline int SafeLayer(int layer) { return layer >= 0 && layer < Physics::kMaxLaye
 
 inline b2BodyType ToB2(BodyType t) {
   switch (t) {
-    case BodyType::Static: return b2_staticBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Dynamic: return b2_dynamicBody;
+    case BodyType::Static:
+      return b2_staticBody;
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Dynamic:
+      return b2_dynamicBody;
   }
   return b2_dynamicBody;
 }

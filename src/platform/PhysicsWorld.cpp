@@ -118,7 +118,8 @@ void Physics::Impl::SyncAll() {
   std::vector<BodyRec*>& list = s.movedScratch;
   list.swap(s.moved);
   if (list.size() > 1)
-    std::sort(list.begin(), list.end(), [](const BodyRec* a, const BodyRec* b) { return a->index < b->index; });
+    std::sort(list.begin(), list.end(),
+              [](const BodyRec* a, const BodyRec* b) { return a->index < b->index; });
   for (BodyRec* r : list) {
     r->moved = false;
     SyncFromNode(*r);
@@ -131,7 +132,8 @@ namespace {
 // A root node that leaves its children's coordinates as they are.
 bool IsPlainRoot(const SceneObject& n) {
   const Vec3 p = n.LocalPosition(), s = n.LocalScale();
-  return !n.Parent() && !n.IsCanvas() && p.x == 0 && p.y == 0 && n.LocalRotation() == 0 && s.x == 1 && s.y == 1;
+  return !n.Parent() && !n.IsCanvas() && p.x == 0 && p.y == 0 && n.LocalRotation() == 0 && s.x == 1 &&
+         s.y == 1;
 }
 
 }  // namespace
@@ -222,7 +224,8 @@ PhysicsLayer Physics::DefineLayer(std::string_view name) {
   if (const int i = LayerIndex(name); i >= 0) return {static_cast<uint8_t>(i)};
   auto& names = St().layerNames;
   if (names.size() >= static_cast<size_t>(kMaxLayers))
-    LayerFault("no room for layer '" + std::string(name) + "' (" + std::to_string(kMaxLayers) + " are in use)");
+    LayerFault("no room for layer '" + std::string(name) + "' (" + std::to_string(kMaxLayers) +
+               " are in use)");
   names.emplace_back(name);
   return {static_cast<uint8_t>(names.size() - 1)};
 }
@@ -310,7 +313,8 @@ void Physics::KeepRoom(size_t count) {
   room(s.hot);
   // Every body may be moved in one frame.
   if (s.moved.capacity() < s.bodies.size() + count) s.moved.reserve(s.bodies.size() + 2 * count);
-  if (s.movedScratch.capacity() < s.bodies.size() + count) s.movedScratch.reserve(s.bodies.size() + 2 * count);
+  if (s.movedScratch.capacity() < s.bodies.size() + count)
+    s.movedScratch.reserve(s.bodies.size() + 2 * count);
   s.byObject.reserve(s.byObject.size() + 2 * count);
 }
 

@@ -71,8 +71,8 @@ ReadValue ReadStoredInt(const std::string& key, const nlohmann::json& v, int min
   if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
     return {std::nullopt, member + " is not an integer of the int range"};
   if (n < min || n > max)
-    return {std::nullopt, member + " is " + std::to_string(n) + ", out of the range " + std::to_string(min) + " to " +
-                              std::to_string(max)};
+    return {std::nullopt, member + " is " + std::to_string(n) + ", out of the range " + std::to_string(min) +
+                              " to " + std::to_string(max)};
   return {static_cast<int>(n), fault};
 }
 
@@ -86,29 +86,30 @@ void Preferences::Open(const std::string& dataDir, const std::vector<KeyRange>& 
   bool keep = false;
   // A directory in the file's place is moved aside too: left there, it would refuse every
   // later save of the stored level.
-  ReadPlayerFileText(PrefPath(), {"preferences", "starting with no stored values"}, [&](const std::string& text) {
-    FileReading reading;
-    if (auto j = ParseStrictJson(text); !j) {
-      reading.fault = j.Error();
-    } else if (!j->is_object()) {
-      reading.fault = "not a JSON object";
-    } else {
-      // Each member on its own: one that cannot be read costs only itself.
-      for (auto it = j->begin(); it != j->end(); ++it) {
-        int min = std::numeric_limits<int>::min(), max = std::numeric_limits<int>::max();
-        for (const KeyRange& r : ranges)
-          if (r.key == it.key()) min = r.min, max = r.max;
-        ReadValue read = ReadStoredInt(it.key(), it.value(), min, max);
-        if (read.value) s.values.emplace_hint(s.values.end(), it.key(), *read.value);
-        if (reading.fault.empty()) reading.fault = read.fault;
-      }
-    }
-    if (!reading.fault.empty() && !s.values.empty()) {
-      reading.next = "keeping the values that could be read";
-      keep = true;
-    }
-    return reading;
-  });
+  ReadPlayerFileText(PrefPath(), {"preferences", "starting with no stored values"},
+                     [&](const std::string& text) {
+                       FileReading reading;
+                       if (auto j = ParseStrictJson(text); !j) {
+                         reading.fault = j.Error();
+                       } else if (!j->is_object()) {
+                         reading.fault = "not a JSON object";
+                       } else {
+                         // Each member on its own: one that cannot be read costs only itself.
+                         for (auto it = j->begin(); it != j->end(); ++it) {
+                           int min = std::numeric_limits<int>::min(), max = std::numeric_limits<int>::max();
+                           for (const KeyRange& r : ranges)
+                             if (r.key == it.key()) min = r.min, max = r.max;
+                           ReadValue read = ReadStoredInt(it.key(), it.value(), min, max);
+                           if (read.value) s.values.emplace_hint(s.values.end(), it.key(), *read.value);
+                           if (reading.fault.empty()) reading.fault = read.fault;
+                         }
+                       }
+                       if (!reading.fault.empty() && !s.values.empty()) {
+                         reading.next = "keeping the values that could be read";
+                         keep = true;
+                       }
+                       return reading;
+                     });
   if (keep) Save();
 }
 

@@ -127,7 +127,9 @@ const std::vector<uint32_t>& SpriteLibrary::Pixels(int id) {
   }
   return Sprites().sprites[static_cast<size_t>(id)].pixels;
 }
-uint32_t SpriteLibrary::Version(int id) { return ValidId(id) ? Sprites().sprites[static_cast<size_t>(id)].version : 0; }
+uint32_t SpriteLibrary::Version(int id) {
+  return ValidId(id) ? Sprites().sprites[static_cast<size_t>(id)].version : 0;
+}
 int SpriteLibrary::Count() { return static_cast<int>(Sprites().sprites.size()); }
 void SpriteLibrary::Reset() {
   SpriteStore& s = Sprites();
@@ -202,7 +204,9 @@ void ParticleEffect::SetColors(Color start, Color end) {
   def_.endColor = end;
 }
 
-void ParticleEffect::Awake() { particles_.reserve(static_cast<size_t>(std::clamp(def_.burst, 0, kMaxParticles))); }
+void ParticleEffect::Awake() {
+  particles_.reserve(static_cast<size_t>(std::clamp(def_.burst, 0, kMaxParticles)));
+}
 
 void ParticleEffect::Stop() {
   particles_.clear();
@@ -287,11 +291,13 @@ float PixelsPerUnit(float orthographicSize) {
 }
 Vec2 ScreenToWorldFor(Vec2 centre, float orthographicSize, Vec2 screen) {
   const float ppu = PixelsPerUnit(orthographicSize);
-  return {centre.x + (screen.x - Screen::Width() * 0.5f) / ppu, centre.y - (screen.y - Screen::Height() * 0.5f) / ppu};
+  return {centre.x + (screen.x - Screen::Width() * 0.5f) / ppu,
+          centre.y - (screen.y - Screen::Height() * 0.5f) / ppu};
 }
 Vec2 WorldToScreenFor(Vec2 centre, float orthographicSize, Vec2 world) {
   const float ppu = PixelsPerUnit(orthographicSize);
-  return {Screen::Width() * 0.5f + (world.x - centre.x) * ppu, Screen::Height() * 0.5f - (world.y - centre.y) * ppu};
+  return {Screen::Width() * 0.5f + (world.x - centre.x) * ppu,
+          Screen::Height() * 0.5f - (world.y - centre.y) * ppu};
 }
 }  // namespace
 
@@ -311,7 +317,8 @@ void Camera::Awake() {
 
 void Camera::OnDestroy() {
   auto& cams = Cameras();
-  cams.erase(std::remove_if(cams.begin(), cams.end(), [this](const Ref<Camera>& r) { return !r || r.Get() == this; }),
+  cams.erase(std::remove_if(cams.begin(), cams.end(),
+                            [this](const Ref<Camera>& r) { return !r || r.Get() == this; }),
              cams.end());
 }
 
@@ -319,7 +326,9 @@ Vec2 Camera::ScreenToWorld(Vec2 screenPixels) const {
   return ScreenToWorldFor(ViewCentre(), orthographicSize, screenPixels);
 }
 
-Vec2 Camera::WorldToScreen(Vec2 world) const { return WorldToScreenFor(ViewCentre(), orthographicSize, world); }
+Vec2 Camera::WorldToScreen(Vec2 world) const {
+  return WorldToScreenFor(ViewCentre(), orthographicSize, world);
+}
 
 Vec2 Camera::ViewCentre() const { return Object().Position().xy() + viewOffset; }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ObjectStore.h"
 #include "platform/Math.h"
+#include "platform/ObjectStore.h"
 #include "platform/Physics.h"
 #include "platform/Result.h"
 #include "platform/Scene.h"
@@ -71,8 +71,8 @@ class TextLabel : public Graphic {
 struct ParticleEffectDef {
   Color startColor{1, 1, 1, 1};
   Color endColor{1, 1, 1, 0};
-  float duration = 0.6f;   // how long the effect is taken to last (callers park it after)
-  int burst = 14;          // particles per Play
+  float duration = 0.6f;  // how long the effect is taken to last (callers park it after)
+  int burst = 14;         // particles per Play
   float speedMin = 1.5f, speedMax = 4.5f;
   float lifetimeMin = 0.3f, lifetimeMax = 0.6f;
   float sizeStart = 0.35f, sizeEnd = 0.05f;

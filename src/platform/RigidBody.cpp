@@ -190,7 +190,8 @@ void RigidBody::Awake() {
 
 void RigidBody::OnDestroy() {
   if (gStateGone) return;
-  if (Physics::Impl::BodyRec* r = Physics::Impl::Find(Object()); r && r->rigid == this) Physics::Impl::DestroyBody(*r);
+  if (Physics::Impl::BodyRec* r = Physics::Impl::Find(Object()); r && r->rigid == this)
+    Physics::Impl::DestroyBody(*r);
 }
 
 void RigidBody::OnEnable() {

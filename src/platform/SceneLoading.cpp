@@ -25,7 +25,9 @@ SceneState& SceneStateRef() {
 constexpr float kLoadProgressPerFrame = 0.3f;
 }  // namespace
 
-void Scenes::Register(std::string name, BuildFn build) { SceneStateRef().builders[std::move(name)] = std::move(build); }
+void Scenes::Register(std::string name, BuildFn build) {
+  SceneStateRef().builders[std::move(name)] = std::move(build);
+}
 bool Scenes::Exists(const std::string& name) { return SceneStateRef().builders.count(name) != 0; }
 const std::string& Scenes::ActiveName() { return SceneStateRef().active; }
 int Scenes::LoadsCompleted() { return SceneStateRef().loads; }

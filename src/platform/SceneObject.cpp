@@ -41,7 +41,10 @@ void SceneObject::PropagateActive(bool nowActive) {
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     if (!c->awoken_) continue;
-    if (nowActive) c->OnEnable(); else c->OnDisable();
+    if (nowActive)
+      c->OnEnable();
+    else
+      c->OnDisable();
   }
   for (size_t i = 0; i < children_.size(); ++i)
     if (children_[i]->activeSelf_) children_[i]->PropagateActive(nowActive);
@@ -137,7 +140,9 @@ void SceneObject::SetLocalPose(Vec3 p, float degrees) {
   Moved();
 }
 
-float SceneObject::Rotation() const { return parent_ ? parent_->Rotation() + localRotation_ : localRotation_; }
+float SceneObject::Rotation() const {
+  return parent_ ? parent_->Rotation() + localRotation_ : localRotation_;
+}
 
 void SceneObject::SetRotation(float degrees) {
   localRotation_ = parent_ ? degrees - parent_->Rotation() : degrees;

@@ -160,7 +160,8 @@ T& SceneObject::Add(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
   auto c = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
   c->updates_ = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
-  c->hearsCollisions_ = !std::is_same_v<decltype(&T::OnCollisionBegin), void (Component::*)(Collider&, Collider&)>;
+  c->hearsCollisions_ =
+      !std::is_same_v<decltype(&T::OnCollisionBegin), void (Component::*)(Collider&, Collider&)>;
   c->hearsTriggers_ = !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&, Collider&)>;
   T& ref = *c;
   AttachComponent(std::move(c));

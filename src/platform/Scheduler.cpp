@@ -64,14 +64,15 @@ bool Matches(const Entry& e, const Component& owner, uint32_t name) {
 
 void Scheduler::After(const SceneObject& owner, float seconds, Fn fn, Clock clock) {
   State& s = S();
-  s.entries.push_back({owner.Handle(), nullptr, kNoName, Now(clock) + seconds, clock, ++s.serial, false, std::move(fn)});
+  s.entries.push_back(
+      {owner.Handle(), nullptr, kNoName, Now(clock) + seconds, clock, ++s.serial, false, std::move(fn)});
 }
 
 void Scheduler::ScheduleCall(const Component& owner, std::string_view name, float seconds, Fn fn) {
   State& s = S();
   const uint32_t id = NameOf(name);
-  s.entries.push_back(
-      {owner.Object().Handle(), &owner, id, Now(Clock::Game) + seconds, Clock::Game, ++s.serial, false, std::move(fn)});
+  s.entries.push_back({owner.Object().Handle(), &owner, id, Now(Clock::Game) + seconds, Clock::Game,
+                       ++s.serial, false, std::move(fn)});
 }
 
 void Scheduler::CancelCall(const Component& owner, std::string_view text) {
@@ -159,8 +160,9 @@ void Scheduler::Advance() {
     const bool more = step();
     if (more) s.routines[i].step = std::move(step);
   }
-  s.routines.erase(std::remove_if(s.routines.begin(), s.routines.end(), [](const Routine& r) { return !r.step; }),
-                   s.routines.end());
+  s.routines.erase(
+      std::remove_if(s.routines.begin(), s.routines.end(), [](const Routine& r) { return !r.step; }),
+      s.routines.end());
 }
 
 void Scheduler::Reset() {

@@ -28,9 +28,9 @@ namespace {
 
 using namespace sdl_draw;
 
-constexpr float kPressScale = 0.94f;     // a held button shrinks a little...
-constexpr float kPressShade = 0.82f;     // ...and darkens
-constexpr float kFeather = 1.0f;         // anti-aliasing ramp of drawn shapes, in pixels
+constexpr float kPressScale = 0.94f;  // a held button shrinks a little...
+constexpr float kPressShade = 0.82f;  // ...and darkens
+constexpr float kFeather = 1.0f;      // anti-aliasing ramp of drawn shapes, in pixels
 
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
@@ -60,7 +60,11 @@ struct Item {
 class SdlRenderer final : public Renderer {
  public:
   SdlRenderer(SDL_Window* window, SDL_Surface* surface, SDL_Renderer* renderer, std::string assetsDir)
-      : window_(window), surface_(surface), renderer_(renderer), assetsDir_(assetsDir), text_(std::move(assetsDir)) {
+      : window_(window),
+        surface_(surface),
+        renderer_(renderer),
+        assetsDir_(assetsDir),
+        text_(std::move(assetsDir)) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   }
   ~SdlRenderer() override {
@@ -199,7 +203,8 @@ class SdlRenderer final : public Renderer {
         else if (auto* l = dynamic_cast<const TextLabel*>(c))
           items_.push_back({Group(l->sortingLayer), l->sortingOrder, o.Id(), idx, Kind::Label, c});
         else if (auto* p = dynamic_cast<const ParticleEffect*>(c))
-          items_.push_back({Group(p->Def().sortingLayer), p->Def().sortingOrder, o.Id(), idx, Kind::Particles, c});
+          items_.push_back(
+              {Group(p->Def().sortingLayer), p->Def().sortingOrder, o.Id(), idx, Kind::Particles, c});
       }
     });
     std::sort(items_.begin(), items_.end());
@@ -329,7 +334,8 @@ class SdlRenderer final : public Renderer {
 
   SDL_Texture* TextureOf(int sprite) {
     if (sprite < 0 || sprite >= SpriteLibrary::Count()) return nullptr;
-    if (spriteTextures_.size() <= static_cast<size_t>(sprite)) spriteTextures_.resize(static_cast<size_t>(sprite) + 1);
+    if (spriteTextures_.size() <= static_cast<size_t>(sprite))
+      spriteTextures_.resize(static_cast<size_t>(sprite) + 1);
     SpriteTexture& t = spriteTextures_[static_cast<size_t>(sprite)];
     const uint32_t version = SpriteLibrary::Version(sprite);
     if (t.tex && t.version == version) return t.tex;
@@ -369,11 +375,12 @@ class SdlRenderer final : public Renderer {
     const float d = std::min({corner, px.x * 0.5f, px.y * 0.5f});
     const float sx[4] = {0, src, sw - src, sw}, sy[4] = {0, src, sh - src, sh};
     const float x0 = centre.x - px.x * 0.5f, y0 = centre.y - px.y * 0.5f;
-    const float dx[4] = {x0, x0 + d, x0 + px.x - d, x0 + px.x}, dy[4] = {y0, y0 + d, y0 + px.y - d, y0 + px.y};
+    const float dx[4] = {x0, x0 + d, x0 + px.x - d, x0 + px.x},
+                dy[4] = {y0, y0 + d, y0 + px.y - d, y0 + px.y};
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
-        const SDL_Rect s{static_cast<int>(sx[i]), static_cast<int>(sy[j]), static_cast<int>(sx[i + 1] - sx[i]),
-                         static_cast<int>(sy[j + 1] - sy[j])};
+        const SDL_Rect s{static_cast<int>(sx[i]), static_cast<int>(sy[j]),
+                         static_cast<int>(sx[i + 1] - sx[i]), static_cast<int>(sy[j + 1] - sy[j])};
         const SDL_FRect t{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
         if (s.w <= 0 || s.h <= 0 || t.w <= 0 || t.h <= 0) continue;
         SDL_RenderCopyF(renderer_, tex, &s, &t);
@@ -435,7 +442,8 @@ class SdlRenderer final : public Renderer {
     const float start[4] = {-90.f, 0.f, 90.f, 180.f};
     for (int k = 0; k < 4; ++k)
       for (int i = 0; i <= seg; ++i) {
-        const float a = (start[k] + 90.f * static_cast<float>(i) / static_cast<float>(std::max(seg, 1))) * kDegToRad;
+        const float a =
+            (start[k] + 90.f * static_cast<float>(i) / static_cast<float>(std::max(seg, 1))) * kDegToRad;
         const Vec2 local = corners[k] + Vec2{std::cos(a) * radius, std::sin(a) * radius};
         pts.push_back(c + Rotate(local, angle));
         if (seg == 0) break;
@@ -480,8 +488,9 @@ EM_BOOL FollowCanvas(int, const EmscriptenUiEvent*, void* window) {
 Result<std::unique_ptr<Renderer>> CreateWindowRenderer(const EngineConfig& config) {
   if (config.width <= 0 || config.height <= 0)
     return Fail("bad window size " + std::to_string(config.width) + "x" + std::to_string(config.height));
-  SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        config.width, config.height, SDL_WINDOW_SHOWN | (config.resizable ? SDL_WINDOW_RESIZABLE : SDL_WindowFlags(0)));
+  SDL_Window* window = SDL_CreateWindow(
+      config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width, config.height,
+      SDL_WINDOW_SHOWN | (config.resizable ? SDL_WINDOW_RESIZABLE : SDL_WindowFlags(0)));
   if (!window) return Fail(std::string("cannot open a window: ") + SDL_GetError());
 #ifdef __EMSCRIPTEN__
   // The page's frame loop already runs at the display's rate; asking SDL for vsync as well
@@ -505,7 +514,8 @@ Result<std::unique_ptr<Renderer>> CreateWindowRenderer(const EngineConfig& confi
   SDL_GetWindowSize(window, &w, &h);
   Screen::SetSize(w, h);
 #endif
-  return std::unique_ptr<Renderer>(std::make_unique<SdlRenderer>(window, nullptr, renderer, config.assetsDir));
+  return std::unique_ptr<Renderer>(
+      std::make_unique<SdlRenderer>(window, nullptr, renderer, config.assetsDir));
 }
 
 std::unique_ptr<Renderer> CreateOffscreenRenderer(int width, int height, const std::string& assetsDir) {

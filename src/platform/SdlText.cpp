@@ -79,8 +79,8 @@ TTF_Font* TextCache::FontOf(bool bold, int px) {
     if (rw && (font = TTF_OpenFontRW(rw, 1, px))) break;
   }
   if (!font && !fontWarned_) {
-    Log::Warning(std::string("cannot open the font ") + file + " in " + assetsDir_ + "/fonts or " + kSystemFontDir +
-                 "; text is not drawn");
+    Log::Warning(std::string("cannot open the font ") + file + " in " + assetsDir_ + "/fonts or " +
+                 kSystemFontDir + "; text is not drawn");
     fontWarned_ = true;
   }
   fonts_[key] = font;

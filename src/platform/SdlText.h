@@ -48,7 +48,8 @@ class TextCache {
   TextCache& operator=(const TextCache&) = delete;
 
   // Lines split at '\n', centred on the anchor as a block; `frame` marks the lines in use.
-  void Draw(SDL_Renderer* renderer, uint64_t frame, const std::string& text, Vec2 anchor, const TextStyle& st);
+  void Draw(SDL_Renderer* renderer, uint64_t frame, const std::string& text, Vec2 anchor,
+            const TextStyle& st);
   // Lets go of the lines used longest ago once there are too many.
   void Trim();
   // Every texture and font goes: before the renderer that made the textures goes.
@@ -59,7 +60,9 @@ class TextCache {
     std::string text;
     int px;
     bool bold;
-    bool operator<(const TextKey& o) const { return std::tie(px, bold, text) < std::tie(o.px, o.bold, o.text); }
+    bool operator<(const TextKey& o) const {
+      return std::tie(px, bold, text) < std::tie(o.px, o.bold, o.text);
+    }
   };
   struct TextEntry {
     SDL_Texture* tex = nullptr;

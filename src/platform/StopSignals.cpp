@@ -32,9 +32,12 @@ int StopSignals::Which() { return stopSignal; }
 
 const char* StopSignals::Name() {
   switch (stopSignal) {
-    case SIGTERM: return "SIGTERM";
-    case SIGINT: return "SIGINT";
-    default: return "";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    default:
+      return "";
   }
 }
 

@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -165,7 +165,8 @@ Result<std::string> Files::ReadAll(const std::string& path) {
   const Result<int> opened = OpenRegular(path, st);
   if (!opened) return Fail(opened.Error());
   Fd file(*opened);
-  const std::string tooLarge = path + ": is larger than " + MiB(kMaxReadBytes) + ", more than any file of the game";
+  const std::string tooLarge =
+      path + ": is larger than " + MiB(kMaxReadBytes) + ", more than any file of the game";
   if (st.st_size > kMaxReadBytes) return Fail(tooLarge);
   std::string text;
   text.reserve(static_cast<size_t>(st.st_size));
@@ -231,7 +232,8 @@ Result<void> Files::WriteAtomic(const std::string& path, const std::string& text
   constexpr int kAttempts = 100;
   for (int i = 0; i < kAttempts && fd < 0; ++i) {
     TempName(base, temp);
-    fd = ::openat(dirFd.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    fd = ::openat(dirFd.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                  0644);
     if (fd < 0 && errno != EEXIST) return Fail(path + ": cannot make a temporary file beside it: " + Why());
   }
   if (fd < 0) return Fail(path + ": cannot make a temporary file beside it: every name tried is taken");
@@ -267,7 +269,8 @@ Result<void> Files::AppendLine(const std::string& path, const std::string& line)
   Fd file(::open(path.c_str(), kFlags));
   // Made only where nothing has the name: a link that leads nowhere would have the file made
   // wherever it points.
-  if (file.fd < 0 && errno == ENOENT) file.fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  if (file.fd < 0 && errno == ENOENT)
+    file.fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
   if (file.fd < 0 && errno == EEXIST) return Fail(path + ": a symbolic link that leads to no file");
   if (file.fd < 0) return Fail(path + ": " + Why());
   struct stat st;
@@ -373,7 +376,8 @@ Result<void> DirectoryLock::Acquire(const std::string& dir) {
   struct stat st;
   if (::fstat(lock.fd, &st) != 0) return Fail(path + ": " + Why());
   if (!S_ISREG(st.st_mode))
-    return Fail(path + ": " + KindOf(st.st_mode) + "; the game locks only a regular file there (remove this one and start again)");
+    return Fail(path + ": " + KindOf(st.st_mode) +
+                "; the game locks only a regular file there (remove this one and start again)");
   if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return Fail(dir + ": in use by another running game (it holds " + path + ")");
     // A file system without locks (some network ones): play on as before locks were taken.

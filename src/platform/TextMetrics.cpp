@@ -46,7 +46,8 @@ TTF_Font* Font(FontCache& c, bool bold, int px) {
   TTF_Font* font = nullptr;
   if (c.started) {
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-    for (const std::string& dir : {c.folder.empty() ? std::string() : c.folder + "/", std::string(kSystemFontFolder)}) {
+    for (const std::string& dir :
+         {c.folder.empty() ? std::string() : c.folder + "/", std::string(kSystemFontFolder)}) {
       if (dir.empty() || !IsRegularFile(dir + file)) continue;
       if ((font = TTF_OpenFont((dir + file).c_str(), px))) break;
     }

@@ -43,14 +43,23 @@ Graphic* GraphicOf(SceneObject& obj) { return obj.Get<Graphic>(); }
 
 void Capture(Tween& t, SceneObject& obj) {
   switch (t.kind) {
-    case Tween::Kind::Move: t.from = obj.Position(); break;
-    case Tween::Kind::MoveY: t.from = {0, obj.Position().y, 0}; break;
-    case Tween::Kind::Scale: t.from = obj.LocalScale(); break;
+    case Tween::Kind::Move:
+      t.from = obj.Position();
+      break;
+    case Tween::Kind::MoveY:
+      t.from = {0, obj.Position().y, 0};
+      break;
+    case Tween::Kind::Scale:
+      t.from = obj.LocalScale();
+      break;
     case Tween::Kind::Fade:
       if (Graphic* g = GraphicOf(obj)) t.from = {g->GetColor().a, 0, 0};
       break;
-    case Tween::Kind::Shake: t.baseRotation = obj.LocalRotation(); break;
-    case Tween::Kind::Value: break;
+    case Tween::Kind::Shake:
+      t.baseRotation = obj.LocalRotation();
+      break;
+    case Tween::Kind::Value:
+      break;
   }
 }
 
@@ -64,18 +73,25 @@ float ShakeAngle(const Tween& t, float p) {
 
 void Apply(Tween& t, SceneObject& obj, float e, float p) {
   switch (t.kind) {
-    case Tween::Kind::Move: obj.SetPosition(Lerp(t.from, t.to, e)); break;
+    case Tween::Kind::Move:
+      obj.SetPosition(Lerp(t.from, t.to, e));
+      break;
     case Tween::Kind::MoveY: {
       Vec3 pos = obj.Position();
       pos.y = t.from.y + (t.to.y - t.from.y) * e;
       obj.SetPosition(pos);
       break;
     }
-    case Tween::Kind::Scale: obj.SetLocalScale(Lerp(t.from, t.to, e)); break;
-    case Tween::Kind::Fade:
-      if (Graphic* g = GraphicOf(obj)) g->SetColor(g->GetColor().WithAlpha(t.from.x + (t.to.x - t.from.x) * e));
+    case Tween::Kind::Scale:
+      obj.SetLocalScale(Lerp(t.from, t.to, e));
       break;
-    case Tween::Kind::Shake: obj.SetLocalRotation(p >= 1 ? t.baseRotation : ShakeAngle(t, p)); break;
+    case Tween::Kind::Fade:
+      if (Graphic* g = GraphicOf(obj))
+        g->SetColor(g->GetColor().WithAlpha(t.from.x + (t.to.x - t.from.x) * e));
+      break;
+    case Tween::Kind::Shake:
+      obj.SetLocalRotation(p >= 1 ? t.baseRotation : ShakeAngle(t, p));
+      break;
     case Tween::Kind::Value:
       if (t.apply) t.apply(t.from.x + (t.to.x - t.from.x) * e);
       break;
@@ -83,7 +99,9 @@ void Apply(Tween& t, SceneObject& obj, float e, float p) {
 }
 
 // Where the tween ends: a yoyo with an even number of cycles comes back to its start.
-float EndProgress(const Tween& t) { return (t.loopType == LoopType::Yoyo && t.loops > 0 && t.loops % 2 == 0) ? 0.f : 1.f; }
+float EndProgress(const Tween& t) {
+  return (t.loopType == LoopType::Yoyo && t.loops > 0 && t.loops % 2 == 0) ? 0.f : 1.f;
+}
 
 void Finish(Tween& t, SceneObject& obj) {
   const float end = EndProgress(t);
@@ -102,26 +120,44 @@ float Evaluate(Ease ease, float t) {
   t = std::clamp(t, 0.f, 1.f);
   constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - fm::Pow(1 - t, 3.f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - fm::Pow(-2 * t + 2, 3.f) / 2;
-    case Ease::InSine: return 1 - fm::Cos(t * kPi / 2);
-    case Ease::OutSine: return fm::Sin(t * kPi / 2);
-    case Ease::InOutSine: return -(fm::Cos(kPi * t) - 1) / 2;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1 + c3 * fm::Pow(t - 1, 3.f) + c1 * fm::Pow(t - 1, 2.f);
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return 1 - fm::Pow(1 - t, 3.f);
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : 1 - fm::Pow(-2 * t + 2, 3.f) / 2;
+    case Ease::InSine:
+      return 1 - fm::Cos(t * kPi / 2);
+    case Ease::OutSine:
+      return fm::Sin(t * kPi / 2);
+    case Ease::InOutSine:
+      return -(fm::Cos(kPi * t) - 1) / 2;
+    case Ease::InBack:
+      return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack:
+      return 1 + c3 * fm::Pow(t - 1, 3.f) + c1 * fm::Pow(t - 1, 2.f);
     case Ease::InOutBack:
       return t < 0.5f ? (fm::Pow(2 * t, 2.f) * ((c2 + 1) * 2 * t - c2)) / 2
                       : (fm::Pow(2 * t - 2, 2.f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
     case Ease::OutBounce: {
       constexpr float n1 = 7.5625f, d1 = 2.75f;
       if (t < 1 / d1) return n1 * t * t;
-      if (t < 2 / d1) { t -= 1.5f / d1; return n1 * t * t + 0.75f; }
-      if (t < 2.5f / d1) { t -= 2.25f / d1; return n1 * t * t + 0.9375f; }
+      if (t < 2 / d1) {
+        t -= 1.5f / d1;
+        return n1 * t * t + 0.75f;
+      }
+      if (t < 2.5f / d1) {
+        t -= 2.25f / d1;
+        return n1 * t * t + 0.9375f;
+      }
       t -= 2.625f / d1;
       return n1 * t * t + 0.984375f;
     }
@@ -158,8 +194,8 @@ Tween& Tweens::Fade(SceneObject& target, float toAlpha, float duration) {
   return t;
 }
 
-Tween& Tweens::ShakeRotation(SceneObject& target, float duration, float strength, int vibrato, float randomness,
-                             bool fadeOut) {
+Tween& Tweens::ShakeRotation(SceneObject& target, float duration, float strength, int vibrato,
+                             float randomness, bool fadeOut) {
   Tween& t = NewTween(target, Tween::Kind::Shake, duration);
   t.shakeStrength = strength;
   t.shakeVibrato = vibrato;
@@ -169,7 +205,8 @@ Tween& Tweens::ShakeRotation(SceneObject& target, float duration, float strength
   return t;
 }
 
-Tween& Tweens::Value(SceneObject& owner, float from, float to, float duration, std::function<void(float)> apply) {
+Tween& Tweens::Value(SceneObject& owner, float from, float to, float duration,
+                     std::function<void(float)> apply) {
   Tween& t = NewTween(owner, Tween::Kind::Value, duration);
   t.from = {from, 0, 0};
   t.to = {to, 0, 0};
@@ -245,7 +282,8 @@ void Tweens::Advance() {
     const int cycle = static_cast<int>(cycles);
     if (cycle != t->loopsDone) {
       t->loopsDone = cycle;
-      if (t->loopType == LoopType::Restart && t->kind == Tween::Kind::Shake) obj->SetLocalRotation(t->baseRotation);
+      if (t->loopType == LoopType::Restart && t->kind == Tween::Kind::Shake)
+        obj->SetLocalRotation(t->baseRotation);
     }
     float p = cycles - static_cast<float>(cycle);
     const bool backwards = t->loopType == LoopType::Yoyo && (cycle % 2 == 1);

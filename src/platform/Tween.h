@@ -14,8 +14,21 @@
 namespace fw {
 
 enum class Ease {
-  Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InSine, OutSine, InOutSine,
-  InBack, OutBack, InOutBack, OutBounce, OutElastic
+  Linear,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InSine,
+  OutSine,
+  InOutSine,
+  InBack,
+  OutBack,
+  InOutBack,
+  OutBounce,
+  OutElastic
 };
 float Evaluate(Ease ease, float t);
 
@@ -23,12 +36,28 @@ enum class LoopType { Restart, Yoyo };
 
 class Tween {
  public:
-  Tween& WithEase(Ease e) { ease = e; return *this; }
-  Tween& WithDelay(float seconds) { delay = seconds; return *this; }
+  Tween& WithEase(Ease e) {
+    ease = e;
+    return *this;
+  }
+  Tween& WithDelay(float seconds) {
+    delay = seconds;
+    return *this;
+  }
   // loops: total number of cycles, -1 forever. A yoyo cycle of 2 goes out and back.
-  Tween& WithLoops(int count, LoopType type = LoopType::Restart) { loops = count; loopType = type; return *this; }
-  Tween& OnComplete(InlineFunction<void()> fn) { onComplete = std::move(fn); return *this; }
-  Tween& WithClock(Clock c) { clock = c; return *this; }
+  Tween& WithLoops(int count, LoopType type = LoopType::Restart) {
+    loops = count;
+    loopType = type;
+    return *this;
+  }
+  Tween& OnComplete(InlineFunction<void()> fn) {
+    onComplete = std::move(fn);
+    return *this;
+  }
+  Tween& WithClock(Clock c) {
+    clock = c;
+    return *this;
+  }
 
   enum class Kind { Move, MoveY, Scale, Fade, Shake, Value };
   Kind kind = Kind::Move;
@@ -61,12 +90,15 @@ class Tweens {
   static Tween& Move(SceneObject& target, Vec3 to, float duration);
   static Tween& MoveY(SceneObject& target, float toY, float duration);
   static Tween& Scale(SceneObject& target, Vec3 to, float duration);
-  static Tween& Scale(SceneObject& target, float to, float duration) { return Scale(target, Vec3{to, to, to}, duration); }
+  static Tween& Scale(SceneObject& target, float to, float duration) {
+    return Scale(target, Vec3{to, to, to}, duration);
+  }
   // Alpha of the first Graphic component of the object.
   static Tween& Fade(SceneObject& target, float toAlpha, float duration);
   static Tween& ShakeRotation(SceneObject& target, float duration, float strength, int vibrato = 10,
                               float randomness = 90, bool fadeOut = true);
-  static Tween& Value(SceneObject& owner, float from, float to, float duration, std::function<void(float)> apply);
+  static Tween& Value(SceneObject& owner, float from, float to, float duration,
+                      std::function<void(float)> apply);
   // Kills every tween of the target; with complete, jumps them to their end and runs callbacks.
   static int Kill(const SceneObject& target, bool complete = false);
   static int CountFor(const SceneObject& target);

@@ -24,7 +24,9 @@ UIState& State() {
   return s;
 }
 
-bool Usable(const UIButton& b) { return b.interactable && b.Object().IsAlive() && b.Object().ActiveInHierarchy(); }
+bool Usable(const UIButton& b) {
+  return b.interactable && b.Object().IsAlive() && b.Object().ActiveInHierarchy();
+}
 
 // Buttons are drawn with their node's image (or text); the one drawn last is on top.
 std::tuple<int, int> StackingOf(const UIButton& b) {

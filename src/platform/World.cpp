@@ -46,7 +46,8 @@ SceneObject& World::Create(std::string name, SceneObject* parent) {
   return obj;
 }
 
-SceneObject& World::Instantiate(std::string_view templateName, Vec3 position, float rotation, SceneObject* parent) {
+SceneObject& World::Instantiate(std::string_view templateName, Vec3 position, float rotation,
+                                SceneObject* parent) {
   auto& registry = TemplateRegistry();
   auto it = registry.find(templateName);
   BeginBuild();
@@ -64,7 +65,9 @@ SceneObject& World::Instantiate(std::string_view templateName, Vec3 position, fl
   return *obj;
 }
 
-void World::RegisterTemplate(std::string name, TemplateFn fn) { TemplateRegistry()[std::move(name)] = std::move(fn); }
+void World::RegisterTemplate(std::string name, TemplateFn fn) {
+  TemplateRegistry()[std::move(name)] = std::move(fn);
+}
 bool World::HasTemplate(std::string_view name) { return TemplateRegistry().count(name) != 0; }
 
 void World::EndBuild() {
@@ -221,7 +224,8 @@ void World::StartAndUpdate() {
   toUpdate_.passing = false;
   if (dead) {
     auto& updates = toUpdate_.objects;
-    updates.erase(std::remove_if(updates.begin(), updates.end(), [this](const Listed& e) { return !ResolveAnyLife(e.ref); }),
+    updates.erase(std::remove_if(updates.begin(), updates.end(),
+                                 [this](const Listed& e) { return !ResolveAnyLife(e.ref); }),
                   updates.end());
   }
 }
@@ -229,7 +233,8 @@ void World::StartAndUpdate() {
 void World::FreeDestroyed() {
   graveyard_.clear();
   if (orderDirty_) {
-    order_.erase(std::remove_if(order_.begin(), order_.end(), [this](ObjRef r) { return ResolveAnyLife(r) == nullptr; }),
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [this](ObjRef r) { return ResolveAnyLife(r) == nullptr; }),
                  order_.end());
     orderDirty_ = false;
   }

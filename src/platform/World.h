@@ -76,7 +76,7 @@ class World {
   // that becomes active is listed again) and objects with a component that updates.
   struct FrameList {
     std::vector<Listed> objects;
-    size_t at = 0;        // the entry being visited while a pass runs
+    size_t at = 0;  // the entry being visited while a pass runs
     bool passing = false;
     void Insert(const SceneObject& obj);
   };

@@ -32,14 +32,16 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
     n.SetLocalPosition({x, -y, 0});
     return n;
   };
-  auto box = [&](const std::string& name, float x0, float y0, float width, float height, Color color, int order) {
+  auto box = [&](const std::string& name, float x0, float y0, float width, float height, Color color,
+                 int order) {
     UIImage& img = node(name, x0 + width * 0.5f, y0 + height * 0.5f).Add<UIImage>();
     img.size = {width, height};
     img.color = color;
     img.order = order;
     return &img;
   };
-  auto text = [&](const std::string& s, float x, float y, float size, TextAlign align, Color color, bool bold) {
+  auto text = [&](const std::string& s, float x, float y, float size, TextAlign align, Color color,
+                  bool bold) {
     UIText& t = node("Text", x, y).Add<UIText>();
     t.text = s;
     t.fontSize = size;
@@ -50,7 +52,8 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
   };
   const Color ink = Color::Rgb(235, 238, 250), faint = Color::Rgb(150, 160, 200);
   text("Win rate and three stars per level", kBarX, 20, 20, TextAlign::Left, ink, true);
-  const bool careless = std::any_of(rows.begin(), rows.end(), [](const LevelRow& r) { return r.carelessPlays > 0; });
+  const bool careless =
+      std::any_of(rows.begin(), rows.end(), [](const LevelRow& r) { return r.carelessPlays > 0; });
   text(std::to_string(playsPerLevel) + " plays each by the autoplay player" +
            (careless ? ", and as many by the careless one" : ""),
        kBarX, 42, 11, TextAlign::Left, faint, false);
@@ -58,7 +61,8 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
   // Levels 15 to 29 come round again past the end, so they carry the game longest.
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].level < 15 || rows[i].level > 29) continue;
-    box("Replayed", 4, chartTop + kRow * static_cast<float>(i), kCanvasWidth - 8, kRow, Color(1, 1, 1, 0.06f), 0);
+    box("Replayed", 4, chartTop + kRow * static_cast<float>(i), kCanvasWidth - 8, kRow, Color(1, 1, 1, 0.06f),
+        0);
   }
   for (double share : {0.5, 0.9, 1.0}) {
     const float x = kBarX + kBarWidth * static_cast<float>(share);
@@ -70,10 +74,11 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
     const float y = chartTop + kRow * static_cast<float>(i);
     const double rate = r.WinRate();
     const Color bar = r.Failing() || !r.InBand() ? Color::Rgb(230, 80, 80)
-                      : rate >= 0.9 ? Color::Rgb(110, 210, 130)
-                      : rate >= 0.5 ? Color::Rgb(240, 200, 90)
-                                    : Color::Rgb(245, 140, 70);
-    text(std::to_string(r.level), kLabelX, y + kRow * 0.5f, 10, TextAlign::Right, r.Failing() ? bar : ink, true);
+                      : rate >= 0.9              ? Color::Rgb(110, 210, 130)
+                      : rate >= 0.5              ? Color::Rgb(240, 200, 90)
+                                                 : Color::Rgb(245, 140, 70);
+    text(std::to_string(r.level), kLabelX, y + kRow * 0.5f, 10, TextAlign::Right, r.Failing() ? bar : ink,
+         true);
     box("Track", kBarX, y + 2, kBarWidth, kRow - 4, Color(1, 1, 1, 0.08f), 2);
     // The band the win rate is held to, as a lighter stretch of the track with its ends marked.
     const float bandX = kBarX + kBarWidth * static_cast<float>(r.band.min);
@@ -89,16 +94,16 @@ Result<void> DrawChart(const std::vector<LevelRow>& rows, int playsPerLevel, con
     box("Three", kBarX, y + 10, std::max(1.f, kBarWidth * share(r.threeStars, r.plays)), 2.5f,
         Color::Rgb(235, 238, 250), 3);
     if (r.carelessPlays)
-      box("Careless", kBarX, y + 13, std::max(1.f, kBarWidth * share(r.carelessThreeStars, r.carelessPlays)), 2.5f,
-          Color::Rgb(240, 110, 200), 3);
+      box("Careless", kBarX, y + 13, std::max(1.f, kBarWidth * share(r.carelessThreeStars, r.carelessPlays)),
+          2.5f, Color::Rgb(240, 110, 200), 3);
     text(std::to_string(r.wins), kBarX + width + 4, y + kRow * 0.5f, 9, TextAlign::Left, faint, false);
   }
   text("shaded: levels 15 to 29, replayed past the last level", kBarX, chartTop + chartHeight + 30, 9,
        TextAlign::Left, faint, false);
   text("blue stretch: the level's difficulty band; red: never won, a fault, or outside its band", kBarX,
        chartTop + chartHeight + 58, 9, TextAlign::Left, faint, false);
-  text("thin bars: three stars, autoplay player (white) and careless player (pink)", kBarX, chartTop + chartHeight + 44,
-       9, TextAlign::Left, faint, false);
+  text("thin bars: three stars, autoplay player (white) and careless player (pink)", kBarX,
+       chartTop + chartHeight + 44, 9, TextAlign::Left, faint, false);
   Result<void> shot = Engine::Screenshot(path);
   Engine::Shutdown();
   World::Get().Reset();

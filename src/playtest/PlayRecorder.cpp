@@ -54,12 +54,14 @@ void PlayRecorder::Update() {
       pool && std::getenv("FIZZ_DEBUG_DROPS"))
     for (const auto& d : pool->DropObjects())
       if (DropObject* o = d.Get(); o && (Time::frameCount % 30 == 0))
-        std::fprintf(stderr, "t %.2f drop %d at %.2f %.2f\n", Time::time, o->Object().Id(), o->Object().Position().x, o->Object().Position().y);
+        std::fprintf(stderr, "t %.2f drop %d at %.2f %.2f\n", Time::time, o->Object().Id(),
+                     o->Object().Position().x, o->Object().Position().y);
   double share = 0;
   for (size_t i = 0; i < goals.size() && i < targets.size(); ++i) {
     // A goal authored with 0 to count is met only once it has counted (it is then completed).
     const double target = targets[i];
-    share += target > 0 ? std::clamp((target - goals[i]->score) / target, 0.0, 1.0) : (goals[i]->IsCompleted() ? 1 : 0);
+    share += target > 0 ? std::clamp((target - goals[i]->score) / target, 0.0, 1.0)
+                        : (goals[i]->IsCompleted() ? 1 : 0);
   }
   recorded.goalProgress = goals.empty() ? 1 : share / static_cast<double>(goals.size());
   recorded.movesLeft = gm->inputManager->GetMovesLeft();
@@ -78,8 +80,9 @@ void Playtest::StartRecorder(std::function<GameManager*()> scene) {
 
 Result<void> Playtest::WriteSummary(const std::string& path) {
   const PlaySummary& s = recorded;
-  const Json j = {{"finished", s.finished},     {"won", s.won},         {"movesLeft", s.movesLeft},
-                  {"goalProgress", s.goalProgress}, {"seconds", s.seconds}, {"reshuffles", s.reshuffles},
+  const Json j = {{"finished", s.finished},   {"won", s.won},
+                  {"movesLeft", s.movesLeft}, {"goalProgress", s.goalProgress},
+                  {"seconds", s.seconds},     {"reshuffles", s.reshuffles},
                   {"stars", s.stars}};
   return WriteOutputText(path, j.dump() + "\n");
 }

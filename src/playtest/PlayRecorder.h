@@ -11,7 +11,7 @@ namespace fw {
 
 // How one play went, as a child writes it to its --playtest-summary file.
 struct PlaySummary {
-  bool finished = false;    // the game-over panel opened
+  bool finished = false;  // the game-over panel opened
   bool won = false;
   int movesLeft = 0;
   double goalProgress = 0;  // mean over all goals (level and map) of the share met, 0..1
@@ -33,7 +33,7 @@ class PlayRecorder : public Component {
 
  private:
   std::function<GameManager*()> scene;
-  int playObject = 0;        // object id of the game manager of the play being watched
+  int playObject = 0;  // object id of the game manager of the play being watched
   double startTime = 0;
   std::vector<int> targets;  // each goal's authored score, in the order Progress() walks them
 };

@@ -10,11 +10,16 @@ namespace fw::playtest {
 
 const char* OutcomeName(Outcome o) {
   switch (o) {
-    case Outcome::Won: return "won";
-    case Outcome::Lost: return "lost";
-    case Outcome::Stuck: return "stuck";
-    case Outcome::Hung: return "hung";
-    case Outcome::Crashed: return "crashed";
+    case Outcome::Won:
+      return "won";
+    case Outcome::Lost:
+      return "lost";
+    case Outcome::Stuck:
+      return "stuck";
+    case Outcome::Hung:
+      return "hung";
+    case Outcome::Crashed:
+      return "crashed";
   }
   return "";
 }
@@ -34,7 +39,9 @@ std::string Fixed(double v, int digits) {
   return buf;
 }
 
-std::string Percent(double share) { return std::to_string(static_cast<int>(std::lround(share * 100))) + " %"; }
+std::string Percent(double share) {
+  return std::to_string(static_cast<int>(std::lround(share * 100))) + " %";
+}
 
 // A whole number of a file, read only when it lies in [min, max]: a count read from a file is
 // checked before anything is sized or summed by it.
@@ -74,7 +81,8 @@ Result<PlaySummary> ReadSummary(const Json& j) {
   PlaySummary s;
   long long whole = 0;
   for (const char* key : {"finished", "won"}) {
-    if (!j.contains(key) || !j[key].is_boolean()) return Fail(std::string("\"") + key + "\" is not true or false");
+    if (!j.contains(key) || !j[key].is_boolean())
+      return Fail(std::string("\"") + key + "\" is not true or false");
   }
   s.finished = j["finished"].get<bool>();
   s.won = j["won"].get<bool>();
@@ -85,7 +93,8 @@ Result<PlaySummary> ReadSummary(const Json& j) {
   if (!j.contains("reshuffles") || !ReadWhole(j["reshuffles"], 0, frames, whole))
     return Fail("\"reshuffles\" is not a whole number from 0 to " + std::to_string(frames));
   s.reshuffles = static_cast<int>(whole);
-  if (!j.contains("stars") || !ReadWhole(j["stars"], 0, 3, whole)) return Fail("\"stars\" is not a whole number from 0 to 3");
+  if (!j.contains("stars") || !ReadWhole(j["stars"], 0, 3, whole))
+    return Fail("\"stars\" is not a whole number from 0 to 3");
   s.stars = static_cast<int>(whole);
   if (!j.contains("goalProgress") || !ReadShare(j["goalProgress"], 0, 1, s.goalProgress))
     return Fail("\"goalProgress\" is not a number from 0 to 1");
@@ -145,11 +154,18 @@ std::vector<LevelRow> Rows(const std::vector<int>& levels, const std::vector<Pla
           ++r.losses;
           r.progressOnLosses += p.summary.goalProgress;
           break;
-        case Outcome::Stuck: ++r.stuck; break;
-        case Outcome::Hung: ++r.hung; break;
-        case Outcome::Crashed: ++r.crashed; break;
+        case Outcome::Stuck:
+          ++r.stuck;
+          break;
+        case Outcome::Hung:
+          ++r.hung;
+          break;
+        case Outcome::Crashed:
+          ++r.crashed;
+          break;
       }
-      if (!p.note.empty() && r.firstCrash.empty()) r.firstCrash = "seed " + std::to_string(p.seed) + ": " + p.note;
+      if (!p.note.empty() && r.firstCrash.empty())
+        r.firstCrash = "seed " + std::to_string(p.seed) + ": " + p.note;
     }
     rows.push_back(r);
   }
@@ -157,8 +173,8 @@ std::vector<LevelRow> Rows(const std::vector<int>& levels, const std::vector<Pla
 }
 
 std::string ReplayName(const Play& p) {
-  return "level-" + std::to_string(p.level) + "-seed-" + std::to_string(p.seed) + (p.careless ? "-careless" : "") +
-         ".json";
+  return "level-" + std::to_string(p.level) + "-seed-" + std::to_string(p.seed) +
+         (p.careless ? "-careless" : "") + ".json";
 }
 
 }  // namespace fw::playtest

@@ -22,7 +22,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 enum class Outcome { Won, Lost, Stuck, Hung, Crashed };
 
-
 struct Play {
   int level = 0;
   uint64_t seed = 0;
@@ -33,7 +32,7 @@ struct Play {
   bool killed = false;
   Outcome outcome = Outcome::Crashed;
   PlaySummary summary;
-  std::string note;  // why a play crashed
+  std::string note;     // why a play crashed
   bool replay = false;  // dir/replay.json holds the play's replay
   fs::path Data() const { return dir / "data"; }
 };

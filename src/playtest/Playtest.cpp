@@ -57,14 +57,17 @@ unsigned Playtest::UsableCpus() {
   std::ifstream groups("/proc/self/cgroup");
   for (std::string line; std::getline(groups, line);) {
     if (line.rfind("0::", 0) == 0) {
-      for (fs::path at = fs::path("/sys/fs/cgroup") / fs::path(line.substr(3)).relative_path();; at = at.parent_path()) {
-        if (const std::string max = read((at / "cpu.max").string()); !max.empty()) cpus = CpusUnderQuota(max, cpus);
+      for (fs::path at = fs::path("/sys/fs/cgroup") / fs::path(line.substr(3)).relative_path();;
+           at = at.parent_path()) {
+        if (const std::string max = read((at / "cpu.max").string()); !max.empty())
+          cpus = CpusUnderQuota(max, cpus);
         if (at == "/sys/fs/cgroup" || !at.has_relative_path()) break;
       }
     }
   }
   // cgroup v1, as a container sees its own group.
-  const std::string quota = read("/sys/fs/cgroup/cpu/cpu.cfs_quota_us"), period = read("/sys/fs/cgroup/cpu/cpu.cfs_period_us");
+  const std::string quota = read("/sys/fs/cgroup/cpu/cpu.cfs_quota_us"),
+                    period = read("/sys/fs/cgroup/cpu/cpu.cfs_period_us");
   if (!quota.empty() && !period.empty()) cpus = CpusUnderQuota(quota + " " + period, cpus);
   return cpus;
 }
@@ -76,7 +79,8 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
   std::vector<int> levels = request.levels;
   for (int l : levels)
     if (l > count) {
-      std::cerr << "fizzwhirl: --playtest-levels: there is no level " << l << " (the content has " << count << ")\n";
+      std::cerr << "fizzwhirl: --playtest-levels: there is no level " << l << " (the content has " << count
+                << ")\n";
       return 2;
     }
   if (levels.empty())
@@ -128,10 +132,13 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
   }
   const fs::path scratch = scratchTemplate;
 
-  std::vector<Play> plays = ShardOf(Plan(levels, request.playsPerLevel, !request.contract), request.shard, request.shards);
+  std::vector<Play> plays =
+      ShardOf(Plan(levels, request.playsPerLevel, !request.contract), request.shard, request.shards);
   for (Play& p : plays)
-    p.dir = scratch / (std::to_string(p.level) + "-" + std::to_string(p.seed) + (p.careless ? "-careless" : ""));
-  if (const int stopped = RunPlays(plays, exe, absoluteContent, request.contentDigest, scratch)) return stopped;
+    p.dir =
+        scratch / (std::to_string(p.level) + "-" + std::to_string(p.seed) + (p.careless ? "-careless" : ""));
+  if (const int stopped = RunPlays(plays, exe, absoluteContent, request.contentDigest, scratch))
+    return stopped;
 
   std::map<std::string, std::string> replays;
   for (const Play& p : plays)
@@ -139,7 +146,8 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
       if (auto text = Files::ReadAll((p.dir / "replay.json").string())) replays[ReplayName(p)] = *text;
   fs::remove_all(scratch, ec);
 
-  if (!request.part && request.shards == 1) return WriteReport(request, levels, plays, replays, content, assetsDir);
+  if (!request.part && request.shards == 1)
+    return WriteReport(request, levels, plays, replays, content, assetsDir);
   // A shard keeps every replay of a play not won: whether its level fails is known only once
   // the shards are merged.
   const std::string part = (out / PartName(request.shard, request.shards)).string();
@@ -151,7 +159,8 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
     std::cerr << "fizzwhirl: --playtest-out: " << written.Error() << "\n";
     return 2;
   }
-  const auto wins = std::count_if(plays.begin(), plays.end(), [](const Play& p) { return p.outcome == Outcome::Won; });
+  const auto wins =
+      std::count_if(plays.begin(), plays.end(), [](const Play& p) { return p.outcome == Outcome::Won; });
   std::cerr << "playtest: shard " << request.shard << " of " << request.shards << ": " << wins << " of "
             << plays.size() << " plays won; part in " << part << "\n";
   return 0;

@@ -18,8 +18,9 @@ void ProgressBar::Show(size_t done, int wins, int failing) {
   const int filled = static_cast<int>(done * kWidth / std::max<size_t>(1, total_));
   std::string bar(static_cast<size_t>(filled), '#');
   bar.resize(kWidth, '.');
-  std::fprintf(stderr, "%splaytest [%s] %zu/%zu plays, %d won%s%s", tty_ ? "\r" : "", bar.c_str(), done, total_,
-               wins, failing ? (", " + std::to_string(failing) + " failed").c_str() : "", tty_ ? "" : "\n");
+  std::fprintf(stderr, "%splaytest [%s] %zu/%zu plays, %d won%s%s", tty_ ? "\r" : "", bar.c_str(), done,
+               total_, wins, failing ? (", " + std::to_string(failing) + " failed").c_str() : "",
+               tty_ ? "" : "\n");
   if (tty_ && done == total_) std::fputc('\n', stderr);
   std::fflush(stderr);
 }

@@ -69,7 +69,8 @@ std::string BandColumn(const LevelRow& r) {
   return BandText(r.band) + (r.band.stated ? " (stated)" : "") + ": " + where;
 }
 
-std::string Report(const std::vector<LevelRow>& rows, const Content& content, int playsPerLevel, bool contract) {
+std::string Report(const std::vector<LevelRow>& rows, const Content& content, int playsPerLevel,
+                   bool contract) {
   std::ostringstream md;
   int outOfBand = 0;
   for (const LevelRow& r : rows) outOfBand += !r.InBand();
@@ -91,25 +92,31 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
      << " levels by the autoplay player, each from a fresh player record and with its own seed "
         "(play i of level L has the seed "
      << Playtest::kSeedsPerLevel << " × L + i"
-     << (playsPerLevel > static_cast<int>(Playtest::kSeedsPerLevel) ? ", past the thousandth 2^32 × L + i" : "")
+     << (playsPerLevel > static_cast<int>(Playtest::kSeedsPerLevel) ? ", past the thousandth 2^32 × L + i"
+                                                                    : "")
      << "), so the report is the same every time for the same content. "
      << (contract ? "Only the autoplay player plays, and a level whose win rate leaves its band fails. "
-                  : "The careless player (the autoplay player tapping any legal group or explosive bubble at random, "
-                    "from the same seed) plays each seed too; its plays are counted apart, in the careless columns. ")
+                  : "The careless player (the autoplay player tapping any legal group or explosive bubble at "
+                    "random, "
+                    "from the same seed) plays each seed too; its plays are counted apart, in the careless "
+                    "columns. ")
      << "A play still going after " << Fixed(Playtest::kGameSecondsLimit, 0)
      << " s of game time is a stuck board. Made with `fizzwhirl --playtest " << playsPerLevel
      << (contract ? " --playtest-contract" : "") << "`.\n\n"
      << "![Win rate and three stars per level](playtest.png)\n\n"
-     << "- plays by the autoplay player: " << totalPlays << ", won: " << totalWins << " (" << Percent(totalPlays ? 1.0 * totalWins / totalPlays : 0)
-     << ")\n"
-     << (contract ? "- levels never won, stuck, crashed or outside their band: " : "- levels never won, stuck or crashed: ")
+     << "- plays by the autoplay player: " << totalPlays << ", won: " << totalWins << " ("
+     << Percent(totalPlays ? 1.0 * totalWins / totalPlays : 0) << ")\n"
+     << (contract ? "- levels never won, stuck, crashed or outside their band: "
+                  : "- levels never won, stuck or crashed: ")
      << failing << "\n"
      << "- stuck boards: " << stuck << "\n"
      << "- levels outside their difficulty band: " << outOfBand << " of " << rows.size() << "\n";
-  if (!rows.empty() && rows.front().level <= 5) md << "- lowest win rate of levels 1 to 5: " << Percent(minEarly) << "\n";
+  if (!rows.empty() && rows.front().level <= 5)
+    md << "- lowest win rate of levels 1 to 5: " << Percent(minEarly) << "\n";
   if (past10) md << "- levels past 10 lost in some plays: " << lostPast10 << " of " << past10 << "\n";
   // Three stars should take care: the careless player (a random legal tap) rarely earns them.
-  int good3 = 0, goodPlays = 0, careless3 = 0, carelessPlays = 0, carelessWins = 0, early3 = 0, earlyPlays = 0;
+  int good3 = 0, goodPlays = 0, careless3 = 0, carelessPlays = 0, carelessWins = 0, early3 = 0,
+      earlyPlays = 0;
   for (const LevelRow& r : rows) {
     good3 += r.threeStars;
     goodPlays += r.plays;
@@ -131,10 +138,13 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
   md << "\nMoves left are the mean over the plays that were won; goal progress, the mean share of "
         "every goal (level and padlocks) met, over the plays that were lost; game seconds, the mean "
         "length of a play; reshuffles, the boards without a move that the game reshuffled (counted, "
-        "not faults). Three stars are the good player's three-star wins; the careless player (a random legal tap, "
-        "on the same seeds) has its wins and its three-star wins. The band is the win rate the level is held to "
+        "not faults). Three stars are the good player's three-star wins; the careless player (a random legal "
+        "tap, "
+        "on the same seeds) has its wins and its three-star wins. The band is the win rate the level is held "
+        "to "
         "(docs/content.md): the default curve's, or one stated in difficulty.json.\n\n"
-     << "| Level | Maps, top first | Goals | Moves | Wins | Moves left | Goal progress | Game s | Stuck | Reshuffles | "
+     << "| Level | Maps, top first | Goals | Moves | Wins | Moves left | Goal progress | Game s | Stuck | "
+        "Reshuffles | "
         "Three stars | Careless wins | Careless three stars | Band | Faults |\n"
      << "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|\n";
   for (const LevelRow& r : rows) {
@@ -150,13 +160,14 @@ std::string Report(const std::vector<LevelRow>& rows, const Content& content, in
     add(r.crashed, "crashed");
     add(r.carelessFaults, "careless plays stuck or crashed");
     if (!r.firstCrash.empty()) status += " (" + r.firstCrash + ")";
-    md << "| " << r.level << " | " << (level ? MapsText(*level) : "") << " | " << (level ? AllGoalsText(*level) : "")
-       << " | " << (level ? level->moves : 0) << " | " << r.wins << "/" << r.plays << " | "
-       << (r.wins ? Fixed(r.movesLeftOnWins / r.wins) : "–") << " | "
+    md << "| " << r.level << " | " << (level ? MapsText(*level) : "") << " | "
+       << (level ? AllGoalsText(*level) : "") << " | " << (level ? level->moves : 0) << " | " << r.wins << "/"
+       << r.plays << " | " << (r.wins ? Fixed(r.movesLeftOnWins / r.wins) : "–") << " | "
        << (r.losses ? Percent(r.progressOnLosses / r.losses) : "–") << " | "
-       << Fixed(r.plays ? r.seconds / r.plays : 0) << " | " << (r.stuck + r.hung) << " | " << r.reshuffles << " | "
-       << r.threeStars << "/" << r.plays << " | " << r.carelessWins << "/" << r.carelessPlays << " | "
-       << r.carelessThreeStars << "/" << r.carelessPlays << " | " << BandColumn(r) << " | " << status << " |\n";
+       << Fixed(r.plays ? r.seconds / r.plays : 0) << " | " << (r.stuck + r.hung) << " | " << r.reshuffles
+       << " | " << r.threeStars << "/" << r.plays << " | " << r.carelessWins << "/" << r.carelessPlays
+       << " | " << r.carelessThreeStars << "/" << r.carelessPlays << " | " << BandColumn(r) << " | " << status
+       << " |\n";
   }
   return md.str();
 }
@@ -173,14 +184,17 @@ std::string ReplaysSection(const std::vector<Play>& plays, const std::vector<Lev
   std::string md;
   for (const Play& p : plays) {
     if (!Kept(p, rows, contract)) continue;
-    md += "- level " + std::to_string(p.level) + ", seed " + std::to_string(p.seed) + (p.careless ? " (careless)" : "") +
-          ", " + OutcomeName(p.outcome) +
-          ": " + (p.replay ? "[replay](" + std::string(kReplayFolder) + "/" + ReplayName(p) + ")" : "no replay (the play left none)") +
+    md += "- level " + std::to_string(p.level) + ", seed " + std::to_string(p.seed) +
+          (p.careless ? " (careless)" : "") + ", " + OutcomeName(p.outcome) + ": " +
+          (p.replay ? "[replay](" + std::string(kReplayFolder) + "/" + ReplayName(p) + ")"
+                    : "no replay (the play left none)") +
           "\n";
   }
   if (md.empty()) return md;
-  return "\n## Replays of the failing plays\n\nThe plays not won of the levels never won, stuck or crashed. Watch "
-         "one with `fizzwhirl --replay FILE`; check it with `fizzwhirl --headless --replay FILE` (docs/replays.md).\n\n" +
+  return "\n## Replays of the failing plays\n\nThe plays not won of the levels never won, stuck or crashed. "
+         "Watch "
+         "one with `fizzwhirl --replay FILE`; check it with `fizzwhirl --headless --replay FILE` "
+         "(docs/replays.md).\n\n" +
          md;
 }
 
@@ -189,7 +203,8 @@ std::string ReplaysSection(const std::vector<Play>& plays, const std::vector<Lev
 Result<void> CheckReplayFolder(const fs::path& out) {
   const std::string dir = (out / kReplayFolder).string();
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return errno == ENOENT ? Result<void>() : Fail(dir + ": " + std::strerror(errno));
+  if (::lstat(dir.c_str(), &st) != 0)
+    return errno == ENOENT ? Result<void>() : Fail(dir + ": " + std::strerror(errno));
   if (S_ISDIR(st.st_mode)) return {};
   return Fail(dir + ": is " + (S_ISLNK(st.st_mode) ? "a symbolic link" : "not a folder") +
               "; only a folder or a new name is written");
@@ -211,8 +226,9 @@ Result<void> WriteReplays(const fs::path& out, const std::map<std::string, std::
   return {};
 }
 
-int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels, const std::vector<Play>& plays,
-                const std::map<std::string, std::string>& replays, const Content& content, const std::string& assetsDir) {
+int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels,
+                const std::vector<Play>& plays, const std::map<std::string, std::string>& replays,
+                const Content& content, const std::string& assetsDir) {
   std::vector<LevelRow> rows = Rows(levels, plays);
   for (LevelRow& r : rows) r.band = content.difficulty.Of(r.level);
   const bool contract = request.contract;
@@ -221,18 +237,21 @@ int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels, 
   for (const Play& p : plays)
     if (p.replay && Kept(p, rows, contract))
       if (auto it = replays.find(ReplayName(p)); it != replays.end()) kept.insert(*it);
-  const std::string md = Report(rows, content, request.playsPerLevel, contract) + ReplaysSection(plays, rows, contract);
+  const std::string md =
+      Report(rows, content, request.playsPerLevel, contract) + ReplaysSection(plays, rows, contract);
   int status = 0;
   const std::string reportPath = (out / "playtest.md").string();
   const Result<void> report = WriteOutputFile(reportPath, [&](std::FILE* f) -> Result<void> {
-    if (std::fwrite(md.data(), 1, md.size(), f) != md.size()) return Fail(reportPath + ": " + std::strerror(errno));
+    if (std::fwrite(md.data(), 1, md.size(), f) != md.size())
+      return Fail(reportPath + ": " + std::strerror(errno));
     return {};
   });
   if (!report) {
     std::cerr << "fizzwhirl: --playtest-out: " << report.Error() << "\n";
     status = 2;
   }
-  if (const Result<void> chart = DrawChart(rows, request.playsPerLevel, assetsDir, (out / "playtest.png").string());
+  if (const Result<void> chart =
+          DrawChart(rows, request.playsPerLevel, assetsDir, (out / "playtest.png").string());
       !chart) {
     std::cerr << "fizzwhirl: --playtest-out: " << chart.Error() << "\n";
     status = 2;
@@ -263,8 +282,8 @@ int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels, 
     if (!r.firstCrash.empty()) std::cerr << " (" << r.firstCrash << ")";
     std::cerr << "\n";
   }
-  std::cerr << "playtest: " << wins << " of " << plays.size() << " plays won; " << failing << " of " << rows.size()
-            << " levels failing; report in " << (out / "playtest.md").string() << "\n";
+  std::cerr << "playtest: " << wins << " of " << plays.size() << " plays won; " << failing << " of "
+            << rows.size() << " levels failing; report in " << (out / "playtest.md").string() << "\n";
   if (status) return status;
   return failing ? 1 : 0;
 }

@@ -8,8 +8,8 @@
 
 #include "levels/GameContent.h"
 #include "platform/Result.h"
-#include "playtest/Playtest.h"
 #include "playtest/Plays.h"
+#include "playtest/Playtest.h"
 
 namespace fw::playtest {
 
@@ -22,7 +22,8 @@ Result<void> WriteReplays(const fs::path& out, const std::map<std::string, std::
 
 // The report, the chart and the replays of the failing plays, from plays that have all ended.
 // 0 when no level fails, 1 when one does, 2 when an output cannot be written.
-int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels, const std::vector<Play>& plays,
-                const std::map<std::string, std::string>& replays, const Content& content, const std::string& assetsDir);
+int WriteReport(const PlaytestRequest& request, const std::vector<int>& levels,
+                const std::vector<Play>& plays, const std::map<std::string, std::string>& replays,
+                const Content& content, const std::string& assetsDir);
 
 }  // namespace fw::playtest

@@ -26,9 +26,7 @@
 namespace fw::playtest {
 namespace {
 
-std::string ReadText(const fs::path& p) {
-  return Files::ReadAll(p.string()).ValueOr(std::string());
-}
+std::string ReadText(const fs::path& p) { return Files::ReadAll(p.string()).ValueOr(std::string()); }
 
 std::string LastLine(const std::string& text) {
   std::istringstream in(text);
@@ -44,7 +42,8 @@ Result<void> Start(Play& play, const std::string& exe, const std::string& conten
   fs::create_directories(play.Data(), ec);
   if (ec) return Fail(play.Data().string() + ": " + ec.message());
   const Json prefs = {{"Level", play.level}};
-  if (Result<void> r = Files::WriteAtomic((play.Data() / "preferences.json").string(), prefs.dump()); !r) return r;
+  if (Result<void> r = Files::WriteAtomic((play.Data() / "preferences.json").string(), prefs.dump()); !r)
+    return r;
   std::vector<std::string> args = {exe,
                                    "--headless",
                                    "--autoplay",
@@ -139,7 +138,8 @@ void Collect(Play& play, int status) {
     if (!last.empty()) play.note += ": " + last;
   } else if (!haveSummary) {
     play.outcome = Outcome::Crashed;
-    play.note = summaryFault.empty() ? "wrote no summary" : "wrote a summary that cannot be read: " + summaryFault;
+    play.note =
+        summaryFault.empty() ? "wrote no summary" : "wrote a summary that cannot be read: " + summaryFault;
   } else if (wonLine && play.summary.won) {
     play.outcome = Outcome::Won;
   } else if (lostLine && play.summary.finished && !play.summary.won) {
@@ -197,8 +197,8 @@ int RunPlays(std::vector<Play>& plays, const std::string& exe, const std::string
         waitpid(r->pid, nullptr, 0);
       }
       fs::remove_all(scratch, ec);
-      std::cerr << "\nfizzwhirl: --playtest: stopped by " << StopSignals::Name() << " after " << done << " of "
-                << plays.size() << " plays; no report written\n";
+      std::cerr << "\nfizzwhirl: --playtest: stopped by " << StopSignals::Name() << " after " << done
+                << " of " << plays.size() << " plays; no report written\n";
       return 1;
     }
     while (running.size() < jobs && next < plays.size()) {
@@ -219,7 +219,8 @@ int RunPlays(std::vector<Play>& plays, const std::string& exe, const std::string
       Play& p = *running[k];
       int status = 0;
       pid_t got = waitpid(p.pid, &status, WNOHANG);
-      if (got == 0 && std::chrono::duration<double>(SteadyClock::now() - p.started).count() > Playtest::kWallSecondsLimit) {
+      if (got == 0 && std::chrono::duration<double>(SteadyClock::now() - p.started).count() >
+                          Playtest::kWallSecondsLimit) {
         kill(p.pid, SIGKILL);
         p.killed = true;
         got = waitpid(p.pid, &status, 0);
@@ -236,8 +237,10 @@ int RunPlays(std::vector<Play>& plays, const std::string& exe, const std::string
       any = true;
       running.erase(running.begin() + static_cast<long>(k));
     }
-    if (any) progress.Show(done, wins, failed);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (any)
+      progress.Show(done, wins, failed);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
   return 0;

@@ -23,7 +23,7 @@ struct Part {
   std::vector<int> levels;
   std::vector<Play> plays;
   std::map<std::tuple<int, uint64_t, bool>, size_t> byPlay;  // (level, seed, careless) -> index in plays
-  fs::path replays;  // the part's playtest-replays folder
+  fs::path replays;                                          // the part's playtest-replays folder
 };
 
 // The plays of the plan that shard k of n plays: every n-th from the k-th on.
@@ -47,13 +47,17 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
   for (const char* key : {"format", "game", "content", "shard", "playsPerLevel", "levels", "plays"})
     if (!j.contains(key)) return bad(std::string("the member \"") + key + "\" is missing");
   long long whole = 0;
-  if (!ReadWhole(j["format"], kPartFormat, kPartFormat, whole)) return Fail(name + ": a part of another format");
-  if (!j["game"].is_string() || !j["content"].is_string()) return bad("\"game\" or \"content\" is not a string");
-  const std::string game = ClipText(j["game"].get<std::string>()), content = ClipText(j["content"].get<std::string>());
+  if (!ReadWhole(j["format"], kPartFormat, kPartFormat, whole))
+    return Fail(name + ": a part of another format");
+  if (!j["game"].is_string() || !j["content"].is_string())
+    return bad("\"game\" or \"content\" is not a string");
+  const std::string game = ClipText(j["game"].get<std::string>()),
+                    content = ClipText(j["content"].get<std::string>());
   if (game != FIZZ_VERSION)
     return Fail(name + ": played by Fizzwhirl " + game + ", and this is Fizzwhirl " + FIZZ_VERSION);
   if (content != contentDigest)
-    return Fail(name + ": played on other content (digest " + content + ", this content " + contentDigest + ")");
+    return Fail(name + ": played on other content (digest " + content + ", this content " + contentDigest +
+                ")");
   Part part;
   part.path = name;
   part.replays = path.parent_path() / kReplayFolder;
@@ -63,7 +67,8 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
       !ReadWhole(shard[0], 1, n, k))
     return bad("\"shard\" is not [K, N] with 1 <= K <= N <= " + std::to_string(Playtest::kMaxShards));
   if (!ReadWhole(j["playsPerLevel"], 1, Playtest::kMaxPlaysPerLevel, perLevel))
-    return bad("\"playsPerLevel\" is not a whole number from 1 to " + std::to_string(Playtest::kMaxPlaysPerLevel));
+    return bad("\"playsPerLevel\" is not a whole number from 1 to " +
+               std::to_string(Playtest::kMaxPlaysPerLevel));
   part.shard = static_cast<int>(k);
   part.shards = static_cast<int>(n);
   part.playsPerLevel = static_cast<int>(perLevel);
@@ -77,16 +82,18 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
       return bad("levels[" + std::to_string(i) + "] is not a level number from 1 to " +
                  std::to_string(UserDataController::kMaxLevel));
     if (whole <= previous)
-      return bad("levels[" + std::to_string(i) + "] is " + std::to_string(whole) + ", not above the level before it");
+      return bad("levels[" + std::to_string(i) + "] is " + std::to_string(whole) +
+                 ", not above the level before it");
     part.levels.push_back(static_cast<int>(whole));
   }
   const Json& plays = j["plays"];
   if (!plays.is_array()) return bad("\"plays\" is not an array");
-  const uint64_t total = 2 * static_cast<uint64_t>(part.levels.size()) * static_cast<uint64_t>(part.playsPerLevel);
+  const uint64_t total =
+      2 * static_cast<uint64_t>(part.levels.size()) * static_cast<uint64_t>(part.playsPerLevel);
   const uint64_t share = SharePlays(total, part.shard, part.shards);
   if (plays.size() != share)
-    return bad("it holds " + std::to_string(plays.size()) + " plays, and shard " + std::to_string(k) + " of " +
-               std::to_string(n) + " of " + std::to_string(part.levels.size()) + " levels played " +
+    return bad("it holds " + std::to_string(plays.size()) + " plays, and shard " + std::to_string(k) +
+               " of " + std::to_string(n) + " of " + std::to_string(part.levels.size()) + " levels played " +
                std::to_string(perLevel) + " times by each player plays " + std::to_string(share));
   part.plays.reserve(plays.size());
   for (size_t i = 0; i < plays.size(); ++i) {
@@ -107,19 +114,23 @@ Result<Part> ReadPart(const fs::path& path, const std::string& contentDigest) {
                        seed <= Playtest::kSeedsPerLevel * l + std::min(plays, Playtest::kSeedsPerLevel);
     const bool late = plays > Playtest::kSeedsPerLevel && seed > (l << 32) + Playtest::kSeedsPerLevel &&
                       seed <= (l << 32) + plays;
-    if (!early && !late) return bad(where + ".seed is not the seed of a play of level " + std::to_string(p.level));
+    if (!early && !late)
+      return bad(where + ".seed is not the seed of a play of level " + std::to_string(p.level));
     p.seed = e["seed"].get<uint64_t>();
-    if (!e.contains("careless") || !e["careless"].is_boolean()) return bad(where + ".careless is not true or false");
+    if (!e.contains("careless") || !e["careless"].is_boolean())
+      return bad(where + ".careless is not true or false");
     p.careless = e["careless"].get<bool>();
     // Both players play every seed, so a play is its level, its seed and its player.
     if (!part.byPlay.emplace(std::make_tuple(p.level, p.seed, p.careless), part.plays.size()).second)
       return bad(where + " repeats the play of level " + std::to_string(p.level) + " with the seed " +
                  std::to_string(p.seed) + (p.careless ? " by the careless player" : ""));
-    if (!e.contains("outcome") || !e["outcome"].is_string() || !OutcomeByName(e["outcome"].get<std::string>(), p.outcome))
+    if (!e.contains("outcome") || !e["outcome"].is_string() ||
+        !OutcomeByName(e["outcome"].get<std::string>(), p.outcome))
       return Fail(name + ": a play of no known outcome");
     if (!e.contains("note") || !e["note"].is_string()) return bad(where + ".note is not a string");
     p.note = ClipText(e["note"].get<std::string>(), 400);
-    if (!e.contains("replay") || !e["replay"].is_boolean()) return bad(where + ".replay is not true or false");
+    if (!e.contains("replay") || !e["replay"].is_boolean())
+      return bad(where + ".replay is not true or false");
     p.replay = e["replay"].get<bool>();
     auto summary = ReadSummary(e);
     if (!summary) return bad(where + ": " + summary.Error());
@@ -143,7 +154,8 @@ std::vector<Play> ShardOf(const std::vector<Play>& all, int shard, int shards) {
   return plays;
 }
 
-std::string PartText(const PlaytestRequest& request, const std::vector<int>& levels, const std::vector<Play>& plays) {
+std::string PartText(const PlaytestRequest& request, const std::vector<int>& levels,
+                     const std::vector<Play>& plays) {
   Json list = Json::array();
   for (const Play& p : plays)
     list.push_back({{"level", p.level},
@@ -159,9 +171,12 @@ std::string PartText(const PlaytestRequest& request, const std::vector<int>& lev
                     {"seconds", p.summary.seconds},
                     {"reshuffles", p.summary.reshuffles},
                     {"stars", p.summary.stars}});
-  const Json j = {{"format", kPartFormat},   {"game", FIZZ_VERSION},
-                  {"content", request.contentDigest}, {"shard", {request.shard, request.shards}},
-                  {"playsPerLevel", request.playsPerLevel}, {"levels", levels},
+  const Json j = {{"format", kPartFormat},
+                  {"game", FIZZ_VERSION},
+                  {"content", request.contentDigest},
+                  {"shard", {request.shard, request.shards}},
+                  {"playsPerLevel", request.playsPerLevel},
+                  {"levels", levels},
                   {"plays", std::move(list)}};
   return j.dump(1) + "\n";
 }
@@ -208,7 +223,8 @@ int Merge(const PlaytestRequest& request, const Content& content, const std::str
   }
   const int count = content.levelDatabase.LevelsCount();
   for (int l : first.levels)
-    if (l < 1 || l > count) return fail(first.path + ": level " + std::to_string(l) + " is not in this content");
+    if (l < 1 || l > count)
+      return fail(first.path + ": level " + std::to_string(l) + " is not in this content");
 
   std::vector<Play> plays = Plan(first.levels, first.playsPerLevel);
   std::map<std::string, std::string> replays;
@@ -216,20 +232,24 @@ int Merge(const PlaytestRequest& request, const Content& content, const std::str
     const Part& part = *byShard.at(static_cast<int>(i % static_cast<size_t>(first.shards)) + 1);
     const auto found = part.byPlay.find({plays[i].level, plays[i].seed, plays[i].careless});
     if (found == part.byPlay.end())
-      return fail(part.path + ": holds no play of level " + std::to_string(plays[i].level) + " with the seed " +
-                  std::to_string(plays[i].seed));
+      return fail(part.path + ": holds no play of level " + std::to_string(plays[i].level) +
+                  " with the seed " + std::to_string(plays[i].seed));
     plays[i] = part.plays[found->second];
     if (plays[i].replay)
-      if (auto text = Files::ReadAll((part.replays / ReplayName(plays[i])).string())) replays[ReplayName(plays[i])] = *text;
+      if (auto text = Files::ReadAll((part.replays / ReplayName(plays[i])).string()))
+        replays[ReplayName(plays[i])] = *text;
   }
   size_t held = 0;
   for (const Part& p : parts) held += p.plays.size();
-  if (held != plays.size()) return fail("the parts hold " + std::to_string(held) + " plays, and the playtest has " + std::to_string(plays.size()));
+  if (held != plays.size())
+    return fail("the parts hold " + std::to_string(held) + " plays, and the playtest has " +
+                std::to_string(plays.size()));
   PlaytestRequest merged = request;
   merged.playsPerLevel = first.playsPerLevel;
   if (const Result<void> r = MakeFolder(merged.outDir); !r) return fail(r.Error());
   for (const char* name : {"playtest.md", "playtest.png"})
-    if (const Result<void> r = CheckOutputFile((fs::path(merged.outDir) / name).string()); !r) return fail(r.Error());
+    if (const Result<void> r = CheckOutputFile((fs::path(merged.outDir) / name).string()); !r)
+      return fail(r.Error());
   if (const Result<void> r = CheckReplayFolder(merged.outDir); !r) return fail(r.Error());
   return WriteReport(merged, first.levels, plays, replays, content, assetsDir);
 }

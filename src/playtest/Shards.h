@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "levels/GameContent.h"
-#include "playtest/Playtest.h"
 #include "playtest/Plays.h"
+#include "playtest/Playtest.h"
 
 namespace fw::playtest {
 
@@ -16,7 +16,8 @@ std::string PartName(int shard, int shards);
 // The plays of the plan that shard `shard` of `shards` plays, in the plan's order.
 std::vector<Play> ShardOf(const std::vector<Play>& plan, int shard, int shards);
 // A shard's result: the plan it belongs to and how each of its plays went.
-std::string PartText(const PlaytestRequest& request, const std::vector<int>& levels, const std::vector<Play>& plays);
+std::string PartText(const PlaytestRequest& request, const std::vector<int>& levels,
+                     const std::vector<Play>& plays);
 // --playtest-merge: the parts of every shard of one plan, put back in the plan's order, and
 // the report as the whole run would write it.
 int Merge(const PlaytestRequest& request, const Content& content, const std::string& assetsDir);

@@ -98,7 +98,8 @@ class Pool : public PoolBase {
     const auto deadParked = static_cast<size_t>(std::count_if(available.begin(), available.end(), dead));
     say(deadParked, "parked objects were destroyed");
     if (!inUseMayDie_) say(deadUsed, "objects in use were destroyed before they came back");
-    if (allReturned && returnedAtReload_) say(inUse.size(), "objects still in use after everything was taken back");
+    if (allReturned && returnedAtReload_)
+      say(inUse.size(), "objects still in use after everything was taken back");
   }
 };
 

@@ -48,7 +48,8 @@ void PoolingManager::Awake() {
   explosiveBubbles.Reserve(kRoom);
   padlocks.Reserve(kRoom);
   dropObjects.Reserve(kRoom);
-  for (Pool<SceneObject>* pool : {&chainPieces, &popEffects, &chainEffects, &explosionEffects}) pool->Reserve(kRoom);
+  for (Pool<SceneObject>* pool : {&chainPieces, &popEffects, &chainEffects, &explosionEffects})
+    pool->Reserve(kRoom);
 }
 
 Bubble* PoolingManager::GetBubble(int instanceID) const {
@@ -77,11 +78,17 @@ void PoolingManager::AddEffect(Pool<SceneObject>& pool, SceneObject* effect) {
   effect->SetParent(availableEffectsParent, true);
 }
 
-SceneObject* PoolingManager::GetPopEffectFromPool(Vec2 p) { return GetEffect(popEffects, popEffectTemplate, p); }
+SceneObject* PoolingManager::GetPopEffectFromPool(Vec2 p) {
+  return GetEffect(popEffects, popEffectTemplate, p);
+}
 void PoolingManager::AddPopEffectIntoPool(SceneObject* e) { AddEffect(popEffects, e); }
-SceneObject* PoolingManager::GetChainEffectFromPool(Vec2 p) { return GetEffect(chainEffects, chainEffectTemplate, p); }
+SceneObject* PoolingManager::GetChainEffectFromPool(Vec2 p) {
+  return GetEffect(chainEffects, chainEffectTemplate, p);
+}
 void PoolingManager::AddChainEffectIntoPool(SceneObject* e) { AddEffect(chainEffects, e); }
-SceneObject* PoolingManager::GetExplosionEffectFromPool(Vec2 p) { return GetEffect(explosionEffects, explosionEffectTemplate, p); }
+SceneObject* PoolingManager::GetExplosionEffectFromPool(Vec2 p) {
+  return GetEffect(explosionEffects, explosionEffectTemplate, p);
+}
 void PoolingManager::AddExplosionEffectIntoPool(SceneObject* e) { AddEffect(explosionEffects, e); }
 
 void PoolingManager::AddAllContentsIntoPool() {
@@ -124,8 +131,8 @@ void PoolingManager::CheckBalance(BooksMoment moment) const {
     ++SessionStats::Get().balanceChecks;
     const std::vector<std::string> faults = AuditBooks(moment);
     if (faults.empty()) return;
-    std::string detail = moment == BooksMoment::AllReturned ? "after the pools took everything back"
-                                                            : "at the end of a play";
+    std::string detail =
+        moment == BooksMoment::AllReturned ? "after the pools took everything back" : "at the end of a play";
     for (const std::string& f : faults) detail += "\n  " + f;
     FIZZ_CHECK(faults.empty(), detail);
   }

@@ -14,9 +14,9 @@
 
 #include "content/Vocabulary.h"
 #include "platform/Math.h"
-#include "pool/Pool.h"
 #include "platform/Result.h"
 #include "platform/Scene.h"
+#include "pool/Pool.h"
 
 namespace fw {
 
@@ -79,7 +79,9 @@ class PoolingManager : public Component {
   const std::vector<Ref<Bubble>>& Bubbles() const { return bubbles.inUse; }
   const std::vector<Ref<Bubble>>& AvailableBubbles() const { return bubbles.available; }
   const std::vector<Ref<ExplosiveBubble>>& ExplosiveBubbles() const { return explosiveBubbles.inUse; }
-  const std::vector<Ref<ExplosiveBubble>>& ExplosiveAvailableBubbles() const { return explosiveBubbles.available; }
+  const std::vector<Ref<ExplosiveBubble>>& ExplosiveAvailableBubbles() const {
+    return explosiveBubbles.available;
+  }
   const std::vector<Ref<DropObject>>& DropObjects() const { return dropObjects.inUse; }
   const std::vector<Ref<DropObject>>& AvailableDropObjects() const { return dropObjects.available; }
   const std::vector<ObjRef>& PopEffects() const { return popEffects.inUse; }
@@ -112,7 +114,8 @@ class PoolingManager : public Component {
   // fault prints every line and aborts. Compiled away elsewhere.
   void CheckBalance(BooksMoment moment) const;
 
-  std::unordered_map<int, Ref<Bubble>, std::hash<int>, std::equal_to<int>, StoreAllocator<std::pair<const int, Ref<Bubble>>>>
+  std::unordered_map<int, Ref<Bubble>, std::hash<int>, std::equal_to<int>,
+                     StoreAllocator<std::pair<const int, Ref<Bubble>>>>
       allBubbles;
   SceneObject* availableBubblesParent = nullptr;
   SceneObject* availableChainPiecesParent = nullptr;
@@ -136,8 +139,8 @@ class PoolingManager : public Component {
   // A chain effect still playing when the scene goes is not taken back; it goes with the scene.
   Pool<SceneObject> chainEffects{"chain effects", true, false};
   // Every pool, in the order its books are read: a new pool is registered here once.
-  const PoolBase* const books_[8] = {&bubbles, &explosiveBubbles, &chainPieces, &padlocks,
-                                     &dropObjects, &popEffects, &explosionEffects, &chainEffects};
+  const PoolBase* const books_[8] = {&bubbles,     &explosiveBubbles, &chainPieces,      &padlocks,
+                                     &dropObjects, &popEffects,       &explosionEffects, &chainEffects};
 
   SceneObject* GetEffect(Pool<SceneObject>& pool, const std::string& tmpl, Vec2 position);
   void AddEffect(Pool<SceneObject>& pool, SceneObject* effect);

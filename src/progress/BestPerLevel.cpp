@@ -10,7 +10,8 @@
 namespace fw {
 namespace {
 // The levels whose entry reads whole; the first fault found, empty when the file is whole.
-std::string ReadBestEntries(const BestPerLevel::Kind& kind, const nlohmann::json& j, std::map<int, int>& out) {
+std::string ReadBestEntries(const BestPerLevel::Kind& kind, const nlohmann::json& j,
+                            std::map<int, int>& out) {
   if (!j.is_object()) return "not a JSON object";
   auto it = j.find("levels");
   if (it == j.end()) return "no member \"levels\"";

@@ -25,7 +25,8 @@ std::string ReadCounts(const nlohmann::json& j, BoosterCounts& out, bool& kept) 
       return;
     }
     if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > max) {
-      if (fault.empty()) fault = std::string("member \"") + key + "\" is not a whole number from 0 to " + std::to_string(max);
+      if (fault.empty())
+        fault = std::string("member \"") + key + "\" is not a whole number from 0 to " + std::to_string(max);
       return;
     }
     field = static_cast<int>(it->get<int64_t>());

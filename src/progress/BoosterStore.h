@@ -11,7 +11,7 @@ namespace fw {
 
 enum class Booster { Blast, Shuffle };
 constexpr Booster kBoosters[] = {Booster::Blast, Booster::Shuffle};
-const char* BoosterName(Booster b);  // "blast", "shuffle": the file's member names
+const char* BoosterName(Booster b);     // "blast", "shuffle": the file's member names
 const char* BoosterCaption(Booster b);  // "BLAST", "SHUFFLE"
 
 struct BoosterCounts {
@@ -27,7 +27,7 @@ class BoosterStore {
  public:
   static constexpr const char* kFileName = "boosters.json";
   static constexpr int kStarsPerBooster = 6;
-  static constexpr int kMaxEach = 99;         // more are not kept
+  static constexpr int kMaxEach = 99;            // more are not kept
   static constexpr int kMaxMilestones = 10'000;  // far above every star of every level
 
   // The booster the n-th milestone (from 1) earns: a blast first, then a shuffle, in turn.

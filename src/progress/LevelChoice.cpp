@@ -12,7 +12,8 @@ std::optional<int>& Choice() {
 }  // namespace
 
 void LevelChoice::Choose(int level) {
-  if (level < 1 || level > UserDataController::kMaxLevel || level == UserDataController::GetRecentlyUnlockedLevel())
+  if (level < 1 || level > UserDataController::kMaxLevel ||
+      level == UserDataController::GetRecentlyUnlockedLevel())
     Choice().reset();
   else
     Choice() = level;
@@ -21,7 +22,9 @@ void LevelChoice::Choose(int level) {
 std::optional<int> LevelChoice::Chosen() { return Choice(); }
 void LevelChoice::Clear() { Choice().reset(); }
 
-int LevelChoice::LevelToPlay() { return Choice() ? *Choice() : UserDataController::GetRecentlyUnlockedLevel(); }
+int LevelChoice::LevelToPlay() {
+  return Choice() ? *Choice() : UserDataController::GetRecentlyUnlockedLevel();
+}
 
 void LevelChoice::AfterWin(int level, int frontierBefore) {
   if (Preferences::GetInt(UserDataController::kLevelKey, 1) < frontierBefore)

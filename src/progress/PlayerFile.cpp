@@ -42,7 +42,8 @@ std::optional<nlohmann::json> ReadPlayerFile(const std::string& path, const std:
 }
 
 void WritePlayerFile(const std::string& path, const std::string& text) {
-  if (auto written = Files::WriteAtomic(path, text); !written) Preferences::ReportWriteFailure(written.Error());
+  if (auto written = Files::WriteAtomic(path, text); !written)
+    Preferences::ReportWriteFailure(written.Error());
 }
 
 }  // namespace fw

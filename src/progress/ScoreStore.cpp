@@ -9,12 +9,13 @@
 namespace fw {
 namespace {
 std::string ScoreOutOfRange(int64_t level, int64_t score) {
-  return "level " + std::to_string(level) + " has the score " + std::to_string(score) + "; a win scores 1 to " +
-         std::to_string(ScoreStore::kMaxScore);
+  return "level " + std::to_string(level) + " has the score " + std::to_string(score) +
+         "; a win scores 1 to " + std::to_string(ScoreStore::kMaxScore);
 }
 
-const BestPerLevel::Kind kScores{ScoreStore::kFileName, "score", "score file", ScoreStore::kMaxScore, &ScoreOutOfRange,
-                                 json_text::kScoresPath, json_text::kScores};
+const BestPerLevel::Kind kScores{ScoreStore::kFileName, "score",          "score file",
+                                 ScoreStore::kMaxScore, &ScoreOutOfRange, json_text::kScoresPath,
+                                 json_text::kScores};
 
 BestPerLevel& Scores() {
   static BestPerLevel best(kScores);
@@ -36,7 +37,9 @@ int ScoreStore::Get(int level) { return Scores().Get(level); }
 bool ScoreStore::Record(int level, int score) { return Scores().Record(level, score); }
 const std::map<int, int>& ScoreStore::All() { return Scores().All(); }
 std::string ScoreStore::ToJson(const std::map<int, int>& best) { return Scores().ToJson(best); }
-void ScoreStore::AppendJson(const std::map<int, int>& best, std::string& text) { Scores().AppendJson(best, text); }
+void ScoreStore::AppendJson(const std::map<int, int>& best, std::string& text) {
+  Scores().AppendJson(best, text);
+}
 void ScoreStore::Reset() { Scores().Reset(); }
 
 }  // namespace fw

@@ -44,7 +44,8 @@ void Save() {
   if (V().effectsVolume != defaults.effectsVolume || j.contains(kVolumeKey))
     j[kVolumeKey] = std::round(static_cast<double>(V().effectsVolume) * 100) / 100;  // 0.6, not 0.6000000238
   if (V().colourMarks != defaults.colourMarks || j.contains(kMarksKey)) j[kMarksKey] = V().colourMarks;
-  if (V().reducedMotion != defaults.reducedMotion || j.contains(kMotionKey)) j[kMotionKey] = V().reducedMotion;
+  if (V().reducedMotion != defaults.reducedMotion || j.contains(kMotionKey))
+    j[kMotionKey] = V().reducedMotion;
   WritePlayerFile(Settings::FilePath(), j.dump());
 }
 }  // namespace
@@ -60,53 +61,57 @@ std::optional<SavedWindow> Settings::Window() {
   };
   if (!it->is_array() || it->size() != 2 || !inRange((*it)[0]) || !inRange((*it)[1])) {
     // Only this member is unusable; the window opens at its default size.
-    Log::Warning(FilePath() + ": member \"window\" is not [width, height] between 64 and 8192; using the default size");
+    Log::Warning(FilePath() +
+                 ": member \"window\" is not [width, height] between 64 and 8192; using the default size");
     return std::nullopt;
   }
   return SavedWindow{(*it)[0].get<int>(), (*it)[1].get<int>()};
 }
 
 void Settings::SaveWindow(SavedWindow size) {
-  if (size.width < kMinWindow || size.height < kMinWindow || size.width > kMaxWindow || size.height > kMaxWindow) return;
+  if (size.width < kMinWindow || size.height < kMinWindow || size.width > kMaxWindow ||
+      size.height > kMaxWindow)
+    return;
   nlohmann::ordered_json j = ReadPlayerObject(FilePath(), kWhat);
   j[kWindowKey] = {size.width, size.height};
   WritePlayerObject(FilePath(), j);
 }
 
-
 void Settings::Load() {
   Reset();
   Values read;
   bool damaged = false;
-  auto j = ReadPlayerFile(FilePath(), "settings file", [&](const nlohmann::json& json, bool& kept) -> std::string {
-    if (!json.is_object()) {
-      damaged = true;
-      return "not a JSON object";
-    }
-    std::string fault;
-    for (auto [key, field] : {std::pair{"sound", &read.sound}, std::pair{"allLevelsCardShown", &read.allLevelsCardShown},
-                              std::pair{kMarksKey, &read.colourMarks}, std::pair{kMotionKey, &read.reducedMotion}}) {
-      auto it = json.find(key);
-      if (it == json.end()) continue;
-      if (it->is_boolean()) {
-        *field = it->get<bool>();
-        kept = true;
-      } else if (fault.empty()) {
-        fault = std::string("member \"") + key + "\" is not true or false";
-      }
-    }
-    if (auto it = json.find(kVolumeKey); it != json.end()) {
-      const bool number = it->is_number() && std::isfinite(it->get<double>());
-      if (number && it->get<double>() >= 0 && it->get<double>() <= 1) {
-        read.effectsVolume = it->get<float>();
-        kept = true;
-      } else if (fault.empty()) {
-        fault = "member \"effectsVolume\" is not a number from 0 to 1";
-      }
-    }
-    damaged = !fault.empty();
-    return fault;
-  });
+  auto j =
+      ReadPlayerFile(FilePath(), "settings file", [&](const nlohmann::json& json, bool& kept) -> std::string {
+        if (!json.is_object()) {
+          damaged = true;
+          return "not a JSON object";
+        }
+        std::string fault;
+        for (auto [key, field] :
+             {std::pair{"sound", &read.sound}, std::pair{"allLevelsCardShown", &read.allLevelsCardShown},
+              std::pair{kMarksKey, &read.colourMarks}, std::pair{kMotionKey, &read.reducedMotion}}) {
+          auto it = json.find(key);
+          if (it == json.end()) continue;
+          if (it->is_boolean()) {
+            *field = it->get<bool>();
+            kept = true;
+          } else if (fault.empty()) {
+            fault = std::string("member \"") + key + "\" is not true or false";
+          }
+        }
+        if (auto it = json.find(kVolumeKey); it != json.end()) {
+          const bool number = it->is_number() && std::isfinite(it->get<double>());
+          if (number && it->get<double>() >= 0 && it->get<double>() <= 1) {
+            read.effectsVolume = it->get<float>();
+            kept = true;
+          } else if (fault.empty()) {
+            fault = "member \"effectsVolume\" is not a number from 0 to 1";
+          }
+        }
+        damaged = !fault.empty();
+        return fault;
+      });
   if (!j) {
     TellMarks();
     return;

@@ -12,8 +12,9 @@ std::string StarsOutOfRange(int64_t level, int64_t stars) {
   return "level " + std::to_string(level) + " has " + std::to_string(stars) + " stars; a win earns 1 to 3";
 }
 
-const BestPerLevel::Kind kStars{StarsStore::kFileName, "stars", "stars file", StarsStore::kMaxStars, &StarsOutOfRange,
-                                json_text::kStarsPath, json_text::kStars};
+const BestPerLevel::Kind kStars{StarsStore::kFileName, "stars",          "stars file",
+                                StarsStore::kMaxStars, &StarsOutOfRange, json_text::kStarsPath,
+                                json_text::kStars};
 
 BestPerLevel& Stars() {
   static BestPerLevel best(kStars);
@@ -43,7 +44,9 @@ int StarsStore::Total(int lastLevel) {
 
 const std::map<int, int>& StarsStore::All() { return Stars().All(); }
 std::string StarsStore::ToJson(const std::map<int, int>& best) { return Stars().ToJson(best); }
-void StarsStore::AppendJson(const std::map<int, int>& best, std::string& text) { Stars().AppendJson(best, text); }
+void StarsStore::AppendJson(const std::map<int, int>& best, std::string& text) {
+  Stars().AppendJson(best, text);
+}
 void StarsStore::Reset() { Stars().Reset(); }
 
 }  // namespace fw

@@ -25,7 +25,8 @@ bool TipsSeen::Seen(const std::string& id) { return Contains(ReadPlayerObject(Fi
 void TipsSeen::MarkSeen(const std::string& id) {
   nlohmann::ordered_json file = ReadPlayerObject(FilePath(), kWhat);
   if (Contains(file, id)) return;
-  if (auto it = file.find(kSeenKey); it == file.end() || !it->is_array()) file[kSeenKey] = nlohmann::ordered_json::array();
+  if (auto it = file.find(kSeenKey); it == file.end() || !it->is_array())
+    file[kSeenKey] = nlohmann::ordered_json::array();
   file[kSeenKey].push_back(id);
   WritePlayerObject(FilePath(), file);
 }

@@ -113,7 +113,8 @@ Parsed Parse(const std::string& text) {
       fault.clear();
       // No level above the last one the game counts to: the level played next is read from
       // these. One below 1 names no level the game plays and is kept as it stands.
-      const Read level = ReadInt(element, "level", kIntMin, UserDataController::kMaxLevel, entry.level, fault);
+      const Read level =
+          ReadInt(element, "level", kIntMin, UserDataController::kMaxLevel, entry.level, fault);
       note(fault);
       fault.clear();
       const Read state = ReadInt(element, "state", kIntMin, kIntMax, entry.state, fault);
@@ -132,7 +133,9 @@ Parsed Parse(const std::string& text) {
 
 }  // namespace
 
-std::vector<Preferences::KeyRange> UserDataController::PreferenceRanges() { return {{kLevelKey, 1, kMaxLevel}}; }
+std::vector<Preferences::KeyRange> UserDataController::PreferenceRanges() {
+  return {{kLevelKey, 1, kMaxLevel}};
+}
 
 std::string UserDataController::FilePath() { return Preferences::DataDir() + "/UserData.json"; }
 
@@ -144,19 +147,20 @@ bool UserDataController::GetLocalUserData() {
   bool salvaged = false;
   // A record that cannot be read would stop every start of the game; keep it for whoever
   // wants to look at it and go on with what could be read, or afresh.
-  const bool there = ReadPlayerFileText(path, {"player record", "starting with a new record"}, [&](const std::string& text) {
-    Parsed whole = Parse(text);
-    if (whole.fault.empty()) {
-      if (!whole.warning.empty()) Log::Warning(path + ": " + whole.warning);
-      read = std::move(whole.data);
-      return FileReading{};
-    }
-    read = Salvage(text);
-    salvaged = read.has_value();
-    return FileReading{whole.fault, read ? "keeping the " + std::to_string(read->levelDatas.size()) +
-                                               " level entries that could be read"
-                                         : ""};
-  });
+  const bool there =
+      ReadPlayerFileText(path, {"player record", "starting with a new record"}, [&](const std::string& text) {
+        Parsed whole = Parse(text);
+        if (whole.fault.empty()) {
+          if (!whole.warning.empty()) Log::Warning(path + ": " + whole.warning);
+          read = std::move(whole.data);
+          return FileReading{};
+        }
+        read = Salvage(text);
+        salvaged = read.has_value();
+        return FileReading{whole.fault, read ? "keeping the " + std::to_string(read->levelDatas.size()) +
+                                                   " level entries that could be read"
+                                             : ""};
+      });
   if (!there || !read) return false;
   Record() = std::make_unique<UserData>(std::move(*read));
   // Saved now, so that a start after a crash finds the kept levels, not a missing record.
@@ -172,7 +176,9 @@ UserData UserDataController::StarterUserData() {
   return data;
 }
 
-void UserDataController::UpdateUserData(UserData data) { Record() = std::make_unique<UserData>(std::move(data)); }
+void UserDataController::UpdateUserData(UserData data) {
+  Record() = std::make_unique<UserData>(std::move(data));
+}
 
 void UserDataController::UpdateVersion(const std::string& version) {
   if (Record()) Record()->version = version;
@@ -238,8 +244,8 @@ int UserDataController::GetRecentlyUnlockedLevel() {
   const int level = std::max({1, NextLevel(completed), unlocked});
   if (level > 1 && !DerivedLevelReported()) {
     DerivedLevelReported() = true;
-    Log::Warning(Preferences::DataDir() + "/preferences.json: no stored level; playing level " + std::to_string(level) +
-                 ", where " + FilePath() + " leads");
+    Log::Warning(Preferences::DataDir() + "/preferences.json: no stored level; playing level " +
+                 std::to_string(level) + ", where " + FilePath() + " leads");
   }
   return level;
 }

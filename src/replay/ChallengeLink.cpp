@@ -131,7 +131,8 @@ std::string Compress(std::string_view in) {
     out.append(in.substr(literals, i - literals));
     PutVarint(out, len - kMinMatch);
     PutVarint(out, i - from - 1);
-    for (size_t k = 1; k < len && i + k + kMinMatch <= n; ++k) table[hash(i + k)] = static_cast<int64_t>(i + k);
+    for (size_t k = 1; k < len && i + k + kMinMatch <= n; ++k)
+      table[hash(i + k)] = static_cast<int64_t>(i + k);
     i += len;
     literals = i;
   }
@@ -145,7 +146,8 @@ Result<std::string> Decompress(std::string_view in) {
   uint64_t size;
   if (!r.Varint(size)) return Fail("damaged: it ends before it begins");
   if (size > ChallengeLimits::kMaxUnpackedBytes)
-    return Fail("damaged: it would unpack to " + std::to_string(size) + " bytes, more than a challenge holds");
+    return Fail("damaged: it would unpack to " + std::to_string(size) +
+                " bytes, more than a challenge holds");
   std::string out;
   out.reserve(static_cast<size_t>(size));
   while (true) {
@@ -231,7 +233,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+std::string Plural(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 }  // namespace
 
@@ -239,9 +243,11 @@ namespace {
 // The events and changes of focus up to `last` (all of them when it is the largest frame).
 std::string Encode(const ReplayData& p, const ChallengeClaim& claim, uint64_t last) {
   const auto events = static_cast<size_t>(
-      std::find_if(p.events.begin(), p.events.end(), [&](const ReplayEvent& e) { return e.frame > last; }) - p.events.begin());
+      std::find_if(p.events.begin(), p.events.end(), [&](const ReplayEvent& e) { return e.frame > last; }) -
+      p.events.begin());
   const auto focus = static_cast<size_t>(
-      std::find_if(p.focus.begin(), p.focus.end(), [&](const ReplayFocus& f) { return f.frame > last; }) - p.focus.begin());
+      std::find_if(p.focus.begin(), p.focus.end(), [&](const ReplayFocus& f) { return f.frame > last; }) -
+      p.focus.begin());
   std::string raw;
   raw.push_back(static_cast<char>(kLinkFormat));
   PutText(raw, p.game);
@@ -306,7 +312,8 @@ bool LooksLikeChallengeLink(std::string_view text) {
 
 Result<Challenge> DecodeChallenge(std::string_view link) {
   if (link.size() > ChallengeLimits::kMaxLinkBytes)
-    return Fail("not a challenge link: longer than " + std::to_string(ChallengeLimits::kMaxLinkBytes) + " bytes");
+    return Fail("not a challenge link: longer than " + std::to_string(ChallengeLimits::kMaxLinkBytes) +
+                " bytes");
   std::string_view payload = Trim(link);
   if (const size_t at = payload.find(kQueryKey); at != std::string_view::npos) {
     payload.remove_prefix(at + kQueryKey.size());
@@ -321,14 +328,15 @@ Result<Challenge> DecodeChallenge(std::string_view link) {
   if (raw.empty()) return Fail("damaged: it holds nothing");
   // The format before the checksum: a later game's link is refused by name, not as damaged.
   if (static_cast<uint8_t>(raw[0]) != kLinkFormat)
-    return Fail("a challenge of format " + std::to_string(static_cast<uint8_t>(raw[0])) + ", which this game does not read (it reads " +
-                std::to_string(kLinkFormat) + ")");
+    return Fail("a challenge of format " + std::to_string(static_cast<uint8_t>(raw[0])) +
+                ", which this game does not read (it reads " + std::to_string(kLinkFormat) + ")");
   if (raw.size() < 1 + kChecksumBytes) return Fail("damaged: it is cut short");
   const std::string_view body(raw.data(), raw.size() - kChecksumBytes);
   uint64_t checksum;
   Reader tail(std::string_view(raw).substr(body.size()));
   tail.Fixed(checksum, kChecksumBytes);
-  if (checksum != Fnv1a64(body)) return Fail("damaged or changed by hand: its checksum does not match what it holds");
+  if (checksum != Fnv1a64(body))
+    return Fail("damaged or changed by hand: its checksum does not match what it holds");
 
   Challenge c;
   ReplayData& p = c.play;
@@ -341,9 +349,11 @@ Result<Challenge> DecodeChallenge(std::string_view link) {
     if (!r.Varint(x)) return cut();
   // The window is checked with the rest of the play below; here only what fits a number.
   constexpr uint64_t kMost = 1'000'000;
-  if (v[0] > ReplayData::kMaxSide || v[1] > ReplayData::kMaxSide || v[2] < 1 || v[2] > kMost || v[3] > kMost || v[4] < 1 || v[4] > 3)
-    return impossible("it claims level " + std::to_string(v[2]) + " with " + std::to_string(v[3]) + " moves left and " +
-                      std::to_string(v[4]) + " stars in a window of " + std::to_string(v[0]) + "x" + std::to_string(v[1]));
+  if (v[0] > ReplayData::kMaxSide || v[1] > ReplayData::kMaxSide || v[2] < 1 || v[2] > kMost ||
+      v[3] > kMost || v[4] < 1 || v[4] > 3)
+    return impossible("it claims level " + std::to_string(v[2]) + " with " + std::to_string(v[3]) +
+                      " moves left and " + std::to_string(v[4]) + " stars in a window of " +
+                      std::to_string(v[0]) + "x" + std::to_string(v[1]));
   p.content = DigestHex(digest);
   p.width = static_cast<int>(v[0]);
   p.height = static_cast<int>(v[1]);
@@ -421,8 +431,8 @@ Challenge ChallengeOfWin(const ReplayData& recorded, const ChallengeClaim& claim
 }
 
 std::string ClaimLine(const ChallengeClaim& claim) {
-  return "won level " + std::to_string(claim.level) + " with " + Plural(claim.movesLeft, "move", "moves") + " left, " +
-         Plural(claim.stars, "star", "stars");
+  return "won level " + std::to_string(claim.level) + " with " + Plural(claim.movesLeft, "move", "moves") +
+         " left, " + Plural(claim.stars, "star", "stars");
 }
 
 }  // namespace fw

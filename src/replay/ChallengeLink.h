@@ -17,9 +17,9 @@
 namespace fw {
 
 struct ChallengeClaim {
-  int level = 0;      // the player's level number
+  int level = 0;  // the player's level number
   int movesLeft = 0;
-  int stars = 0;      // 1 to 3
+  int stars = 0;       // 1 to 3
   uint64_t frame = 0;  // the frame the win was decided at: the play ends there
   bool operator==(const ChallengeClaim&) const = default;
 };
@@ -31,9 +31,9 @@ struct Challenge {
 };
 
 struct ChallengeLimits {
-  static constexpr size_t kMaxLinkBytes = 1u << 20;      // a link read; browsers take no longer address
-  static constexpr size_t kMaxShareBytes = 64u << 10;    // a link made: what every browser opens
-  static constexpr size_t kMaxUnpackedBytes = 16u << 20; // what a payload may unpack to
+  static constexpr size_t kMaxLinkBytes = 1u << 20;       // a link read; browsers take no longer address
+  static constexpr size_t kMaxShareBytes = 64u << 10;     // a link made: what every browser opens
+  static constexpr size_t kMaxUnpackedBytes = 16u << 20;  // what a payload may unpack to
 };
 
 // The payload: the query's value, without the address around it.

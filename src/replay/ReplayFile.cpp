@@ -26,12 +26,16 @@ bool NestsTooDeep(std::string_view text) {
   bool inString = false, escaped = false;
   for (char c : text) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
       continue;
     }
-    if (c == '"') inString = true;
+    if (c == '"')
+      inString = true;
     else if (c == '[' || c == '{') {
       if (++depth > kMaxNesting) return true;
     } else if (c == ']' || c == '}') {
@@ -48,18 +52,24 @@ bool ParseHex(const Json& j, uint64_t& out) {
   out = 0;
   for (char c : s) {
     int v;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
+    else
+      return false;
     out = out << 4 | static_cast<uint64_t>(v);
   }
   return true;
 }
 
 bool ParseUnsigned(const Json& j, uint64_t max, uint64_t& out) {
-  if (j.is_number_unsigned()) out = j.get<uint64_t>();
-  else if (j.is_number_integer() && j.get<int64_t>() >= 0) out = static_cast<uint64_t>(j.get<int64_t>());
-  else return false;
+  if (j.is_number_unsigned())
+    out = j.get<uint64_t>();
+  else if (j.is_number_integer() && j.get<int64_t>() >= 0)
+    out = static_cast<uint64_t>(j.get<int64_t>());
+  else
+    return false;
   return out <= max;
 }
 
@@ -79,7 +89,8 @@ Result<void> OnlyMembers(const Json& j, std::initializer_list<const char*> names
 Result<void> ParseEvents(const Json& j, ReplayData& r) {
   if (!j.is_array()) return Fail("events: not an array");
   if (j.size() > ReplayData::kMaxEvents)
-    return Fail("events: " + std::to_string(j.size()) + " events, more than " + std::to_string(ReplayData::kMaxEvents));
+    return Fail("events: " + std::to_string(j.size()) + " events, more than " +
+                std::to_string(ReplayData::kMaxEvents));
   r.events.reserve(j.size());
   bool held = false;
   uint64_t lastFrame = 0;
@@ -92,17 +103,19 @@ Result<void> ParseEvents(const Json& j, ReplayData& r) {
     if (!ParseUnsigned(e["frame"], ReplayData::kMaxFrames, ev.frame) || ev.frame == 0)
       return Fail(where + ".frame: not a frame number from 1 to " + std::to_string(ReplayData::kMaxFrames));
     // The pointer takes one transition a frame, so two events never share one.
-    if (ev.frame <= lastFrame) return Fail(where + ".frame: " + std::to_string(ev.frame) + " is not after the frame before");
+    if (ev.frame <= lastFrame)
+      return Fail(where + ".frame: " + std::to_string(ev.frame) + " is not after the frame before");
     if (!e["down"].is_boolean()) return Fail(where + ".down: not true or false");
     ev.down = e["down"].get<bool>();
     if (ev.down == held)
-      return Fail(where + ".down: " + (held ? "a press while the pointer is down" : "a release while the pointer is up"));
+      return Fail(where + ".down: " +
+                  (held ? "a press while the pointer is down" : "a release while the pointer is up"));
     for (const char* axis : {"x", "y"}) {
       const Json& v = e[axis];
       const double limit = axis[0] == 'x' ? r.width : r.height;
       if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 || v.get<double>() > limit)
-        return Fail(where + "." + axis + ": not a number from 0 to " + std::to_string(static_cast<int>(limit)) +
-                    " (the window)");
+        return Fail(where + "." + axis + ": not a number from 0 to " +
+                    std::to_string(static_cast<int>(limit)) + " (the window)");
     }
     ev.x = static_cast<float>(e["x"].get<double>());
     ev.y = static_cast<float>(e["y"].get<double>());
@@ -116,7 +129,8 @@ Result<void> ParseEvents(const Json& j, ReplayData& r) {
 Result<void> ParseFocus(const Json& j, ReplayData& r) {
   if (!j.is_array()) return Fail("focus: not an array");
   if (j.size() > ReplayData::kMaxEvents)
-    return Fail("focus: " + std::to_string(j.size()) + " changes, more than " + std::to_string(ReplayData::kMaxEvents));
+    return Fail("focus: " + std::to_string(j.size()) + " changes, more than " +
+                std::to_string(ReplayData::kMaxEvents));
   r.focus.reserve(j.size());
   uint64_t lastFrame = 0;
   for (size_t i = 0; i < j.size(); ++i) {
@@ -128,7 +142,8 @@ Result<void> ParseFocus(const Json& j, ReplayData& r) {
     // Frame 0: before the first frame ran. Several changes may come between two frames.
     if (!ParseUnsigned(e["frame"], ReplayData::kMaxFrames, f.frame))
       return Fail(where + ".frame: not a frame number from 0 to " + std::to_string(ReplayData::kMaxFrames));
-    if (f.frame < lastFrame) return Fail(where + ".frame: " + std::to_string(f.frame) + " is before the frame before");
+    if (f.frame < lastFrame)
+      return Fail(where + ".frame: " + std::to_string(f.frame) + " is before the frame before");
     if (f.frame > r.check.frames)
       return Fail(where + ".frame: " + std::to_string(f.frame) + " comes after the run's end (check.frames " +
                   std::to_string(r.check.frames) + ")");
@@ -142,12 +157,14 @@ Result<void> ParseFocus(const Json& j, ReplayData& r) {
 
 Result<void> ParseFiles(const Json& j, ReplayData& r) {
   if (!j.is_object()) return Fail("files: not an object");
-  if (j.size() > ReplayData::kMaxPlayerFiles) return Fail("files: more than " + std::to_string(ReplayData::kMaxPlayerFiles) + " files");
+  if (j.size() > ReplayData::kMaxPlayerFiles)
+    return Fail("files: more than " + std::to_string(ReplayData::kMaxPlayerFiles) + " files");
   for (const auto& [name, text] : j.items()) {
     if (!IsPlayerFileName(name)) return Fail("files: \"" + name + "\" is not the name of a player file");
     if (!text.is_string()) return Fail("files." + name + ": not a string");
     if (text.get_ref<const std::string&>().size() > ReplayData::kMaxPlayerFileBytes)
-      return Fail("files." + name + ": longer than " + std::to_string(ReplayData::kMaxPlayerFileBytes) + " bytes");
+      return Fail("files." + name + ": longer than " + std::to_string(ReplayData::kMaxPlayerFileBytes) +
+                  " bytes");
     r.files[name] = text.get<std::string>();
   }
   return {};
@@ -160,15 +177,19 @@ Result<void> ParseCheck(const Json& j, ReplayData& r) {
     return Fail("check.frames: not a frame count from 0 to " + std::to_string(ReplayData::kMaxFrames));
   const Json& log = j["log"];
   if (!log.is_array()) return Fail("check.log: not an array");
-  if (log.size() > ReplayData::kMaxLogLines) return Fail("check.log: more than " + std::to_string(ReplayData::kMaxLogLines) + " lines");
+  if (log.size() > ReplayData::kMaxLogLines)
+    return Fail("check.log: more than " + std::to_string(ReplayData::kMaxLogLines) + " lines");
   r.check.log.resize(log.size());
   for (size_t i = 0; i < log.size(); ++i)
-    if (!ParseHex(log[i], r.check.log[i])) return Fail("check.log[" + std::to_string(i) + "]: not 16 hex digits");
+    if (!ParseHex(log[i], r.check.log[i]))
+      return Fail("check.log[" + std::to_string(i) + "]: not 16 hex digits");
   const Json& files = j["files"];
   if (!files.is_object()) return Fail("check.files: not an object");
-  if (files.size() > ReplayData::kMaxPlayerFiles) return Fail("check.files: more than " + std::to_string(ReplayData::kMaxPlayerFiles) + " files");
+  if (files.size() > ReplayData::kMaxPlayerFiles)
+    return Fail("check.files: more than " + std::to_string(ReplayData::kMaxPlayerFiles) + " files");
   for (const auto& [name, digest] : files.items()) {
-    if (!IsPlayerFileName(name)) return Fail("check.files: \"" + name + "\" is not the name of a player file");
+    if (!IsPlayerFileName(name))
+      return Fail("check.files: \"" + name + "\" is not the name of a player file");
     if (!ParseHex(digest, r.check.files[name])) return Fail("check.files." + name + ": not 16 hex digits");
   }
   return {};
@@ -204,12 +225,17 @@ Result<ReplayData> ParseReplay(std::string_view text) {
     return Fail("format " + j["format"].dump() + " is not one this game reads (it reads " +
                 std::to_string(ReplayData::kFormat) + ")");
   // The focus is there only when the window's focus changed while the run was recorded.
-  if (auto ok = j.contains("focus")
-                    ? OnlyMembers(j, {"format", "game", "content", "seed", "window", "files", "events", "focus", "check"}, "replay")
-                    : OnlyMembers(j, {"format", "game", "content", "seed", "window", "files", "events", "check"}, "replay");
+  if (auto ok =
+          j.contains("focus")
+              ? OnlyMembers(
+                    j, {"format", "game", "content", "seed", "window", "files", "events", "focus", "check"},
+                    "replay")
+              : OnlyMembers(j, {"format", "game", "content", "seed", "window", "files", "events", "check"},
+                            "replay");
       !ok)
     return Fail(ok.Error());
-  if (!j["game"].is_string() || j["game"].get_ref<const std::string&>().empty() || j["game"].get_ref<const std::string&>().size() > 64)
+  if (!j["game"].is_string() || j["game"].get_ref<const std::string&>().empty() ||
+      j["game"].get_ref<const std::string&>().size() > 64)
     return Fail("game: not a version string");
   r.game = j["game"].get<std::string>();
   uint64_t ignored;
@@ -219,7 +245,8 @@ Result<ReplayData> ParseReplay(std::string_view text) {
   const Json& window = j["window"];
   uint64_t w = 0, h = 0;
   if (!window.is_array() || window.size() != 2 || !ParseUnsigned(window[0], ReplayData::kMaxSide, w) ||
-      !ParseUnsigned(window[1], ReplayData::kMaxSide, h) || w < ReplayData::kMinSide || h < ReplayData::kMinSide)
+      !ParseUnsigned(window[1], ReplayData::kMaxSide, h) || w < ReplayData::kMinSide ||
+      h < ReplayData::kMinSide)
     return Fail("window: not [width, height] between " + std::to_string(ReplayData::kMinSide) + " and " +
                 std::to_string(ReplayData::kMaxSide) + " pixels");
   r.width = static_cast<int>(w);
@@ -239,8 +266,7 @@ std::string WriteReplay(const ReplayData& r) {
   OrderedJson files = OrderedJson::object();
   for (const auto& [name, text] : r.files) files[name] = text;
   OrderedJson events = OrderedJson::array();
-  for (const ReplayEvent& e : r.events)
-    events.push_back(OrderedJson::parse(EventLine(e)));
+  for (const ReplayEvent& e : r.events) events.push_back(OrderedJson::parse(EventLine(e)));
   OrderedJson log = OrderedJson::array();
   for (uint64_t d : r.check.log) log.push_back(DigestHex(d));
   OrderedJson endFiles = OrderedJson::object();
@@ -255,7 +281,8 @@ std::string WriteReplay(const ReplayData& r) {
   j["events"] = std::move(events);
   if (!r.focus.empty()) {
     OrderedJson focus = OrderedJson::array();
-    for (const ReplayFocus& f : r.focus) focus.push_back(OrderedJson{{"frame", f.frame}, {"focused", f.focused}});
+    for (const ReplayFocus& f : r.focus)
+      focus.push_back(OrderedJson{{"frame", f.frame}, {"focused", f.focused}});
     j["focus"] = std::move(focus);
   }
   j["check"] = {{"frames", r.check.frames}, {"log", std::move(log)}, {"files", std::move(endFiles)}};
@@ -269,10 +296,12 @@ std::string WriteReplay(const ReplayData& r) {
     if (key == "events" || key == "focus" || key == "check") {
       if (value.is_array()) {
         out += value.empty() ? "[]" : "[\n";
-        for (size_t i = 0; i < value.size(); ++i) out += "    " + value[i].dump() + (i + 1 < value.size() ? ",\n" : "\n  ]");
+        for (size_t i = 0; i < value.size(); ++i)
+          out += "    " + value[i].dump() + (i + 1 < value.size() ? ",\n" : "\n  ]");
       } else {
         std::string nested = value.dump(2);
-        for (size_t at = nested.find('\n'); at != std::string::npos; at = nested.find('\n', at + 1)) nested.insert(at + 1, "  ");
+        for (size_t at = nested.find('\n'); at != std::string::npos; at = nested.find('\n', at + 1))
+          nested.insert(at + 1, "  ");
         out += nested;
       }
     } else {
@@ -291,16 +320,18 @@ std::vector<ReplayEvent> ReadEventLines(std::string_view text) {
   size_t at = 0;
   while (at < text.size()) {
     const size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) break;  // a line without its end was cut short
+    if (end == std::string_view::npos) break;         // a line without its end was cut short
     if (out.size() >= ReplayData::kMaxEvents) break;  // as many as a replay takes
     const Result<Json> line = ParseJsonStrict<Json>(text.substr(at, end - at));
     at = end + 1;
     if (!line) break;
     const Json& j = *line;
     if (!j.is_object() || !j.contains("frame") || !j["frame"].is_number_unsigned() || !j.contains("down") ||
-        !j["down"].is_boolean() || !j.contains("x") || !j["x"].is_number() || !j.contains("y") || !j["y"].is_number())
+        !j["down"].is_boolean() || !j.contains("x") || !j["x"].is_number() || !j.contains("y") ||
+        !j["y"].is_number())
       break;
-    out.push_back({j["frame"].get<uint64_t>(), j["down"].get<bool>(), j["x"].get<float>(), j["y"].get<float>()});
+    out.push_back(
+        {j["frame"].get<uint64_t>(), j["down"].get<bool>(), j["x"].get<float>(), j["y"].get<float>()});
   }
   return out;
 }
@@ -353,8 +384,11 @@ bool IsPlayerFileName(std::string_view name) {
   if (name.empty() || name.size() > 64 || name.front() == '.') return false;
   for (char c : name)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-')) return false;
-  const auto endsWith = [&](std::string_view s) { return name.size() >= s.size() && name.substr(name.size() - s.size()) == s; };
-  if (name.find(".damaged") != std::string_view::npos || name.find(".tmp") != std::string_view::npos) return false;
+  const auto endsWith = [&](std::string_view s) {
+    return name.size() >= s.size() && name.substr(name.size() - s.size()) == s;
+  };
+  if (name.find(".damaged") != std::string_view::npos || name.find(".tmp") != std::string_view::npos)
+    return false;
   return endsWith(".json") || endsWith(".jsonl");
 }
 
@@ -367,12 +401,14 @@ Result<std::map<std::string, std::string>> ReadPlayerFiles(const std::string& da
     auto text = Files::ReadAll(it->path().string());
     if (!text) return Fail(text.Error());
     if (text->size() > ReplayData::kMaxPlayerFileBytes)
-      return Fail(it->path().string() + ": longer than a replay keeps (" + std::to_string(ReplayData::kMaxPlayerFileBytes) + " bytes)");
+      return Fail(it->path().string() + ": longer than a replay keeps (" +
+                  std::to_string(ReplayData::kMaxPlayerFileBytes) + " bytes)");
     if (!IsUtf8Text(*text)) return Fail(it->path().string() + ": not UTF-8 text, so a replay cannot keep it");
     out[name] = std::move(*text);
   }
   if (ec && Files::IsDirectory(dataDir)) return Fail(dataDir + ": " + ec.message());
-  if (out.size() > ReplayData::kMaxPlayerFiles) return Fail(dataDir + ": more player files than a replay keeps");
+  if (out.size() > ReplayData::kMaxPlayerFiles)
+    return Fail(dataDir + ": more player files than a replay keeps");
   return out;
 }
 

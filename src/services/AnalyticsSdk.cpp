@@ -53,7 +53,8 @@ void AppendServiceLine(const std::string& line) {
   if (!appended && !WarnedAppend()) {
     WarnedAppend() = true;
     // One warning about an unwritable data directory is enough.
-    if (!Preferences::WriteFailureReported()) Log::Warning(appended.Error() + " -- cannot be written; reports are dropped");
+    if (!Preferences::WriteFailureReported())
+      Log::Warning(appended.Error() + " -- cannot be written; reports are dropped");
   }
 }
 

@@ -18,7 +18,9 @@ LocalNotifications::Clock& ClockFn() {
   return clock;
 }
 
-std::chrono::system_clock::time_point Now() { return ClockFn() ? ClockFn()() : std::chrono::system_clock::now(); }
+std::chrono::system_clock::time_point Now() {
+  return ClockFn() ? ClockFn()() : std::chrono::system_clock::now();
+}
 
 bool IsRecord(const Json& j) { return j.is_object() && j.contains("id") && j["id"].is_number_integer(); }
 

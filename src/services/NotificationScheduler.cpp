@@ -31,7 +31,8 @@ const std::array<Reminder, 3>& Reminders() {
        "48 saat bildirimi kuruldu."},
       {2,
        std::chrono::hours(96),
-       {"You\u2019re missing for last 4 days. :\u2019(", "I would give one last chance to me if I were you.."},
+       {"You\u2019re missing for last 4 days. :\u2019(",
+        "I would give one last chance to me if I were you.."},
        "96 saat bildirimi kuruldu."},
   }};
   return reminders;
@@ -48,7 +49,8 @@ void NotificationScheduler::ScheduleReminderNotifications() {
   }
 }
 
-void NotificationScheduler::ScheduleNotification(int id, std::chrono::hours time, const std::string& message) {
+void NotificationScheduler::ScheduleNotification(int id, std::chrono::hours time,
+                                                 const std::string& message) {
   NotificationRecord record;
   record.id = id;
   record.delay = time;

@@ -10,7 +10,9 @@
 
 namespace fw {
 
-std::string BoosterBar::Caption(Booster b, int held) { return std::string(BoosterCaption(b)) + " " + std::to_string(held); }
+std::string BoosterBar::Caption(Booster b, int held) {
+  return std::string(BoosterCaption(b)) + " " + std::to_string(held);
+}
 
 bool BoosterBar::CanUseNow() const {
   const GameManager* gm = gameManager;
@@ -27,8 +29,10 @@ bool BoosterBar::Use(Booster b) {
   BubbleController* bc = gameManager->bubbleController;
   const bool used = b == Booster::Blast ? bc->BoosterBlast() > 0 : bc->BoosterShuffle();
   // Taken only when it did something, and saved at once: a booster is never used twice.
-  if (used) BoosterStore::Use(b);
-  else Audio::Play(Sound::Nudge, 0.5f);
+  if (used)
+    BoosterStore::Use(b);
+  else
+    Audio::Play(Sound::Nudge, 0.5f);
   return used;
 }
 
@@ -61,7 +65,8 @@ void BoosterBar::Update() {
     // Dimmed, yet still taking its press: a tap on a booster there is none of must not fall
     // through to the bubbles under the bar.
     if (UIButton* button = s.button.Get())
-      if (UIImage* img = button->Object().Get<UIImage>()) img->color = img->color.WithAlpha(usable && n > 0 ? 1.f : 0.45f);
+      if (UIImage* img = button->Object().Get<UIImage>())
+        img->color = img->color.WithAlpha(usable && n > 0 ? 1.f : 0.45f);
   }
 }
 

@@ -35,7 +35,8 @@ SceneObject& Pose(World& w, SceneObject& canvas, const std::string& name, Vec2 a
 
 LoadingManager& BuildCurtain() {
   // The first curtain stays in charge, with its clouds and any load it is running.
-  if (LoadingManager::Instance && LoadingManager::Instance->Object().IsAlive()) return *LoadingManager::Instance;
+  if (LoadingManager::Instance && LoadingManager::Instance->Object().IsAlive())
+    return *LoadingManager::Instance;
   World& w = World::Get();
   SceneObject& canvas = w.Create("LoadingCanvas");
   canvas.SetCanvasRoot(true);

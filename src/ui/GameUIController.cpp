@@ -24,9 +24,9 @@
 #include "platform/Tween.h"
 #include "pool/PoolingManager.h"
 #include "ui/GoalUI.h"
-#include "ui/SharePlay.h"
 #include "ui/LevelMap.h"
 #include "ui/LoadingManager.h"
+#include "ui/SharePlay.h"
 
 namespace fw {
 namespace {
@@ -34,11 +34,16 @@ namespace {
 std::string GoalDisplayName(GoalType type) {
   switch (type) {
     case GoalType::HorizontalExplosive:
-    case GoalType::VerticalExplosive: return "explosive";
-    case GoalType::CrossExplosive: return "cross";
-    case GoalType::GiantExplosive: return "giant";
-    case GoalType::DropObject: return "treasure";
-    default: return std::string(GoalTypeName(type));
+    case GoalType::VerticalExplosive:
+      return "explosive";
+    case GoalType::CrossExplosive:
+      return "cross";
+    case GoalType::GiantExplosive:
+      return "giant";
+    case GoalType::DropObject:
+      return "treasure";
+    default:
+      return std::string(GoalTypeName(type));
   }
 }
 }  // namespace
@@ -265,7 +270,8 @@ void GameUIController::SetActiveGameOverPanel(bool isActive, bool isSucceeded) {
     TweenPanelScale(0);
     return;
   }
-  OpenPanel<&GameUIController::Play>(isSucceeded ? kWonHeadline : kLostHeadline, isSucceeded ? "NEXT" : "RETRY");
+  OpenPanel<&GameUIController::Play>(isSucceeded ? kWonHeadline : kLostHeadline,
+                                     isSucceeded ? "NEXT" : "RETRY");
   Audio::Play(isSucceeded ? Sound::Win : Sound::Lose);
   gameOverShown_ = true;
   if (UIButton* button = shareButton.Get()) button->Object().SetActive(isSucceeded && SharePlay::Available());
@@ -330,7 +336,8 @@ void GameUIController::ShowResult(bool isSucceeded) {
     const float delay = GameUIController::kPanelSeconds + kStarInterval * static_cast<float>(i + 1);
     Tweens::Scale(node, 1.0f, 0.35f).WithDelay(delay).WithEase(Ease::OutBack).WithClock(Clock::Real);
     const int n = static_cast<int>(i);
-    Scheduler::After(node, delay, [n] { Audio::PlayStar(n); }, Clock::Real);
+    Scheduler::After(
+        node, delay, [n] { Audio::PlayStar(n); }, Clock::Real);
   }
   if (UIText* score = scoreText.Get()) {
     score->Object().SetActive(isSucceeded);
@@ -365,12 +372,16 @@ void GameUIController::ShowScore(UIText& text) {
   // panel opens in play.
   const Ref<GameUIController> self(this);
   const float delay = kPanelSeconds + kStarInterval * static_cast<float>(starImages.size() + 1);
-  Tweens::Value(text.Object(), 0, static_cast<float>(score), kScoreCountSeconds, [self](float v) {
-    GameUIController* c = self.Get();
-    UIText* t = c ? c->scoreText.Get() : nullptr;
-    if (!t) return;
-    WriteScoreLine(t->text, std::min(c->scoreEarned, static_cast<int>(v + 0.5f)), c->scoreEarned, c->bestScore);
-  }).WithDelay(delay).WithClock(Clock::Real);
+  Tweens::Value(text.Object(), 0, static_cast<float>(score), kScoreCountSeconds,
+                [self](float v) {
+                  GameUIController* c = self.Get();
+                  UIText* t = c ? c->scoreText.Get() : nullptr;
+                  if (!t) return;
+                  WriteScoreLine(t->text, std::min(c->scoreEarned, static_cast<int>(v + 0.5f)),
+                                 c->scoreEarned, c->bestScore);
+                })
+      .WithDelay(delay)
+      .WithClock(Clock::Real);
 }
 
 void GameUIController::ShowAllLevelsCard(int levelsCount) {

@@ -54,10 +54,10 @@ class GameUIController : public Component {
   ObjRef panelGoalRow;
   ObjRef padlockGoalRow;
   std::vector<Ref<GoalUI>> padlockGoalUIs;
-  static constexpr float kGoalRowY = 14;             // the level's goals alone
+  static constexpr float kGoalRowY = 14;              // the level's goals alone
   static constexpr float kGoalRowWithPadlocksY = 44;  // and with the padlock row under them
   static constexpr float kGoalRowWithPadlocksScale = 0.8f;
-  static constexpr float kResultY = -92;              // the result line alone
+  static constexpr float kResultY = -92;               // the result line alone
   static constexpr float kResultWithPadlocksY = -106;  // and under the padlock row
   static constexpr float kHeadlineWidth = 360;  // the panel face inside its rim, less a margin each side
   static constexpr float kHeadlineSize = 42;
@@ -75,7 +75,7 @@ class GameUIController : public Component {
   // panel at a win, the line under the goals (moves left, or what was missing), the card after
   // the last level.
   Ref<UIButton> mapButton;
-  Ref<UIButton> shareButton;  // after a win, when the app can make a link of the play (SharePlay)
+  Ref<UIButton> shareButton;             // after a win, when the app can make a link of the play (SharePlay)
   std::vector<Ref<UIImage>> starImages;  // earned stars, drawn over their empty sockets
   ObjRef starRow;
   Ref<UIText> resultText;
@@ -153,7 +153,8 @@ class GameUIController : public Component {
   bool gameOverShown_ = false;
   bool startPanelOpen_ = false;
   bool guarded_ = false;
-  std::vector<std::shared_ptr<Goal>> topMapGoals_;  // the padlock goals of the level's top map; empty for a single map
+  std::vector<std::shared_ptr<Goal>>
+      topMapGoals_;  // the padlock goals of the level's top map; empty for a single map
   std::vector<std::shared_ptr<Goal>> missedPadlockGoals_;  // at a loss, those of the map in play
 };
 

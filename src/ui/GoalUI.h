@@ -19,7 +19,7 @@ class GoalUI : public Component {
   Ref<UIImage> goalImage;
   Ref<UIImage> completedImage;
   Ref<UIText> scoreText;
-  std::shared_ptr<Goal> goal;  // empty for panel slots
+  std::shared_ptr<Goal> goal;                          // empty for panel slots
   const GameUIController* gameUIController = nullptr;  // the HUD it belongs to
   bool inUse = false;
 

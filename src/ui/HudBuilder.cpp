@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/TargetTransform.h"
 #include "platform/Page.h"
 #include "platform/Render.h"
 #include "platform/World.h"
@@ -16,7 +17,6 @@
 #include "ui/LevelEditorScreen.h"
 #include "ui/LevelMap.h"
 #include "ui/PauseController.h"
-#include "levels/TargetTransform.h"
 
 namespace fw {
 namespace {
@@ -53,7 +53,7 @@ constexpr Vec2 kShareButtonSize{120, 58};
 constexpr Vec2 kPauseButtonSize{66, 66};
 constexpr Vec2 kBoosterBarSize{380, 76};
 constexpr Vec2 kBoosterButtonSize{170, 60};
-constexpr float kBoosterBarLift = 46;  // the bar's centre above the bottom edge
+constexpr float kBoosterBarLift = 46;      // the bar's centre above the bottom edge
 constexpr Vec2 kPausePanelSize{420, 700};  // clear of the top bar on the reference canvas
 constexpr Vec2 kPauseRowSize{300, 80};
 constexpr float kPauseRowSpacing = 92;
@@ -73,7 +73,8 @@ class FillCanvas : public Component {
  public:
   void Update() override {
     const Vec2 canvas = World::CanvasSize();
-    const Vec2 size{std::max(kWholeScreen.x, canvas.x + kMargin), std::max(kWholeScreen.y, canvas.y + kMargin)};
+    const Vec2 size{std::max(kWholeScreen.x, canvas.x + kMargin),
+                    std::max(kWholeScreen.y, canvas.y + kMargin)};
     if (size.x == size_.x && size.y == size_.y) return;
     size_ = size;
     if (UIImage* image = Object().Get<UIImage>()) image->size = size;
@@ -103,7 +104,8 @@ constexpr GoalImageRow kGoalImages[] = {
     {GoalType::DropObject, "drop_object"},
 };
 
-UIImage& AddImage(SceneObject& obj, const char* sprite, Vec2 size, Color color, int order, float fallbackCorner) {
+UIImage& AddImage(SceneObject& obj, const char* sprite, Vec2 size, Color color, int order,
+                  float fallbackCorner) {
   UIImage& image = obj.Add<UIImage>();
   image.sprite = sprite ? SpriteLibrary::Find(sprite) : -1;
   image.size = size;
@@ -129,8 +131,9 @@ UIText& AddText(World& w, SceneObject& parent, const std::string& name, Vec2 at,
 }
 
 // A button with the painted art, tinted, and its caption.
-UIButton& AddButton(World& w, SceneObject& parent, const std::string& name, Vec2 at, Vec2 size, const std::string& caption,
-                    float fontSize, const char* sprite, int order, UIText** text = nullptr) {
+UIButton& AddButton(World& w, SceneObject& parent, const std::string& name, Vec2 at, Vec2 size,
+                    const std::string& caption, float fontSize, const char* sprite, int order,
+                    UIText** text = nullptr) {
   SceneObject& obj = w.Create(name, &parent);
   obj.SetLocalPosition({at.x, at.y, 0});
   AddImage(obj, sprite, size, Color(1, 1, 1, 1), order, size.y * 0.5f);
@@ -170,13 +173,15 @@ PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
     SceneObject& face = w.Create(name, &panel);
     AddImage(face, "panel", size, Color(1, 1, 1, 1), kPauseOrder + 2, 36);
     if (face.Get<UIImage>()->sprite < 0) face.Get<UIImage>()->color = kPanelColor;
-    AddText(w, face, std::string(title) + "Text", {0, size.y * 0.5f - 66}, title, 46, kPanelInk, kPauseOrder + 4);
+    AddText(w, face, std::string(title) + "Text", {0, size.y * 0.5f - 66}, title, 46, kPanelInk,
+            kPauseOrder + 4);
     return face;
   };
   const Vec2 faceSize{kPausePanelSize.x, kPausePanelSize.y - (canQuit ? 0.f : kPauseRowSpacing)};
   SceneObject& face = addFace("PauseFace", "Paused", faceSize);
   float y = faceSize.y * 0.5f - 148;
-  auto row = [&](const char* name, const char* caption, const char* tint, UIText** text = nullptr) -> UIButton& {
+  auto row = [&](const char* name, const char* caption, const char* tint,
+                 UIText** text = nullptr) -> UIButton& {
     UIButton& b = AddButton(w, face, name, {0, y}, kPauseRowSize, caption, 32, tint, kPauseOrder + 6, text);
     y -= kPauseRowSpacing;
     return b;
@@ -196,15 +201,16 @@ PauseController& BuildPause(World& w, SceneObject& canvas, SceneObject& bar) {
   float sy = kPausePanelSize.y * 0.5f - 140;
   AddText(w, settings, "VolumeCaption", {0, sy + 6}, "EFFECTS VOLUME", 26, kSlotInk, kPauseOrder + 6);
   sy -= 70;
-  pause.volumeDownButton =
-      &AddButton(w, settings, "VolumeDownButton", {-125, sy}, kStepButtonSize, "\u2212", 44, kBlueButton, kPauseOrder + 6);
-  pause.volumeUpButton =
-      &AddButton(w, settings, "VolumeUpButton", {125, sy}, kStepButtonSize, "+", 44, kBlueButton, kPauseOrder + 6);
+  pause.volumeDownButton = &AddButton(w, settings, "VolumeDownButton", {-125, sy}, kStepButtonSize, "\u2212",
+                                      44, kBlueButton, kPauseOrder + 6);
+  pause.volumeUpButton = &AddButton(w, settings, "VolumeUpButton", {125, sy}, kStepButtonSize, "+", 44,
+                                    kBlueButton, kPauseOrder + 6);
   pause.volumeText = &AddText(w, settings, "VolumeText", {0, sy + 2}, "100%", 38, kPanelInk, kPauseOrder + 6);
   sy -= 118;
   auto settingsRow = [&](const char* name, const char* caption, const char* tint, float font,
                          UIText** text = nullptr) -> UIButton& {
-    UIButton& b = AddButton(w, settings, name, {0, sy}, kSettingsRowSize, caption, font, tint, kPauseOrder + 6, text);
+    UIButton& b =
+        AddButton(w, settings, name, {0, sy}, kSettingsRowSize, caption, font, tint, kPauseOrder + 6, text);
     sy -= kPauseRowSpacing;
     return b;
   };
@@ -242,8 +248,10 @@ LevelMapController& BuildLevelMap(World& w, SceneObject& canvas) {
   SceneObject& star = w.Create("StarIcon", &header);
   star.SetLocalPosition({70, 4, 0});
   AddImage(star, "star", {46, 46}, Color(1, 1, 1, 1), kMapOrder + 42, 23);
-  map.starsText = &AddText(w, header, "StarsText", {172, 2}, "0 / 0", 30, kHudNumber, kMapOrder + 42, kTextShadow);
-  map.closeButton = &AddButton(w, header, "CloseButton", {-200, 0}, {96, 76}, "BACK", 24, kBlueButton, kMapOrder + 44);
+  map.starsText =
+      &AddText(w, header, "StarsText", {172, 2}, "0 / 0", 30, kHudNumber, kMapOrder + 42, kTextShadow);
+  map.closeButton =
+      &AddButton(w, header, "CloseButton", {-200, 0}, {96, 76}, "BACK", 24, kBlueButton, kMapOrder + 44);
   // The answer to a tap on a locked level, on a strip under the header.
   SceneObject& note = w.Create("LockedNote", &header);
   note.SetLocalPosition({0, -kBarSize.y * 0.5f - 40, 0});
@@ -252,8 +260,8 @@ LevelMapController& BuildLevelMap(World& w, SceneObject& canvas) {
   note.SetActive(false);
   // The level editor, where the shell offers it: it opens on the level the ring shows.
   if (EditorEntry::Open()) {
-    UIButton& edit = AddButton(w, header, "EditorButton", {196, -kBarSize.y * 0.5f - 100}, {110, 60}, "EDITOR", 20,
-                               kBlueButton, kMapOrder + 44);
+    UIButton& edit = AddButton(w, header, "EditorButton", {196, -kBarSize.y * 0.5f - 100}, {110, 60},
+                               "EDITOR", 20, kBlueButton, kMapOrder + 44);
     edit.AddListener([] {
       if (EditorEntry::Open()) EditorEntry::Open()(LevelChoice::LevelToPlay());
     });
@@ -262,7 +270,8 @@ LevelMapController& BuildLevelMap(World& w, SceneObject& canvas) {
   SceneObject& footer = w.Create("BoosterFooter", &root);
   map.footer = footer.Handle();
   AddImage(footer, nullptr, {500, 84}, kBarColor, kMapOrder + 40, 24);
-  map.boosterText = &AddText(w, footer, "BoosterText", {0, 16}, "", 24, kHudNumber, kMapOrder + 42, kTextShadow);
+  map.boosterText =
+      &AddText(w, footer, "BoosterText", {0, 16}, "", 24, kHudNumber, kMapOrder + 42, kTextShadow);
   map.boosterNote = &AddText(w, footer, "BoosterNote", {0, -18}, "", 18, kCaption, kMapOrder + 42);
   root.SetActive(false);
   return map;
@@ -279,8 +288,8 @@ void BuildBoosterBar(World& w, SceneObject& canvas, HudLayout& layout) {
   for (Booster b : kBoosters) {
     UIText* text = nullptr;
     UIButton& button = AddButton(w, bar, std::string("Booster_") + BoosterName(b), {x, 0}, kBoosterButtonSize,
-                                 BoosterBar::Caption(b, 0), 24, b == Booster::Blast ? "button_red" : kBlueButton,
-                                 kBarOrder + 2, &text);
+                                 BoosterBar::Caption(b, 0), 24,
+                                 b == Booster::Blast ? "button_red" : kBlueButton, kBarOrder + 2, &text);
     boosters.slots.push_back({b, &button, text});
     layout.boosterButtons.push_back(button.Object().Handle());
     x += kBoosterButtonSize.x + 20;
@@ -301,11 +310,13 @@ void BuildAllLevelsCard(World& w, SceneObject& canvas, GameUIController& hud) {
   for (int i = 0; i < 3; ++i) {
     SceneObject& star = w.Create("CardStar", &face);
     star.SetLocalPosition({static_cast<float>(i - 1) * 96.f, 150 + (i == 1 ? 18.f : 0.f), 0});
-    AddImage(star, "star", {i == 1 ? 110.f : 88.f, i == 1 ? 110.f : 88.f}, Color(1, 1, 1, 1), kCardOrder + 4, 40);
+    AddImage(star, "star", {i == 1 ? 110.f : 88.f, i == 1 ? 110.f : 88.f}, Color(1, 1, 1, 1), kCardOrder + 4,
+             40);
   }
   AddText(w, face, "CardTitle", {0, 44}, "Every level completed!", 31, kPanelInk, kCardOrder + 4);
   hud.allLevelsCardText = &AddText(w, face, "CardText", {0, -14}, "", 21, kSlotInk, kCardOrder + 4);
-  AddText(w, face, "CardText2", {0, -46}, "Earlier levels now come round again.", 21, kSlotInk, kCardOrder + 4);
+  AddText(w, face, "CardText2", {0, -46}, "Earlier levels now come round again.", 21, kSlotInk,
+          kCardOrder + 4);
   AddText(w, face, "CardHint", {0, -150}, "Tap to play on", 28, kPanelInk.WithAlpha(0.7f), kCardOrder + 4);
   card.SetActive(false);
   hud.allLevelsCard = card.Handle();
@@ -330,7 +341,8 @@ GoalUI& AddGoalSlot(World& w, SceneObject& parent, const std::string& name, Vec2
 
   SceneObject& icon = w.Create("GoalImage", &obj);
   icon.SetLocalPosition({0, look.icon * 0.22f, 0});
-  slot.goalImage = &AddImage(icon, nullptr, {look.icon, look.icon}, Color(1, 1, 1, 1), look.order, look.icon * 0.5f);
+  slot.goalImage =
+      &AddImage(icon, nullptr, {look.icon, look.icon}, Color(1, 1, 1, 1), look.order, look.icon * 0.5f);
 
   slot.scoreText = &AddText(w, obj, "ScoreText", {0, look.countY}, "0", look.countSize, look.countColor,
                             look.order + 2, look.countShadow);
@@ -339,8 +351,9 @@ GoalUI& AddGoalSlot(World& w, SceneObject& parent, const std::string& name, Vec2
   tick.SetLocalPosition({0, look.countY, 0});
   const float tickSize = look.countSize * 1.35f;
   const int check = SpriteLibrary::Find("check");
-  slot.completedImage = &AddImage(tick, "check", {tickSize, tickSize}, check >= 0 ? Color(1, 1, 1, 1) : kTickColor,
-                                  look.order + 3, tickSize * 0.5f);
+  slot.completedImage =
+      &AddImage(tick, "check", {tickSize, tickSize}, check >= 0 ? Color(1, 1, 1, 1) : kTickColor,
+                look.order + 3, tickSize * 0.5f);
   tick.SetActive(false);
 
   obj.SetActive(false);
@@ -354,7 +367,8 @@ GameUIController& BuildHud() {
   SceneObject& canvas = w.Create("HUD");
   canvas.SetCanvasRoot(true);
   GameUIController& hud = canvas.Add<GameUIController>();
-  for (const GoalImageRow& row : kGoalImages) hud.goalSprites.push_back({row.type, SpriteLibrary::Find(row.sprite)});
+  for (const GoalImageRow& row : kGoalImages)
+    hud.goalSprites.push_back({row.type, SpriteLibrary::Find(row.sprite)});
 
   // ---- top bar ----
   SceneObject& bar = w.Create("UpperBar", &canvas);
@@ -364,10 +378,14 @@ GameUIController& BuildHud() {
   if (bar.Get<UIImage>()->sprite < 0) bar.Get<UIImage>()->color = kBarColor;
   hud.upperBar = bar.Handle();
 
-  UIText& levelCaption = AddText(w, bar, "LevelCaption", {-kSideBlockX, 30}, "LEVEL", 18, kCaption, kBarOrder + 2);
-  hud.levelText = &AddText(w, bar, "LevelText", {-kSideBlockX, -12}, "1", 44, kHudNumber, kBarOrder + 2, kTextShadow);
-  UIText& movesCaption = AddText(w, bar, "MovesCaption", {kSideBlockX, 30}, "MOVES", 18, kCaption, kBarOrder + 2);
-  hud.moveText = &AddText(w, bar, "MoveText", {kSideBlockX, -12}, "0", 44, kHudNumber, kBarOrder + 2, kTextShadow);
+  UIText& levelCaption =
+      AddText(w, bar, "LevelCaption", {-kSideBlockX, 30}, "LEVEL", 18, kCaption, kBarOrder + 2);
+  hud.levelText =
+      &AddText(w, bar, "LevelText", {-kSideBlockX, -12}, "1", 44, kHudNumber, kBarOrder + 2, kTextShadow);
+  UIText& movesCaption =
+      AddText(w, bar, "MovesCaption", {kSideBlockX, 30}, "MOVES", 18, kCaption, kBarOrder + 2);
+  hud.moveText =
+      &AddText(w, bar, "MoveText", {kSideBlockX, -12}, "0", 44, kHudNumber, kBarOrder + 2, kTextShadow);
 
   const SlotLook hudLook{50, 26, -34, kHudNumber, kTextShadow, kBarOrder + 4};
   SceneObject& hudRow = w.Create("GoalSlots", &bar);
@@ -395,8 +413,8 @@ GameUIController& BuildHud() {
   if (panel.Get<UIImage>()->sprite < 0) panel.Get<UIImage>()->color = kPanelColor;
   hud.gamePanel = panel.Handle();
 
-  hud.levelTextInGamePanel =
-      &AddText(w, panel, "LevelTextInGamePanel", {0, 190}, "Level 1", 34, kPanelInk.WithAlpha(0.75f), kPanelOrder + 2);
+  hud.levelTextInGamePanel = &AddText(w, panel, "LevelTextInGamePanel", {0, 190}, "Level 1", 34,
+                                      kPanelInk.WithAlpha(0.75f), kPanelOrder + 2);
   hud.messageText = &AddText(w, panel, "MessageText", {0, 124}, "Goals:", 42, kPanelInk, kPanelOrder + 2);
 
   const SlotLook panelLook{76, 32, -52, kSlotInk, {0, 0, 0, 0}, kPanelOrder + 4};
@@ -420,21 +438,23 @@ GameUIController& BuildHud() {
     socket.SetLocalPosition({static_cast<float>(i - 1) * 118.f, i == 1 ? 22.f : 0.f, 0});
     AddImage(socket, "star_empty", {size, size}, Color(1, 1, 1, 1), kPanelOrder + 10, size * 0.5f);
     SceneObject& star = w.Create("Star", &socket);
-    hud.starImages.emplace_back(&AddImage(star, "star", {size, size}, Color(1, 1, 1, 1), kPanelOrder + 11, size * 0.5f));
+    hud.starImages.emplace_back(
+        &AddImage(star, "star", {size, size}, Color(1, 1, 1, 1), kPanelOrder + 11, size * 0.5f));
     star.SetActive(false);
   }
   stars.SetActive(false);
   hud.starRow = stars.Handle();
   hud.resultText = &AddText(w, panel, "ResultText", {0, -92}, "", 26, kPanelInk, kPanelOrder + 2);
   hud.resultText->Object().SetActive(false);
-  hud.scoreText = &AddText(w, panel, "ScoreText", {0, 80}, "", 26, kPanelInk.WithAlpha(0.85f), kPanelOrder + 2);
+  hud.scoreText =
+      &AddText(w, panel, "ScoreText", {0, 80}, "", 26, kPanelInk.WithAlpha(0.85f), kPanelOrder + 2);
   hud.scoreText->Object().SetActive(false);
 
   hud.mapButton = &AddButton(w, panel, "MapButton", {-140, -172}, kMapButtonSize, "LEVELS", 28, kBlueButton,
                              kPanelOrder + 6);
   // In the panel's top corner, clear of the stars: shown after a win that can be shared.
-  hud.shareButton = &AddButton(w, panel, "ShareButton", {150, 178}, kShareButtonSize, "SHARE", 24, kBlueButton,
-                               kPanelOrder + 6);
+  hud.shareButton = &AddButton(w, panel, "ShareButton", {150, 178}, kShareButtonSize, "SHARE", 24,
+                               kBlueButton, kPanelOrder + 6);
   hud.shareButton->Object().SetActive(false);
 
   // The top map's padlock goals, a padlock badge first; shown by the start panel.
@@ -445,7 +465,8 @@ GameUIController& BuildHud() {
   SceneObject& badge = w.Create("PadlockBadge", &padlockRow);
   AddImage(badge, "padlock", {kPadlockBadge, kPadlockBadge * 1.15f}, Color(1, 1, 1, 1), kPanelOrder + 4, 8);
   for (int i = 0; i < kPadlockGoalSlots; ++i) {
-    GoalUI& slot = AddGoalSlot(w, padlockRow, "PadlockGoalUI" + std::to_string(i), {0, 0}, padlockLook, false);
+    GoalUI& slot =
+        AddGoalSlot(w, padlockRow, "PadlockGoalUI" + std::to_string(i), {0, 0}, padlockLook, false);
     hud.padlockGoalUIs.emplace_back(&slot);
   }
   padlockRow.SetActive(false);
@@ -458,7 +479,8 @@ GameUIController& BuildHud() {
   UIButton& play = button.Add<UIButton>();
   play.size = kButtonSize;
   hud.playButton = &play;
-  hud.playButtonText = &AddText(w, button, "PlayButtonText", {0, 2}, "PLAY", 42, kButtonInk, kPanelOrder + 8, kButtonShadow);
+  hud.playButtonText =
+      &AddText(w, button, "PlayButtonText", {0, 2}, "PLAY", 42, kButtonInk, kPanelOrder + 8, kButtonShadow);
 
   HudLayout& layout = canvas.Add<HudLayout>();
   layout.bar = bar.Handle();

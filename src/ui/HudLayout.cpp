@@ -77,10 +77,11 @@ void SlotRow::Update() {
 
 void HudLayout::Update() {
   const Screen::Insets in = Screen::SafeArea();
-  const CameraController* camera = Camera::Main() ? Camera::Main()->Object().Get<CameraController>() : nullptr;
+  const CameraController* camera =
+      Camera::Main() ? Camera::Main()->Object().Get<CameraController>() : nullptr;
   const BoardView view = camera ? camera->View() : BoardView::For(Screen::Width(), Screen::Height(), in, 8);
-  if (Screen::Width() == width_ && Screen::Height() == height_ && in.left == insets_.left && in.top == insets_.top &&
-      in.right == insets_.right && in.bottom == insets_.bottom && view == view_)
+  if (Screen::Width() == width_ && Screen::Height() == height_ && in.left == insets_.left &&
+      in.top == insets_.top && in.right == insets_.right && in.bottom == insets_.bottom && view == view_)
     return;
   width_ = Screen::Width();
   height_ = Screen::Height();
@@ -127,14 +128,16 @@ ObjRef HudLayout::TipCard() {
 
 void HudLayout::LayOut() {
   // The builder's places are the upright layout: kept the first time, before anything moves.
-  for (ObjRef node : {bar, levelCaption, levelText, movesCaption, moveText, goalRow, pauseButton, boosterBar, gamePanel,
-                      TipCard()})
+  for (ObjRef node : {bar, levelCaption, levelText, movesCaption, moveText, goalRow, pauseButton, boosterBar,
+                      gamePanel, TipCard()})
     Keep(node);
   for (ObjRef node : boosterButtons) Keep(node);
   const float k = Screen::CanvasScale();
   const Screen::Insets inset{insets_.left / k, insets_.top / k, insets_.right / k, insets_.bottom / k};
-  if (view_.side) LayOutSide(inset);
-  else LayOutTop(inset);
+  if (view_.side)
+    LayOutSide(inset);
+  else
+    LayOutTop(inset);
 }
 
 void HudLayout::LayOutTop(Screen::Insets inset) {
@@ -159,7 +162,8 @@ void HudLayout::LayOutTop(Screen::Insets inset) {
 
 void HudLayout::LayOutSide(Screen::Insets inset) {
   // The bar in the left column, its pause button under it; the boosters in the right one.
-  const Vec2 barAt{inset.left + kMargin + kSideBarSize.x * 0.5f, -(inset.top + kMargin + kSideBarSize.y * 0.5f)};
+  const Vec2 barAt{inset.left + kMargin + kSideBarSize.x * 0.5f,
+                   -(inset.top + kMargin + kSideBarSize.y * 0.5f)};
   Place(bar, {0, 1}, barAt, kSideBarSize);
   Place(levelCaption, {0.5f, 0.5f}, {-kSideNumbersX, kSideCaptionY});
   Place(levelText, {0.5f, 0.5f}, {-kSideNumbersX, kSideNumberY});
@@ -169,16 +173,19 @@ void HudLayout::LayOutSide(Screen::Insets inset) {
   if (SceneObject* row = goalRow.Get())
     if (SlotRow* slots = row->Get<SlotRow>()) slots->Arrange(kSideGoalSpacing, 2, kSideGoalRowSpacing);
   const Kept* pause = Built(pauseButton);
-  Place(pauseButton, {0.5f, 0.5f}, {0, -kSideBarSize.y * 0.5f - kSidePauseDrop}, pause ? pause->size : Vec2{});
+  Place(pauseButton, {0.5f, 0.5f}, {0, -kSideBarSize.y * 0.5f - kSidePauseDrop},
+        pause ? pause->size : Vec2{});
   Place(boosterBar, {1, 0},
-        {-(inset.right + kMargin + kSideBoosterBarSize.x * 0.5f), inset.bottom + kMargin + kSideBoosterBarSize.y * 0.5f},
+        {-(inset.right + kMargin + kSideBoosterBarSize.x * 0.5f),
+         inset.bottom + kMargin + kSideBoosterBarSize.y * 0.5f},
         kSideBoosterBarSize);
   float y = kSideBoosterSpacing * 0.5f * static_cast<float>(boosterButtons.size() - 1);
   for (ObjRef node : boosterButtons) {
     Place(node, {0.5f, 0.5f}, {0, y});
     y -= kSideBoosterSpacing;
   }
-  if (const Kept* card = Built(TipCard())) Place(TipCard(), card->anchor, {card->at.x, -(inset.top + kSideCardDrop)});
+  if (const Kept* card = Built(TipCard()))
+    Place(TipCard(), card->anchor, {card->at.x, -(inset.top + kSideCardDrop)});
   Restore(gamePanel);
 }
 

@@ -40,8 +40,8 @@ class HudLayout : public Component {
   std::vector<ObjRef> boosterButtons;
   float goalSpacing = 74;  // the top bar's goal row, as built
 
-  static constexpr float kMargin = 14;       // from a screen edge, in canvas pixels
-  static constexpr float kPanelGap = 12;      // between the top bar and the panel under it
+  static constexpr float kMargin = 14;    // from a screen edge, in canvas pixels
+  static constexpr float kPanelGap = 12;  // between the top bar and the panel under it
 
   void Update() override;
   bool Side() const { return view_.side; }

@@ -27,7 +27,7 @@ constexpr Color kEdButtonColor = Color::Rgb(86, 196, 100);
 constexpr Color kEdButtonShadow = Color::Rgb(30, 90, 40, 180);
 constexpr const char* kEdBlue = "button_blue";
 constexpr const char* kEdGreen = "button";
-constexpr float kEdWidth = 524;      // the bar's width, as the HUD's
+constexpr float kEdWidth = 524;       // the bar's width, as the HUD's
 constexpr float kEdIssueWidth = 500;  // a line beside a field wraps at this
 constexpr Vec2 kEdStep{44, 40};       // the small - and + buttons
 
@@ -36,11 +36,16 @@ struct EdKindLook {
   const char* sprite;
 };
 constexpr EdKindLook kEdLooks[] = {
-    {GoalType::Yellow, "bubble_yellow"}, {GoalType::Red, "bubble_red"},
-    {GoalType::Blue, "bubble_blue"},     {GoalType::Green, "bubble_green"},
-    {GoalType::Pink, "bubble_pink"},     {GoalType::HorizontalExplosive, "goal_horizontal"},
-    {GoalType::VerticalExplosive, "goal_vertical"}, {GoalType::CrossExplosive, "goal_cross"},
-    {GoalType::GiantExplosive, "goal_giant"},       {GoalType::DropObject, "drop_object"},
+    {GoalType::Yellow, "bubble_yellow"},
+    {GoalType::Red, "bubble_red"},
+    {GoalType::Blue, "bubble_blue"},
+    {GoalType::Green, "bubble_green"},
+    {GoalType::Pink, "bubble_pink"},
+    {GoalType::HorizontalExplosive, "goal_horizontal"},
+    {GoalType::VerticalExplosive, "goal_vertical"},
+    {GoalType::CrossExplosive, "goal_cross"},
+    {GoalType::GiantExplosive, "goal_giant"},
+    {GoalType::DropObject, "drop_object"},
 };
 
 const char* EdSpriteOf(GoalType type) {
@@ -60,7 +65,7 @@ UIImage& EdImage(SceneObject& obj, const char* sprite, Vec2 size, Color color, i
 }
 
 UIText& EdText(SceneObject& parent, const std::string& name, Vec2 at, const std::string& text, float size,
-             Color color = kEdInk, TextAlign align = TextAlign::Center) {
+               Color color = kEdInk, TextAlign align = TextAlign::Center) {
   SceneObject& obj = World::Get().Create(name, &parent);
   obj.SetLocalPosition({at.x, at.y, 0});
   UIText& t = obj.Add<UIText>();
@@ -74,8 +79,9 @@ UIText& EdText(SceneObject& parent, const std::string& name, Vec2 at, const std:
   return t;
 }
 
-UIButton& EdButton(SceneObject& parent, const std::string& name, Vec2 at, Vec2 size, const std::string& caption,
-                 float fontSize, const char* sprite, std::function<void()> onTap) {
+UIButton& EdButton(SceneObject& parent, const std::string& name, Vec2 at, Vec2 size,
+                   const std::string& caption, float fontSize, const char* sprite,
+                   std::function<void()> onTap) {
   SceneObject& obj = World::Get().Create(name, &parent);
   obj.SetLocalPosition({at.x, at.y, 0});
   EdImage(obj, sprite, size, Color(1, 1, 1, 1), kEdOrder + 2);
@@ -105,7 +111,9 @@ SceneObject& EdStrip(SceneObject& parent, const std::string& name, float y, floa
 std::vector<std::string> EdWrap(const std::string& text, float px, float width, size_t lines) {
   std::vector<std::string> out;
   std::string line, word;
-  auto fits = [&](const std::string& s) { return TextMetrics::LineWidth(s, px, true).value_or(s.size() * px * 0.55f) <= width; };
+  auto fits = [&](const std::string& s) {
+    return TextMetrics::LineWidth(s, px, true).value_or(s.size() * px * 0.55f) <= width;
+  };
   size_t at = 0;
   while (at <= text.size()) {
     const size_t space = std::min(text.find(' ', at), text.size());
@@ -120,7 +128,8 @@ std::vector<std::string> EdWrap(const std::string& text, float px, float width, 
     line = word;
     if (out.size() == lines) break;
   }
-  if (out.size() < lines && !line.empty()) out.push_back(line);
+  if (out.size() < lines && !line.empty())
+    out.push_back(line);
   else if (out.size() == lines && (!line.empty() || at <= text.size())) {
     std::string& last = out.back();
     while (!last.empty() && !fits(last + "...")) last.pop_back();
@@ -130,7 +139,8 @@ std::vector<std::string> EdWrap(const std::string& text, float px, float width, 
 }
 
 // The issues of a field in one to three lines under the field.
-void EdIssueLines(SceneObject& parent, const std::string& name, float y, const std::vector<DraftIssue>& issues) {
+void EdIssueLines(SceneObject& parent, const std::string& name, float y,
+                  const std::vector<DraftIssue>& issues) {
   const std::string text = LevelEditorScreen::IssueText(issues);
   if (text.empty()) return;
   const std::vector<std::string> lines = EdWrap(text, 15, kEdIssueWidth, 3);
@@ -197,15 +207,19 @@ std::string LevelEditorScreen::IssueText(const std::vector<DraftIssue>& issues) 
 
 std::string LevelEditorScreen::VerdictLine(const BotVerdict& v) {
   const std::optional<double> tries = v.AttemptsPerWin();
-  return "WIN " + EdPercent(v.WinRate()) + "   3 STARS " + EdPercent(v.ThreeStarRate()) + "   BEST 5 %: " +
-         EdOneDecimal(v.bestMovesLeft) + " MOVES LEFT   " + (tries ? EdOneDecimal(*tries) + " TRIES A WIN" : "NO WIN");
+  return "WIN " + EdPercent(v.WinRate()) + "   3 STARS " + EdPercent(v.ThreeStarRate()) +
+         "   BEST 5 %: " + EdOneDecimal(v.bestMovesLeft) + " MOVES LEFT   " +
+         (tries ? EdOneDecimal(*tries) + " TRIES A WIN" : "NO WIN");
 }
 
 std::string LevelEditorScreen::BandLine(const BotVerdict& v, const DifficultyBand& band) {
   const double rate = v.WinRate();
   const std::string range = "[" + EdShare(band.min) + ", " + EdShare(band.max) + "]";
-  const char* where = rate < band.min ? "TOO HARD for its band " : rate > band.max ? "TOO EASY for its band " : "IN ITS BAND ";
-  return std::string(where) + range + (band.stated ? " (its own)" : "") + " over " + std::to_string(v.plays) + " plays";
+  const char* where = rate < band.min   ? "TOO HARD for its band "
+                      : rate > band.max ? "TOO EASY for its band "
+                                        : "IN ITS BAND ";
+  return std::string(where) + range + (band.stated ? " (its own)" : "") + " over " + std::to_string(v.plays) +
+         " plays";
 }
 
 void LevelEditorScreen::Edit(const std::function<bool(LevelEditor&)>& edit) {
@@ -225,14 +239,15 @@ void LevelEditorScreen::Update() {
     if (std::optional<Result<BotVerdict>> done = host.botDone()) {
       botRunning_ = false;
       const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() - botStarted_;
+          std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() -
+          botStarted_;
       if (*done) {
         verdict_ = done->Value();
-        status_ = "The bot played " + std::to_string(verdict_->plays) + " seeded plays in " + EdOneDecimal(seconds) +
-                  " s on " + host.botWorkers + ".";
+        status_ = "The bot played " + std::to_string(verdict_->plays) + " seeded plays in " +
+                  EdOneDecimal(seconds) + " s on " + host.botWorkers + ".";
         // In the game's log as well, for an author at a terminal (and the window test).
-        Log::Line("EditorVerdict : Level : " + std::to_string(host.editor ? host.editor->Draft().level : 0) + " : " +
-                  VerdictLine(*verdict_));
+        Log::Line("EditorVerdict : Level : " + std::to_string(host.editor ? host.editor->Draft().level : 0) +
+                  " : " + VerdictLine(*verdict_));
       } else {
         status_ = "The bot could not play: " + done->Error();
       }
@@ -281,33 +296,36 @@ void LevelEditorScreen::Build() {
   y -= 96;
   SceneObject& limits = EdStrip(top, "Limits", y - 30, 128);
   EdText(limits, "MovesCaption", {-250, 34}, "MOVES", 20, kEdCaption, TextAlign::Left);
-  EdButton(limits, "MovesDown", {30, 34}, kEdStep, "-", 28, kEdBlue, edit([](LevelEditor& x) {
-           return x.SetMoves(x.Draft().moves - EdStepOf(x.Draft().moves - 1));
-         }));
+  EdButton(limits, "MovesDown", {30, 34}, kEdStep, "-", 28, kEdBlue,
+           edit([](LevelEditor& x) { return x.SetMoves(x.Draft().moves - EdStepOf(x.Draft().moves - 1)); }));
   EdText(limits, "Moves", {100, 34}, std::to_string(d.moves), 30);
   EdButton(limits, "MovesUp", {170, 34}, kEdStep, "+", 28, kEdBlue,
-         edit([](LevelEditor& x) { return x.SetMoves(x.Draft().moves + EdStepOf(x.Draft().moves)); }));
+           edit([](LevelEditor& x) { return x.SetMoves(x.Draft().moves + EdStepOf(x.Draft().moves)); }));
   const StarThresholds stars = e.Stars();
   struct StarRow {
     const char* name;
     float x;
     bool three;
   };
-  EdText(limits, "StarsCaption", {-250, -20}, d.stars ? "STARS (OWN)" : "STARS", 20, kEdCaption, TextAlign::Left);
+  EdText(limits, "StarsCaption", {-250, -20}, d.stars ? "STARS (OWN)" : "STARS", 20, kEdCaption,
+         TextAlign::Left);
   for (StarRow r : {StarRow{"Two", -20, false}, StarRow{"Three", 150, true}}) {
     const float v = r.three ? stars.three : stars.two;
-    EdText(limits, std::string(r.name) + "Caption", {r.x, -4}, r.three ? "3 STARS" : "2 STARS", 14, kEdCaption);
-    EdButton(limits, std::string(r.name) + "Down", {r.x - 52, -34}, {36, 36}, "-", 24, kEdBlue, edit([r](LevelEditor& x) {
-             StarThresholds s = x.Stars();
-             (r.three ? s.three : s.two) -= 0.05f;
-             return x.SetStars(s);
-           }));
+    EdText(limits, std::string(r.name) + "Caption", {r.x, -4}, r.three ? "3 STARS" : "2 STARS", 14,
+           kEdCaption);
+    EdButton(limits, std::string(r.name) + "Down", {r.x - 52, -34}, {36, 36}, "-", 24, kEdBlue,
+             edit([r](LevelEditor& x) {
+               StarThresholds s = x.Stars();
+               (r.three ? s.three : s.two) -= 0.05f;
+               return x.SetStars(s);
+             }));
     EdText(limits, r.name, {r.x, -34}, EdShare(v), 22);
-    EdButton(limits, std::string(r.name) + "Up", {r.x + 52, -34}, {36, 36}, "+", 24, kEdBlue, edit([r](LevelEditor& x) {
-             StarThresholds s = x.Stars();
-             (r.three ? s.three : s.two) += 0.05f;
-             return x.SetStars(s);
-           }));
+    EdButton(limits, std::string(r.name) + "Up", {r.x + 52, -34}, {36, 36}, "+", 24, kEdBlue,
+             edit([r](LevelEditor& x) {
+               StarThresholds s = x.Stars();
+               (r.three ? s.three : s.two) += 0.05f;
+               return x.SetStars(s);
+             }));
   }
   y -= 94;
   std::vector<DraftIssue> levelIssues = LevelEditor::IssuesOf(issues, "moves");
@@ -325,28 +343,31 @@ void LevelEditorScreen::Build() {
     const std::string n = "Goal" + std::to_string(g);
     if (g < d.goals.size()) {
       const AuthoredGoal goal = d.goals[g];
-      UIButton& kind = EdButton(goals, n + "Kind", {x, 12}, {56, 56}, "", 10, EdSpriteOf(goal.type),
-                              edit([g, goal](LevelEditor& x) {
-                                // The next kind the level has none of yet.
-                                GoalType next = EdNextKind(goal.type);
-                                for (size_t tries = 0; tries < DraftGoalKinds().size(); ++tries, next = EdNextKind(next))
-                                  if (x.SetGoalType(g, next)) return true;
-                                return false;
-                              }));
+      UIButton& kind =
+          EdButton(goals, n + "Kind", {x, 12}, {56, 56}, "", 10, EdSpriteOf(goal.type),
+                   edit([g, goal](LevelEditor& x) {
+                     // The next kind the level has none of yet.
+                     GoalType next = EdNextKind(goal.type);
+                     for (size_t tries = 0; tries < DraftGoalKinds().size(); ++tries, next = EdNextKind(next))
+                       if (x.SetGoalType(g, next)) return true;
+                     return false;
+                   }));
       (void)kind;
       EdButton(goals, n + "Remove", {x + 40, 36}, {28, 28}, "x", 16, "button_red",
-             edit([g](LevelEditor& x) { return x.RemoveGoal(g); }));
-      EdButton(goals, n + "Down", {x - 38, -40}, {34, 34}, "-", 22, kEdBlue,
-             edit([g](LevelEditor& x) { return x.SetGoalScore(g, x.Draft().goals[g].score - EdStepOf(x.Draft().goals[g].score - 1)); }));
+               edit([g](LevelEditor& x) { return x.RemoveGoal(g); }));
+      EdButton(goals, n + "Down", {x - 38, -40}, {34, 34}, "-", 22, kEdBlue, edit([g](LevelEditor& x) {
+                 return x.SetGoalScore(g, x.Draft().goals[g].score - EdStepOf(x.Draft().goals[g].score - 1));
+               }));
       EdText(goals, n + "Score", {x, -40}, std::to_string(goal.score), 24);
-      EdButton(goals, n + "Up", {x + 38, -40}, {34, 34}, "+", 22, kEdBlue,
-             edit([g](LevelEditor& x) { return x.SetGoalScore(g, x.Draft().goals[g].score + EdStepOf(x.Draft().goals[g].score)); }));
+      EdButton(goals, n + "Up", {x + 38, -40}, {34, 34}, "+", 22, kEdBlue, edit([g](LevelEditor& x) {
+                 return x.SetGoalScore(g, x.Draft().goals[g].score + EdStepOf(x.Draft().goals[g].score));
+               }));
     } else if (g == d.goals.size()) {
       EdButton(goals, "AddGoal", {x, 0}, {96, 60}, "+ GOAL", 18, kEdGreen, edit([](LevelEditor& x) {
-               for (GoalType k : DraftGoalKinds())
-                 if (x.AddGoal(k)) return true;
-               return false;
-             }));
+                 for (GoalType k : DraftGoalKinds())
+                   if (x.AddGoal(k)) return true;
+                 return false;
+               }));
     }
   }
   y -= 140;
@@ -361,11 +382,15 @@ void LevelEditorScreen::Build() {
   const DraftMap& map = d.maps[m];
   const std::string at = "levelMaps[" + std::to_string(m) + "]";
   SceneObject& layer = EdStrip(top, "Layer", y - 140, 300);
-  const std::string place = layers == 1 ? "THE ONLY MAP" : m == layers - 1 ? "TOP MAP" : m == 0 ? "BOTTOM MAP" : "MAP";
+  const std::string place = layers == 1       ? "THE ONLY MAP"
+                            : m == layers - 1 ? "TOP MAP"
+                            : m == 0          ? "BOTTOM MAP"
+                                              : "MAP";
   EdButton(layer, "LayerUp", {-224, 120}, {56, 48}, "<", 26, kEdBlue, [self, m] {
     if (LevelEditorScreen* s = self.Get()) s->ShowLayer(m + 1);
   });
-  EdText(layer, "LayerTitle", {0, 120}, place + " (" + std::to_string(layers - m) + " OF " + std::to_string(layers) + ")", 22);
+  EdText(layer, "LayerTitle", {0, 120},
+         place + " (" + std::to_string(layers - m) + " OF " + std::to_string(layers) + ")", 22);
   EdButton(layer, "LayerDown", {224, 120}, {56, 48}, ">", 26, kEdBlue, [self, m] {
     if (LevelEditorScreen* s = self.Get(); s && m > 0) s->ShowLayer(m - 1);
   });
@@ -390,7 +415,8 @@ void LevelEditorScreen::Build() {
   const int chains = choice ? choice->chains : 0;
   EdButton(layer, "MapPrev", {-150, 66}, {44, 44}, "<", 24, kEdBlue, turn(-1));
   EdText(layer, "MapName", {0, 72}, map.map, 28);
-  EdText(layer, "MapChains", {0, 48}, std::to_string(chains) + (chains == 1 ? " CHAIN" : " CHAINS"), 14, kEdCaption);
+  EdText(layer, "MapChains", {0, 48}, std::to_string(chains) + (chains == 1 ? " CHAIN" : " CHAINS"), 14,
+         kEdCaption);
   EdButton(layer, "MapNext", {150, 66}, {44, 44}, ">", 24, kEdBlue, turn(1));
   EdButton(layer, "AddMap", {-214, 66}, {76, 44}, "+ TOP", 16, kEdGreen, [self] {
     LevelEditorScreen* s = self.Get();
@@ -418,35 +444,36 @@ void LevelEditorScreen::Build() {
     SceneObject& ball = w.Create(n, &layer);
     ball.SetLocalPosition({x, -12, 0});
     const int count = e.RecipeCount(m, colour);
-    EdImage(ball, EdSpriteOf(GoalTypeFromBubbleType(colour)), {46, 46}, Color(1, 1, 1, count > 0 ? 1.f : 0.35f), kEdOrder + 2);
+    EdImage(ball, EdSpriteOf(GoalTypeFromBubbleType(colour)), {46, 46},
+            Color(1, 1, 1, count > 0 ? 1.f : 0.35f), kEdOrder + 2);
     EdText(layer, n + "Count", {x, -52}, std::to_string(count), 20);
     EdButton(layer, n + "Down", {x - 33, -52}, {30, 34}, "-", 22, kEdBlue, edit([m, colour](LevelEditor& x) {
-             const int now = x.RecipeCount(m, colour);
-             return x.SetRecipeCount(m, colour, now - EdStepOf(now - 1));
-           }));
+               const int now = x.RecipeCount(m, colour);
+               return x.SetRecipeCount(m, colour, now - EdStepOf(now - 1));
+             }));
     EdButton(layer, n + "Up", {x + 33, -52}, {30, 34}, "+", 22, kEdBlue, edit([m, colour](LevelEditor& x) {
-             const int now = x.RecipeCount(m, colour);
-             return x.SetRecipeCount(m, colour, now + EdStepOf(now));
-           }));
+               const int now = x.RecipeCount(m, colour);
+               return x.SetRecipeCount(m, colour, now + EdStepOf(now));
+             }));
   }
   // The padlocks' goals: one for each chain (less the final padlock's, on the bottom map).
-  EdText(layer, "PadlocksCaption", {-250, -88}, map.goals.empty() ? "NO PADLOCK GOALS" : "PADLOCK GOALS", 16, kEdCaption,
-       TextAlign::Left);
+  EdText(layer, "PadlocksCaption", {-250, -88}, map.goals.empty() ? "NO PADLOCK GOALS" : "PADLOCK GOALS", 16,
+         kEdCaption, TextAlign::Left);
   for (size_t g = 0; g < map.goals.size(); ++g) {
     const float x = -160 + static_cast<float>(g) * 160;
     const std::string n = "Padlock" + std::to_string(g);
     const AuthoredGoal goal = map.goals[g];
     EdButton(layer, n + "Kind", {x - 40, -122}, {44, 44}, "", 10, EdSpriteOf(goal.type),
-           edit([m, g, goal](LevelEditor& x) { return x.SetMapGoalType(m, g, EdNextKind(goal.type)); }));
+             edit([m, g, goal](LevelEditor& x) { return x.SetMapGoalType(m, g, EdNextKind(goal.type)); }));
     EdButton(layer, n + "Down", {x, -122}, {30, 34}, "-", 22, kEdBlue, edit([m, g](LevelEditor& x) {
-             const int now = x.Draft().maps[m].goals[g].score;
-             return x.SetMapGoalScore(m, g, now - EdStepOf(now - 1));
-           }));
+               const int now = x.Draft().maps[m].goals[g].score;
+               return x.SetMapGoalScore(m, g, now - EdStepOf(now - 1));
+             }));
     EdText(layer, n + "Score", {x + 34, -122}, std::to_string(goal.score), 22);
     EdButton(layer, n + "Up", {x + 68, -122}, {30, 34}, "+", 22, kEdBlue, edit([m, g](LevelEditor& x) {
-             const int now = x.Draft().maps[m].goals[g].score;
-             return x.SetMapGoalScore(m, g, now + EdStepOf(now));
-           }));
+               const int now = x.Draft().maps[m].goals[g].score;
+               return x.SetMapGoalScore(m, g, now + EdStepOf(now));
+             }));
   }
   y -= 300;
   const std::vector<DraftIssue> layerIssues = LevelEditor::IssuesOf(issues, at);
@@ -477,9 +504,11 @@ void LevelEditorScreen::Build() {
       return;
     }
     s->botRunning_ = true;
-    s->botStarted_ = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    s->botStarted_ =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     s->verdict_.reset();
-    s->SetStatus("The bot is playing " + std::to_string(kBotPlays) + " seeded plays on " + s->host.botWorkers + "...");
+    s->SetStatus("The bot is playing " + std::to_string(kBotPlays) + " seeded plays on " +
+                 s->host.botWorkers + "...");
   });
   EdButton(actions, "SaveButton", {63, 66}, {118, 72}, "SAVE", 26, kEdBlue, [self] {
     if (LevelEditorScreen* s = self.Get(); s && s->host.save) s->SetStatus(s->host.save());
@@ -503,7 +532,8 @@ void LevelEditorScreen::Build() {
   }
   const std::vector<std::string> said = EdWrap(status_, 15, kEdIssueWidth, 2);
   for (size_t i = 0; i < said.size(); ++i)
-    EdText(actions, "Status" + std::to_string(i), {0, -60 - static_cast<float>(i) * 18}, said[i], 15, kEdWarnInk);
+    EdText(actions, "Status" + std::to_string(i), {0, -60 - static_cast<float>(i) * 18}, said[i], 15,
+           kEdWarnInk);
 }
 
 LevelEditorScreen& BuildLevelEditorScreen() {

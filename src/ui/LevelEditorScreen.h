@@ -23,9 +23,9 @@ struct EditorHost {
   std::function<bool(std::string& error)> askBot;
   // Once the plays are over: the verdict, or the reason there is none.
   std::function<std::optional<Result<BotVerdict>>()> botDone;
-  std::string botWorkers;               // "8 worker processes"
-  std::function<std::string()> save;    // what became of the draft ("saved to ...", or the fault)
-  std::function<std::string()> load;    // the same for a load; the page's answer may come later
+  std::string botWorkers;             // "8 worker processes"
+  std::function<std::string()> save;  // what became of the draft ("saved to ...", or the fault)
+  std::function<std::string()> load;  // the same for a load; the page's answer may come later
   std::function<void()> leave;
 };
 

@@ -12,12 +12,12 @@
 #include "platform/Scheduler.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
-#include "progress/LevelChoice.h"
 #include "progress/BoosterStore.h"
+#include "progress/LevelChoice.h"
+#include "progress/Settings.h"
 #include "progress/StarsStore.h"
 #include "progress/UserDataController.h"
 #include "ui/GameUIController.h"
-#include "progress/Settings.h"
 
 namespace fw {
 
@@ -27,12 +27,15 @@ constexpr float kStoneSize = 100;
 constexpr float kBottomMargin = 150;  // level 1's stone above the bottom edge
 constexpr float kTopMargin = 230;     // the last stone below the header
 constexpr float kHeaderDrop = 74;
-constexpr float kFooterLift = 52;     // the boosters' footer's centre above the bottom edge     // the header's centre below the top edge, as the HUD's bar
+constexpr float kFooterLift =
+    52;  // the boosters' footer's centre above the bottom edge     // the header's centre below the top edge, as the HUD's bar
 constexpr Color kInk = Color::Rgb(255, 255, 255);
 constexpr Color kInkShadow = Color::Rgb(20, 16, 60, 190);
 constexpr Color kLockedInk = Color::Rgb(225, 222, 235);
 
-float PathX(int level) { return fm::Sin(static_cast<float>(level - 1) * 0.85f) * LevelMapController::kPathSwing; }
+float PathX(int level) {
+  return fm::Sin(static_cast<float>(level - 1) * 0.85f) * LevelMapController::kPathSwing;
+}
 
 UIImage& Image(SceneObject& obj, const char* sprite, Vec2 size, int order, Color color = {1, 1, 1, 1}) {
   UIImage& img = obj.Add<UIImage>();
@@ -44,8 +47,8 @@ UIImage& Image(SceneObject& obj, const char* sprite, Vec2 size, int order, Color
   return img;
 }
 
-UIText& Text(World& w, SceneObject& parent, const char* name, Vec2 at, const std::string& text, float size, Color color,
-             int order) {
+UIText& Text(World& w, SceneObject& parent, const char* name, Vec2 at, const std::string& text, float size,
+             Color color, int order) {
   SceneObject& obj = w.Create(name, &parent);
   obj.SetLocalPosition({at.x, at.y, 0});
   UIText& t = obj.Add<UIText>();
@@ -61,10 +64,10 @@ UIText& Text(World& w, SceneObject& parent, const char* name, Vec2 at, const std
 LevelState LevelStateOf(int level, int frontier) {
   const UserLevelData* entry = UserDataController::GetUserLevelData(level);
   if (entry && entry->state >= UserDataController::kStateCompleted) return LevelState::Completed;
-  if ((entry && entry->state == UserDataController::kStateUnlocked) || level == frontier) return LevelState::Unlocked;
+  if ((entry && entry->state == UserDataController::kStateUnlocked) || level == frontier)
+    return LevelState::Unlocked;
   return LevelState::Locked;
 }
-
 
 bool LevelMapController::IsOpen() const { return Object().ActiveSelf(); }
 
@@ -103,7 +106,8 @@ void LevelMapController::Build(int levels, int frontier) {
         const float x = PathX(level) + (PathX(level + 1) - PathX(level)) * t;
         dot.SetLocalPosition({x, PathY(level) + kNodeSpacing * t, 0});
         const bool walked = level < frontier;
-        Image(dot, "dot", {18, 18}, kStoneOrder - 2, walked ? Color::Rgb(255, 236, 150) : Color(1, 1, 1, 0.55f));
+        Image(dot, "dot", {18, 18}, kStoneOrder - 2,
+              walked ? Color::Rgb(255, 236, 150) : Color(1, 1, 1, 0.55f));
       }
     }
     const LevelState state = LevelStateOf(level, frontier);
@@ -111,10 +115,16 @@ void LevelMapController::Build(int levels, int frontier) {
     stone.SetLocalPosition({PathX(level), PathY(level), 0});
     if (level == current) {
       SceneObject& ring = w.Create("Current", &stone);
-      Image(ring, "glow", {kStoneSize * 1.9f, kStoneSize * 1.9f}, kStoneOrder - 1, Color::Rgb(255, 230, 120, 230));
-      Tweens::Scale(ring, 1.12f, 0.7f).WithLoops(-1, LoopType::Yoyo).WithEase(Ease::InOutSine).WithClock(Clock::Real);
+      Image(ring, "glow", {kStoneSize * 1.9f, kStoneSize * 1.9f}, kStoneOrder - 1,
+            Color::Rgb(255, 230, 120, 230));
+      Tweens::Scale(ring, 1.12f, 0.7f)
+          .WithLoops(-1, LoopType::Yoyo)
+          .WithEase(Ease::InOutSine)
+          .WithClock(Clock::Real);
     }
-    const char* sprite = state == LevelState::Completed ? "node_done" : state == LevelState::Unlocked ? "node_open" : "node_locked";
+    const char* sprite = state == LevelState::Completed  ? "node_done"
+                         : state == LevelState::Unlocked ? "node_open"
+                                                         : "node_locked";
     Image(stone, sprite, {kStoneSize, kStoneSize}, kStoneOrder);
     UIButton& button = stone.Add<UIButton>();
     button.size = {kStoneSize, kStoneSize};
@@ -126,7 +136,8 @@ void LevelMapController::Build(int levels, int frontier) {
       SceneObject& lock = w.Create("Lock", &stone);
       lock.SetLocalPosition({0, 4, 0});
       Image(lock, "padlock", {40, 46}, kStoneOrder + 2);
-      Text(w, stone, "Number", {0, -kStoneSize * 0.62f}, std::to_string(level), 24, kLockedInk, kStoneOrder + 2);
+      Text(w, stone, "Number", {0, -kStoneSize * 0.62f}, std::to_string(level), 24, kLockedInk,
+           kStoneOrder + 2);
       continue;
     }
     // Three digits at the size of two would reach over the stone's rim.
@@ -141,20 +152,24 @@ void LevelMapController::Build(int levels, int frontier) {
     }
   }
   if (UIText* text = starsText.Get())
-    text->text = std::to_string(StarsStore::Total(levels)) + " / " + std::to_string(levels * StarsStore::kMaxStars);
+    text->text =
+        std::to_string(StarsStore::Total(levels)) + " / " + std::to_string(levels * StarsStore::kMaxStars);
   // The stars pay out here, where the player counts them.
   const std::vector<Booster> earned = BoosterStore::EarnForStars(StarsStore::Total(levels));
   if (UIText* text = boosterText.Get()) text->text = BoosterLine();
   if (UIText* text = boosterNote.Get()) text->text = BoosterNote(earned);
   // The current level in view, a little below the middle.
-  scroll_ = std::clamp(StoneY(std::min(current, levels), 0) + Screen::CanvasSize().y * 0.12f, 0.f, MaxScroll());
+  scroll_ =
+      std::clamp(StoneY(std::min(current, levels), 0) + Screen::CanvasSize().y * 0.12f, 0.f, MaxScroll());
   ShowLockedNote(false);
 }
 
 void LevelMapController::ShowLockedNote(bool show) {
   noteFor_ = show ? kLockedNoteSeconds : 0;
   if (UIText* note = lockedNote.Get()) {
-    if (show) note->text = "Win level " + std::to_string(UserDataController::GetRecentlyUnlockedLevel()) + " to open it";
+    if (show)
+      note->text =
+          "Win level " + std::to_string(UserDataController::GetRecentlyUnlockedLevel()) + " to open it";
     SceneObject& strip = note->Object().Parent() ? *note->Object().Parent() : note->Object();
     strip.SetActive(show);
   }
@@ -236,8 +251,10 @@ bool LevelMapController::Pick(int level) {
 void LevelMapController::ApplyScroll() {
   const float bottom = -Screen::CanvasSize().y * 0.5f + kBottomMargin;
   if (SceneObject* root = content.Get()) root->SetLocalPosition({0, bottom - scroll_, 0});
-  if (SceneObject* top = header.Get()) top->SetLocalPosition({0, Screen::CanvasSize().y * 0.5f - kHeaderDrop, 0});
-  if (SceneObject* bottom = footer.Get()) bottom->SetLocalPosition({0, -Screen::CanvasSize().y * 0.5f + kFooterLift, 0});
+  if (SceneObject* top = header.Get())
+    top->SetLocalPosition({0, Screen::CanvasSize().y * 0.5f - kHeaderDrop, 0});
+  if (SceneObject* bottom = footer.Get())
+    bottom->SetLocalPosition({0, -Screen::CanvasSize().y * 0.5f + kFooterLift, 0});
 }
 
 void LevelMapController::Update() {
@@ -265,8 +282,9 @@ void LevelMapController::BurstConfetti(const SceneObject* over) {
   if (!over || Settings::ReducedMotion()) return;
   World& w = World::Get();
   const Vec2 at = WorldPointOf(*over);
-  static constexpr Color kColours[] = {Color::Rgb(255, 210, 30), Color::Rgb(232, 60, 70), Color::Rgb(50, 140, 250),
-                                       Color::Rgb(70, 200, 80), Color::Rgb(245, 110, 215)};
+  static constexpr Color kColours[] = {Color::Rgb(255, 210, 30), Color::Rgb(232, 60, 70),
+                                       Color::Rgb(50, 140, 250), Color::Rgb(70, 200, 80),
+                                       Color::Rgb(245, 110, 215)};
   SceneObject& burst = w.Create("Confetti");
   burst.SetPosition({at.x, at.y + 2.5f, 0});
   for (const Color& c : kColours) {
@@ -291,9 +309,12 @@ void LevelMapController::BurstConfetti(const SceneObject* over) {
   }
   Audio::Play(Sound::Confetti);
   const ObjRef ref = burst.Handle();
-  Scheduler::After(burst, 3.4f, [ref] {
-    if (SceneObject* o = ref.Get()) World::Get().Destroy(*o);
-  }, Clock::Real);
+  Scheduler::After(
+      burst, 3.4f,
+      [ref] {
+        if (SceneObject* o = ref.Get()) World::Get().Destroy(*o);
+      },
+      Clock::Real);
 }
 
 }  // namespace fw

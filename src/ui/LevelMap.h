@@ -25,20 +25,20 @@ LevelState LevelStateOf(int level, int frontier);
 
 class LevelMapController : public Component {
  public:
-  GameManager* gameManager = nullptr;  // wired with the scene
-  static constexpr float kNodeSpacing = 128;   // canvas pixels between two levels, upwards
-  static constexpr float kPathSwing = 150;     // how far the path winds from the middle
-  static constexpr float kDragSlop = 14;       // a press that moves further is a drag, not a tap
+  GameManager* gameManager = nullptr;         // wired with the scene
+  static constexpr float kNodeSpacing = 128;  // canvas pixels between two levels, upwards
+  static constexpr float kPathSwing = 150;    // how far the path winds from the middle
+  static constexpr float kDragSlop = 14;      // a press that moves further is a drag, not a tap
   static constexpr float kWheelStep = 90;
 
-  ObjRef content;      // the scrolled path; its children are the stones
-  ObjRef header;       // kept at the top edge, whatever the window's height
+  ObjRef content;  // the scrolled path; its children are the stones
+  ObjRef header;   // kept at the top edge, whatever the window's height
   Ref<UIText> starsText;
   Ref<UIButton> closeButton;
   Ref<UIButton> backdrop;
   Ref<UIText> lockedNote;  // under the header, for a moment after a tap on a locked level
   static constexpr float kLockedNoteSeconds = 1.8f;
-  ObjRef footer;             // kept at the bottom edge: the boosters held, and the stars of the next
+  ObjRef footer;  // kept at the bottom edge: the boosters held, and the stars of the next
   Ref<UIText> boosterText;
   Ref<UIText> boosterNote;
 

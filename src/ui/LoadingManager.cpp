@@ -74,7 +74,8 @@ int LoadingManager::CloudsInView() const {
     if (!image || !cloud->ActiveInHierarchy()) continue;
     const Vec2 at = CanvasPointOf(*cloud), scale = cloud->WorldScale();
     const Vec2 half{std::abs(image->size.x * scale.x) * 0.5f, std::abs(image->size.y * scale.y) * 0.5f};
-    if (at.x + half.x > 0 && at.x - half.x < canvas.x && at.y + half.y > 0 && at.y - half.y < canvas.y) ++inView;
+    if (at.x + half.x > 0 && at.x - half.x < canvas.x && at.y + half.y > 0 && at.y - half.y < canvas.y)
+      ++inView;
   }
   return inView;
 }
@@ -89,7 +90,8 @@ void LoadingManager::LoadScene(const std::string& scene) {
   if (loading_) return;
   loading_ = true;
   SetActiveLoadingPanel(true);
-  Scheduler::After(Object(), kLoadDelaySeconds, [this, scene] { LoadAsyncScene(scene); }, Clock::Real);
+  Scheduler::After(
+      Object(), kLoadDelaySeconds, [this, scene] { LoadAsyncScene(scene); }, Clock::Real);
 }
 
 void LoadingManager::LoadAsyncScene(const std::string& scene) {

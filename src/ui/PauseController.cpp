@@ -67,7 +67,8 @@ void PauseController::Update() {
   // is a press like any other and is kept).
   if (!Keyboard::TakePress(Key::Escape) || Pointer::RecordedOrReplayed()) return;
   // Esc closes what is on top: the level map, then the pause panel; else it pauses.
-  LevelMapController* map = gameManager && gameManager->gameUIController ? gameManager->gameUIController->levelMap : nullptr;
+  LevelMapController* map =
+      gameManager && gameManager->gameUIController ? gameManager->gameUIController->levelMap : nullptr;
   if (map && map->IsOpen()) {
     map->Close();
   } else if (paused_ && IsSettingsOpen()) {
@@ -89,8 +90,10 @@ void PauseController::Pause() {
     p->SetActive(true);
     p->SetLocalScale({0.6f, 0.6f, 1});
     Tweens::Kill(*p);
-    if (!Settings::ReducedMotion()) Tweens::Scale(*p, 1.0f, 0.2f).WithEase(Ease::OutBack).WithClock(Clock::Real);
-    else p->SetLocalScale({1, 1, 1});
+    if (!Settings::ReducedMotion())
+      Tweens::Scale(*p, 1.0f, 0.2f).WithEase(Ease::OutBack).WithClock(Clock::Real);
+    else
+      p->SetLocalScale({1, 1, 1});
   }
   // It opens on the pause card, whichever card it was closed on.
   if (SceneObject* f = pauseFace.Get()) f->SetActive(true);
@@ -160,7 +163,8 @@ bool PauseController::IsSettingsOpen() const {
 
 void PauseController::ChangeVolume(int steps) {
   // Counted in whole steps, so that ten presses down from full are silence and not 1e-8.
-  const float level = std::round(Settings::EffectsVolume() / kVolumeStep + static_cast<float>(steps)) * kVolumeStep;
+  const float level =
+      std::round(Settings::EffectsVolume() / kVolumeStep + static_cast<float>(steps)) * kVolumeStep;
   Settings::SetEffectsVolume(level);
   Audio::SetVolume(Settings::EffectsVolume());
   ShowSettingsCaptions();
@@ -182,8 +186,10 @@ void PauseController::ToggleReducedMotion() {
 void PauseController::ShowSettingsCaptions() {
   if (UIText* t = volumeText.Get())
     t->text = std::to_string(static_cast<int>(std::lround(Settings::EffectsVolume() * 100))) + "%";
-  if (UIText* t = marksText.Get()) t->text = Settings::ColourMarks() ? "COLOUR MARKS: ON" : "COLOUR MARKS: OFF";
-  if (UIText* t = motionText.Get()) t->text = Settings::ReducedMotion() ? "REDUCED MOTION: ON" : "REDUCED MOTION: OFF";
+  if (UIText* t = marksText.Get())
+    t->text = Settings::ColourMarks() ? "COLOUR MARKS: ON" : "COLOUR MARKS: OFF";
+  if (UIText* t = motionText.Get())
+    t->text = Settings::ReducedMotion() ? "REDUCED MOTION: ON" : "REDUCED MOTION: OFF";
 }
 
 void PauseController::Quit() {

@@ -16,7 +16,6 @@ class UIText;
 
 class PauseController : public Component {
  public:
-
   GameManager* gameManager = nullptr;  // wired with the scene
   Ref<LoadingManager> curtain;         // outlives the scene
   ObjRef pauseButton;
@@ -24,7 +23,8 @@ class PauseController : public Component {
   Ref<UIButton> resumeButton, restartButton, mapButton, soundButton, quitButton;
   Ref<UIText> soundText;
   ObjRef pauseFace, settingsFace;
-  Ref<UIButton> settingsButton, settingsBackButton, volumeDownButton, volumeUpButton, marksButton, motionButton;
+  Ref<UIButton> settingsButton, settingsBackButton, volumeDownButton, volumeUpButton, marksButton,
+      motionButton;
   Ref<UIText> volumeText, marksText, motionText;
   static constexpr float kVolumeStep = 0.1f;
 

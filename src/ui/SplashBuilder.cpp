@@ -58,7 +58,8 @@ Splash& BuildSplashScene(std::function<void()> scheduleReminders) {
     SceneObject& bubble = w.Create(std::string("Decoration_") + d.sprite, &canvas);
     bubble.anchor = d.anchor;
     const int sprite = SpriteLibrary::Find(d.sprite);
-    UIImage& image = Image(bubble, sprite, {d.size, d.size}, sprite >= 0 ? Color(1, 1, 1, 0.85f) : d.fallback, order++);
+    UIImage& image =
+        Image(bubble, sprite, {d.size, d.size}, sprite >= 0 ? Color(1, 1, 1, 0.85f) : d.fallback, order++);
     if (sprite < 0) image.cornerRadius = d.size * 0.5f;
   }
 

@@ -73,7 +73,8 @@ void TipController::FindLevelTip() {
 
 bool TipController::InPlay() const {
   const GameManager* gm = gameManager;
-  return gm && !gm->isGameCompleted && gm->inputManager && gm->inputManager->IsActive() && gm->bubbleController;
+  return gm && !gm->isGameCompleted && gm->inputManager && gm->inputManager->IsActive() &&
+         gm->bubbleController;
 }
 
 bool TipController::Paused() const { return gameManager && gameManager->isPaused; }
@@ -117,7 +118,8 @@ void TipController::Update() {
     return;
   }
   const bool rest = gameManager->bubbleController->IsSettled();
-  if (tip_ && !Paused() && ((playedFor_ >= kShowAfterSeconds && rest) || playedFor_ >= kShowAtTheLatest) && Show())
+  if (tip_ && !Paused() && ((playedFor_ >= kShowAfterSeconds && rest) || playedFor_ >= kShowAtTheLatest) &&
+      Show())
     return;
   UpdateHint();
   if (pressed) {
@@ -256,7 +258,8 @@ void TipController::PlaceGuide() {
 
 // A padlock tip lights the padlock too, with its count: the goal the lit group counts for.
 void TipController::PlaceLitPadlock() {
-  const Padlock* padlock = tip_ && tip_->point == TipTarget::Padlock ? tips::PadlockInPlay(tips::Look(*this)) : nullptr;
+  const Padlock* padlock =
+      tip_ && tip_->point == TipTarget::Padlock ? tips::PadlockInPlay(tips::Look(*this)) : nullptr;
   SceneObject* copy = litPadlock_.Get();
   if (!padlock || !padlock->spriteRenderer) {
     if (copy) copy->SetActive(false);

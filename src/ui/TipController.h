@@ -100,10 +100,10 @@ class TipController : public Component {
   static constexpr float kRefreshSeconds = 0.2f;
   uint64_t litAt_ = ~uint64_t{0};
   float sinceLit_ = 0;
-  Ref<Bubble> pointAt_;  // the bubble the fingertip must rest on, when it is not the highest
+  Ref<Bubble> pointAt_;            // the bubble the fingertip must rest on, when it is not the highest
   std::vector<ObjRef> litCopies_;  // one per lit bubble, drawn over the dimmer
   std::vector<SpriteRenderer*> litRenderers_;  // each copy's renderer, alive while its copy is
-  ObjRef litPadlock_;              // the padlock a padlock tip is about, over the dimmer
+  ObjRef litPadlock_;                          // the padlock a padlock tip is about, over the dimmer
   std::vector<Ref<Bubble>> hint_;
   std::vector<ObjRef> rings_;
 };

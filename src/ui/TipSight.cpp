@@ -44,7 +44,8 @@ std::vector<Bubble*> Members(const Sight& s, const Group& group) {
     Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, mask, found);
     for (Collider* c : found) {
       Bubble* n = pool->GetBubble(c->Object().Id());
-      if (!n || n->type != group.type || n->IsExplosive() || std::find(seen.begin(), seen.end(), n) != seen.end())
+      if (!n || n->type != group.type || n->IsExplosive() ||
+          std::find(seen.begin(), seen.end(), n) != seen.end())
         continue;
       seen.push_back(n);
       stack.push_back(n);
@@ -58,7 +59,8 @@ Padlock* PadlockInPlay(const Sight& s) {
   const Map* map = lm ? lm->GetMap(lm->CurrentMapIndex()) : nullptr;
   if (!map) return nullptr;
   for (Chain* chain : map->GetChains())
-    if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr; p && !p->IsUnlocked() && p->Object().ActiveInHierarchy())
+    if (Padlock* p = chain ? chain->GetLinkedPadlock() : nullptr;
+        p && !p->IsUnlocked() && p->Object().ActiveInHierarchy())
       return p;
   return nullptr;
 }
@@ -82,7 +84,8 @@ std::vector<Group> Groups(const Sight& s) {
   std::vector<Group> groups;
   if (s.gm && s.gm->bubbleController) s.gm->bubbleController->FindGroups(groups);
   // Largest first; among equals the one found first, so the choice is the same every time.
-  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.size > b.size; });
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const Group& a, const Group& b) { return a.size > b.size; });
   return groups;
 }
 
@@ -136,10 +139,12 @@ Bubble* ExplosiveOnBoard(const Sight& s) {
   if (all.empty()) return nullptr;
   LevelManager* lm = s.lm;
   for (Bubble* e : all)
-    if (lm && lm->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(e->type))) return e;
+    if (lm && lm->GetRegisteredGoalListenerTransform(GameManager::GetGoalTypeFromBubbleType(e->type)))
+      return e;
   for (Bubble* e : all)
     for (Bubble* other : all)
-      if (other != e && Distance(e->Object().Position().xy(), other->Object().Position().xy()) < 2 * Bubble::kNeighbourRadius)
+      if (other != e && Distance(e->Object().Position().xy(), other->Object().Position().xy()) <
+                            2 * Bubble::kNeighbourRadius)
         return e;
   return all.front();
 }
@@ -163,7 +168,8 @@ std::vector<Bubble*> HintGroup(const Sight& s) {
 std::vector<Bubble*> TargetGroup(const Sight& s, TipTarget target) {
   constexpr int kMergeGroup = TipController::kMergeGroup;
   switch (target) {
-    case TipTarget::Group: break;
+    case TipTarget::Group:
+      break;
     case TipTarget::BigGroup: {
       std::vector<Bubble*> big = WantedGroup(s, kMergeGroup, WantedColours(s));
       if (!big.empty()) return big;
@@ -189,7 +195,8 @@ std::vector<Bubble*> TargetGroup(const Sight& s, TipTarget target) {
         std::vector<Bubble*> members = Members(s, g);
         for (size_t i = 0; i < members.size(); ++i)
           for (const Bubble* e : explosives)
-            if (const float d = Distance(members[i]->Object().Position().xy(), e->Object().Position().xy()); d < nearest) {
+            if (const float d = Distance(members[i]->Object().Position().xy(), e->Object().Position().xy());
+                d < nearest) {
               nearest = d;
               std::swap(members[0], members[i]);
               best = members;

@@ -27,9 +27,10 @@ class ChallengeRun : public ::testing::Test {
     const std::string data = root + "/data";
     fs::create_directories(data);
     WriteText(data + "/preferences.json", R"({"Level":6})");
-    recorded = reliability::RunToEnd(reliability::GameCommand(
-        {"--headless", "--autoplay", "--autoplay-share", "--plays", "1", "--seed", "10", "--content", kTestContentDir,
-         "--data-dir", data, "--record", root + "/play.json", "--share-page", "https://example.org/fizz/"}));
+    recorded = reliability::RunToEnd(
+        reliability::GameCommand({"--headless", "--autoplay", "--autoplay-share", "--plays", "1", "--seed",
+                                  "10", "--content", kTestContentDir, "--data-dir", data, "--record",
+                                  root + "/play.json", "--share-page", "https://example.org/fizz/"}));
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     linkFile = root + "/play-level-6.link";
     ASSERT_TRUE(fs::exists(linkFile)) << recorded.err;
@@ -37,8 +38,8 @@ class ChallengeRun : public ::testing::Test {
     while (!link.empty() && link.back() == '\n') link.pop_back();
   }
   GameRun Check(const std::string& linkOrFile, const std::string& content = kTestContentDir) {
-    return reliability::RunToEnd(
-        reliability::GameCommand({"--headless", "--replay", linkOrFile, "--content", content}, {"env", "TMPDIR=" + root}));
+    return reliability::RunToEnd(reliability::GameCommand(
+        {"--headless", "--replay", linkOrFile, "--content", content}, {"env", "TMPDIR=" + root}));
   }
   std::string Changed(const std::function<void(Challenge&)>& change) {
     auto c = DecodeChallenge(link);
@@ -60,7 +61,8 @@ TEST_F(ChallengeRun, ASharedWinIsConfirmedWithItsRealFigures) {
   ASSERT_TRUE(claim) << claim.Error();
   // The figures the play's own log gave.
   EXPECT_EQ(claim->claim.level, 6);
-  EXPECT_NE(recorded.out.find("LevelMoves : Level : Level6 ||\u00a0 Moves : " + std::to_string(claim->claim.movesLeft) + "\n"),
+  EXPECT_NE(recorded.out.find("LevelMoves : Level : Level6 ||\u00a0 Moves : " +
+                              std::to_string(claim->claim.movesLeft) + "\n"),
             std::string::npos)
       << recorded.out;
   const std::string confirmed = "confirmed: " + ClaimLine(claim->claim);
@@ -107,13 +109,16 @@ TEST_F(ChallengeRun, AFolderOfLinksAndReplaysStopsAtTheFirstThatDiffers) {
   fs::copy_file(linkFile, dir + "/a.link");
   fs::copy_file(root + "/play.json", dir + "/b.json");
   const auto verify = [&] {
-    return reliability::RunToEnd(
-        reliability::GameCommand({"--verify-replays", dir, "--content", kTestContentDir}, {"env", "TMPDIR=" + root}));
+    return reliability::RunToEnd(reliability::GameCommand(
+        {"--verify-replays", dir, "--content", kTestContentDir}, {"env", "TMPDIR=" + root}));
   };
   const GameRun all = verify();
   EXPECT_EQ(all.status, 0) << all.err;
   EXPECT_NE(all.err.find("all 2 as recorded"), std::string::npos) << all.err;
-  WriteText(dir + "/a.link", Changed([](Challenge& c) { c.play.events[2].y += 80; c.play.events[3].y += 80; }) + "\n");
+  WriteText(dir + "/a.link", Changed([](Challenge& c) {
+                               c.play.events[2].y += 80;
+                               c.play.events[3].y += 80;
+                             }) + "\n");
   const GameRun changed = verify();
   EXPECT_EQ(changed.status, 1) << changed.err;
   EXPECT_NE(changed.err.find("a.link: refused: the link says"), std::string::npos) << changed.err;

@@ -40,7 +40,11 @@ TEST(ContentWatch, ABurstOfSavesReloadsOnceAfterAQuietMoment) {
       {"one save", {{1.0, true, false}, {1.1, false, false}, {1.16, false, true}, {1.3, false, false}}},
       // A file written and then renamed into place: the second save starts the wait again.
       {"a write and its rename",
-       {{1.0, true, false}, {1.1, true, false}, {1.2, false, false}, {1.26, false, true}, {9.0, false, false}}},
+       {{1.0, true, false},
+        {1.1, true, false},
+        {1.2, false, false},
+        {1.26, false, true},
+        {9.0, false, false}}},
       {"two edits apart", {{1.0, true, false}, {1.2, false, true}, {3.0, true, false}, {3.2, false, true}}},
   };
   for (const Case& c : cases) {
@@ -55,9 +59,17 @@ TEST(ContentWatch, ABurstOfSavesReloadsOnceAfterAQuietMoment) {
 
 TEST(ContentWatch, OnlyTheContentsOwnFilesCount) {
   const std::pair<const char*, bool> cases[] = {
-      {"levels.json", true},   {"basin.json", true},      {"difficulty.json", true}, {".levels.json.swp", false},
-      {"levels.json~", false}, {"levels.json.tmp", false}, {"4913", false},          {".#levels.json", false},
-      {"#levels.json#", false}, {"notes.md", false},       {"", false},
+      {"levels.json", true},
+      {"basin.json", true},
+      {"difficulty.json", true},
+      {".levels.json.swp", false},
+      {"levels.json~", false},
+      {"levels.json.tmp", false},
+      {"4913", false},
+      {".#levels.json", false},
+      {"#levels.json#", false},
+      {"notes.md", false},
+      {"", false},
   };
   for (const auto& [name, counts] : cases) EXPECT_EQ(IsContentFileName(name), counts) << name;
 }
@@ -96,7 +108,8 @@ TEST(ContentWatch, FaultsAreNamedWithinTheFolderAndWrapped) {
   EXPECT_EQ(FaultsText(faults, "/c", 30, 10),
             "levels.json: levels[0].moves:\nmust be a whole number from 0\nto 9999, not -1\n"
             "maps/basin.json: line 3,\ncolumn 5: not valid JSON");
-  EXPECT_EQ(FaultsText(faults, "/c/", 30, 2), "levels.json: levels[0].moves:\nmust be a whole number from 0\n...");
+  EXPECT_EQ(FaultsText(faults, "/c/", 30, 2),
+            "levels.json: levels[0].moves:\nmust be a whole number from 0\n...");
   // A word longer than a line is cut, not lost.
   EXPECT_EQ(FaultsText({"abcdefghij"}, "/c", 4, 10), "abcd\nefgh\nij");
 }

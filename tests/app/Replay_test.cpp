@@ -39,9 +39,9 @@ class ReplayRun : public ::testing::Test {
   }
   // Replays headless with its scratch folders made under tmp, so the test sees them go.
   GameRun Replay(const std::string& file, const std::string& content = kTestContentDir) {
-    return reliability::RunToEnd(reliability::GameCommand(
-        {"--headless", "--replay", file, "--content", content, "--data-dir", player},
-        {"env", "FIZZ_TRACE_PLAY=1", "TMPDIR=" + tmp}));
+    return reliability::RunToEnd(
+        reliability::GameCommand({"--headless", "--replay", file, "--content", content, "--data-dir", player},
+                                 {"env", "FIZZ_TRACE_PLAY=1", "TMPDIR=" + tmp}));
   }
   std::string Changed(const std::string& golden, const std::function<void(Json&)>& change) {
     Json j = Json::parse(ReadText(kGoldenDir + golden));
@@ -91,15 +91,23 @@ TEST_F(ReplayRun, GoldenReplaysPlayExactlyAsRecorded) {
 TEST_F(ReplayRun, AFolderOfReplaysIsCheckedUpToTheFirstThatDiffers) {
   struct Case {
     const char* what;
-    std::vector<std::pair<std::string, std::string>> files;  // name in the folder, golden it copies ("" a tampered loss)
+    std::vector<std::pair<std::string, std::string>>
+        files;  // name in the folder, golden it copies ("" a tampered loss)
     int status;
     const char* says;
     const char* notChecked;  // a file after the first that differs, never reached
   };
   const Case cases[] = {
-      {"all golden", {{"a.json", "chain-reaction-win.json"}, {"b.json", "loss.json"}}, 0, "all 2 as recorded", nullptr},
-      {"a tampered one second", {{"a.json", "loss.json"}, {"b.json", ""}, {"c.json", "two-map-drops.json"}}, 1,
-       "b.json: log line 5 differs", "c.json"},
+      {"all golden",
+       {{"a.json", "chain-reaction-win.json"}, {"b.json", "loss.json"}},
+       0,
+       "all 2 as recorded",
+       nullptr},
+      {"a tampered one second",
+       {{"a.json", "loss.json"}, {"b.json", ""}, {"c.json", "two-map-drops.json"}},
+       1,
+       "b.json: log line 5 differs",
+       "c.json"},
       {"no replay at all", {}, 2, "holds no replay", nullptr},
   };
   for (const Case& c : cases) {
@@ -107,9 +115,9 @@ TEST_F(ReplayRun, AFolderOfReplaysIsCheckedUpToTheFirstThatDiffers) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const auto& [name, golden] : c.files) {
-      const std::string from = golden.empty()
-          ? Changed("loss.json", [](Json& j) { j["check"]["log"][4] = "0000000000000000"; })
-          : kGoldenDir + golden;
+      const std::string from =
+          golden.empty() ? Changed("loss.json", [](Json& j) { j["check"]["log"][4] = "0000000000000000"; })
+                         : kGoldenDir + golden;
       fs::copy_file(from, dir + "/" + name);
     }
     const GameRun run = reliability::RunToEnd(reliability::GameCommand(
@@ -126,7 +134,9 @@ TEST_F(ReplayRun, AFolderOfReplaysIsCheckedUpToTheFirstThatDiffers) {
 TEST_F(ReplayRun, APressMovedBy50PixelsIsADifference) {
   // The first tap on the board, right after PLAY's press and release.
   const std::string moved = Changed("chain-reaction-win.json", [](Json& j) {
-    for (int i : {2, 3}) j["events"][i]["x"] = j["events"][i]["x"].get<double>() + (j["events"][i]["x"].get<double>() > 270 ? -50 : 50);
+    for (int i : {2, 3})
+      j["events"][i]["x"] =
+          j["events"][i]["x"].get<double>() + (j["events"][i]["x"].get<double>() > 270 ? -50 : 50);
   });
   const GameRun run = Replay(moved);
   EXPECT_EQ(run.status, 1) << run.err;
@@ -142,15 +152,19 @@ TEST_F(ReplayRun, ARecordedChangeOfFocusReachesThePlayAsTheWindowsWould) {
   });
   const GameRun run = Replay(refocused);
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("the log is as recorded, but the player file analytics.jsonl differs"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the log is as recorded, but the player file analytics.jsonl differs"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST_F(ReplayRun, AChangedCheckNamesTheFirstLogLineThatDiffers) {
-  const std::string changed = Changed("loss.json", [](Json& j) { j["check"]["log"][4] = "0000000000000000"; });
+  const std::string changed =
+      Changed("loss.json", [](Json& j) { j["check"]["log"][4] = "0000000000000000"; });
   const GameRun run = Replay(changed);
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("log line 5 differs"), std::string::npos) << run.err;
-  const std::string files = Changed("loss.json", [](Json& j) { j["check"]["files"]["UserData.json"] = "0000000000000000"; });
+  const std::string files =
+      Changed("loss.json", [](Json& j) { j["check"]["files"]["UserData.json"] = "0000000000000000"; });
   const GameRun filesRun = Replay(files);
   EXPECT_EQ(filesRun.status, 1) << filesRun.err;
   EXPECT_NE(filesRun.err.find("UserData.json differs"), std::string::npos) << filesRun.err;
@@ -184,19 +198,21 @@ TEST_F(ReplayRun, ARecordedRunReplaysFromThePlayerFilesItStartedWith) {
   // A player part-way through: the record and the stored level start the play on level 2.
   const std::string data = root + "/data";
   fs::create_directories(data);
-  const std::string record = R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})";
+  const std::string record =
+      R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})";
   WriteText(data + "/UserData.json", record);
   WriteText(data + "/preferences.json", R"({"Level":2})");
   const std::string replay = root + "/run.json";
   const GameRun recorded = reliability::RunToEnd(reliability::GameCommand(
-      {"--headless", "--autoplay", "--plays", "2", "--seed", "9", "--window", "400x700", "--content", kTestContentDir,
-       "--data-dir", data, "--record", replay}));
+      {"--headless", "--autoplay", "--plays", "2", "--seed", "9", "--window", "400x700", "--content",
+       kTestContentDir, "--data-dir", data, "--record", replay}));
   ASSERT_EQ(recorded.status, 0) << recorded.err;
   const Json j = Json::parse(ReadText(replay));
   EXPECT_EQ(j["files"]["UserData.json"], record);
   EXPECT_EQ(j["window"], Json::parse("[400,700]"));
   EXPECT_EQ(j["seed"], 9);
-  EXPECT_EQ(j["check"]["log"].size(), static_cast<size_t>(std::count(recorded.out.begin(), recorded.out.end(), '\n')));
+  EXPECT_EQ(j["check"]["log"].size(),
+            static_cast<size_t>(std::count(recorded.out.begin(), recorded.out.end(), '\n')));
   EXPECT_GE(j["events"].size(), 4u);  // PLAY, a tap, NEXT, a tap: each a press and a release
 
   const GameRun replayed = Replay(replay);
@@ -213,15 +229,17 @@ TEST_F(ReplayRun, ARecordingThatCannotBeWrittenIsRefusedBeforeThePlay) {
       {root + "/none/run.json", "none"},
   };
   for (const auto& [file, message] : cases) {
-    const GameRun run = reliability::RunToEnd(reliability::GameCommand(
-        {"--headless", "--seconds", "1", "--content", kTestContentDir, "--data-dir", root + "/data", "--record", file}));
+    const GameRun run = reliability::RunToEnd(
+        reliability::GameCommand({"--headless", "--seconds", "1", "--content", kTestContentDir, "--data-dir",
+                                  root + "/data", "--record", file}));
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find("--record: " + file), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
   }
   // A player file a replay cannot hold as text.
-  const GameRun binary = reliability::RunToEnd(reliability::GameCommand(
-      {"--headless", "--seconds", "1", "--content", kTestContentDir, "--data-dir", player, "--record", root + "/r.json"}));
+  const GameRun binary = reliability::RunToEnd(
+      reliability::GameCommand({"--headless", "--seconds", "1", "--content", kTestContentDir, "--data-dir",
+                                player, "--record", root + "/r.json"}));
   EXPECT_EQ(binary.status, 2) << binary.err;
   EXPECT_NE(binary.err.find("notes.json: not UTF-8 text"), std::string::npos) << binary.err;
   EXPECT_FALSE(fs::exists(root + "/r.json.events"));
@@ -231,8 +249,8 @@ TEST_F(ReplayRun, ARecordingKilledMidwayLeavesTheEventsItWasGiven) {
   const std::string data = root + "/data", replay = root + "/cut.json";
   fs::create_directories(data);
   const pid_t pid = reliability::Start(
-      reliability::GameCommand({"--headless", "--autoplay", "--seconds", "100000", "--content", kTestContentDir,
-                                "--data-dir", data, "--record", replay}),
+      reliability::GameCommand({"--headless", "--autoplay", "--seconds", "100000", "--content",
+                                kTestContentDir, "--data-dir", data, "--record", replay}),
       root + "/out", root + "/err");
   // PLAY and a first tap, each a press and a release; a bounded wait on the file, not a clock.
   std::vector<ReplayEvent> events;

@@ -30,7 +30,8 @@ TEST_F(StateReportTest, TheStartPanelNamesItsButtonAndTheRecord) {
   const json s = State();
   EXPECT_EQ(s["scene"], "Game");
   ASSERT_TRUE(s["panel"].is_object()) << s.dump();
-  const Vec2 button = Screen::CanvasToScreen(BuiltScene().game->gameUIController->playButton->Object().Position().xy());
+  const Vec2 button =
+      Screen::CanvasToScreen(BuiltScene().game->gameUIController->playButton->Object().Position().xy());
   EXPECT_FLOAT_EQ(s["panel"]["button"]["x"].get<float>(), button.x);
   EXPECT_FLOAT_EQ(s["panel"]["button"]["y"].get<float>(), button.y);
   ASSERT_TRUE(s["record"].is_object()) << s.dump();
@@ -46,7 +47,8 @@ TEST_F(StateReportTest, ATapOnAReportedGroupCollectsIt) {
   json s = State();
   EXPECT_TRUE(s["panel"].is_null()) << s.dump();
   EXPECT_EQ(s["bubbles"].size(), 4u) << s.dump();
-  const auto red = std::find_if(s["groups"].begin(), s["groups"].end(), [](const json& g) { return g["kind"] == "Red"; });
+  const auto red =
+      std::find_if(s["groups"].begin(), s["groups"].end(), [](const json& g) { return g["kind"] == "Red"; });
   ASSERT_NE(red, s["groups"].end()) << s.dump();
   EXPECT_EQ((*red)["size"], 3);
 

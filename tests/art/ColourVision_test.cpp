@@ -28,9 +28,12 @@ struct Vision {
 constexpr Matrix kIdentity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 const Vision kVisions[] = {
     {"normal", kIdentity},
-    {"protanopia", {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
-    {"deuteranopia", {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
-    {"tritanopia", {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
+    {"protanopia",
+     {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
+    {"deuteranopia",
+     {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
+    {"tritanopia",
+     {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
 };
 
 // Two colours this far apart (CIEDE2000) are told apart at a glance on a busy board; closer,
@@ -46,7 +49,8 @@ struct Lab {
 Lab Seen(Color c, const Matrix& m) {
   const double lin[3] = {ToLinear(c.r), ToLinear(c.g), ToLinear(c.b)};
   double rgb[3];
-  for (int i = 0; i < 3; ++i) rgb[i] = std::clamp(m[i][0] * lin[0] + m[i][1] * lin[1] + m[i][2] * lin[2], 0.0, 1.0);
+  for (int i = 0; i < 3; ++i)
+    rgb[i] = std::clamp(m[i][0] * lin[0] + m[i][1] * lin[1] + m[i][2] * lin[2], 0.0, 1.0);
   // Linear sRGB to XYZ (D65), then to CIELAB.
   const double x = 0.4124564 * rgb[0] + 0.3575761 * rgb[1] + 0.1804375 * rgb[2];
   const double y = 0.2126729 * rgb[0] + 0.7151522 * rgb[1] + 0.0721750 * rgb[2];
@@ -83,17 +87,20 @@ double DeltaE2000(Lab p, Lab q) {
   const double lm = (p.l + q.l) / 2, cmp = (c1p + c2p) / 2;
   double hm = h1 + h2;
   if (c1p * c2p != 0) {
-    if (std::abs(h1 - h2) <= 180) hm = (h1 + h2) / 2;
-    else hm = (h1 + h2 < 360) ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+    if (std::abs(h1 - h2) <= 180)
+      hm = (h1 + h2) / 2;
+    else
+      hm = (h1 + h2 < 360) ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
   }
-  const double t = 1 - 0.17 * std::cos(rad(hm - 30)) + 0.24 * std::cos(rad(2 * hm)) + 0.32 * std::cos(rad(3 * hm + 6)) -
-                   0.20 * std::cos(rad(4 * hm - 63));
+  const double t = 1 - 0.17 * std::cos(rad(hm - 30)) + 0.24 * std::cos(rad(2 * hm)) +
+                   0.32 * std::cos(rad(3 * hm + 6)) - 0.20 * std::cos(rad(4 * hm - 63));
   const double dTheta = 30 * std::exp(-std::pow((hm - 275) / 25, 2));
   const double rc = 2 * std::sqrt(std::pow(cmp, 7) / (std::pow(cmp, 7) + std::pow(25.0, 7)));
   const double sl = 1 + 0.015 * std::pow(lm - 50, 2) / std::sqrt(20 + std::pow(lm - 50, 2));
   const double sc = 1 + 0.045 * cmp, sh = 1 + 0.015 * cmp * t;
   const double rt = -std::sin(rad(2 * dTheta)) * rc;
-  return std::sqrt(std::pow(dl / sl, 2) + std::pow(dc / sc, 2) + std::pow(dH / sh, 2) + rt * (dc / sc) * (dH / sh));
+  return std::sqrt(std::pow(dl / sl, 2) + std::pow(dc / sc, 2) + std::pow(dH / sh, 2) +
+                   rt * (dc / sc) * (dH / sh));
 }
 
 TEST(ColourVision, TheDifferenceFormulaGivesThePublishedValues) {
@@ -139,7 +146,8 @@ Outline OutlineOf(const std::vector<bool>& mask, int side) {
     const double a = static_cast<double>(k) * 5 * 3.14159265358979 / 180;
     double first = -1, last = 0;
     for (double d = 0; d < side / 2.0; d += 0.25) {
-      const int x = static_cast<int>(std::lround(cx + d * std::cos(a))), y = static_cast<int>(std::lround(cy + d * std::sin(a)));
+      const int x = static_cast<int>(std::lround(cx + d * std::cos(a))),
+                y = static_cast<int>(std::lround(cy + d * std::sin(a)));
       if (x < 0 || y < 0 || x >= side || y >= side) break;
       if (!mask[static_cast<size_t>(y * side + x)]) continue;
       if (first < 0) first = d;
@@ -174,7 +182,8 @@ class BubbleMarks : public ::testing::Test {
     RegisterGameArt();
     const auto& colours = BubbleColours();
     PaintColourMarks(false);
-    for (size_t i = 0; i < colours.size(); ++i) plain[i] = SpriteLibrary::Pixels(SpriteLibrary::Find(colours[i].sprite));
+    for (size_t i = 0; i < colours.size(); ++i)
+      plain[i] = SpriteLibrary::Pixels(SpriteLibrary::Find(colours[i].sprite));
     PaintColourMarks(true);
     for (size_t i = 0; i < colours.size(); ++i) {
       const int id = SpriteLibrary::Find(colours[i].sprite);
@@ -205,7 +214,8 @@ TEST_F(BubbleMarks, EveryPairStaysApartByColourOrByMarkUnderEachDeficiency) {
         if (de >= kApart) continue;
         ++byMarkOnly;
         EXPECT_NE(colours[i].mark, colours[j].mark);
-        EXPECT_GT(Unlike(outlines[i], outlines[j]), kAlike) << "colour difference " << de << " and marks alike";
+        EXPECT_GT(Unlike(outlines[i], outlines[j]), kAlike)
+            << "colour difference " << de << " and marks alike";
       }
   }
   // The simulation sees what players report: without the marks red and green are one olive.
@@ -231,7 +241,8 @@ TEST_F(BubbleMarks, EachMarkIsItsOwnShapeAtAnyTurnAndLeavesTheBubbleMostlyGlass)
     EXPECT_LT(share, 0.15) << colours[i].sprite;
     EXPECT_LT(Unlike(outlines[i], outlines[i]), 1e-9);
     for (size_t j = i + 1; j < colours.size(); ++j)
-      EXPECT_GT(Unlike(outlines[i], outlines[j]), kAlike) << colours[i].sprite << " and " << colours[j].sprite;
+      EXPECT_GT(Unlike(outlines[i], outlines[j]), kAlike)
+          << colours[i].sprite << " and " << colours[j].sprite;
   }
 }
 

@@ -12,10 +12,10 @@
 #include "board/ExplosiveBubble.h"
 #include "core/GameManager.h"
 #include "core/InputManager.h"
+#include "core/SessionStats.h"
 #include "levels/LevelManager.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
-#include "core/SessionStats.h"
 #include "pool/PoolingManager.h"
 #include "support/GameFixture.h"
 
@@ -133,7 +133,8 @@ TEST_F(Board, TheTapCollectsDepthFirstAndTheBoardReadingFindsTheSameGroup) {
 TEST_F(Board, TheBagDealsEveryRecipeEntryItsCountPerCycle) {
   BubbleController& bc = Controller();
   std::map<BubbleType, int> recipe;
-  for (const auto& r : BuiltScene().levels->GetCurrentLevelMapData()->GetBubbleStack()) recipe[r.type] += r.count;
+  for (const auto& r : BuiltScene().levels->GetCurrentLevelMapData()->GetBubbleStack())
+    recipe[r.type] += r.count;
   int total = 0;
   for (auto& [t, n] : recipe) total += n;
   for (int cycle = 0; cycle < 2; ++cycle) {
@@ -156,7 +157,8 @@ TEST_F(Board, PoolHandsOutTheLongestParkedBubbleFirstAndNeverTwice) {
   pool.AddBubbleIntoPool(first);
   pool.AddBubbleIntoPool(second);
   pool.AddBubbleIntoPool(first);  // twice: still parked once
-  EXPECT_EQ(std::count(pool.AvailableBubbles().begin(), pool.AvailableBubbles().end(), Ref<Bubble>(first)), 1);
+  EXPECT_EQ(std::count(pool.AvailableBubbles().begin(), pool.AvailableBubbles().end(), Ref<Bubble>(first)),
+            1);
   Bubble* again = pool.GetBubbleFromPool(BubbleType::Pink);
   EXPECT_EQ(again, first);
   EXPECT_EQ(again->type, BubbleType::Pink);
@@ -230,7 +232,7 @@ TEST_F(Board, ObjectsTheSceneDestroyedAreNeverHandedOutAgain) {
 TEST_F(Board, AReloadDuringPopEffectsLeavesNoStaleCallback) {
   auto row = Row(this, BubbleType::Red, 3, {-1, 0});
   Controller().CheckBubble(row[0], true);  // effects and flights now playing
-  Scenes::Load("Game");                     // no return to the pools first: the scene takes them
+  Scenes::Load("Game");                    // no return to the pools first: the scene takes them
   Seconds(2);
   ClearBoard();
   auto again = Row(this, BubbleType::Blue, 2, {-1, 2});
@@ -312,7 +314,8 @@ bool SaidNoMoves(const std::vector<std::string>& log, const std::vector<std::str
   static const std::string sentence = "No moves possible: the level is lost";
   static const std::string said = "warning: " + sentence;
   return std::count(diagnostics.begin(), diagnostics.end(), said) == 1 &&
-         std::none_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(sentence) != std::string::npos; });
+         std::none_of(log.begin(), log.end(),
+                      [&](const std::string& l) { return l.find(sentence) != std::string::npos; });
 }
 
 // No colour twice: no shuffle can make a group, and nothing is left to come.

@@ -71,8 +71,10 @@ TEST_F(Boosters, APressIsTheBarsAloneAndCostsNoMove) {
     BoosterStore::Reset();
     BoosterStore::EarnForStars(2 * BoosterStore::kStarsPerBooster);  // one of each
     std::vector<Bubble*> blues, reds;
-    for (int i = 0; i < 3; ++i) blues.push_back(Place(BubbleType::Blue, {-3.f + 2.f * static_cast<float>(i), -3}));
-    for (int i = 0; i < 5; ++i) reds.push_back(Place(BubbleType::Red, {-2.f + 0.9f * static_cast<float>(i), 0}));
+    for (int i = 0; i < 3; ++i)
+      blues.push_back(Place(BubbleType::Blue, {-3.f + 2.f * static_cast<float>(i), -3}));
+    for (int i = 0; i < 5; ++i)
+      reds.push_back(Place(BubbleType::Red, {-2.f + 0.9f * static_cast<float>(i), 0}));
     const Vec2 under = UnderButton(booster);
     Bubble* pairA = Place(BubbleType::Green, under);
     Bubble* pairB = Place(BubbleType::Green, under + Vec2{0.9f, 0});
@@ -88,7 +90,8 @@ TEST_F(Boosters, APressIsTheBarsAloneAndCostsNoMove) {
     EXPECT_EQ(log.size(), lines) << "logged: " << (log.size() > lines ? log[lines] : "");
     EXPECT_EQ(Analytics(), analytics);
     EXPECT_EQ(BoosterStore::Counts().Of(booster), 0) << "used once";
-    EXPECT_EQ(Files::ReadAll(dataDir + "/boosters.json").ValueOr(""), BoosterStore::ToJson(BoosterStore::Counts()));
+    EXPECT_EQ(Files::ReadAll(dataDir + "/boosters.json").ValueOr(""),
+              BoosterStore::ToJson(BoosterStore::Counts()));
     EXPECT_TRUE(pairA->bubbleCollider->Enabled() && pairB->bubbleCollider->Enabled())
         << "the press never reached the board";
     if (booster == Booster::Blast) {

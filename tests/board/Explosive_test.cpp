@@ -71,7 +71,9 @@ struct SizeCase {
 };
 
 TEST_F(Explosive, SizeAndBlastBoxFollowTheMergedCount) {
-  const SizeCase cases[] = {{4, 1.2f, {7.2f, 1.8f}}, {7, 1.35f, {8.1f, 2.025f}}, {10, 1.5f, {9.0f, 2.25f}},
+  const SizeCase cases[] = {{4, 1.2f, {7.2f, 1.8f}},
+                            {7, 1.35f, {8.1f, 2.025f}},
+                            {10, 1.5f, {9.0f, 2.25f}},
                             {12, 1.5f, {9.0f, 2.25f}}};
   float x = -3;
   for (const SizeCase& k : cases) {
@@ -140,7 +142,8 @@ TEST_F(Explosive, TouchingExplosivesBecomeACrossAndThenAGiant) {
   EXPECT_FALSE(giant->horizontalArrows->ActiveSelf());
   EXPECT_FALSE(giant->verticalArrows->ActiveSelf());
   ASSERT_EQ(reports.size(), 2u);
-  EXPECT_TRUE(reports[1].type == GoalType::HorizontalExplosive || reports[1].type == GoalType::CrossExplosive);
+  EXPECT_TRUE(reports[1].type == GoalType::HorizontalExplosive ||
+              reports[1].type == GoalType::CrossExplosive);
 
   // A giant merges with nothing, whoever touches whom.
   ExplosiveBubble* late = Bomb(4, giant->Object().Position().xy() + Vec2{-1.3f, 0});
@@ -183,7 +186,8 @@ TEST_F(Explosive, AfterTheWinBlastsSetNothingOffAndThePlayIsDecidedOnce) {
   ASSERT_GT(Until([&] { return Parked(first); }), 0);
   LevelData& level = *BuiltScene().levels->CurrentLevel();
   for (const auto& goal : level.GetGoals())
-    for (int guard = 0; goal->score > 0 && guard < 1000; ++guard) BuiltScene().levels->UpdateScores.Invoke(goal->type, 0);
+    for (int guard = 0; goal->score > 0 && guard < 1000; ++guard)
+      BuiltScene().levels->UpdateScores.Invoke(goal->type, 0);
   BuiltScene().game->CheckGameStateWithDelay(0.1f);
   ASSERT_TRUE(BuiltScene().game->isGameCompleted);
   Seconds(0.3f);
@@ -325,7 +329,8 @@ TEST_F(Explosive, TheExplosionPlaysEveryLayerAndGoesBackAfterItsDuration) {
   }
   const float back = Until([&] { return pool.ExplosionEffects().empty(); });
   EXPECT_NEAR(back, duration, 2 * kFrame);
-  EXPECT_NE(std::find(pool.AvailableExplosionEffects().begin(), pool.AvailableExplosionEffects().end(), effect->Handle()),
+  EXPECT_NE(std::find(pool.AvailableExplosionEffects().begin(), pool.AvailableExplosionEffects().end(),
+                      effect->Handle()),
             pool.AvailableExplosionEffects().end());
 }
 

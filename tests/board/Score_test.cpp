@@ -39,7 +39,7 @@ class Score : public GameFixture {
 };
 
 TEST_F(Score, AWinIsScoredFromWhatTheBoardCollectedAndCountedUp) {
-  Tap(BubbleType::Red, 2, -4);  // two popped
+  Tap(BubbleType::Red, 2, -4);    // two popped
   Tap(BubbleType::Green, 4, -2);  // four merged into an explosive bubble
   Frames(2);
   EXPECT_EQ(Gm().scoreTally.pops, 6);

@@ -50,7 +50,7 @@ struct Fixture {
   Json levels;
   std::map<std::string, Json> maps;
   Json bubbles;
-  std::optional<Json> tips;  // tips.json is written only when set
+  std::optional<Json> tips;        // tips.json is written only when set
   std::optional<Json> difficulty;  // difficulty.json, likewise
   // The folders Write made, removed with the last copy of the fixture.
   mutable std::vector<std::shared_ptr<TempDir>> written;
@@ -121,10 +121,12 @@ TEST(ContentLoader, GoodFixtureLoadsAndKeepsWhatItSays) {
       {{"map", "twochains"},
        {"goals", {Goal("Blue", 5), Goal(1, 6)}},
        {"bubbleStack", {{{"type", "Blue"}, {"count", 20}}, {{"type", "Red"}, {"count", 20}}}}},
-      {{"map", "onechain"}, {"goals", {Goal("Red", 5)}}, {"bubbleStack", {{{"type", "Red"}, {"count", 30}}}}}};
+      {{"map", "onechain"},
+       {"goals", {Goal("Red", 5)}},
+       {"bubbleStack", {{{"type", "Red"}, {"count", 30}}}}}};
   // Two records of one colour make a pair on the board, though each gives one.
-  Entry(f, 5)["bubbleStack"] = {{{"type", "Red"}, {"count", 1}}, {{"type", "Blue"}, {"count", 1}},
-                                {{"type", "Red"}, {"count", 1}}};
+  Entry(f, 5)["bubbleStack"] = {
+      {{"type", "Red"}, {"count", 1}}, {{"type", "Blue"}, {"count", 1}}, {{"type", "Red"}, {"count", 1}}};
   Level(f, 4)["goals"].push_back(Goal(20000, 3));
   const std::string dir = f.Write();
   const ContentLoadResult r = ContentLoader::Load(dir);
@@ -179,25 +181,27 @@ TEST(ContentLoader, StarSharesComeFromTheLevelElseTheFileElseTheGame) {
 
 TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
   const std::vector<Broken> cases = {
-      {"no map in a level", [](Fixture& f) { Level(f, 3)["levelMaps"] = Json::array(); },
-       "levels.json", "levels[3].levelMaps", "at least one map"},
-      {"unknown map", [](Fixture& f) { Entry(f, 3)["map"] = "nowhere"; }, "levels.json", "levels[3].levelMaps[0].map",
-       "unknown map \"nowhere\""},
-      {"map not a string", [](Fixture& f) { Entry(f, 3)["map"] = 5; }, "levels.json", "levels[3].levelMaps[0].map",
-       "non-empty string"},
+      {"no map in a level", [](Fixture& f) { Level(f, 3)["levelMaps"] = Json::array(); }, "levels.json",
+       "levels[3].levelMaps", "at least one map"},
+      {"unknown map", [](Fixture& f) { Entry(f, 3)["map"] = "nowhere"; }, "levels.json",
+       "levels[3].levelMaps[0].map", "unknown map \"nowhere\""},
+      {"map not a string", [](Fixture& f) { Entry(f, 3)["map"] = 5; }, "levels.json",
+       "levels[3].levelMaps[0].map", "non-empty string"},
       {"empty recipe", [](Fixture& f) { Entry(f, 2)["bubbleStack"] = Json::array(); }, "levels.json",
        "levels[2].levelMaps[0].bubbleStack", "is empty"},
       {"recipe of zero counts",
-       [](Fixture& f) { Entry(f, 2)["bubbleStack"] = {{{"type", "Red"}, {"count", 0}}}; }, "levels.json",
-       "levels[2].levelMaps[0].bubbleStack", "is empty"},
+       [](Fixture& f) {
+         Entry(f, 2)["bubbleStack"] = {{{"type", "Red"}, {"count", 0}}};
+       },
+       "levels.json", "levels[2].levelMaps[0].bubbleStack", "is empty"},
       {"explosive in a recipe", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["type"] = "CrossExplosive"; },
        "levels.json", "levels[2].levelMaps[0].bubbleStack[4].type", "plain colours only"},
-      {"unknown colour name", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["type"] = "Purple"; }, "levels.json",
-       "levels[2].levelMaps[0].bubbleStack[4].type", "unknown bubble kind \"Purple\""},
+      {"unknown colour name", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["type"] = "Purple"; },
+       "levels.json", "levels[2].levelMaps[0].bubbleStack[4].type", "unknown bubble kind \"Purple\""},
       {"unknown colour number", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["type"] = 7; }, "levels.json",
        "levels[2].levelMaps[0].bubbleStack[4].type", "unknown bubble kind 7"},
-      {"count above the board", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["count"] = 501; }, "levels.json",
-       "levels[2].levelMaps[0].bubbleStack[4].count", "to 500"},
+      {"count above the board", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["count"] = 501; },
+       "levels.json", "levels[2].levelMaps[0].bubbleStack[4].count", "to 500"},
       {"recipe too big for the board", [](Fixture& f) { Entry(f, 2)["bubbleStack"][4]["count"] = 480; },
        "levels.json", "levels[2].levelMaps[0].bubbleStack", "at most 500"},
       {"negative moves", [](Fixture& f) { Level(f, 5)["moves"] = -1; }, "levels.json", "levels[5].moves",
@@ -206,10 +210,12 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
        "not \"20\""},
       {"moves out of the int range", [](Fixture& f) { Level(f, 5)["moves"] = 5000000000LL; }, "levels.json",
        "levels[5].moves", "from 0 to 9999"},
-      {"moves as a fraction", [](Fixture& f) { Level(f, 5)["moves"] = 20.5; }, "levels.json", "levels[5].moves",
-       "whole number"},
-      {"missing moves", [](Fixture& f) { Level(f, 5).erase("moves"); }, "levels.json", "levels[5].moves", "missing"},
-      {"level below 1", [](Fixture& f) { Level(f, 5)["level"] = 0; }, "levels.json", "levels[5].level", "from 1"},
+      {"moves as a fraction", [](Fixture& f) { Level(f, 5)["moves"] = 20.5; }, "levels.json",
+       "levels[5].moves", "whole number"},
+      {"missing moves", [](Fixture& f) { Level(f, 5).erase("moves"); }, "levels.json", "levels[5].moves",
+       "missing"},
+      {"level below 1", [](Fixture& f) { Level(f, 5)["level"] = 0; }, "levels.json", "levels[5].level",
+       "from 1"},
       {"misspelt member", [](Fixture& f) { Level(f, 5)["mvoes"] = 3; }, "levels.json", "levels[5].mvoes",
        "unknown member"},
       {"negative goal score", [](Fixture& f) { Level(f, 6)["goals"][0]["score"] = -3; }, "levels.json",
@@ -218,8 +224,8 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
        "levels.json", "levels[6].goals[1].score", "from 0 to 50"},
       {"unknown goal type", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = 99; }, "levels.json",
        "levels[6].goals[0].type", "unknown goal type 99"},
-      {"repeated level goal type", [](Fixture& f) { Level(f, 7)["goals"].push_back(Goal(1, 4)); }, "levels.json",
-       "levels[7].goals[1]", "repeats the goal type Red"},
+      {"repeated level goal type", [](Fixture& f) { Level(f, 7)["goals"].push_back(Goal(1, 4)); },
+       "levels.json", "levels[7].goals[1]", "repeats the goal type Red"},
       {"five level goals",
        [](Fixture& f) {
          for (const char* t : {"Blue", "Green", "Yellow", "Pink"}) Level(f, 7)["goals"].push_back(Goal(t, 1));
@@ -246,32 +252,41 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
          Entry(f, 13)["goals"] = Json::array({Goal("Blue", 3)});
        },
        "levels.json", "levels[13].levelMaps[0]", "plus one for the final padlock"},
-      {"bottom map with goals and no chains", [](Fixture& f) { Entry(f, 13)["goals"] = Json::array({Goal("Blue", 3)}); },
-       "levels.json", "levels[13].levelMaps[0]", "has 0 chains and the entry has 1 goal"},
+      {"bottom map with goals and no chains",
+       [](Fixture& f) { Entry(f, 13)["goals"] = Json::array({Goal("Blue", 3)}); }, "levels.json",
+       "levels[13].levelMaps[0]", "has 0 chains and the entry has 1 goal"},
       {"too few levels", [](Fixture& f) { f.levels["levels"].erase(28); }, "levels.json", "levels",
        "at least 29"},
       {"root not an object", [](Fixture& f) { f.levels = Json::array(); }, "levels.json", "(root)",
        "must be an object"},
       {"levels missing", [](Fixture& f) { f.levels = Json::object(); }, "levels.json", "levels", "missing"},
-      {"levels file not JSON", nullptr, "levels.json", "line 2, column 3", "not valid JSON", "{\n  levels: []}"},
+      {"levels file not JSON", nullptr, "levels.json", "line 2, column 3", "not valid JSON",
+       "{\n  levels: []}"},
       {"levels file empty", nullptr, "levels.json", "line 1, column 1", "not valid JSON", ""},
-      {"invalid UTF-8", nullptr, "levels.json", "line 1, column 14", "ill-formed UTF-8", "{\"levels\":[\"\xC3\x28\"]}"},
+      {"invalid UTF-8", nullptr, "levels.json", "line 1, column 14", "ill-formed UTF-8",
+       "{\"levels\":[\"\xC3\x28\"]}"},
       {"deep nesting", nullptr, "levels.json", "line 1, column 74", "nested deeper than 64", nullptr},
       {"map width 0", [](Fixture& f) { f.maps["basin"]["width"] = 0; }, "maps/basin.json", "width",
        "greater than 0"},
       {"map height missing", [](Fixture& f) { f.maps["basin"].erase("height"); }, "maps/basin.json", "height",
        "missing"},
-      {"map without walls", [](Fixture& f) { f.maps["basin"]["walls"] = Json::array(); }, "maps/basin.json", "walls",
-       "at least one wall"},
-      {"wall of one point", [](Fixture& f) { f.maps["basin"]["walls"][0] = {{0, 0}}; }, "maps/basin.json",
-       "walls[0]", "at least two points"},
+      {"map without walls", [](Fixture& f) { f.maps["basin"]["walls"] = Json::array(); }, "maps/basin.json",
+       "walls", "at least one wall"},
+      {"wall of one point",
+       [](Fixture& f) {
+         f.maps["basin"]["walls"][0] = {{0, 0}};
+       },
+       "maps/basin.json", "walls[0]", "at least two points"},
       {"wall points that coincide",
        [](Fixture& f) { f.maps["basin"]["walls"][0][2] = f.maps["basin"]["walls"][0][1]; }, "maps/basin.json",
        "walls[0][2]", "coincides"},
       {"coordinate far out", [](Fixture& f) { f.maps["basin"]["walls"][0][1][0] = 1e30; }, "maps/basin.json",
        "walls[0][1][0]", "from -1000 to 1000"},
-      {"coordinate not a number", [](Fixture& f) { f.maps["basin"]["cameraMax"] = {0, "up"}; }, "maps/basin.json",
-       "cameraMax[1]", "must be a number"},
+      {"coordinate not a number",
+       [](Fixture& f) {
+         f.maps["basin"]["cameraMax"] = {0, "up"};
+       },
+       "maps/basin.json", "cameraMax[1]", "must be a number"},
       {"unknown map type", [](Fixture& f) { f.maps["basin"]["type"] = "Hill"; }, "maps/basin.json", "type",
        "unknown map type \"Hill\""},
       {"chain ends together",
@@ -286,22 +301,43 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
        "bubbles", "no entry for GiantExplosive"},
       {"catalogue colour out of range", [](Fixture& f) { f.bubbles["bubbles"][0]["color"][1] = 1.5; },
        "bubbles.json", "bubbles[0].color[1]", "from 0 to 1"},
-      {"catalogue colour of three channels", [](Fixture& f) { f.bubbles["bubbles"][0]["color"] = {1, 1, 1}; },
+      {"catalogue colour of three channels",
+       [](Fixture& f) {
+         f.bubbles["bubbles"][0]["color"] = {1, 1, 1};
+       },
        "bubbles.json", "bubbles[0].color", "[r, g, b, a]"},
       {"catalogue sprite empty", [](Fixture& f) { f.bubbles["bubbles"][3]["sprite"] = ""; }, "bubbles.json",
        "bubbles[3].sprite", "non-empty string"},
-      {"star share above the whole", [](Fixture& f) { f.levels["stars"] = {{"two", 0.3}, {"three", 1.5}}; },
+      {"star share above the whole",
+       [](Fixture& f) {
+         f.levels["stars"] = {{"two", 0.3}, {"three", 1.5}};
+       },
        "levels.json", "stars.three", "from 0 to 1"},
-      {"star share of nothing", [](Fixture& f) { f.levels["stars"] = {{"two", 0}}; }, "levels.json", "stars.two",
-       "above 0"},
-      {"two stars asking more than three", [](Fixture& f) { Level(f, 4)["stars"] = {{"two", 0.5}, {"three", 0.3}}; },
+      {"star share of nothing",
+       [](Fixture& f) {
+         f.levels["stars"] = {{"two", 0}};
+       },
+       "levels.json", "stars.two", "above 0"},
+      {"two stars asking more than three",
+       [](Fixture& f) {
+         Level(f, 4)["stars"] = {{"two", 0.5}, {"three", 0.3}};
+       },
        "levels.json", "levels[4].stars", "0.5 is not below 0.3"},
-      {"a level's two stars above the default three", [](Fixture& f) { Level(f, 4)["stars"] = {{"two", 0.45}}; },
+      {"a level's two stars above the default three",
+       [](Fixture& f) {
+         Level(f, 4)["stars"] = {{"two", 0.45}};
+       },
        "levels.json", "levels[4].stars", "0.45 is not below 0.4"},
-      {"stars as a list", [](Fixture& f) { Level(f, 4)["stars"] = {0.2, 0.4}; }, "levels.json", "levels[4].stars",
-       "must be an object"},
-      {"misspelt star share", [](Fixture& f) { f.levels["stars"] = {{"tree", 0.5}}; }, "levels.json", "stars.tree",
-       "unknown member"},
+      {"stars as a list",
+       [](Fixture& f) {
+         Level(f, 4)["stars"] = {0.2, 0.4};
+       },
+       "levels.json", "levels[4].stars", "must be an object"},
+      {"misspelt star share",
+       [](Fixture& f) {
+         f.levels["stars"] = {{"tree", 0.5}};
+       },
+       "levels.json", "stars.tree", "unknown member"},
       {"bottom map without a floor",
        [](Fixture& f) {
          f.maps["sieve"] = f.maps["basin"];
@@ -328,7 +364,8 @@ TEST(ContentLoader, EachBrokenRuleGivesOneErrorNamingFileAndPlace) {
        "levels.json", "levels[3].levelMaps[0]", "has no wall on its right"},
       {"repeated member", nullptr, "levels.json", "levels[0].moves", "repeats the member \"moves\"",
        "{\"levels\": [{\"level\": 1, \"moves\": 20, \"moves\": 3}]}"},
-      {"repeated member inside a list", nullptr, "maps/onechain.json", "chains[1].from", "repeats the member \"from\"",
+      {"repeated member inside a list", nullptr, "maps/onechain.json", "chains[1].from",
+       "repeats the member \"from\"",
        "{\"id\": \"onechain\", \"chains\": [{\"to\": [4, 2]}, {\"from\": [-4, 2], \"from\": [4, 2]}]}"},
   };
 
@@ -360,12 +397,12 @@ TEST(ContentLoader, WhatTheRulesTakeLoadsWithOneWarningNamingFileAndPlace) {
   const std::vector<Broken> cases = {
       {"no moves at all", [](Fixture& f) { Level(f, 5)["moves"] = 0; }, "levels.json", "levels[5].moves",
        "is 0: the first move"},
-      {"goal type that never counts", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = "Key"; }, "levels.json",
-       "levels[6].goals[0].type", "never counted"},
+      {"goal type that never counts", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = "Key"; },
+       "levels.json", "levels[6].goals[0].type", "never counted"},
       {"goal of the vertical kind", [](Fixture& f) { Level(f, 6)["goals"][0]["type"] = 101; }, "levels.json",
        "levels[6].goals[0].type", "VerticalExplosive"},
-      {"level goal colour that never falls", [](Fixture& f) { Entry(f, 8)["bubbleStack"].erase(0); }, "levels.json",
-       "levels[8].goals[0]", "no map of the level has them"},
+      {"level goal colour that never falls", [](Fixture& f) { Entry(f, 8)["bubbleStack"].erase(0); },
+       "levels.json", "levels[8].goals[0]", "no map of the level has them"},
       {"drop goal on a map only",
        [](Fixture& f) {
          Entry(f, 10)["map"] = "onechain";
@@ -381,16 +418,18 @@ TEST(ContentLoader, WhatTheRulesTakeLoadsWithOneWarningNamingFileAndPlace) {
          Entry(f, 11, 1)["bubbleStack"].erase(1);
        },
        "levels.json", "levels[11].levelMaps[1].goals[0]", "this map's bubbleStack has none"},
-      {"map id not its file name", [](Fixture& f) { f.maps["basin"]["id"] = "bassin"; }, "maps/basin.json", "id",
-       "named basin.json"},
-      {"repeated level number", [](Fixture& f) { Level(f, 5)["level"] = 5; }, "levels.json", "levels[5].level",
-       "repeats level 5 of levels[4]"},
+      {"map id not its file name", [](Fixture& f) { f.maps["basin"]["id"] = "bassin"; }, "maps/basin.json",
+       "id", "named basin.json"},
+      {"repeated level number", [](Fixture& f) { Level(f, 5)["level"] = 5; }, "levels.json",
+       "levels[5].level", "repeats level 5 of levels[4]"},
       {"gap in the numbering", [](Fixture& f) { Level(f, 5)["level"] = 8; }, "levels.json", "levels[5].level",
        "levels 6 to 7 are missing"},
       {"numbering that does not start at 1", [](Fixture& f) { Level(f, 0)["level"] = 30; }, "levels.json",
        "levels[0].level", "is 30 at position 1"},
       {"top recipe without a pair",
-       [](Fixture& f) { Entry(f, 2)["bubbleStack"] = {{{"type", "Red"}, {"count", 1}}, {{"type", "Blue"}, {"count", 1}}}; },
+       [](Fixture& f) {
+         Entry(f, 2)["bubbleStack"] = {{{"type", "Red"}, {"count", 1}}, {{"type", "Blue"}, {"count", 1}}};
+       },
        "levels.json", "levels[2].levelMaps[0].bubbleStack", "gives no colour twice"},
       {"top recipe whose pair is taken away by a negative count",
        [](Fixture& f) {
@@ -407,9 +446,15 @@ TEST(ContentLoader, WhatTheRulesTakeLoadsWithOneWarningNamingFileAndPlace) {
                                              {"bubbleStack", {{{"type", "Red"}, {"count", 1}}}}});
        },
        "levels.json", "levels[4].levelMaps[1].bubbleStack", "gives no colour twice"},
-      {"camera stop outside the map", [](Fixture& f) { f.maps["onechain"]["cameraMax"] = {0, 30}; },
+      {"camera stop outside the map",
+       [](Fixture& f) {
+         f.maps["onechain"]["cameraMax"] = {0, 30};
+       },
        "maps/onechain.json", "cameraMax", "outside the map's bounds"},
-      {"camera stop too far above the heap", [](Fixture& f) { f.maps["basin"]["cameraMax"] = {0, 7.5}; },
+      {"camera stop too far above the heap",
+       [](Fixture& f) {
+         f.maps["basin"]["cameraMax"] = {0, 7.5};
+       },
        "maps/basin.json", "cameraMax", "out of view"},
       {"camera stop too far below a high floor",
        [](Fixture& f) {
@@ -417,9 +462,8 @@ TEST(ContentLoader, WhatTheRulesTakeLoadsWithOneWarningNamingFileAndPlace) {
          f.maps["onechain"]["cameraMax"] = {0, -7};
        },
        "maps/onechain.json", "cameraMax", "13 below the floor"},
-      {"upper map without a padlock",
-       [](Fixture& f) { Level(f, 12)["levelMaps"].push_back(Entry(f, 12)); }, "levels.json",
-       "levels[12].levelMaps[1]", "maps below would never be played"},
+      {"upper map without a padlock", [](Fixture& f) { Level(f, 12)["levelMaps"].push_back(Entry(f, 12)); },
+       "levels.json", "levels[12].levelMaps[1]", "maps below would never be played"},
       {"drop goal on an upper map's padlock",
        [](Fixture& f) {
          Level(f, 10)["goals"].push_back(Goal("DropObject", 2));
@@ -482,7 +526,8 @@ TEST(ContentLoader, FaultsTheGameTakesAreWarningsAndPlayAsTheGameDoes) {
          again["sprite"] = "s_other";
          f.bubbles["bubbles"].push_back(again);
        },
-       "bubbles.json", "bubbles[8].type", "repeats Yellow, already described by bubbles[0]; the game uses that first",
+       "bubbles.json", "bubbles[8].type",
+       "repeats Yellow, already described by bubbles[0]; the game uses that first",
        [](const AuthoredContent& c) {
          ASSERT_EQ(c.bubbles.size(), 8u);
          EXPECT_EQ(c.bubbles[0].sprite, "s_Yellow");
@@ -522,7 +567,8 @@ TEST(ContentLoader, EchoedStringsAreCutAndSayHowLongTheyWere) {
   lines.insert(lines.end(), r.warnings.begin(), r.warnings.end());
   for (const std::string& line : lines) {
     EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
-    if (line.find("(100000 bytes)") != std::string::npos || line.find("(100002 bytes)") != std::string::npos) ++cut;
+    if (line.find("(100000 bytes)") != std::string::npos || line.find("(100002 bytes)") != std::string::npos)
+      ++cut;
   }
   EXPECT_GE(cut, 3) << Dump(lines).substr(0, 2000);
 }
@@ -533,7 +579,8 @@ TEST(ContentLoader, MissingFilesAreEachReported) {
   fs::remove(dir + "/bubbles.json");
   fs::remove_all(dir + "/maps");
   const ContentLoadResult r = ContentLoader::Load(dir);
-  std::vector<std::string> expected = {"content error: " + dir + "/maps: (file): missing directory of map templates"};
+  std::vector<std::string> expected = {"content error: " + dir +
+                                       "/maps: (file): missing directory of map templates"};
   for (int i = 0; i < 29; ++i)
     expected.push_back("content error: " + dir + "/levels.json: levels[" + std::to_string(i) +
                        "].levelMaps[0].map: unknown map \"basin\" (there is no maps/basin.json)");
@@ -562,7 +609,9 @@ TEST(ContentLoader, FaultsInSeveralFilesAreAllReported) {
 namespace fw {
 namespace {
 
-Json Tip(const char* id, int level, const char* text) { return {{"id", id}, {"level", level}, {"text", text}}; }
+Json Tip(const char* id, int level, const char* text) {
+  return {{"id", id}, {"level", level}, {"text", text}};
+}
 
 Fixture WithTips() {
   Fixture f = Fixture::Good();
@@ -596,23 +645,26 @@ TEST(ContentTips, EachBadTipGivesOneErrorNamingFileAndPlace) {
   const std::string wide(40, 'W');
   const std::string narrow(60, 'i');
   const std::vector<Broken> cases = {
-      {"not an object", [](Fixture& f) { f.tips = Json::array(); }, "tips.json", "(root)", "must be an object"},
+      {"not an object", [](Fixture& f) { f.tips = Json::array(); }, "tips.json", "(root)",
+       "must be an object"},
       {"no list", [](Fixture& f) { f.tips = Json::object(); }, "tips.json", "tips", "missing"},
       {"unknown member", [](Fixture& f) { (*f.tips)["tips"][0]["lvl"] = 1; }, "tips.json", "tips[0].lvl",
        "unknown member"},
       {"no id", [](Fixture& f) { (*f.tips)["tips"][0].erase("id"); }, "tips.json", "tips[0].id", "missing"},
-      {"empty id", [](Fixture& f) { (*f.tips)["tips"][0]["id"] = ""; }, "tips.json", "tips[0].id", "non-empty"},
+      {"empty id", [](Fixture& f) { (*f.tips)["tips"][0]["id"] = ""; }, "tips.json", "tips[0].id",
+       "non-empty"},
       {"id twice", [](Fixture& f) { (*f.tips)["tips"][1]["id"] = "pop"; }, "tips.json", "tips[1].id",
        "repeats \"pop\", already used by tips[0]"},
-      {"level past the last", [](Fixture& f) { (*f.tips)["tips"][1]["level"] = 30; }, "tips.json", "tips[1].level",
-       "there is no level 30 (levels.json has 29 levels)"},
+      {"level past the last", [](Fixture& f) { (*f.tips)["tips"][1]["level"] = 30; }, "tips.json",
+       "tips[1].level", "there is no level 30 (levels.json has 29 levels)"},
       {"level zero", [](Fixture& f) { (*f.tips)["tips"][1]["level"] = 0; }, "tips.json", "tips[1].level",
        "whole number"},
       {"level as text", [](Fixture& f) { (*f.tips)["tips"][1]["level"] = "2"; }, "tips.json", "tips[1].level",
        "whole number"},
       {"two tips on one level", [](Fixture& f) { (*f.tips)["tips"][1]["level"] = 1; }, "tips.json",
        "tips[1].level", "level 1 has a tip already, tips[0]"},
-      {"no text", [](Fixture& f) { (*f.tips)["tips"][0].erase("text"); }, "tips.json", "tips[0].text", "missing"},
+      {"no text", [](Fixture& f) { (*f.tips)["tips"][0].erase("text"); }, "tips.json", "tips[0].text",
+       "missing"},
       {"text of two lines", [](Fixture& f) { (*f.tips)["tips"][0]["text"] = "Tap\nthere"; }, "tips.json",
        "tips[0].text", "one line"},
       {"text too long", [longText](Fixture& f) { (*f.tips)["tips"][0]["text"] = longText; }, "tips.json",
@@ -663,8 +715,9 @@ TEST(ContentTips, TextTheFontCannotDrawIsWarnedNamingTheCharacters) {
   ASSERT_TRUE(r.Ok()) << Dump(r.errors);
   ASSERT_EQ(r.content.tips.size(), 2u);
   ASSERT_EQ(r.warnings.size(), 1u) << Dump(r.warnings);
-  EXPECT_EQ(r.warnings[0], "content warning: " + dir + "/tips.json: tips[1].text: holds 2 characters the game's "
-                           "font cannot draw (U+4E2D, U+3042); they would show as boxes");
+  EXPECT_EQ(r.warnings[0], "content warning: " + dir +
+                               "/tips.json: tips[1].text: holds 2 characters the game's "
+                               "font cannot draw (U+4E2D, U+3042); they would show as boxes");
 }
 
 // The curve every level without a band of its own is held to: easy to level 20, then in tens a
@@ -674,9 +727,9 @@ TEST(ContentDifficulty, TheDefaultCurveRisesInTensWithARestAfterEachPeak) {
     int level;
     double min, max;
   };
-  const Case cases[] = {{1, 0.85, 1},  {10, 0.85, 1}, {11, 0.6, 1},  {20, 0.6, 1},   {21, 0.6, 1},
-                        {22, 0.6, 1},  {23, 0.4, 1},  {27, 0.4, 1},  {28, 0.25, 0.9}, {30, 0.25, 0.9},
-                        {31, 0.6, 1},  {45, 0.4, 1},  {99, 0.25, 0.9}, {101, 0.6, 1}};
+  const Case cases[] = {{1, 0.85, 1}, {10, 0.85, 1}, {11, 0.6, 1},    {20, 0.6, 1},    {21, 0.6, 1},
+                        {22, 0.6, 1}, {23, 0.4, 1},  {27, 0.4, 1},    {28, 0.25, 0.9}, {30, 0.25, 0.9},
+                        {31, 0.6, 1}, {45, 0.4, 1},  {99, 0.25, 0.9}, {101, 0.6, 1}};
   for (const Case& c : cases) {
     const DifficultyBand band = DifficultyBands::Default(c.level);
     EXPECT_DOUBLE_EQ(band.min, c.min) << "level " << c.level;
@@ -723,9 +776,10 @@ TEST(ContentDifficulty, EachBadBandGivesOneErrorNamingFileAndPlace) {
       {"not an object", [](Fixture& f) { f.difficulty = Json::array(); }, "difficulty.json", "(root)",
        "must be an object"},
       {"no list", [](Fixture& f) { f.difficulty = Json::object(); }, "difficulty.json", "bands", "missing"},
-      {"unknown member", [band](Fixture& f) { band(f)["maximum"] = 1; }, "difficulty.json", "bands[0].maximum",
-       "unknown member"},
-      {"no level", [band](Fixture& f) { band(f).erase("level"); }, "difficulty.json", "bands[0].level", "missing"},
+      {"unknown member", [band](Fixture& f) { band(f)["maximum"] = 1; }, "difficulty.json",
+       "bands[0].maximum", "unknown member"},
+      {"no level", [band](Fixture& f) { band(f).erase("level"); }, "difficulty.json", "bands[0].level",
+       "missing"},
       {"level zero", [band](Fixture& f) { band(f)["level"] = 0; }, "difficulty.json", "bands[0].level",
        "whole number"},
       {"level twice", [](Fixture& f) { (*f.difficulty)["bands"][1]["level"] = 3; }, "difficulty.json",
@@ -734,8 +788,10 @@ TEST(ContentDifficulty, EachBadBandGivesOneErrorNamingFileAndPlace) {
        "above max 0.9"},
       {"max past one", [band](Fixture& f) { band(f)["max"] = 1.5; }, "difficulty.json", "bands[0].max",
        "a number from 0 to 1"},
-      {"no reason", [band](Fixture& f) { band(f).erase("why"); }, "difficulty.json", "bands[0].why", "missing"},
-      {"empty reason", [band](Fixture& f) { band(f)["why"] = ""; }, "difficulty.json", "bands[0].why", "non-empty"},
+      {"no reason", [band](Fixture& f) { band(f).erase("why"); }, "difficulty.json", "bands[0].why",
+       "missing"},
+      {"empty reason", [band](Fixture& f) { band(f)["why"] = ""; }, "difficulty.json", "bands[0].why",
+       "non-empty"},
       {"not JSON", nullptr, "difficulty.json", "line 1, column 12", "not valid JSON", "{\"bands\": [}"},
   };
   for (const Broken& c : cases) {
@@ -760,9 +816,10 @@ TEST(ContentDifficulty, EachBadBandGivesOneErrorNamingFileAndPlace) {
   const ContentLoadResult r = ContentLoader::Load(dir);
   EXPECT_TRUE(r.Ok()) << Dump(r.errors);
   ASSERT_EQ(r.warnings.size(), 1u) << Dump(r.warnings);
-  EXPECT_EQ(r.warnings[0], "content warning: " + dir +
-                               "/difficulty.json: bands[0].level: no level carries the number 40, so the band holds "
-                               "nothing");
+  EXPECT_EQ(r.warnings[0],
+            "content warning: " + dir +
+                "/difficulty.json: bands[0].level: no level carries the number 40, so the band holds "
+                "nothing");
 }
 
 }  // namespace

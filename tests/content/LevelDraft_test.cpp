@@ -71,35 +71,51 @@ TEST(LevelDraft, EveryEditKeepsALevelTheLoaderAccepts) {
       {"a fifth goal", 1, [](LevelEditor& e) { return e.AddGoal(GoalType::CrossExplosive); }, false,
        [](const LevelDraft& d) { EXPECT_EQ(d.goals.size(), 4u); },
        [](LevelEditor& e) {
-         return e.AddGoal(GoalType::Red) && e.AddGoal(GoalType::Green) && e.AddGoal(GoalType::HorizontalExplosive);
+         return e.AddGoal(GoalType::Red) && e.AddGoal(GoalType::Green) &&
+                e.AddGoal(GoalType::HorizontalExplosive);
        }},
       {"the level's only goal removed", 1, [](LevelEditor& e) { return e.RemoveGoal(0); }, false},
-      {"a level goal removed where a padlock still holds one", 4, [](LevelEditor& e) { return e.RemoveGoal(0); },
-       true, [](const LevelDraft& d) { EXPECT_TRUE(d.goals.empty()); }},
+      {"a level goal removed where a padlock still holds one", 4,
+       [](LevelEditor& e) { return e.RemoveGoal(0); }, true,
+       [](const LevelDraft& d) { EXPECT_TRUE(d.goals.empty()); }},
       {"a goal's kind changed to one already there", 1,
        [](LevelEditor& e) { return e.SetGoalType(1, GoalType::Blue); }, false, [](const LevelDraft&) {},
        [](LevelEditor& e) { return e.AddGoal(GoalType::Red); }},
-      {"a drop object goal bounded to the drop objects there can be",
-       1, [](LevelEditor& e) { return e.SetGoalType(0, GoalType::DropObject) && e.SetGoalScore(0, 80); }, true,
+      {"a drop object goal bounded to the drop objects there can be", 1,
+       [](LevelEditor& e) { return e.SetGoalType(0, GoalType::DropObject) && e.SetGoalScore(0, 80); }, true,
        [](const LevelDraft& d) { EXPECT_EQ(d.goals[0].score, ContentLoader::kMaxDropObjects); }},
       {"a score bounded", 1, [](LevelEditor& e) { return e.SetGoalScore(0, 100000); }, true,
        [](const LevelDraft& d) { EXPECT_EQ(d.goals[0].score, ContentLoader::kMaxGoalScore); }},
       {"a padlock's goal", 4, [](LevelEditor& e) { return e.SetMapGoalScore(1, 0, 12); }, true,
        [](const LevelDraft& d) { EXPECT_EQ(d.maps[1].goals[0].score, 12); }},
       {"a padlock that is not there", 4, [](LevelEditor& e) { return e.SetMapGoalScore(0, 0, 12); }, false},
-      {"own stars", 1, [](LevelEditor& e) { return e.SetStars({0.3f, 0.6f}); }, true,
-       [](const LevelDraft& d) { EXPECT_EQ(d.stars, (StarThresholds{0.3f, 0.6f})); }},
-      {"two stars above three", 1, [](LevelEditor& e) { return e.SetStars({0.6f, 0.3f}); }, false},
-      {"three stars past all the moves", 1, [](LevelEditor& e) { return e.SetStars({0.5f, 1.2f}); }, false},
-      {"a map with padlocks over the top: its goals come with it",
-       1, [](LevelEditor& e) { return e.AddMapOnTop("twin"); }, true,
+      {"own stars", 1,
+       [](LevelEditor& e) {
+         return e.SetStars({0.3f, 0.6f});
+       },
+       true,
+       [](const LevelDraft& d) {
+         EXPECT_EQ(d.stars, (StarThresholds{0.3f, 0.6f}));
+       }},
+      {"two stars above three", 1,
+       [](LevelEditor& e) {
+         return e.SetStars({0.6f, 0.3f});
+       },
+       false},
+      {"three stars past all the moves", 1,
+       [](LevelEditor& e) {
+         return e.SetStars({0.5f, 1.2f});
+       },
+       false},
+      {"a map with padlocks over the top: its goals come with it", 1,
+       [](LevelEditor& e) { return e.AddMapOnTop("twin"); }, true,
        [](const LevelDraft& d) {
          ASSERT_EQ(d.maps.size(), 2u);
          EXPECT_EQ(d.maps[1].goals.size(), 2u);
          EXPECT_EQ(d.maps[1].stack, d.maps[0].stack);
        }},
-      {"a layer's map swapped for one with fewer chains",
-       6, [](LevelEditor& e) { return e.SetMap(2, "shelf"); }, true,
+      {"a layer's map swapped for one with fewer chains", 6,
+       [](LevelEditor& e) { return e.SetMap(2, "shelf"); }, true,
        [](const LevelDraft& d) {
          EXPECT_EQ(d.maps[2].map, "shelf");
          EXPECT_EQ(d.maps[2].goals.size(), 1u);
@@ -111,16 +127,24 @@ TEST(LevelDraft, EveryEditKeepsALevelTheLoaderAccepts) {
       {"the top taken away", 6, [](LevelEditor& e) { return e.RemoveMap(2); }, true,
        [](const LevelDraft& d) { EXPECT_EQ(d.maps.size(), 2u); }},
       {"the only map taken away", 1, [](LevelEditor& e) { return e.RemoveMap(0); }, false},
-      {"a colour added to a recipe", 1, [](LevelEditor& e) { return e.SetRecipeCount(0, BubbleType::Pink, 7); }, true,
-       [](const LevelDraft& d) { EXPECT_EQ(d.maps[0].stack.back(), (LevelBubbleData{BubbleType::Pink, 7})); }},
-      {"a colour taken out of a recipe", 1, [](LevelEditor& e) { return e.SetRecipeCount(0, BubbleType::Red, 0); },
-       true, [](const LevelDraft& d) { EXPECT_EQ(d.maps[0].stack.size(), 2u); }},
-      {"a recipe bounded to what the board holds",
-       1, [](LevelEditor& e) { return e.SetRecipeCount(0, BubbleType::Blue, 1000); }, true,
-       [](const LevelDraft& d) { EXPECT_EQ(d.maps[0].stack[0].count, ContentLoader::kMaxRecipeBubbles - 36); }},
-      {"a recipe's last colour taken out: one bubble stays",
-       2, [](LevelEditor& e) { return e.SetRecipeCount(0, BubbleType::Red, 0); }, true,
-       [](const LevelDraft& d) { EXPECT_EQ(d.maps[0].stack, (BubbleRecipe{{BubbleType::Red, 1}})); }},
+      {"a colour added to a recipe", 1,
+       [](LevelEditor& e) { return e.SetRecipeCount(0, BubbleType::Pink, 7); }, true,
+       [](const LevelDraft& d) {
+         EXPECT_EQ(d.maps[0].stack.back(), (LevelBubbleData{BubbleType::Pink, 7}));
+       }},
+      {"a colour taken out of a recipe", 1,
+       [](LevelEditor& e) { return e.SetRecipeCount(0, BubbleType::Red, 0); }, true,
+       [](const LevelDraft& d) { EXPECT_EQ(d.maps[0].stack.size(), 2u); }},
+      {"a recipe bounded to what the board holds", 1,
+       [](LevelEditor& e) { return e.SetRecipeCount(0, BubbleType::Blue, 1000); }, true,
+       [](const LevelDraft& d) {
+         EXPECT_EQ(d.maps[0].stack[0].count, ContentLoader::kMaxRecipeBubbles - 36);
+       }},
+      {"a recipe's last colour taken out: one bubble stays", 2,
+       [](LevelEditor& e) { return e.SetRecipeCount(0, BubbleType::Red, 0); }, true,
+       [](const LevelDraft& d) {
+         EXPECT_EQ(d.maps[0].stack, (BubbleRecipe{{BubbleType::Red, 1}}));
+       }},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,10 +176,15 @@ TEST(LevelDraft, ARefusedEditSaysWhy) {
   const std::vector<Case> cases = {
       {1, [](LevelEditor& e) { return e.RemoveGoal(0); }, "a level needs one goal at least"},
       {1, [](LevelEditor& e) { return e.AddGoal(GoalType::Blue); }, "the level has a Blue goal already"},
-      {1, [](LevelEditor& e) { return e.SetMap(0, "shelf"); }, "map \"shelf\" has no floor under the spawn point"},
+      {1, [](LevelEditor& e) { return e.SetMap(0, "shelf"); },
+       "map \"shelf\" has no floor under the spawn point"},
       {1, [](LevelEditor& e) { return e.RemoveMap(0); }, "a level needs one map at least"},
       {4, [](LevelEditor& e) { return e.RemoveMap(0); }, "map \"shelf\" above has no floor"},
-      {1, [](LevelEditor& e) { return e.SetStars({0.5f, 0.5f}); }, "below three's"},
+      {1,
+       [](LevelEditor& e) {
+         return e.SetStars({0.5f, 0.5f});
+       },
+       "below three's"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -172,7 +201,8 @@ TEST(LevelDraft, WarningsLandOnTheFieldTheyName) {
   // No map of level 4 drops Pink; the shelf's recipe has no Green.
   ASSERT_TRUE(e.SetGoalType(0, GoalType::Pink));
   ASSERT_TRUE(e.SetMapGoalType(1, 0, GoalType::Green));
-  for (BubbleType c : {BubbleType::Red, BubbleType::Blue, BubbleType::Yellow}) ASSERT_TRUE(e.SetRecipeCount(1, c, 1));
+  for (BubbleType c : {BubbleType::Red, BubbleType::Blue, BubbleType::Yellow})
+    ASSERT_TRUE(e.SetRecipeCount(1, c, 1));
   const std::vector<DraftIssue> issues = e.Check();
   EXPECT_EQ(Errors(issues), "");
 
@@ -180,11 +210,12 @@ TEST(LevelDraft, WarningsLandOnTheFieldTheyName) {
     const char* field;
     const char* says;  // empty: nothing there
   };
-  for (const Expect& x : std::vector<Expect>{{"goals[0]", "counts Pink bubbles, but no map of the level has them"},
-                                             {"levelMaps[1].goals[0]", "this map's bubbleStack has none"},
-                                             {"levelMaps[1].bubbleStack", "gives no colour twice"},
-                                             {"moves", ""},
-                                             {"levelMaps[0]", ""}}) {
+  for (const Expect& x :
+       std::vector<Expect>{{"goals[0]", "counts Pink bubbles, but no map of the level has them"},
+                           {"levelMaps[1].goals[0]", "this map's bubbleStack has none"},
+                           {"levelMaps[1].bubbleStack", "gives no colour twice"},
+                           {"moves", ""},
+                           {"levelMaps[0]", ""}}) {
     SCOPED_TRACE(x.field);
     const std::vector<DraftIssue> here = LevelEditor::IssuesOf(issues, x.field);
     if (*x.says == 0) {
@@ -195,7 +226,8 @@ TEST(LevelDraft, WarningsLandOnTheFieldTheyName) {
     EXPECT_FALSE(here[0].error);
     EXPECT_NE(here[0].message.find(x.says), std::string::npos) << here[0].message;
     // Named as --check-content names it: the real file, not the editor's copy.
-    EXPECT_EQ(here[0].message.rfind("content warning: " + std::string(FIZZ_TEST_CONTENT) + "/levels.json: levels[3].", 0),
+    EXPECT_EQ(here[0].message.rfind(
+                  "content warning: " + std::string(FIZZ_TEST_CONTENT) + "/levels.json: levels[3].", 0),
               0u)
         << here[0].message;
   }
@@ -283,16 +315,26 @@ TEST(LevelDraft, BandsFollowTheCurveUnlessTheLevelStatesItsOwn) {
     int level;
     double min, max;
   };
-  for (const Case& c : std::vector<Case>{{1, 0.85, 1}, {10, 0.85, 1}, {11, 0.6, 1}, {20, 0.6, 1}, {21, 0.6, 1},
-                                         {22, 0.6, 1}, {23, 0.4, 1}, {27, 0.4, 1}, {28, 0.25, 0.9}, {30, 0.25, 0.9},
-                                         {31, 0.6, 1}, {99, 0.25, 0.9}}) {
+  for (const Case& c : std::vector<Case>{{1, 0.85, 1},
+                                         {10, 0.85, 1},
+                                         {11, 0.6, 1},
+                                         {20, 0.6, 1},
+                                         {21, 0.6, 1},
+                                         {22, 0.6, 1},
+                                         {23, 0.4, 1},
+                                         {27, 0.4, 1},
+                                         {28, 0.25, 0.9},
+                                         {30, 0.25, 0.9},
+                                         {31, 0.6, 1},
+                                         {99, 0.25, 0.9}}) {
     SCOPED_TRACE(c.level);
     const DifficultyBand b = DifficultyBands::Default(c.level);
     EXPECT_DOUBLE_EQ(b.min, c.min);
     EXPECT_DOUBLE_EQ(b.max, c.max);
   }
   TempDir dir;
-  std::ofstream(dir / "difficulty.json") << R"({"bands": [{"level": 31, "min": 0.5, "max": 0.8, "why": "a wall"}]})";
+  std::ofstream(dir / "difficulty.json")
+      << R"({"bands": [{"level": 31, "min": 0.5, "max": 0.8, "why": "a wall"}]})";
   const DifficultyBand own = BandOf(dir.Path(), 31);
   EXPECT_TRUE(own.stated);
   EXPECT_DOUBLE_EQ(own.min, 0.5);

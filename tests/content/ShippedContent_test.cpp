@@ -112,7 +112,8 @@ std::map<int, std::vector<std::string>> Rows(const std::string& md) {
     std::vector<std::string> cells;
     std::string cell;
     std::istringstream parts(line.substr(1));
-    while (std::getline(parts, cell, '|')) cells.push_back(std::regex_replace(cell, std::regex("^ +| +$"), ""));
+    while (std::getline(parts, cell, '|'))
+      cells.push_back(std::regex_replace(cell, std::regex("^ +| +$"), ""));
     rows[std::stoi(m[1])] = cells;
   }
   return rows;
@@ -150,25 +151,28 @@ TEST(ShippedContent, PlaytestFailsOnALevelNeverWonAndEndsABoardWithoutMoves) {
   // shelf whose padlock takes both; their replacements come from a bottom recipe of one yellow
   // and one blue, so no pair is ever left to tap. Such a board once never ended and was
   // reported stuck; it is now lost, said so on standard output, and the level is never won.
-  const Json pinkYellowRed = {{{"type", "Pink"}, {"count", 18}}, {{"type", "Yellow"}, {"count", 18}},
+  const Json pinkYellowRed = {{{"type", "Pink"}, {"count", 18}},
+                              {{"type", "Yellow"}, {"count", 18}},
                               {{"type", "Red"}, {"count", 18}}};
-  levels["levels"][1] = {{"level", 2},
-                         {"moves", 1},
-                         {"goals", {{{"type", "Pink"}, {"score", 400}}}},
-                         {"levelMaps", {{{"map", "basin"}, {"goals", Json::array()}, {"bubbleStack", pinkYellowRed}}}}};
-  levels["levels"][2] = {{"level", 3},
-                         {"moves", 17},
-                         {"goals", {{{"type", "Yellow"}, {"score", 18}}}},
-                         {"levelMaps",
-                          {{{"map", "basin"},
-                            {"goals", Json::array()},
-                            {"bubbleStack", {{{"type", "Yellow"}, {"count", 1}}, {{"type", "Blue"}, {"count", 1}}}}},
-                           {{"map", "shelf"},
-                            {"goals", {{{"type", "Red"}, {"score", 2}}}},
-                            {"bubbleStack", {{{"type", "Red"}, {"count", 2}}}}}}}};
+  levels["levels"][1] = {
+      {"level", 2},
+      {"moves", 1},
+      {"goals", {{{"type", "Pink"}, {"score", 400}}}},
+      {"levelMaps", {{{"map", "basin"}, {"goals", Json::array()}, {"bubbleStack", pinkYellowRed}}}}};
+  levels["levels"][2] = {
+      {"level", 3},
+      {"moves", 17},
+      {"goals", {{{"type", "Yellow"}, {"score", 18}}}},
+      {"levelMaps",
+       {{{"map", "basin"},
+         {"goals", Json::array()},
+         {"bubbleStack", {{{"type", "Yellow"}, {"count", 1}}, {{"type", "Blue"}, {"count", 1}}}}},
+        {{"map", "shelf"},
+         {"goals", {{{"type", "Red"}, {"score", 2}}}},
+         {"bubbleStack", {{{"type", "Red"}, {"count", 2}}}}}}}};
   std::ofstream(content + "/levels.json") << levels.dump(1);
-  const GameRun r = RunGame("--playtest 1 --playtest-levels 2,3 --content " + content + " --playtest-out " + dir, dir,
-                        kRunSeconds);
+  const GameRun r = RunGame(
+      "--playtest 1 --playtest-levels 2,3 --content " + content + " --playtest-out " + dir, dir, kRunSeconds);
   EXPECT_EQ(r.status, 1) << r.err;
   const auto rows = Rows(ReadFile(dir + "/playtest.md"));
   ASSERT_TRUE(rows.count(2) && rows.count(3)) << ReadFile(dir + "/playtest.md");

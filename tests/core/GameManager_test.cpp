@@ -54,8 +54,11 @@ TEST_F(GameManagerTest, FirstStartSavesTheStarterRecordAndPlaysLevelOne) {
   EXPECT_TRUE(Logged("LevelStarted : Level : Level1"));
   EXPECT_EQ(Gm().level, 1);
   const std::string a = Analytics();
-  EXPECT_NE(a.find("{\"sdk\":\"analytics\",\"call\":\"screen\",\"name\":\"Level1\",\"class\":\"Level1\"}"), std::string::npos) << a;
-  EXPECT_NE(a.find("{\"sdk\":\"social\",\"call\":\"appEvent\",\"name\":\"LevelStarted\",\"params\":{\"Level\":\"Level1\"}}"),
+  EXPECT_NE(a.find("{\"sdk\":\"analytics\",\"call\":\"screen\",\"name\":\"Level1\",\"class\":\"Level1\"}"),
+            std::string::npos)
+      << a;
+  EXPECT_NE(a.find("{\"sdk\":\"social\",\"call\":\"appEvent\",\"name\":\"LevelStarted\",\"params\":{"
+                   "\"Level\":\"Level1\"}}"),
             std::string::npos)
       << a;
 }
@@ -65,7 +68,8 @@ TEST_F(GameManagerTest, ALevelPastTheEndPlaysAPositionFromFifteenToTwentyNine) {
   StartGame(kStored);
   EXPECT_EQ(Gm().level, kStored);
   const int position = kStored % 15 + 15;
-  EXPECT_TRUE(Logged(std::to_string(BuiltScene().levels->GetLevel(position)->level))) << "the asset's own number is logged";
+  EXPECT_TRUE(Logged(std::to_string(BuiltScene().levels->GetLevel(position)->level)))
+      << "the asset's own number is logged";
   EXPECT_EQ(BuiltScene().levels->CurrentLevel()->moves, BuiltScene().levels->GetLevel(position)->moves);
   EXPECT_TRUE(Logged("LevelStarted : Level : Level1000"));
 }
@@ -130,7 +134,8 @@ TEST_F(GameManagerTest, AWinRecordsTheLevelAndTheNextReportsMovesAndSaves) {
   const size_t lines = log.size();
   Gm().CheckGameStateWithDelay(3);
   Seconds(3.2f);
-  EXPECT_EQ(std::count(log.begin() + static_cast<long>(lines), log.end(), "LevelCompleted : Level : Level3"), 0);
+  EXPECT_EQ(std::count(log.begin() + static_cast<long>(lines), log.end(), "LevelCompleted : Level : Level3"),
+            0);
 }
 
 TEST_F(GameManagerTest, AWinPastTheEndSendsNoMovesEvent) {
@@ -140,7 +145,8 @@ TEST_F(GameManagerTest, AWinPastTheEndSendsNoMovesEvent) {
   Gm().CheckGameStateWithDelay(3);
   Seconds(3.2f);
   EXPECT_TRUE(Logged("LevelCompleted : Level : Level1000"));
-  EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.rfind("LevelMoves", 0) == 0; }));
+  EXPECT_TRUE(std::none_of(log.begin(), log.end(),
+                           [](const std::string& l) { return l.rfind("LevelMoves", 0) == 0; }));
   EXPECT_EQ(Preferences::GetInt("Level"), 1001);
 }
 

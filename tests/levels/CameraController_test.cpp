@@ -55,11 +55,10 @@ TEST_F(CameraControllerTest, TallScreensWidenTheViewAndOthersKeepTheSceneSize) {
     int width, height;
     float expectedSize;
   } cases[] = {
-      {1080, 1920, 8.f},   // exactly 9:16
-      {1080, 2340, 9.75f}, // ratio 1.21875
-      {1536, 2048, 8.f},   // wider than 9:16
-      {540, 960, 8.f},
-      {1080, 2400, 10.f},  // ratio 1.25
+      {1080, 1920, 8.f},                        // exactly 9:16
+      {1080, 2340, 9.75f},                      // ratio 1.21875
+      {1536, 2048, 8.f},                        // wider than 9:16
+      {540, 960, 8.f},     {1080, 2400, 10.f},  // ratio 1.25
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));

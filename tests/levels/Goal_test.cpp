@@ -189,7 +189,8 @@ TEST(Goal, ListenerOfADestroyedObjectIsSkipped) {
   SceneObject& padlock = World::Get().Create("padlock");
   auto& component = padlock.Add<ListeningComponent>();
   Goal goal(GoalType::Red, 5);
-  goal.SetListener(GoalListener::Of(component, "CheckState", &ListeningComponent::CheckState), padlock.Handle());
+  goal.SetListener(GoalListener::Of(component, "CheckState", &ListeningComponent::CheckState),
+                   padlock.Handle());
   goal.UpdateScore(GoalType::Red, 0);
   EXPECT_EQ(component.calls, 1);
   World::Get().Destroy(padlock);

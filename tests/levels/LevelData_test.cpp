@@ -16,7 +16,8 @@ std::shared_ptr<Goal> MakeGoal(GoalType type, int score) { return std::make_shar
 LevelMapData Entry(std::string map, GoalList goals) {
   auto tpl = std::make_shared<MapTemplate>();
   tpl->id = map;
-  auto recipe = std::make_shared<const BubbleRecipe>(BubbleRecipe{{BubbleType::Red, 6}, {BubbleType::Blue, 6}});
+  auto recipe =
+      std::make_shared<const BubbleRecipe>(BubbleRecipe{{BubbleType::Red, 6}, {BubbleType::Blue, 6}});
   return LevelMapData(std::move(map), tpl, std::move(goals), recipe);
 }
 
@@ -30,12 +31,14 @@ LevelData Asset() {
 
 void ListenToAll(const LevelData& level, std::string& order) {
   auto listen = [&order](const std::shared_ptr<Goal>& goal, std::string label) {
-    goal->SetListener(GoalListener(goal.get(), "Record", [&order, label](GoalType, float) { order += label; }), {});
+    goal->SetListener(
+        GoalListener(goal.get(), "Record", [&order, label](GoalType, float) { order += label; }), {});
   };
   for (size_t m = 0; m < level.levelMaps.size(); ++m)
     for (size_t g = 0; g < level.levelMaps[m].GetGoals().size(); ++g)
       listen(level.levelMaps[m].GetGoals()[g], "m" + std::to_string(m) + "g" + std::to_string(g) + " ");
-  for (size_t g = 0; g < level.GetGoals().size(); ++g) listen(level.GetGoals()[g], "L" + std::to_string(g) + " ");
+  for (size_t g = 0; g < level.GetGoals().size(); ++g)
+    listen(level.GetGoals()[g], "L" + std::to_string(g) + " ");
 }
 
 TEST(LevelData, CopySubscribesBottomMapFirstThenUpwardThenLevelGoals) {
@@ -115,7 +118,8 @@ TEST(LevelData, CompletionAndLookups) {
   {
     std::vector<LevelMapData> maps;
     maps.push_back(Entry("basin", {MakeGoal(GoalType::Red, 1)}));
-    const LevelData asset(1, 10, {MakeGoal(GoalType::DropObject, 1), MakeGoal(GoalType::Blue, 1)}, std::move(maps));
+    const LevelData asset(1, 10, {MakeGoal(GoalType::DropObject, 1), MakeGoal(GoalType::Blue, 1)},
+                          std::move(maps));
     EXPECT_TRUE(asset.HasDropObjectGoal());
     LevelData copy(asset, updateScores);
     EXPECT_EQ(copy.GetGoal(GoalType::Blue), copy.GetGoals()[1]);
@@ -151,7 +155,11 @@ TEST(LevelDatabase, MadeFromCheckedContentKeepsOrderAndScores) {
   tpl->id = "basin";
   auto recipe = std::make_shared<const BubbleRecipe>(BubbleRecipe{{BubbleType::Red, 6}});
   std::vector<AuthoredLevel> authored(2);
-  authored[0] = {1, 12, {{GoalType::Red, 5}, {GoalType::DropObject, 2}}, {{"basin", tpl, {{GoalType::Red, 3}}, recipe}}, {}};
+  authored[0] = {1,
+                 12,
+                 {{GoalType::Red, 5}, {GoalType::DropObject, 2}},
+                 {{"basin", tpl, {{GoalType::Red, 3}}, recipe}},
+                 {}};
   authored[1] = {2, 9, {{GoalType::Blue, 4}}, {{"basin", tpl, {}, recipe}, {"basin", tpl, {}, recipe}}, {}};
   const LevelDatabase db = LevelDatabase::FromAuthored(authored);
   ASSERT_EQ(db.LevelsCount(), 2);

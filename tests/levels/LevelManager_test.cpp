@@ -30,7 +30,9 @@ using Json = nlohmann::json;
 class LevelManagerTest : public GameFixture {
  protected:
   LevelManager& Levels() { return *BuiltScene().levels; }
-  Padlock* PadlockOf(int map, size_t chain) { return Levels().GetMap(map)->GetChains()[chain]->GetLinkedPadlock(); }
+  Padlock* PadlockOf(int map, size_t chain) {
+    return Levels().GetMap(map)->GetChains()[chain]->GetLinkedPadlock();
+  }
   void Pop(GoalType type, int times) {
     for (int i = 0; i < times; ++i) Levels().UpdateScores.Invoke(type, 0);
   }
@@ -50,7 +52,9 @@ class LevelManagerTest : public GameFixture {
     return dir;
   }
   static Json Recipe() {
-    return {{{"type", "Red"}, {"count", 18}}, {{"type", "Blue"}, {"count", 18}}, {{"type", "Green"}, {"count", 18}}};
+    return {{{"type", "Red"}, {"count", 18}},
+            {{"type", "Blue"}, {"count", 18}},
+            {{"type", "Green"}, {"count", 18}}};
   }
   static Json Entry(const char* map, const Json& goals) {
     return {{"map", map}, {"goals", goals}, {"bubbleStack", Recipe()}};
@@ -67,8 +71,8 @@ class LevelManagerTest : public GameFixture {
   // A shelf on top (Green 2) over the twin map at the bottom (Red 2), whose second chain carries
   // the final padlock; the level asks for Blue 3.
   std::string FinalPadlockContent() {
-    return ContentWithLevelOne(
-        Level(Goals({{"Blue", 3}}), {Entry("twin", Goals({{"Red", 2}})), Entry("shelf", Goals({{"Green", 2}}))}));
+    return ContentWithLevelOne(Level(
+        Goals({{"Blue", 3}}), {Entry("twin", Goals({{"Red", 2}})), Entry("shelf", Goals({{"Green", 2}}))}));
   }
   std::optional<TempDir> contentFolder;
   std::string contentDir;
@@ -132,8 +136,8 @@ TEST_F(LevelManagerTest, NextMapMovesDownAtOnceAndTheNewPadlockListensThreeSecon
   for (const auto& r : Levels().GetLevelMapData(1)->GetBubbleStack()) expected[r.type] += r.count;
   for (BubbleType t : BuiltScene().game->bubbleController->BubbleStack()) ++stack[t];
   EXPECT_EQ(stack, expected) << "new bubbles come from the shelf's recipe at once";
-  EXPECT_NEAR(BuiltScene().game->cameraController->targetPosition.y, Levels().GetMap(1)->GetCameraMaxPosition().y,
-              1e-4);
+  EXPECT_NEAR(BuiltScene().game->cameraController->targetPosition.y,
+              Levels().GetMap(1)->GetCameraMaxPosition().y, 1e-4);
 
   const auto green = Levels().GetLevelMapData(1)->GetGoal(GoalType::Green);
   ASSERT_NE(green, nullptr);
@@ -201,15 +205,27 @@ TEST_F(LevelManagerTest, AGoalOfNothingIsMetOnlyByABroadcastItsPadlockHears) {
     bool won;
   };
   const Case cases[] = {
-      {"a level goal of 0 on the HUD only", Level(Goals({{"Blue", 0}}), {Entry("basin", Json::array())}),
-       {GoalType::Blue, GoalType::Blue}, 0, false},
+      {"a level goal of 0 on the HUD only",
+       Level(Goals({{"Blue", 0}}), {Entry("basin", Json::array())}),
+       {GoalType::Blue, GoalType::Blue},
+       0,
+       false},
       {"a level goal of 0 on the final padlock",
-       Level(Goals({{"Blue", 0}}), {Entry("twin", Goals({{"Red", 0}}))}), {GoalType::Red, GoalType::Blue}, 0, true},
+       Level(Goals({{"Blue", 0}}), {Entry("twin", Goals({{"Red", 0}}))}),
+       {GoalType::Red, GoalType::Blue},
+       0,
+       true},
       {"the final padlock still waiting for its level goal",
-       Level(Goals({{"Blue", 0}}), {Entry("twin", Goals({{"Red", 0}}))}), {GoalType::Red}, 0, false},
+       Level(Goals({{"Blue", 0}}), {Entry("twin", Goals({{"Red", 0}}))}),
+       {GoalType::Red},
+       0,
+       false},
       {"a padlock of 0 on the top map",
-       Level(Goals({{"Blue", 1}}), {Entry("twin", Goals({{"Red", 2}})), Entry("shelf", Goals({{"Green", 0}}))}),
-       {GoalType::Green}, 1, false},
+       Level(Goals({{"Blue", 1}}),
+             {Entry("twin", Goals({{"Red", 2}})), Entry("shelf", Goals({{"Green", 0}}))}),
+       {GoalType::Green},
+       1,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,8 +13,10 @@ namespace {
 TEST(Listeners, HeardInTheOrderSubscribedWithTheArguments) {
   Listeners<bool, int> ended;
   std::vector<std::string> heard;
-  ended.Subscribe([&](bool won, int stars) { heard.push_back("board " + std::to_string(won) + std::to_string(stars)); });
-  ended.Subscribe([&](bool won, int stars) { heard.push_back("hud " + std::to_string(won) + std::to_string(stars)); });
+  ended.Subscribe(
+      [&](bool won, int stars) { heard.push_back("board " + std::to_string(won) + std::to_string(stars)); });
+  ended.Subscribe(
+      [&](bool won, int stars) { heard.push_back("hud " + std::to_string(won) + std::to_string(stars)); });
   ended.Subscribe(nullptr);  // nothing to call: not kept
   ended(true, 3);
   EXPECT_EQ(heard, (std::vector<std::string>{"board 13", "hud 13"}));

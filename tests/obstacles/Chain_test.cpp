@@ -93,7 +93,8 @@ TEST_F(ChainTest, PiecesMiddleAndTurnFollowTheAnchors) {
       EXPECT_NEAR(piece->Position().y, expected.y, 1e-3) << k.name << " piece " << i;
       EXPECT_EQ(piece->Get<SpriteRenderer>()->sortingOrder, k.pieces - i);
       const bool end = i == 0 || i == k.pieces - 1;
-      EXPECT_EQ(piece->Get<RigidBody>()->Type(), end ? BodyType::Static : BodyType::Dynamic) << k.name << " " << i;
+      EXPECT_EQ(piece->Get<RigidBody>()->Type(), end ? BodyType::Static : BodyType::Dynamic)
+          << k.name << " " << i;
       if (i > 0) {
         SceneObject* prev = chain.pieces[static_cast<size_t>(i - 1)].Get();
         EXPECT_EQ(prev->Get<HingeJoint>()->ConnectedBody(), piece->Get<RigidBody>());

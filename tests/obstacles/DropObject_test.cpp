@@ -11,12 +11,12 @@
 #include "board/Bubble.h"
 #include "core/GameManager.h"
 #include "levels/LevelManager.h"
+#include "levels/TargetTransform.h"
 #include "obstacles/DropObject.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "pool/PoolingManager.h"
 #include "support/GameFixture.h"
-#include "levels/TargetTransform.h"
 
 namespace fw {
 namespace {
@@ -41,11 +41,14 @@ class DropObjectTest : public GameFixture {
     d->Object().SetPosition(Vec3(at, 0));
     return d;
   }
-  std::shared_ptr<Goal> DropGoal() const { return BuiltScene().levels->CurrentLevel()->GetGoal(GoalType::DropObject); }
+  std::shared_ptr<Goal> DropGoal() const {
+    return BuiltScene().levels->CurrentLevel()->GetGoal(GoalType::DropObject);
+  }
   int Landings() const { return static_cast<int>(std::count(log.begin(), log.end(), "Dropped Object")); }
   static bool Parked(const DropObject* d) {
     const auto& parked = BuiltScene().pool->AvailableDropObjects();
-    return std::find(parked.begin(), parked.end(), Ref<DropObject>(const_cast<DropObject*>(d))) != parked.end();
+    return std::find(parked.begin(), parked.end(), Ref<DropObject>(const_cast<DropObject*>(d))) !=
+           parked.end();
   }
   std::vector<float> delays;
 };

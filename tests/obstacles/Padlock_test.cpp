@@ -30,7 +30,9 @@ class PadlockTest : public GameFixture {
   void Pop(GoalType type, int times, float delay = 0) {
     for (int i = 0; i < times; ++i) Levels().UpdateScores.Invoke(type, delay);
   }
-  int Logged(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
+  int Logged(const std::string& line) const {
+    return static_cast<int>(std::count(log.begin(), log.end(), line));
+  }
 };
 
 // The shelf on top carries one padlock with the map's Red goal of 10.
@@ -82,7 +84,11 @@ TEST_F(PadlockTest, TheGoalsItCarriesChooseItsLookAndNumber) {
       // A lock of several goals, or the final one, keeps the template's text (none).
       {"two goals", {GoalType::Red, GoalType::Blue}, false, GoalType::Multiple, ""},
       {"final", {GoalType::Red}, true, GoalType::Multiple, ""},
-      {"final of three", {GoalType::Red, GoalType::CrossExplosive, GoalType::Blue}, true, GoalType::Multiple, ""},
+      {"final of three",
+       {GoalType::Red, GoalType::CrossExplosive, GoalType::Blue},
+       true,
+       GoalType::Multiple,
+       ""},
       {"no look of its own", {GoalType::CrossExplosive}, false, GoalType::CrossExplosive, "3"},
   };
   float y = -4;
@@ -103,7 +109,8 @@ TEST_F(PadlockTest, TheGoalsItCarriesChooseItsLookAndNumber) {
     EXPECT_EQ(padlock->type, k.type) << k.name;
     EXPECT_EQ(padlock->countText->text, k.text) << k.name;
     ASSERT_EQ(padlock->GetGoals().size(), goals.size());
-    for (size_t i = 0; i < goals.size(); ++i) EXPECT_EQ(padlock->GetGoals()[i], goals[i]) << "the same goal objects";
+    for (size_t i = 0; i < goals.size(); ++i)
+      EXPECT_EQ(padlock->GetGoals()[i], goals[i]) << "the same goal objects";
     if (k.type == GoalType::Multiple) {
       // Counting down never gives it a number of its own.
       goals[0]->score = 1;

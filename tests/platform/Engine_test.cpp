@@ -153,11 +153,23 @@ struct StructureCase {
 // so every change but a move must count, and a move must not.
 TEST_F(EngineCore, StructureChangesCountEveryChangeButAMove) {
   const StructureCase cases[] = {
-      {"local position", false, [](SceneObject& n, SceneObject&) { n.SetLocalPosition({1, 2, 0}); }},
-      {"world position", false, [](SceneObject& n, SceneObject&) { n.SetPosition({3, 1, 0}); }},
-      {"pose", false, [](SceneObject& n, SceneObject&) { n.SetLocalPose({1, 1, 0}, 30); }},
+      {"local position", false,
+       [](SceneObject& n, SceneObject&) {
+         n.SetLocalPosition({1, 2, 0});
+       }},
+      {"world position", false,
+       [](SceneObject& n, SceneObject&) {
+         n.SetPosition({3, 1, 0});
+       }},
+      {"pose", false,
+       [](SceneObject& n, SceneObject&) {
+         n.SetLocalPose({1, 1, 0}, 30);
+       }},
       {"rotation", false, [](SceneObject& n, SceneObject&) { n.SetRotation(45); }},
-      {"scale", false, [](SceneObject& n, SceneObject&) { n.SetLocalScale({2, 2, 1}); }},
+      {"scale", false,
+       [](SceneObject& n, SceneObject&) {
+         n.SetLocalScale({2, 2, 1});
+       }},
       {"parent", true, [](SceneObject& n, SceneObject& o) { n.SetParent(&o); }},
       {"active flag", true, [](SceneObject& n, SceneObject&) { n.SetActive(false); }},
       {"component", true, [](SceneObject& n, SceneObject&) { n.Add<Counter>(); }},
@@ -211,8 +223,10 @@ TEST_F(EngineCore, NamedCallCancelledBeforeItsTimeNeverRuns) {
 TEST_F(EngineCore, RealTimeCallIgnoresTheTimeScaleAndGameTimeCallFollowsIt) {
   SceneObject& a = World::Get().Create("a");
   int real = 0, game = 0;
-  Scheduler::After(a, 1.0f, [&] { ++real; }, Clock::Real);
-  Scheduler::After(a, 1.0f, [&] { ++game; }, Clock::Game);
+  Scheduler::After(
+      a, 1.0f, [&] { ++real; }, Clock::Real);
+  Scheduler::After(
+      a, 1.0f, [&] { ++game; }, Clock::Game);
   Time::timeScale = 0.5f;
   Frame(61);
   EXPECT_EQ(real, 1);
@@ -228,7 +242,10 @@ TEST_F(EngineCore, DestroyingTheOwnerDropsItsCallsTweensAndRoutines) {
   Scheduler::After(a, 0.1f, [&] { ++ran; });
   Tweens::Move(a, {5, 0, 0}, 0.2f).OnComplete([&] { ++ran; });
   int steps = 0;
-  Scheduler::StartRoutine(a, [&] { ++steps; return true; });
+  Scheduler::StartRoutine(a, [&] {
+    ++steps;
+    return true;
+  });
   EXPECT_EQ(steps, 1) << "a routine's first step runs at once";
   w.Destroy(a);
   Frame(30);
@@ -254,7 +271,10 @@ TEST_F(EngineCore, ANewLifeDropsWhatTheLastLifeOwnedAndKeepsTheObject) {
   counter.ScheduleCall("Named", 0.1f, [&] { ++ran; });
   Tweens::Move(a, {5, 0, 0}, 0.2f).OnComplete([&] { ++ran; });
   Tweens::Scale(child, 3.f, 0.2f).OnComplete([&] { ++ran; });
-  Scheduler::StartRoutine(a, [&] { ++steps; return true; });
+  Scheduler::StartRoutine(a, [&] {
+    ++steps;
+    return true;
+  });
   const int updates = counter.update;
 
   a.NewLife();
@@ -291,8 +311,12 @@ TEST_F(EngineCore, CancellingAllOfAnObjectsCallsTakesItsChildrensToo) {
   SceneObject& other = w.Create("other");
   int ran = 0, steps = 0, kept = 0;
   Scheduler::After(a, 0.1f, [&] { ++ran; });
-  Scheduler::After(child, 0.1f, [&] { ++ran; }, Clock::Real);
-  Scheduler::StartRoutine(child, [&] { ++steps; return true; });
+  Scheduler::After(
+      child, 0.1f, [&] { ++ran; }, Clock::Real);
+  Scheduler::StartRoutine(child, [&] {
+    ++steps;
+    return true;
+  });
   Scheduler::After(other, 0.1f, [&] { ++kept; });
   Scheduler::CancelAll(a);
   Frame(30);
@@ -321,7 +345,8 @@ struct EaseCase {
 };
 
 TEST_F(EngineCore, TweenValueHalfwayAndAtTheEndFollowsItsEasing) {
-  const EaseCase cases[] = {{Ease::Linear, 5.0f}, {Ease::OutQuad, 7.5f}, {Ease::InBack, 10 * Evaluate(Ease::InBack, 0.5f)}};
+  const EaseCase cases[] = {
+      {Ease::Linear, 5.0f}, {Ease::OutQuad, 7.5f}, {Ease::InBack, 10 * Evaluate(Ease::InBack, 0.5f)}};
   for (const EaseCase& k : cases) {
     SceneObject& a = World::Get().Create("a");
     bool done = false;
@@ -339,7 +364,9 @@ TEST_F(EngineCore, TweenValueHalfwayAndAtTheEndFollowsItsEasing) {
 TEST_F(EngineCore, YoyoLoopGoesOutAndComesBackBeforeCompleting) {
   SceneObject& a = World::Get().Create("a");
   int done = 0;
-  Tweens::Scale(a, {2, 2, 2}, 0.5f).WithEase(Ease::Linear).WithLoops(2, LoopType::Yoyo).OnComplete([&] { ++done; });
+  Tweens::Scale(a, {2, 2, 2}, 0.5f).WithEase(Ease::Linear).WithLoops(2, LoopType::Yoyo).OnComplete([&] {
+    ++done;
+  });
   Frame(30);
   EXPECT_NEAR(a.LocalScale().x, 2, 0.05f);
   Frame(15);

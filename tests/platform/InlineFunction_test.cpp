@@ -30,7 +30,7 @@ InlineFunction<void()> Make(const Tracker& t) {
 TEST(InlineFunction, SmallAndLargeCapturesRunMoveAndAreLetGoOfOnce) {
   Tracker small, large;
   {
-    InlineFunction<void()> a = Make<8>(small);     // inside the object
+    InlineFunction<void()> a = Make<8>(small);    // inside the object
     InlineFunction<void()> b = Make<256>(large);  // too big: on the heap
     a();
     b();

@@ -30,19 +30,23 @@ TEST_P(ParseDoubleCase, ReadsLikeTheStandardForm) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ParseDoubleCase, ::testing::Values(
-    Case{"12", true, 12}, Case{"0.5", true, 0.5}, Case{"-3.25", true, -3.25}, Case{"1e3", true, 1000},
-    Case{".5", true, 0.5}, Case{"5.", true, 5}, Case{"2E-2", true, 0.02}, Case{"inf", true, INFINITY},
-    Case{"-Infinity", true, -INFINITY}, Case{"nan", true, NAN}, Case{"1e999", false, 0}, Case{"", false, 0},
-    Case{" 5", false, 0}, Case{"5 ", false, 0}, Case{"+5", false, 0}, Case{"0x10", false, 0},
-    Case{"1e", false, 0}, Case{"1.2.3", false, 0}, Case{"abc", false, 0}, Case{"-", false, 0},
-    Case{"3s", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, ParseDoubleCase,
+                         ::testing::Values(Case{"12", true, 12}, Case{"0.5", true, 0.5},
+                                           Case{"-3.25", true, -3.25}, Case{"1e3", true, 1000},
+                                           Case{".5", true, 0.5}, Case{"5.", true, 5},
+                                           Case{"2E-2", true, 0.02}, Case{"inf", true, INFINITY},
+                                           Case{"-Infinity", true, -INFINITY}, Case{"nan", true, NAN},
+                                           Case{"1e999", false, 0}, Case{"", false, 0}, Case{" 5", false, 0},
+                                           Case{"5 ", false, 0}, Case{"+5", false, 0}, Case{"0x10", false, 0},
+                                           Case{"1e", false, 0}, Case{"1.2.3", false, 0},
+                                           Case{"abc", false, 0}, Case{"-", false, 0}, Case{"3s", false, 0}));
 
 #if defined(__cpp_lib_to_chars) || (defined(__GLIBCXX__) && __GNUC__ >= 11)
 // On the desktop the standard reader is there to compare against, case by case.
 TEST(ParseDouble, AgreesWithFromChars) {
-  for (const char* text : {"12", "0.5", "-3.25", "1e3", ".5", "5.", "2E-2", "inf", "-Infinity", "1e999", "",
-                           " 5", "5 ", "+5", "0x10", "1e", "1.2.3", "abc", "-", "3s", "1e-5", "720.0"}) {
+  for (const char* text :
+       {"12", "0.5", "-3.25", "1e3",  ".5", "5.",    "2E-2", "inf", "-Infinity", "1e999", "",
+        " 5", "5 ",  "+5",    "0x10", "1e", "1.2.3", "abc",  "-",   "3s",        "1e-5",  "720.0"}) {
     const std::string s(text);
     double want = 0;
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), want);

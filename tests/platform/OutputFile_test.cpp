@@ -78,8 +78,8 @@ struct Row {
 const Row kRows[] = {
     {"a folder", [](const std::string& p) { fs::create_directory(p); }, S_IFDIR, "is a folder"},
     {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, S_IFIFO, "is a FIFO"},
-    {"a link", [](const std::string& p) { fs::create_symlink(fs::path(p).parent_path() / "elsewhere", p); }, S_IFLNK,
-     "is a symbolic link"},
+    {"a link", [](const std::string& p) { fs::create_symlink(fs::path(p).parent_path() / "elsewhere", p); },
+     S_IFLNK, "is a symbolic link"},
 };
 
 class OutputFileRefuses : public OutputFileTest, public testing::WithParamInterface<Row> {};

@@ -2,11 +2,11 @@
 // after the step, nodes and bodies following each other, resizing, joints, bad shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,9 +78,18 @@ TEST_F(PhysicsTest, DroppedBallComesToRestOnGround) {
     std::function<void(SceneObject&)> makeGround;
   };
   const Case cases[] = {
-      {"box", [](SceneObject& g) { Collider::Box(g, {10, 1}); }},
-      {"edges", [](SceneObject& g) { Collider::Edges(g, {{-5, 3}, {-5, 0.5f}, {5, 0.5f}, {5, 3}}); }},
-      {"polygon", [](SceneObject& g) { Collider::Polygon(g, {{-5, -0.5f}, {5, -0.5f}, {5, 0.5f}, {-5, 0.5f}}); }},
+      {"box",
+       [](SceneObject& g) {
+         Collider::Box(g, {10, 1});
+       }},
+      {"edges",
+       [](SceneObject& g) {
+         Collider::Edges(g, {{-5, 3}, {-5, 0.5f}, {5, 0.5f}, {5, 3}});
+       }},
+      {"polygon",
+       [](SceneObject& g) {
+         Collider::Polygon(g, {{-5, -0.5f}, {5, -0.5f}, {5, 0.5f}, {-5, 0.5f}});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,7 +253,8 @@ TEST_F(PhysicsTest, HundredsOfTriggerPairsStayOnlyWhileTheyOverlap) {
       Steps(1);
     }
     for (int half = 0; half < 2; ++half) {
-      for (int i = half; i < kPairs; i += 2) balls[static_cast<size_t>(i)]->SetPosition(Vec3(home(i) + Vec2{0, 5}));
+      for (int i = half; i < kPairs; i += 2)
+        balls[static_cast<size_t>(i)]->SetPosition(Vec3(home(i) + Vec2{0, 5}));
       Steps(1);
     }
   }
@@ -314,13 +324,13 @@ TEST_F(PhysicsTest, LayersSetNotToCollidePassThroughEachOther) {
 // away that is kept moving (so every step runs); the ball must end up in the same place, and
 // where a change shows, where the change puts it.
 TEST_F(PhysicsTest, AWorldAtRestAnswersEveryChange) {
-  using Prepare = std::function<void(SceneObject& floor, SceneObject& ball)>;
-  using Change = std::function<void(SceneObject& floor, SceneObject& ball)>;
+  using Prepare = std::function<void(SceneObject & floor, SceneObject & ball)>;
+  using Change = std::function<void(SceneObject & floor, SceneObject & ball)>;
   using Answered = std::function<bool(const SceneObject& ball)>;
   struct Case {
     const char* name;
     Change change;
-    Answered answered;   // nullptr: the change moves nothing, the two worlds only agree
+    Answered answered;          // nullptr: the change moves nothing, the two worlds only agree
     Prepare prepare = nullptr;  // before the world settles
   };
   const PhysicsLayer bubble = Physics::Layer("Bubble");
@@ -361,103 +371,183 @@ TEST_F(PhysicsTest, AWorldAtRestAnswersEveryChange) {
   };
   const Case cases[] = {
       // The world.
-      {"gravity turned upwards", [](SceneObject&, SceneObject&) { Physics::SetGravity({0, 9.81f}); },
+      {"gravity turned upwards",
+       [](SceneObject&, SceneObject&) {
+         Physics::SetGravity({0, 9.81f});
+       },
        [](const SceneObject& b) { return b.Position().y > 3.f; }},
-      {"the layers stop colliding", [=](SceneObject&, SceneObject&) { Physics::SetLayersCollide(bubble, bubble, false); },
-       fell},
+      {"the layers stop colliding",
+       [=](SceneObject&, SceneObject&) { Physics::SetLayersCollide(bubble, bubble, false); }, fell},
       // Scene objects.
       {"floor destroyed", [](SceneObject& f, SceneObject&) { World::Get().Destroy(f); }, fell},
       {"floor switched off", [](SceneObject& f, SceneObject&) { f.SetActive(false); }, fell},
       {"ball switched on", [](SceneObject&, SceneObject& b) { b.SetActive(true); }, near({0, 0.95f}),
        [](SceneObject&, SceneObject& b) { b.SetActive(false); }},
-      {"floor moved down", [](SceneObject& f, SceneObject&) { f.SetPosition({0, -3, 0}); }, near({0, -3 + 0.95f})},
-      {"floor moved by its local position", [](SceneObject& f, SceneObject&) { f.SetLocalPosition({0, -3, 0}); },
+      {"floor moved down",
+       [](SceneObject& f, SceneObject&) {
+         f.SetPosition({0, -3, 0});
+       },
+       near({0, -3 + 0.95f})},
+      {"floor moved by its local position",
+       [](SceneObject& f, SceneObject&) {
+         f.SetLocalPosition({0, -3, 0});
+       },
        near({0, -3 + 0.95f})},
       {"floor tilted", [](SceneObject& f, SceneObject&) { f.SetRotation(30); },
        [](const SceneObject& b) { return b.Position().x < -1.f; }},
       {"floor tilted by its local rotation", [](SceneObject& f, SceneObject&) { f.SetLocalRotation(-30); },
        [](const SceneObject& b) { return b.Position().x > 1.f; }},
-      {"floor's parent moved", [](SceneObject& f, SceneObject&) { f.Parent()->SetPosition({0, -3, 0}); },
+      {"floor's parent moved",
+       [](SceneObject& f, SceneObject&) {
+         f.Parent()->SetPosition({0, -3, 0});
+       },
        near({0, -3 + 0.95f}), [](SceneObject& f, SceneObject&) { f.SetParent(&World::Get().Create("map")); }},
-      {"floor's parent shrunk", [](SceneObject& f, SceneObject&) { f.Parent()->SetLocalScale({0.1f, 0.1f, 1}); },
-       near({0, 0.05f + 0.45f}), [](SceneObject& f, SceneObject&) { f.SetParent(&World::Get().Create("map")); }},
-      {"ball put on a layer the floor ignores", [=](SceneObject&, SceneObject& b) {
+      {"floor's parent shrunk",
+       [](SceneObject& f, SceneObject&) {
+         f.Parent()->SetLocalScale({0.1f, 0.1f, 1});
+       },
+       near({0, 0.05f + 0.45f}),
+       [](SceneObject& f, SceneObject&) { f.SetParent(&World::Get().Create("map")); }},
+      {"ball put on a layer the floor ignores",
+       [=](SceneObject&, SceneObject& b) {
          Physics::SetLayersCollide(bubble, merging, false);
          b.SetLayer(merging);
-       }, fell},
-      {"ball shrunk", [](SceneObject&, SceneObject& b) { b.SetLocalScale({0.5f, 0.5f, 1}); }, near({0, 0.5f + 0.225f})},
-      {"ball teleported", [](SceneObject&, SceneObject& b) { b.SetPosition({2, 3, 0}); }, near({2, 0.95f})},
-      {"ball moved by its local position", [](SceneObject&, SceneObject& b) { b.SetLocalPosition({2, 3, 0}); },
+       },
+       fell},
+      {"ball shrunk",
+       [](SceneObject&, SceneObject& b) {
+         b.SetLocalScale({0.5f, 0.5f, 1});
+       },
+       near({0, 0.5f + 0.225f})},
+      {"ball teleported",
+       [](SceneObject&, SceneObject& b) {
+         b.SetPosition({2, 3, 0});
+       },
+       near({2, 0.95f})},
+      {"ball moved by its local position",
+       [](SceneObject&, SceneObject& b) {
+         b.SetLocalPosition({2, 3, 0});
+       },
        near({2, 0.95f})},
       {"ball turned", [](SceneObject&, SceneObject& b) { b.SetRotation(90); }, near({0, 0.95f})},
-      {"ball put under a parent below the floor", [](SceneObject&, SceneObject& b) {
+      {"ball put under a parent below the floor",
+       [](SceneObject&, SceneObject& b) {
          SceneObject& low = World::Get().Create("low");
          low.SetPosition({0, -3, 0});
          b.SetParent(&low, false);
-       }, fell},
-      {"a ball dropped on it", [](SceneObject&, SceneObject&) { Ball({0.1f, 0.95f}); },
+       },
+       fell},
+      {"a ball dropped on it",
+       [](SceneObject&, SceneObject&) {
+         Ball({0.1f, 0.95f});
+       },
        [](const SceneObject& b) { return std::fabs(b.Position().x) > 0.2f; }},
-      {"a second collider added under the ball", [](SceneObject&, SceneObject& b) { Collider::Circle(b, 0.45f, {0, -0.6f}); },
+      {"a second collider added under the ball",
+       [](SceneObject&, SceneObject& b) {
+         Collider::Circle(b, 0.45f, {0, -0.6f});
+       },
        [](const SceneObject& b) { return b.Position().y > 1.3f; }},
       // Bodies.
-      {"floor made dynamic", [](SceneObject& f, SceneObject&) { f.Get<RigidBody>()->SetType(BodyType::Dynamic); }, fell},
-      {"ball made kinematic", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetKinematic(true); }, nullptr},
-      {"ball's gravity reversed", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetGravityScale(-1); },
+      {"floor made dynamic",
+       [](SceneObject& f, SceneObject&) { f.Get<RigidBody>()->SetType(BodyType::Dynamic); }, fell},
+      {"ball made kinematic", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetKinematic(true); },
+       nullptr},
+      {"ball's gravity reversed",
+       [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetGravityScale(-1); },
        [](const SceneObject& b) { return b.Position().y > 3.f; }},
-      {"ball's linear damping", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetLinearDamping(5); }, nullptr},
-      {"ball's angular damping", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetAngularDamping(5); }, nullptr},
-      {"ball's rotation fixed", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetFixedRotation(true); }, nullptr},
-      {"ball made a bullet", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetBullet(true); }, nullptr},
-      {"velocity set", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetVelocity({4, 0}); }, pushedRight},
-      {"ball spun", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetAngularVelocity(-720); }, pushedRight},
-      {"impulse", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->ApplyImpulse({3, 0}); }, pushedRight},
+      {"ball's linear damping", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetLinearDamping(5); },
+       nullptr},
+      {"ball's angular damping",
+       [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetAngularDamping(5); }, nullptr},
+      {"ball's rotation fixed",
+       [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetFixedRotation(true); }, nullptr},
+      {"ball made a bullet", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetBullet(true); },
+       nullptr},
+      {"velocity set",
+       [](SceneObject&, SceneObject& b) {
+         b.Get<RigidBody>()->SetVelocity({4, 0});
+       },
+       pushedRight},
+      {"ball spun", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->SetAngularVelocity(-720); },
+       pushedRight},
+      {"impulse",
+       [](SceneObject&, SceneObject& b) {
+         b.Get<RigidBody>()->ApplyImpulse({3, 0});
+       },
+       pushedRight},
       {"ball woken", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->WakeUp(); }, near({0, 0.95f})},
-      {"ball put to sleep", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->Sleep(); }, near({0, 0.95f})},
+      {"ball put to sleep", [](SceneObject&, SceneObject& b) { b.Get<RigidBody>()->Sleep(); },
+       near({0, 0.95f})},
       // Colliders.
-      {"floor collider disabled", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetEnabled(false); }, fell},
-      {"floor made a trigger", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetTrigger(true); }, fell},
-      {"floor made thinner", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetSize({10, 0.2f}); },
+      {"floor collider disabled", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetEnabled(false); },
+       fell},
+      {"floor made a trigger", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetTrigger(true); },
+       fell},
+      {"floor made thinner",
+       [](SceneObject& f, SceneObject&) {
+         f.Get<Collider>()->SetSize({10, 0.2f});
+       },
        near({0, 0.1f + 0.45f})},
-      {"floor's shape lowered", [](SceneObject& f, SceneObject&) { f.Get<Collider>()->SetOffset({0, -3}); },
+      {"floor's shape lowered",
+       [](SceneObject& f, SceneObject&) {
+         f.Get<Collider>()->SetOffset({0, -3});
+       },
        near({0, -3 + 0.95f})},
       {"floor's corners lowered",
-       [=](SceneObject& f, SceneObject&) { secondCollider(f)->SetPoints({{-5, -3.5f}, {5, -3.5f}, {5, -2.5f}, {-5, -2.5f}}); },
+       [=](SceneObject& f, SceneObject&) {
+         secondCollider(f)->SetPoints({{-5, -3.5f}, {5, -3.5f}, {5, -2.5f}, {-5, -2.5f}});
+       },
        near({0, -2.5f + 0.45f}), polygonFloor},
-      {"ball grown", [](SceneObject&, SceneObject& b) { b.Get<Collider>()->SetRadius(0.9f); }, near({0, 0.5f + 0.9f})},
+      {"ball grown", [](SceneObject&, SceneObject& b) { b.Get<Collider>()->SetRadius(0.9f); },
+       near({0, 0.5f + 0.9f})},
       {"ball's friction", [](SceneObject&, SceneObject& b) { b.Get<Collider>()->SetFriction(0); }, nullptr},
-      {"ball's restitution", [](SceneObject&, SceneObject& b) { b.Get<Collider>()->SetRestitution(1); }, nullptr},
+      {"ball's restitution", [](SceneObject&, SceneObject& b) { b.Get<Collider>()->SetRestitution(1); },
+       nullptr},
       {"ball's density", [](SceneObject&, SceneObject& b) { b.Get<Collider>()->SetDensity(10); }, nullptr},
       // Joints.
-      {"ball hung from a hook", [=](SceneObject&, SceneObject& b) {
+      {"ball hung from a hook",
+       [=](SceneObject&, SceneObject& b) {
          DistanceJointDef rope;
          rope.distance = 1;
          b.Add<DistanceJoint>(rope).SetConnectedBody(hook());
-       }, near({0, 4})},
-      {"ball's rope shortened", [=](SceneObject&, SceneObject& b) {
+       },
+       near({0, 4})},
+      {"ball's rope shortened",
+       [=](SceneObject&, SceneObject& b) {
          DistanceJointDef rope;
          rope.distance = 1;
          b.Get<DistanceJoint>()->SetDef(rope);
-       }, near({0, 4}), [=](SceneObject&, SceneObject& b) { b.Add<DistanceJoint>().SetConnectedBody(hook()); }},
+       },
+       near({0, 4}), [=](SceneObject&, SceneObject& b) { b.Add<DistanceJoint>().SetConnectedBody(hook()); }},
       {"ball's rope let go", [](SceneObject&, SceneObject& b) { b.Get<DistanceJoint>()->SetEnabled(false); },
        near({0, 0.95f}), hangingRope},
-      {"ball's rope cut", [](SceneObject&, SceneObject& b) { b.Get<DistanceJoint>()->SetConnectedBody(nullptr); },
+      {"ball's rope cut",
+       [](SceneObject&, SceneObject& b) { b.Get<DistanceJoint>()->SetConnectedBody(nullptr); },
        near({0, 0.95f}), hangingRope},
-      {"ball pinned to a hook", [=](SceneObject&, SceneObject& b) {
+      {"ball pinned to a hook",
+       [=](SceneObject&, SceneObject& b) {
          HingeJointDef pin;
          pin.connectedAnchor = {0, -1};
          b.Add<HingeJoint>(pin).SetConnectedBody(hook());
-       }, near({0, 4})},
-      {"ball's pin moved", [=](SceneObject&, SceneObject& b) { b.Get<HingeJoint>()->SetAnchors({0, 0}, {0, -1}); },
-       near({0, 4}), [=](SceneObject&, SceneObject& b) {
+       },
+       near({0, 4})},
+      {"ball's pin moved",
+       [=](SceneObject&, SceneObject& b) {
+         b.Get<HingeJoint>()->SetAnchors({0, 0}, {0, -1});
+       },
+       near({0, 4}),
+       [=](SceneObject&, SceneObject& b) {
          HingeJointDef pin;
          pin.connectedAnchor = {0, -5 + 0.95f};
          b.Add<HingeJoint>(pin).SetConnectedBody(hook());
        }},
       {"ball's pin let go", [](SceneObject&, SceneObject& b) { b.Get<HingeJoint>()->SetEnabled(false); },
        near({0, 0.95f}), hangingPin},
-      {"ball's pin taken off", [=](SceneObject&, SceneObject& b) { b.Get<HingeJoint>()->SetConnectedBody(nullptr); },
+      {"ball's pin taken off",
+       [=](SceneObject&, SceneObject& b) { b.Get<HingeJoint>()->SetConnectedBody(nullptr); },
        near({0, 0.95f}), hangingPin},
-      {"ball's hook made dynamic", [=](SceneObject&, SceneObject&) { hookOf()->SetType(BodyType::Dynamic); }, fell,
+      {"ball's hook made dynamic", [=](SceneObject&, SceneObject&) { hookOf()->SetType(BodyType::Dynamic); },
+       fell,
        [=](SceneObject& f, SceneObject& b) {
          hangingRope(f, b);
          f.SetActive(false);
@@ -491,8 +581,9 @@ TEST_F(PhysicsTest, AWorldAtRestAnswersEveryChange) {
         EXPECT_TRUE(c.answered(ball)) << "ball at (" << ball.Position().x << ", " << ball.Position().y << ")";
       }
     }
-    EXPECT_LT(Distance(ends[0], ends[1]), 1e-3f) << "at rest (" << ends[0].x << ", " << ends[0].y
-                                                 << "), never resting (" << ends[1].x << ", " << ends[1].y << ")";
+    EXPECT_LT(Distance(ends[0], ends[1]), 1e-3f)
+        << "at rest (" << ends[0].x << ", " << ends[0].y << "), never resting (" << ends[1].x << ", "
+        << ends[1].y << ")";
   }
 }
 
@@ -504,13 +595,23 @@ TEST_F(PhysicsTest, MovingNodesByCodeMovesTheirBodies) {
     Vec2 expected;  // where the child's collider is afterwards
   };
   const Case cases[] = {
-      {"child itself", [](SceneObject&, SceneObject& c) { c.SetPosition({3, 0, 0}); }, {3, 0}},
-      {"parent moved", [](SceneObject& p, SceneObject&) { p.SetPosition({0, 4, 0}); }, {1, 4}},
+      {"child itself",
+       [](SceneObject&, SceneObject& c) {
+         c.SetPosition({3, 0, 0});
+       },
+       {3, 0}},
+      {"parent moved",
+       [](SceneObject& p, SceneObject&) {
+         p.SetPosition({0, 4, 0});
+       },
+       {1, 4}},
       {"parent rotated", [](SceneObject& p, SceneObject&) { p.SetRotation(90); }, {0, 1}},
-      {"re-parented to the root", [](SceneObject& p, SceneObject& c) {
+      {"re-parented to the root",
+       [](SceneObject& p, SceneObject& c) {
          p.SetPosition({0, -3, 0});
          c.SetParent(nullptr);
-       }, {1, -3}},
+       },
+       {1, -3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -672,14 +773,32 @@ TEST_F(PhysicsTest, AShapeSetOnARestingBodyIsSeenByTheNextQuery) {
     std::optional<Vec2> goesOut;  // inside before, outside after
   };
   const Case cases[] = {
-      {"circle radius", []() -> SceneObject& { return Ball({0, 2}); }, [](Collider& c) { c.SetRadius(0.9f); },
-       Vec2{0.8f, 0.95f}, std::nullopt},
-      {"circle offset", []() -> SceneObject& { return Ball({0, 2}); }, [](Collider& c) { c.SetOffset({2, 0}); },
+      {"circle radius",
+       []() -> SceneObject& {
+         return Ball({0, 2});
+       },
+       [](Collider& c) { c.SetRadius(0.9f); }, Vec2{0.8f, 0.95f}, std::nullopt},
+      {"circle offset",
+       []() -> SceneObject& {
+         return Ball({0, 2});
+       },
+       [](Collider& c) {
+         c.SetOffset({2, 0});
+       },
        Vec2{2, 0.95f}, Vec2{0, 0.95f}},
-      {"box size", []() -> SceneObject& { return Block({0, 3}, {1, 1}); }, [](Collider& c) { c.SetSize({3, 0.5f}); },
+      {"box size",
+       []() -> SceneObject& {
+         return Block({0, 3}, {1, 1});
+       },
+       [](Collider& c) {
+         c.SetSize({3, 0.5f});
+       },
        Vec2{1.2f, 3}, Vec2{0, 3.4f}},
-      {"disabled", []() -> SceneObject& { return Block({0, 3}, {1, 1}); }, [](Collider& c) { c.SetEnabled(false); },
-       std::nullopt, Vec2{0, 3}},
+      {"disabled",
+       []() -> SceneObject& {
+         return Block({0, 3}, {1, 1});
+       },
+       [](Collider& c) { c.SetEnabled(false); }, std::nullopt, Vec2{0, 3}},
   };
   const LayerMask all = ~LayerMask{0};
   std::vector<Collider*> hits;
@@ -801,14 +920,42 @@ TEST_F(PhysicsTest, BadShapesNeverAbortAndStillCollide) {
   const Case cases[] = {
       {"zero radius", [](SceneObject& o) { Collider::Circle(o, 0); }, false, {0, 0}},
       {"nan radius", [&](SceneObject& o) { Collider::Circle(o, nan); }, false, {0, 0}},
-      {"zero box", [](SceneObject& o) { Collider::Box(o, {0, 0}); }, false, {0, 0}},
+      {"zero box",
+       [](SceneObject& o) {
+         Collider::Box(o, {0, 0});
+       },
+       false,
+       {0, 0}},
       // A stand-in where the points are, at their middle.
-      {"polygon on a line", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}, {2, 0}}); }, true, {1, 0}},
-      {"polygon of two points", [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {1, 0}}); }, true, {0.5f, 0}},
+      {"polygon on a line",
+       [](SceneObject& o) {
+         Collider::Polygon(o, {{0, 0}, {1, 0}, {2, 0}});
+       },
+       true,
+       {1, 0}},
+      {"polygon of two points",
+       [](SceneObject& o) {
+         Collider::Polygon(o, {{0, 0}, {1, 0}});
+       },
+       true,
+       {0.5f, 0}},
       {"repeated points",
-       [](SceneObject& o) { Collider::Polygon(o, {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}}); }, false, {0.8f, 0.2f}},
-      {"edges of one point", [](SceneObject& o) { Collider::Edges(o, {{0, 0}}); }, true, {0, 0}},
-      {"edges repeating a point", [](SceneObject& o) { Collider::Edges(o, {{-3, 0}, {-3, 0}, {3, 0}}); }, false,
+       [](SceneObject& o) {
+         Collider::Polygon(o, {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}});
+       },
+       false,
+       {0.8f, 0.2f}},
+      {"edges of one point",
+       [](SceneObject& o) {
+         Collider::Edges(o, {{0, 0}});
+       },
+       true,
+       {0, 0}},
+      {"edges repeating a point",
+       [](SceneObject& o) {
+         Collider::Edges(o, {{-3, 0}, {-3, 0}, {3, 0}});
+       },
+       false,
        {2, 0}},
   };
   constexpr int kMaxSteps = 600;  // ten simulated seconds; the ball reaches the shape in well under one
@@ -827,7 +974,8 @@ TEST_F(PhysicsTest, BadShapesNeverAbortAndStillCollide) {
     EXPECT_EQ(!warnings.empty(), c.warns);
     ASSERT_FALSE(hits.begins.empty()) << "the ball never touched anything";
     const SceneObject& touched = hits.begins.front().other->Object();
-    EXPECT_EQ(&touched, &odd) << "the ball fell past the shape onto " << (&touched == &floor ? "the floor" : "something else");
+    EXPECT_EQ(&touched, &odd) << "the ball fell past the shape onto "
+                              << (&touched == &floor ? "the floor" : "something else");
     EXPECT_GT(ball.Position().y, c.solidAt.y) << "it stopped the ball from above";
   }
   Log::SetDiagnosticSink(nullptr);
@@ -863,8 +1011,8 @@ uint32_t FloatBits(float f) {
 
 TEST(Rotate, NoTurnGivesTheGeneralRotationsBits) {
   const float inf = std::numeric_limits<float>::infinity();
-  const Vec2 vectors[] = {{0.f, 0.f},     {-0.f, 0.f},     {0.f, -0.f},      {-0.f, -0.f},
-                          {1.5f, -2.25f}, {-3.1f, 4e-39f}, {1e30f, -1e-30f}, {-7.f, -0.f},
+  const Vec2 vectors[] = {{0.f, 0.f},     {-0.f, 0.f},     {0.f, -0.f},       {-0.f, -0.f},
+                          {1.5f, -2.25f}, {-3.1f, 4e-39f}, {1e30f, -1e-30f},  {-7.f, -0.f},
                           {inf, 1.f},     {1.f, -inf},     {123456.78f, 0.1f}};
   for (const float degrees : {0.f, -0.f, 90.f, 1e-30f})
     for (const Vec2 v : vectors) {
@@ -874,8 +1022,10 @@ TEST(Rotate, NoTurnGivesTheGeneralRotationsBits) {
       const Vec2 turned = Rotate(v, degrees);
       SCOPED_TRACE(testing::Message() << "(" << v.x << ", " << v.y << ") by " << degrees);
       for (const auto& [got, want] : {std::pair{turned.x, general.x}, std::pair{turned.y, general.y}}) {
-        if (std::isnan(want)) EXPECT_TRUE(std::isnan(got));
-        else EXPECT_EQ(FloatBits(got), FloatBits(want));
+        if (std::isnan(want))
+          EXPECT_TRUE(std::isnan(got));
+        else
+          EXPECT_EQ(FloatBits(got), FloatBits(want));
       }
     }
 }

@@ -55,9 +55,11 @@ TEST_F(PlayerFileReaderTest, FaultsMoveTheFileAsideToTheFirstFreeNumber) {
     const char* warning;
   };
   const Case cases[] = {
-      {{"member \"n\" is not a number", ""}, ".damaged",
+      {{"member \"n\" is not a number", ""},
+       ".damaged",
        "damaged tally (member \"n\" is not a number) moved to PATH.damaged; starting afresh"},
-      {{"an entry is bad", "keeping the 2 entries that could be read"}, ".damaged.1",
+      {{"an entry is bad", "keeping the 2 entries that could be read"},
+       ".damaged.1",
        "damaged tally (an entry is bad) moved to PATH.damaged.1; keeping the 2 entries that could be read"},
   };
   int n = 0;

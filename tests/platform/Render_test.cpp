@@ -59,8 +59,9 @@ class RenderTest : public ::testing::Test {
   std::string TempPng(const std::string& name) const { return pictures / (name + ".png"); }
   TempDir pictures{"fizz-render"};
   static int Solid(const std::string& name, uint32_t argb) {
-    return SpriteLibrary::Register(
-        name, 8, 8, [argb](uint32_t* px, int w, int h) { std::fill(px, px + static_cast<ptrdiff_t>(w) * h, argb); });
+    return SpriteLibrary::Register(name, 8, 8, [argb](uint32_t* px, int w, int h) {
+      std::fill(px, px + static_cast<ptrdiff_t>(w) * h, argb);
+    });
   }
 };
 
@@ -81,7 +82,8 @@ Image ReadPng(const std::string& path) {
   img.w = s->w;
   img.h = s->h;
   for (int y = 0; y < s->h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
     img.px.insert(img.px.end(), row, row + s->w);
   }
   SDL_FreeSurface(s);
@@ -231,8 +233,9 @@ TEST_F(RenderTest, CameraMapsScreenAndWorld) {
   };
   // 540x960: 60 px per unit at size 8, 96 at size 5.
   const Case cases[] = {
-      {8, {0, 0}, {270, 480}, {0, 0}},   {8, {0, 0}, {0, 0}, {-4.5f, 8}},    {8, {0, 0}, {540, 960}, {4.5f, -8}},
-      {8, {1, -2}, {330, 420}, {2, -1}}, {5, {0, 0}, {0, 0}, {-2.8125f, 5}}, {5, {3, 4}, {270 + 96, 480 + 192}, {4, 2}},
+      {8, {0, 0}, {270, 480}, {0, 0}},     {8, {0, 0}, {0, 0}, {-4.5f, 8}},
+      {8, {0, 0}, {540, 960}, {4.5f, -8}}, {8, {1, -2}, {330, 420}, {2, -1}},
+      {5, {0, 0}, {0, 0}, {-2.8125f, 5}},  {5, {3, 4}, {270 + 96, 480 + 192}, {4, 2}},
   };
   for (const Case& c : cases) {
     World::Get().Reset();

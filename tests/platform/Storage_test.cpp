@@ -23,7 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,8 +55,10 @@ TEST(Storage, StaleTemporaryNamesAreNeverOpened) {
   };
   const Case cases[] = {
       {"a FIFO", [](const std::string& tmp, const std::string&) { ASSERT_EQ(mkfifo(tmp.c_str(), 0644), 0); }},
-      {"a link to another file", [](const std::string& tmp, const std::string& outside) { fs::create_symlink(outside, tmp); }},
-      {"a dangling link", [](const std::string& tmp, const std::string&) { fs::create_symlink("/nonexistent/x", tmp); }},
+      {"a link to another file",
+       [](const std::string& tmp, const std::string& outside) { fs::create_symlink(outside, tmp); }},
+      {"a dangling link",
+       [](const std::string& tmp, const std::string&) { fs::create_symlink("/nonexistent/x", tmp); }},
       {"a directory", [](const std::string& tmp, const std::string&) { fs::create_directory(tmp); }},
       {"a regular file", [](const std::string& tmp, const std::string&) { Write(tmp, "half a save"); }},
   };
@@ -175,7 +179,8 @@ TEST(Storage, AppendsOnlyToRegularFilesAndNeverBlocks) {
   EXPECT_NE(Files::AppendLine(dir / "full.jsonl", "x").Error().find("character device"), std::string::npos);
   // A link that leads nowhere: refused, and nothing made where it points.
   fs::create_symlink(dir / "made.jsonl", dir / "nowhere.jsonl");
-  EXPECT_NE(Files::AppendLine(dir / "nowhere.jsonl", "x").Error().find("leads to no file"), std::string::npos);
+  EXPECT_NE(Files::AppendLine(dir / "nowhere.jsonl", "x").Error().find("leads to no file"),
+            std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "made.jsonl"));
 }
 
@@ -198,14 +203,15 @@ TEST(Storage, MovingAsideNumbersOnAndNeverReplacesACopy) {
 
 TEST(Storage, StaleTemporariesOfOursAreRemovedAndNothingElse) {
   const TempDir dir("fizz-storage");
-  for (const char* name : {"UserData.json.tmp-a1B2c3", "preferences.json.tmp-zzzzzz"}) Write(dir / name, "half");
+  for (const char* name : {"UserData.json.tmp-a1B2c3", "preferences.json.tmp-zzzzzz"})
+    Write(dir / name, "half");
   fs::create_symlink(dir / "keep.txt", dir / "notifications.json.tmp-Q9q9Q9");
   for (const char* name : {"keep.txt", "UserData.json.tmp", "UserData.json.tmp-toolong1", "UserData.json"})
     Write(dir / name, "kept");
   fs::create_directory(dir / "folder.tmp-abcdef");
   Files::RemoveStaleTemporaries(dir);
   EXPECT_EQ(Names(dir), (std::set<std::string>{"keep.txt", "UserData.json.tmp", "UserData.json.tmp-toolong1",
-                                                "UserData.json", "folder.tmp-abcdef"}));
+                                               "UserData.json", "folder.tmp-abcdef"}));
   EXPECT_EQ(Slurp(dir / "keep.txt"), "kept");
 }
 
@@ -228,9 +234,11 @@ TEST(Storage, TheDirectoryLockIsHeldUntilReleased) {
 }
 
 TEST(StrictJson, ADuplicateKeyInAnyObjectIsAFault) {
-  EXPECT_TRUE(ParseStrictJson(R"({"a":{"x":1},"b":{"x":2},"c":[{"x":1},{"x":2}]})").Ok()) << "siblings may share";
+  EXPECT_TRUE(ParseStrictJson(R"({"a":{"x":1},"b":{"x":2},"c":[{"x":1},{"x":2}]})").Ok())
+      << "siblings may share";
   EXPECT_EQ(ParseStrictJson(R"({"Level":3,"Level":4})").Error(), "duplicate key \"Level\"");
-  EXPECT_EQ(ParseStrictJson(R"({"levelDatas":[{"level":1,"state":1,"level":2}]})").Error(), "duplicate key \"level\"");
+  EXPECT_EQ(ParseStrictJson(R"({"levelDatas":[{"level":1,"state":1,"level":2}]})").Error(),
+            "duplicate key \"level\"");
   const std::string longKey(500, 'k');
   EXPECT_EQ(ParseStrictJson("{\"" + longKey + "\":1,\"" + longKey + "\":2}").Error(),
             "duplicate key \"" + std::string(40, 'k') + "...\"");
@@ -263,8 +271,14 @@ TEST_F(PreferencesTest, PersistAndDamagedFilesAreMovedAside) {
   Preferences::Open(dir);
   EXPECT_EQ(Preferences::GetInt("Level", 1), 3);
 
-  const char* damaged[] = {"", "{\"Level\":", "[1,2]", "{\"Level\":\"three\"}", "{\"Level\":99999999999}", "\xff\xfe",
-                           "{\"Level\":3,\"Level\":4}", "{\"Level\":3.5}"};
+  const char* damaged[] = {"",
+                           "{\"Level\":",
+                           "[1,2]",
+                           "{\"Level\":\"three\"}",
+                           "{\"Level\":99999999999}",
+                           "\xff\xfe",
+                           "{\"Level\":3,\"Level\":4}",
+                           "{\"Level\":3.5}"};
   for (const char* text : damaged) {
     const TempDir d("fizz-storage");
     Write(d / "preferences.json", text);
@@ -286,7 +300,8 @@ TEST_F(PreferencesTest, KeepTheMembersThatCanBeRead) {
     const char* written;
     const char* fault;
   } const cases[] = {
-      {R"({"Level":3,"Other":"x"})", 3, R"({"Level":3})", R"(member "Other" is not an integer of the int range)"},
+      {R"({"Level":3,"Other":"x"})", 3, R"({"Level":3})",
+       R"(member "Other" is not an integer of the int range)"},
       {R"({"Level":3.0})", 3, R"({"Level":3})", R"(member "Level" is not written as an integer)"},
       {R"({"Level":2147483647,"Sound":1})", std::nullopt, R"({"Sound":1})",
        R"(member "Level" is 2147483647, out of the range 1 to 1000000)"},
@@ -300,7 +315,8 @@ TEST_F(PreferencesTest, KeepTheMembersThatCanBeRead) {
     Preferences::Reset();
     diagnostics.clear();
     Preferences::Open(d, ranges);
-    EXPECT_EQ(Preferences::HasKey("Level") ? std::optional<int>(Preferences::GetInt("Level")) : std::nullopt, c.level);
+    EXPECT_EQ(Preferences::HasKey("Level") ? std::optional<int>(Preferences::GetInt("Level")) : std::nullopt,
+              c.level);
     EXPECT_EQ(Slurp(d / "preferences.json.damaged"), c.text);
     EXPECT_EQ(Slurp(d / "preferences.json"), c.written);
     ASSERT_EQ(diagnostics.size(), 1u);

@@ -60,8 +60,8 @@ TEST_F(DifficultyContract, ALevelOutsideItsBandFailsNamedAndOneInsidePasses) {
     const char* name;
     const char* bands;  // difficulty.json, or none
     int status;
-    const char* said;   // on standard error
-    const char* cell;   // the report's band column
+    const char* said;  // on standard error
+    const char* cell;  // the report's band column
   };
   // The quick-win level is won in every play: in the first levels' band, above a stated one.
   const Case cases[] = {
@@ -113,12 +113,13 @@ TEST_F(DifficultyContract, AProofWinsItsLevelUntilItsPlayNoLongerDoes) {
   // A winning play of the quick-win level, recorded as the playtest records its plays.
   fs::create_directories(content + "/proofs");
   fs::create_directories(root + "/data");
-  reliability::WriteText(root + "/data/preferences.json", "{\"Level\":" + std::to_string(kQuickWinLevel) + "}");
+  reliability::WriteText(root + "/data/preferences.json",
+                         "{\"Level\":" + std::to_string(kQuickWinLevel) + "}");
   char name[32];
   std::snprintf(name, sizeof name, "level-%03d.replay", kQuickWinLevel);
   const std::string proof = content + "/proofs/" + name;
-  const GameRun recorded = Game({"--headless", "--autoplay", "--mute", "--plays", "1", "--seed", "7", "--data-dir",
-                                 root + "/data", "--record", proof});
+  const GameRun recorded = Game({"--headless", "--autoplay", "--mute", "--plays", "1", "--seed", "7",
+                                 "--data-dir", root + "/data", "--record", proof});
   ASSERT_EQ(recorded.status, 0) << recorded.err;
   ASSERT_NE(recorded.out.find("LevelCompleted : Level : Level2"), std::string::npos) << recorded.out;
 
@@ -143,7 +144,8 @@ TEST_F(DifficultyContract, AProofWinsItsLevelUntilItsPlayNoLongerDoes) {
   fs::copy_file(proof, content + "/proofs/" + other);
   const GameRun misnamed = Game({"--check-proofs"});
   EXPECT_EQ(misnamed.status, 1) << misnamed.err;
-  EXPECT_NE(misnamed.err.find("proofs: level 1: proof: " + content + "/proofs/" + other + ": wins level 2, not level 1"),
+  EXPECT_NE(misnamed.err.find("proofs: level 1: proof: " + content + "/proofs/" + other +
+                              ": wins level 2, not level 1"),
             std::string::npos)
       << misnamed.err;
   fs::remove(content + "/proofs/" + other);
@@ -154,7 +156,8 @@ TEST_F(DifficultyContract, AProofWinsItsLevelUntilItsPlayNoLongerDoes) {
   EXPECT_EQ(lost.status, 1) << lost.err;
   EXPECT_NE(lost.err.find("proof: " + proof + ": no longer wins level 2"), std::string::npos) << lost.err;
   const GameRun checked = Game({"--check-proofs"});
-  EXPECT_NE(checked.err.find("proofs: level 2: proof: " + proof + ": no longer wins level 2"), std::string::npos)
+  EXPECT_NE(checked.err.find("proofs: level 2: proof: " + proof + ": no longer wins level 2"),
+            std::string::npos)
       << checked.err;
 }
 
@@ -178,7 +181,8 @@ TEST_F(DifficultyContract, OptionsThatDoNotGoTogetherAreRefused) {
     SCOPED_TRACE(line);
     const GameRun run = Game(args);
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_NE(run.err.find(args[0] == "--playtest-merge" ? "--playtest-contract" : args[0]), std::string::npos)
+    EXPECT_NE(run.err.find(args[0] == "--playtest-merge" ? "--playtest-contract" : args[0]),
+              std::string::npos)
         << run.err;
   }
 }

@@ -27,13 +27,13 @@ TEST(PlaytestPlan, AQuotaLimitsTheCpus) {
     unsigned cpus, expected;
   };
   const Case cases[] = {
-      {"max 100000", 15, 15},     // no quota
-      {"200000 100000", 15, 2},   // two CPUs' worth
-      {"250000 100000", 15, 3},   // a share of a CPU runs a play too
-      {"50000 100000", 15, 1},    // less than one: still one
-      {"1600000 100000", 15, 15}, // more than the mask allows: the mask
-      {"-1 100000", 8, 8},        // cgroup v1's "no quota"
-      {"", 4, 4},                 // no file
+      {"max 100000", 15, 15},      // no quota
+      {"200000 100000", 15, 2},    // two CPUs' worth
+      {"250000 100000", 15, 3},    // a share of a CPU runs a play too
+      {"50000 100000", 15, 1},     // less than one: still one
+      {"1600000 100000", 15, 15},  // more than the mask allows: the mask
+      {"-1 100000", 8, 8},         // cgroup v1's "no quota"
+      {"", 4, 4},                  // no file
       {"garbage", 4, 4},
       {"100000 0", 4, 4},
   };

@@ -64,7 +64,8 @@ TEST_F(PlaytestShards, TwoShardsMergedAreTheOneMachineRunByteForByte) {
     ASSERT_EQ(part.status, 0) << part.err;
     EXPECT_FALSE(fs::exists(root + "/shard" + std::string(1, shard[0]) + "/playtest.md"));
   }
-  const GameRun merged = Game({"--playtest-merge", root + "/shard2", root + "/shard1", "--playtest-out", root + "/merged"});
+  const GameRun merged =
+      Game({"--playtest-merge", root + "/shard2", root + "/shard1", "--playtest-out", root + "/merged"});
   ASSERT_EQ(merged.status, one.status) << merged.err;
   for (const char* file : {"playtest.md", "playtest.png"})
     EXPECT_EQ(ReadText(root + "/merged/" + file), ReadText(root + "/one/" + file)) << file;
@@ -75,7 +76,8 @@ TEST_F(PlaytestShards, TwoShardsMergedAreTheOneMachineRunByteForByte) {
                                                "level-6-seed-6003-careless.json", "level-6-seed-6003.json"}));
   EXPECT_EQ(Names(root + "/merged/playtest-replays"), replays);
   for (const std::string& r : replays)
-    EXPECT_EQ(ReadText(root + "/merged/playtest-replays/" + r), ReadText(root + "/one/playtest-replays/" + r)) << r;
+    EXPECT_EQ(ReadText(root + "/merged/playtest-replays/" + r), ReadText(root + "/one/playtest-replays/" + r))
+        << r;
 }
 
 // One machine's share as one shard: the same plays, kept as a part, and merged the same report.
@@ -99,13 +101,15 @@ TEST_F(PlaytestShards, TheReportLinksTheReplaysOfTheFailingPlaysAndTheyReplay) {
   for (auto it = std::sregex_iterator(md.begin(), md.end(), link); it != std::sregex_iterator(); ++it) {
     ++links;
     EXPECT_EQ((*it)[2], std::to_string(kThreeMapLevel)) << "only the failing level's plays";
-    const GameRun replay = Game({"--headless", "--replay", root + "/out/" + (*it)[1].str(), "--data-dir", root + "/player"});
+    const GameRun replay =
+        Game({"--headless", "--replay", root + "/out/" + (*it)[1].str(), "--data-dir", root + "/player"});
     EXPECT_EQ(replay.status, 0) << replay.err;
     EXPECT_NE(replay.out.find("LevelFailed : Level : Level6"), std::string::npos);
   }
   EXPECT_EQ(links, 6);
   // A later report takes away the replays of plays that no longer fail.
-  const GameRun passing = Game({"--playtest", "1", "--playtest-levels", "2", "--playtest-out", root + "/out"});
+  const GameRun passing =
+      Game({"--playtest", "1", "--playtest-levels", "2", "--playtest-out", root + "/out"});
   ASSERT_EQ(passing.status, 0) << passing.err;
   EXPECT_TRUE(Names(root + "/out/playtest-replays").empty());
   EXPECT_EQ(ReadText(root + "/out/playtest.md").find("playtest-replays/"), std::string::npos);
@@ -118,8 +122,9 @@ TEST_F(PlaytestShards, TheCarelessPlayerIsTheSameForTheSameSeed) {
     const std::string data = root + "/" + name;
     fs::create_directories(data);
     reliability::WriteText(data + "/preferences.json", "{\"Level\":1}");
-    std::vector<std::string> args = {"--headless", "--autoplay", "--plays", "1", "--seed", "1007", "--mute",
-                                     "--data-dir", data, "--record", data + "/replay.json"};
+    std::vector<std::string> args = {
+        "--headless", "--autoplay",         "--plays", "1", "--seed", "1007", "--mute", "--data-dir", data,
+        "--record",   data + "/replay.json"};
     if (careless) args.push_back("--autoplay-careless");
     const GameRun run = Game(args);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -134,7 +139,9 @@ TEST_F(PlaytestShards, TheCarelessPlayerIsTheSameForTheSameSeed) {
 // one playtest like any other.
 TEST_F(PlaytestShards, APartOfMoreThanAThousandPlaysALevelMerges) {
   ASSERT_EQ(Game({"--playtest", "1", "--playtest-levels", "2", "--playtest-shard", "1/1", "--playtest-out",
-                  root + "/one"}).status, 0);
+                  root + "/one"})
+                .status,
+            0);
   const std::string partFile = root + "/one/playtest-part-1-of-1.json";
   auto part = nlohmann::json::parse(ReadText(partFile));
   const nlohmann::json good = part["plays"][0], careless = part["plays"][1];
@@ -174,7 +181,8 @@ TEST_F(PlaytestShards, PartsThatDoNotMakeOnePlaytestAreRefused) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--playtest-out", root + "/merged", "--content", c.contentDir.empty() ? content : c.contentDir});
+    args.insert(args.end(), {"--playtest-out", root + "/merged", "--content",
+                             c.contentDir.empty() ? content : c.contentDir});
     const GameRun run = reliability::RunToEnd(reliability::GameCommand(args));
     EXPECT_EQ(run.status, 2) << c.message << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;

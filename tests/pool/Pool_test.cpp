@@ -69,11 +69,17 @@ TEST_F(OnePool, TheBooksNameThePoolAndWhatWentWrong) {
     std::vector<std::string> faults;
   };
   const std::vector<Case> cases = {
-      {false, true, false,
-       {"effects: 1 parked objects were destroyed", "effects: 1 objects in use were destroyed before they came back"}},
+      {false,
+       true,
+       false,
+       {"effects: 1 parked objects were destroyed",
+        "effects: 1 objects in use were destroyed before they came back"}},
       {true, true, false, {"effects: 1 parked objects were destroyed"}},
-      {false, true, true,
-       {"effects: 1 parked objects were destroyed", "effects: 1 objects in use were destroyed before they came back",
+      {false,
+       true,
+       true,
+       {"effects: 1 parked objects were destroyed",
+        "effects: 1 objects in use were destroyed before they came back",
         "effects: 2 objects still in use after everything was taken back"}},
       {true, false, true, {"effects: 1 parked objects were destroyed"}},
   };
@@ -90,8 +96,8 @@ TEST_F(OnePool, TheBooksNameThePoolAndWhatWentWrong) {
     World::Get().Destroy(parkedGone);
     std::vector<std::string> faults;
     pool.Audit(faults, c.allReturned);
-    EXPECT_EQ(faults, c.faults) << "inUseMayDie " << c.inUseMayDie << ", returnedAtReload " << c.returnedAtReload
-                                << ", allReturned " << c.allReturned;
+    EXPECT_EQ(faults, c.faults) << "inUseMayDie " << c.inUseMayDie << ", returnedAtReload "
+                                << c.returnedAtReload << ", allReturned " << c.allReturned;
   }
 }
 

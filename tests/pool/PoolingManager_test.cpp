@@ -96,7 +96,8 @@ TEST_F(Pool, EveryObjectHandedOutStartsAtTheSpawnPoint) {
     const Vec2 spawn = BuiltScene().game->bubbleController->bubbleInstantiatePosition->Position().xy();
     const std::vector<Vec2> at = HandOutAtTheSpawnPoint(c);
     ASSERT_EQ(at.size(), static_cast<size_t>(kPerCase));
-    for (Vec2 p : at) EXPECT_LE(Distance(p, spawn), kAtTheSpawnPoint) << p.x - spawn.x << ", " << p.y - spawn.y;
+    for (Vec2 p : at)
+      EXPECT_LE(Distance(p, spawn), kAtTheSpawnPoint) << p.x - spawn.x << ", " << p.y - spawn.y;
     EXPECT_FALSE(TwoShareACentre(at));
   }
 }
@@ -111,7 +112,8 @@ TEST_F(Pool, APourOverTheTwinMapsMiddleWallSpreads) {
   ASSERT_GT(at.size(), 40u);
   EXPECT_FALSE(TwoShareACentre(at));
   const Vec2 spawn = BuiltScene().game->bubbleController->bubbleInstantiatePosition->Position().xy();
-  const auto nearSpawn = std::count_if(at.begin(), at.end(), [&](Vec2 p) { return Distance(p, spawn) < 1.0f; });
+  const auto nearSpawn =
+      std::count_if(at.begin(), at.end(), [&](Vec2 p) { return Distance(p, spawn) < 1.0f; });
   EXPECT_LT(nearSpawn, 5);
 }
 
@@ -123,9 +125,14 @@ struct Planted {
 };
 
 const Planted kPlanted[] = {
-    {"a delayed call", [](Bubble& b, int& ran) { Scheduler::After(b.Object(), 0.5f, [&ran] { ++ran; }); }, true},
+    {"a delayed call", [](Bubble& b, int& ran) { Scheduler::After(b.Object(), 0.5f, [&ran] { ++ran; }); },
+     true},
     {"a delayed call on real time",
-     [](Bubble& b, int& ran) { Scheduler::After(b.Object(), 0.5f, [&ran] { ++ran; }, Clock::Real); }, true},
+     [](Bubble& b, int& ran) {
+       Scheduler::After(
+           b.Object(), 0.5f, [&ran] { ++ran; }, Clock::Real);
+     },
+     true},
     {"a named call", [](Bubble& b, int& ran) { b.ScheduleCall("Late", 0.5f, [&ran] { ++ran; }); }, true},
     {"a routine",
      [](Bubble& b, int& ran) {
@@ -140,7 +147,10 @@ const Planted kPlanted[] = {
        Tweens::Value(b.Object(), 0, 1, 0.5f, [&ran](float) { ++ran; }).OnComplete([&ran] { ++ran; });
      },
      false},
-    {"a move's completion", [](Bubble& b, int& ran) { Tweens::Move(b.Object(), {0, 6, 0}, 0.5f).OnComplete([&ran] { ++ran; }); },
+    {"a move's completion",
+     [](Bubble& b, int& ran) {
+       Tweens::Move(b.Object(), {0, 6, 0}, 0.5f).OnComplete([&ran] { ++ran; });
+     },
      false},
 };
 

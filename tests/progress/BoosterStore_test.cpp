@@ -50,10 +50,10 @@ TEST_F(BoosterFileTest, EachMilestoneIsPaidOnceInTurn) {
       {0, {}, 0, 0, 0, 6},
       {5, {}, 0, 0, 0, 6},
       {6, {Booster::Blast}, 1, 1, 0, 12},
-      {6, {}, 1, 1, 0, 12},                                      // counted again: nothing more
+      {6, {}, 1, 1, 0, 12},  // counted again: nothing more
       {13, {Booster::Shuffle}, 2, 1, 1, 18},
       {31, {Booster::Blast, Booster::Shuffle, Booster::Blast}, 5, 3, 2, 36},  // several at once
-      {20, {}, 5, 3, 2, 36},                                     // fewer stars (a lost file): none taken
+      {20, {}, 5, 3, 2, 36},  // fewer stars (a lost file): none taken
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.stars);
@@ -68,7 +68,8 @@ TEST_F(BoosterFileTest, EachMilestoneIsPaidOnceInTurn) {
   BoosterStore::Reset();
   BoosterStore::Load();
   EXPECT_EQ(BoosterStore::Counts(), (BoosterCounts{5, 3, 0}));
-  EXPECT_TRUE(BoosterStore::EarnForStars(31).empty()) << "a milestone paid before a restart is not paid again";
+  EXPECT_TRUE(BoosterStore::EarnForStars(31).empty())
+      << "a milestone paid before a restart is not paid again";
   EXPECT_TRUE(diagnostics.empty());
 }
 
@@ -82,11 +83,20 @@ TEST_F(BoosterFileTest, ADamagedFileIsKeptAsideAndWhatReadsIsKept) {
   } cases[] = {
       {"not JSON", "{\"blast\":", {}, "not valid JSON", ""},
       {"an array", "[1]", {}, "not a JSON object", ""},
-      {"a count below zero", "{\"milestones\":2,\"blast\":-1,\"shuffle\":1}", {2, 0, 1}, "\"blast\" is not a whole",
+      {"a count below zero",
+       "{\"milestones\":2,\"blast\":-1,\"shuffle\":1}",
+       {2, 0, 1},
+       "\"blast\" is not a whole",
        "{\"milestones\":2,\"blast\":0,\"shuffle\":1}"},
-      {"a count past the most kept", "{\"milestones\":2,\"blast\":1,\"shuffle\":100}", {2, 1, 0}, "\"shuffle\" is not a whole",
+      {"a count past the most kept",
+       "{\"milestones\":2,\"blast\":1,\"shuffle\":100}",
+       {2, 1, 0},
+       "\"shuffle\" is not a whole",
        "{\"milestones\":2,\"blast\":1,\"shuffle\":0}"},
-      {"no milestones", "{\"blast\":1,\"shuffle\":1}", {0, 1, 1}, "no member \"milestones\"",
+      {"no milestones",
+       "{\"blast\":1,\"shuffle\":1}",
+       {0, 1, 1},
+       "no member \"milestones\"",
        "{\"milestones\":0,\"blast\":1,\"shuffle\":1}"},
   };
   for (const Case& c : cases) {
@@ -98,7 +108,8 @@ TEST_F(BoosterFileTest, ADamagedFileIsKeptAsideAndWhatReadsIsKept) {
     BoosterStore::Load();
     EXPECT_EQ(BoosterStore::Counts(), c.kept);
     ASSERT_EQ(diagnostics.size(), 1u);
-    EXPECT_NE(diagnostics[0].find(dir + "/boosters.json: damaged booster file"), std::string::npos) << diagnostics[0];
+    EXPECT_NE(diagnostics[0].find(dir + "/boosters.json: damaged booster file"), std::string::npos)
+        << diagnostics[0];
     EXPECT_NE(diagnostics[0].find(c.fault), std::string::npos) << diagnostics[0];
     EXPECT_EQ(Read("boosters.json.damaged"), c.text);
     EXPECT_EQ(Read("boosters.json"), c.written);

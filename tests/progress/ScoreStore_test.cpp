@@ -28,7 +28,10 @@ TEST(ScoreForWin, AddsWhatThePlayCollectedAndTheMovesLeft) {
       {"moves left", {22, 0, 0}, 4, 220 + 4 * 250},
       {"moves gone below zero count as none", {22, 0, 0}, -1, 220},
       {"nothing collected still scores", {0, 0, 0}, 0, 1},
-      {"a count no play reaches is held", {2'000'000'000, 2'000'000'000, 0}, 2'000'000'000, ScoreStore::kMaxScore},
+      {"a count no play reaches is held",
+       {2'000'000'000, 2'000'000'000, 0},
+       2'000'000'000,
+       ScoreStore::kMaxScore},
   };
   for (const Case& c : cases) EXPECT_EQ(ScoreForWin(c.tally, c.movesLeft), c.score) << c.name;
 }
@@ -81,11 +84,13 @@ TEST_F(ScoreFileTest, ADamagedFileIsKeptAsideAndWhatReadsIsKept) {
   } cases[] = {
       {"not JSON", "{\"levels\":[", 0, "not valid JSON"},
       {"no levels", "{}", 0, "no member \"levels\""},
-      {"a score of nothing", "{\"levels\":[{\"level\":1,\"score\":900},{\"level\":2,\"score\":0}]}", 900, "1 to 10000000"},
-      {"a level past the last", "{\"levels\":[{\"level\":100000000,\"score\":5},{\"level\":1,\"score\":7}]}", 7,
-       "out of range"},
+      {"a score of nothing", "{\"levels\":[{\"level\":1,\"score\":900},{\"level\":2,\"score\":0}]}", 900,
+       "1 to 10000000"},
+      {"a level past the last", "{\"levels\":[{\"level\":100000000,\"score\":5},{\"level\":1,\"score\":7}]}",
+       7, "out of range"},
       {"a score as text", "{\"levels\":[{\"level\":1,\"score\":\"900\"}]}", 0, "is not {"},
-      {"a level twice", "{\"levels\":[{\"level\":1,\"score\":10},{\"level\":1,\"score\":20}]}", 20, "listed twice"},
+      {"a level twice", "{\"levels\":[{\"level\":1,\"score\":10},{\"level\":1,\"score\":20}]}", 20,
+       "listed twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,11 +101,13 @@ TEST_F(ScoreFileTest, ADamagedFileIsKeptAsideAndWhatReadsIsKept) {
     ScoreStore::Load();
     EXPECT_EQ(ScoreStore::Get(1), c.keptLevel1);
     ASSERT_EQ(diagnostics.size(), 1u);
-    EXPECT_NE(diagnostics[0].find(dir + "/scores.json: damaged score file"), std::string::npos) << diagnostics[0];
+    EXPECT_NE(diagnostics[0].find(dir + "/scores.json: damaged score file"), std::string::npos)
+        << diagnostics[0];
     EXPECT_NE(diagnostics[0].find(c.fault), std::string::npos) << diagnostics[0];
     EXPECT_EQ(Read("scores.json.damaged"), c.text) << "the damaged text is kept as it was";
     if (c.keptLevel1 > 0) {
-      EXPECT_EQ(Read("scores.json"), "{\"levels\":[{\"level\":1,\"score\":" + std::to_string(c.keptLevel1) + "}]}");
+      EXPECT_EQ(Read("scores.json"),
+                "{\"levels\":[{\"level\":1,\"score\":" + std::to_string(c.keptLevel1) + "}]}");
     }
   }
 }

@@ -146,7 +146,8 @@ TEST_F(SettingsFile, OddValuesOfTheCardsMembersKeepTheirDefaultsWithAWarning) {
       {"volume as text", R"({"effectsVolume":"50%"})", 1, true, false, "is not a number from 0 to 1"},
       {"marks as a number", R"({"colourMarks":0,"effectsVolume":0.5})", 0.5f, true, false,
        "member \"colourMarks\" is not true or false"},
-      {"motion as null", R"({"reducedMotion":null})", 1, true, false, "member \"reducedMotion\" is not true or false"},
+      {"motion as null", R"({"reducedMotion":null})", 1, true, false,
+       "member \"reducedMotion\" is not true or false"},
   };
   for (const OddCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,10 +23,10 @@ TEST(StarsForWin, FollowsTheShareOfMovesLeft) {
   struct Case {
     int movesLeft, moves, stars;
   } cases[] = {
-      {0, 20, 1},  {3, 20, 1},  {4, 20, 2},   {7, 20, 2},  {8, 20, 3}, {20, 20, 3},
-      {-1, 20, 1},                          // an explosive's late move took it below zero
-      {5, 0, 1},                            // a level without a move limit
-      {1, 3, 2},   {2, 3, 3},              // shares that are no round numbers
+      {0, 20, 1}, {3, 20, 1},  {4, 20, 2},  {7, 20, 2},
+      {8, 20, 3}, {20, 20, 3}, {-1, 20, 1},  // an explosive's late move took it below zero
+      {5, 0, 1},                             // a level without a move limit
+      {1, 3, 2},  {2, 3, 3},                 // shares that are no round numbers
   };
   for (const Case& c : cases)
     EXPECT_EQ(StarsForWin(c.movesLeft, c.moves, t), c.stars) << c.movesLeft << " of " << c.moves;
@@ -51,7 +51,9 @@ class PlayerFileTest : public ::testing::Test {
     Preferences::Reset();
     folder.reset();
   }
-  void Write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name, std::ios::binary) << text; }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << text;
+  }
   std::string Read(const std::string& name) { return Files::ReadAll(dir + "/" + name).ValueOr(""); }
 
   std::optional<TempDir> folder;
@@ -100,7 +102,8 @@ TEST_F(PlayerFileTest, ADamagedStarsFileIsKeptAsideAndWhatReadsIsKept) {
       {"four stars", "{\"levels\":[{\"level\":1,\"stars\":2},{\"level\":2,\"stars\":4}]}", 2, "1 to 3"},
       {"level zero", "{\"levels\":[{\"level\":0,\"stars\":2},{\"level\":1,\"stars\":3}]}", 3, "out of range"},
       {"stars as text", "{\"levels\":[{\"level\":1,\"stars\":\"3\"}]}", 0, "is not {"},
-      {"a level twice", "{\"levels\":[{\"level\":1,\"stars\":1},{\"level\":1,\"stars\":2}]}", 2, "listed twice"},
+      {"a level twice", "{\"levels\":[{\"level\":1,\"stars\":1},{\"level\":1,\"stars\":2}]}", 2,
+       "listed twice"},
       {"duplicate key", "{\"levels\":[],\"levels\":[]}", 0, "duplicate key"},
   };
   for (const Case& c : cases) {
@@ -112,11 +115,13 @@ TEST_F(PlayerFileTest, ADamagedStarsFileIsKeptAsideAndWhatReadsIsKept) {
     StarsStore::Load();
     EXPECT_EQ(StarsStore::Get(1), c.keptLevel1);
     ASSERT_EQ(diagnostics.size(), 1u);
-    EXPECT_NE(diagnostics[0].find(dir + "/stars.json: damaged stars file"), std::string::npos) << diagnostics[0];
+    EXPECT_NE(diagnostics[0].find(dir + "/stars.json: damaged stars file"), std::string::npos)
+        << diagnostics[0];
     EXPECT_NE(diagnostics[0].find(c.fault), std::string::npos) << diagnostics[0];
     EXPECT_EQ(Read("stars.json.damaged"), c.text) << "the damaged text is kept as it was";
     if (c.keptLevel1 > 0) {
-      EXPECT_NE(Read("stars.json").find("{\"level\":1,\"stars\":" + std::to_string(c.keptLevel1) + "}"), std::string::npos);
+      EXPECT_NE(Read("stars.json").find("{\"level\":1,\"stars\":" + std::to_string(c.keptLevel1) + "}"),
+                std::string::npos);
     }
   }
 }
@@ -135,7 +140,8 @@ TEST_F(PlayerFileTest, SettingsKeepTheSoundSwitchAndTheCard) {
   EXPECT_TRUE(Settings::SoundOn()) << "an unreadable switch keeps its default";
   EXPECT_TRUE(Settings::AllLevelsCardShown()) << "the member that reads is kept";
   ASSERT_EQ(diagnostics.size(), 1u);
-  EXPECT_NE(diagnostics[0].find("damaged settings file (member \"sound\" is not true or false)"), std::string::npos)
+  EXPECT_NE(diagnostics[0].find("damaged settings file (member \"sound\" is not true or false)"),
+            std::string::npos)
       << diagnostics[0];
   EXPECT_EQ(Read("settings.json"), "{\"sound\":true,\"allLevelsCardShown\":true}");
 }

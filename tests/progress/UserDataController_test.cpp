@@ -171,12 +171,14 @@ TEST_F(UserDataStore, TheStoredLevelOrWhereTheRecordLeads) {
     std::string record;
     int level;
   } const cases[] = {
-      {"stored", 3, R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2}]})", 3},
+      {"stored", 3,
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2}]})", 3},
       {"seven completed", std::nullopt,
        R"({"levelDatas":[{"level":1,"state":2},{"level":2,"state":2},{"level":3,"state":2},{"level":4,"state":2},)"
        R"({"level":5,"state":2},{"level":6,"state":2},{"level":7,"state":2},{"level":8,"state":1}]})",
        8},
-      {"completed out of order", std::nullopt, R"({"levelDatas":[{"level":5,"state":2},{"level":2,"state":2}]})", 6},
+      {"completed out of order", std::nullopt,
+       R"({"levelDatas":[{"level":5,"state":2},{"level":2,"state":2}]})", 6},
       {"only unlocked", std::nullopt, R"({"levelDatas":[{"level":1,"state":1},{"level":4,"state":1}]})", 4},
       {"the starter", std::nullopt, R"({"levelDatas":[{"level":1,"state":1}]})", 1},
       {"no levels", std::nullopt, R"({"levelDatas":[]})", 1},
@@ -215,17 +217,24 @@ TEST_F(UserDataStore, APartlyDamagedRecordKeepsItsReadableLevels) {
     const char* kept;  // the file written in its place
     const char* fault;
   } const cases[] = {
-      {"lives a whole fraction", R"({"version":"1.0","lives":5.0,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})",
+      {"lives a whole fraction",
+       R"({"version":"1.0","lives":5.0,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})",
        R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})",
        R"(member "lives" is not written as an integer)"},
       {"version null", R"({"version":null,"lives":3,"levelDatas":[{"level":1,"state":2}]})",
-       R"({"version":"","lives":3,"levelDatas":[{"level":1,"state":2}]})", R"(member "version" is not a string)"},
+       R"({"version":"","lives":3,"levelDatas":[{"level":1,"state":2}]})",
+       R"(member "version" is not a string)"},
       {"lives a string", R"({"version":"1.0","lives":"five","levelDatas":[{"level":1,"state":2}]})",
-       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2}]})", R"(member "lives" is not an integer)"},
-      {"one bad entry", R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":"2","state":1},7]})",
-       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2}]})", R"(member "level" is not an integer)"},
-      {"a level past the range", R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2147483647,"state":2}]})",
-       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2}]})", R"(member "level" is out of range)"},
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2}]})",
+       R"(member "lives" is not an integer)"},
+      {"one bad entry",
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":"2","state":1},7]})",
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2}]})",
+       R"(member "level" is not an integer)"},
+      {"a level past the range",
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2147483647,"state":2}]})",
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2}]})",
+       R"(member "level" is out of range)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,7 +259,10 @@ TEST_F(UserDataStore, AnEntryLackingAMemberKeepsTheValueOfANewEntry) {
     std::vector<UserLevelData> entries;
     bool warns;
   } const cases[] = {
-      {"no level", R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"state":1}]})", {{1, 2}, {0, 1}}, true},
+      {"no level",
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"state":1}]})",
+       {{1, 2}, {0, 1}},
+       true},
       {"no level twice", R"({"levelDatas":[{"state":1},{"state":2}]})", {{0, 1}, {0, 2}}, true},
       {"no state", R"({"levelDatas":[{"level":3}]})", {{3, 0}}, false},
       {"neither", R"({"levelDatas":[{}]})", {{0, 0}}, true},
@@ -269,7 +281,8 @@ TEST_F(UserDataStore, AnEntryLackingAMemberKeepsTheValueOfANewEntry) {
     EXPECT_FALSE(fs::exists(File() + ".damaged"));
     ASSERT_EQ(diagnostics.size(), c.warns ? 1u : 0u);
     if (c.warns) {
-      EXPECT_NE(diagnostics[0].find(File() + ": an element of \"levelDatas\" has no \"level\"; it is kept as level 0"),
+      EXPECT_NE(diagnostics[0].find(File() +
+                                    ": an element of \"levelDatas\" has no \"level\"; it is kept as level 0"),
                 std::string::npos)
           << diagnostics[0];
     }

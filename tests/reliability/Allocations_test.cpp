@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "app/GameScene.h"
-#include "support/AllocationCounter.h"
-#include "support/GameFixture.h"
 #include "core/GameManager.h"
 #include "core/InputManager.h"
 #include "platform/Log.h"
+#include "support/AllocationCounter.h"
+#include "support/GameFixture.h"
 #include "support/WarmPlay.h"
 
 namespace fw {
@@ -68,13 +68,13 @@ TEST_F(Allocations, SixtyWarmTapsTakeNothingFromTheHeap) {
     PressPlay();
     Seconds(5);
     const TapCounts counts = CountWarmTaps(60, 90);
-    ASSERT_EQ(counts.allocations.size(), 60u) << "the board ran out of taps after " << counts.allocations.size();
+    ASSERT_EQ(counts.allocations.size(), 60u)
+        << "the board ran out of taps after " << counts.allocations.size();
     ReportAllocationSites();  // with FIZZ_ALLOC_TRACE set: where they came from
     // Box2D's own too: the library is built with a step stack that holds a full board's
     // island, so nothing of a step goes past it to the heap (told apart when it does).
-    EXPECT_EQ(counts.Total(), 0)
-        << counts.inTaps << " in the taps' own frames, " << counts.after << " after them, " << counts.box2dStack
-        << " of all of them in Box2D's step";
+    EXPECT_EQ(counts.Total(), 0) << counts.inTaps << " in the taps' own frames, " << counts.after
+                                 << " after them, " << counts.box2dStack << " of all of them in Box2D's step";
   }
 }
 
@@ -134,9 +134,8 @@ TEST_F(Allocations, AWholeWarmLevelTakesNothingFromTheHeap) {
     ASSERT_TRUE(counts.reachedGameOver) << "after " << counts.frames << " frames";
     EXPECT_NE(lines.find(c.verdict), std::string::npos) << lines;
     // Box2D's step included, as for the taps above.
-    EXPECT_EQ(counts.allocations, 0)
-        << counts.untilDecided << " before the frame that decides the play, " << counts.box2dStack
-        << " of all of them in Box2D's step";
+    EXPECT_EQ(counts.allocations, 0) << counts.untilDecided << " before the frame that decides the play, "
+                                     << counts.box2dStack << " of all of them in Box2D's step";
   }
 }
 

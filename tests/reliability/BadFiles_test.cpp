@@ -9,8 +9,8 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -39,25 +39,46 @@ constexpr bool kSanitized = false;
 enum class Outcome {
   kContentError,    // exit 2, a content error naming the file
   kContentWarning,  // exit 0, a content warning naming the file, and the game plays
-  kKeptAside,     // exit 0, the file moved aside untouched, a fresh start
-  kKeptReadable,  // exit 0, the file moved aside untouched, what could be read of it written back
-  kReadAsIs,      // exit 0, the file is read as it stands (values no part of the game trusts blindly)
+  kKeptAside,       // exit 0, the file moved aside untouched, a fresh start
+  kKeptReadable,    // exit 0, the file moved aside untouched, what could be read of it written back
+  kReadAsIs,        // exit 0, the file is read as it stands (values no part of the game trusts blindly)
 };
 
-enum class Target { kUserData, kPreferences, kNotifications, kLevels, kMap, kCatalogue, kStars, kSettings, kScores, kBoosters };
+enum class Target {
+  kUserData,
+  kPreferences,
+  kNotifications,
+  kLevels,
+  kMap,
+  kCatalogue,
+  kStars,
+  kSettings,
+  kScores,
+  kBoosters
+};
 
 const char* FileName(Target t) {
   switch (t) {
-    case Target::kUserData: return "UserData.json";
-    case Target::kPreferences: return "preferences.json";
-    case Target::kNotifications: return "notifications.json";
-    case Target::kLevels: return "levels.json";
-    case Target::kMap: return "maps/basin.json";
-    case Target::kCatalogue: return "bubbles.json";
-    case Target::kStars: return "stars.json";
-    case Target::kSettings: return "settings.json";
-    case Target::kScores: return "scores.json";
-    case Target::kBoosters: return "boosters.json";
+    case Target::kUserData:
+      return "UserData.json";
+    case Target::kPreferences:
+      return "preferences.json";
+    case Target::kNotifications:
+      return "notifications.json";
+    case Target::kLevels:
+      return "levels.json";
+    case Target::kMap:
+      return "maps/basin.json";
+    case Target::kCatalogue:
+      return "bubbles.json";
+    case Target::kStars:
+      return "stars.json";
+    case Target::kSettings:
+      return "settings.json";
+    case Target::kScores:
+      return "scores.json";
+    case Target::kBoosters:
+      return "boosters.json";
   }
   return "";
 }
@@ -88,18 +109,26 @@ std::string Valid(Target t) {
   switch (t) {
     case Target::kUserData:
       return R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})";
-    case Target::kPreferences: return R"({"Level":2})";
+    case Target::kPreferences:
+      return R"({"Level":2})";
     case Target::kNotifications:
       return R"([{"id":0,"due":"2030-01-01T00:00:00Z","title":"Fizzwhirl","message":"m","ticker":"Ticker",)"
              R"("sound":true,"vibrate":true,"light":true,"smallIcon":"heart","smallIconColor":[0,0.5,0,1],)"
              R"("largeIcon":"app_icon"}])";
-    case Target::kLevels: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/levels.json");
-    case Target::kMap: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/maps/basin.json");
-    case Target::kCatalogue: return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/bubbles.json");
-    case Target::kStars: return R"({"levels":[{"level":1,"stars":3},{"level":2,"stars":1}]})";
-    case Target::kSettings: return R"({"sound":false,"allLevelsCardShown":false})";
-    case Target::kScores: return R"({"levels":[{"level":1,"score":1230},{"level":2,"score":480}]})";
-    case Target::kBoosters: return R"({"milestones":2,"blast":1,"shuffle":1})";
+    case Target::kLevels:
+      return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/levels.json");
+    case Target::kMap:
+      return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/maps/basin.json");
+    case Target::kCatalogue:
+      return ReadText(std::string(FIZZ_SOURCE_ASSETS) + "/bubbles.json");
+    case Target::kStars:
+      return R"({"levels":[{"level":1,"stars":3},{"level":2,"stars":1}]})";
+    case Target::kSettings:
+      return R"({"sound":false,"allLevelsCardShown":false})";
+    case Target::kScores:
+      return R"({"levels":[{"level":1,"score":1230},{"level":2,"score":480}]})";
+    case Target::kBoosters:
+      return R"({"milestones":2,"blast":1,"shuffle":1})";
   }
   return "";
 }
@@ -108,7 +137,9 @@ auto Fixed(std::string text) {
   return [text](const std::string&) { return text; };
 }
 auto Cut(double fraction) {
-  return [fraction](const std::string& v) { return v.substr(0, static_cast<size_t>(static_cast<double>(v.size()) * fraction)); };
+  return [fraction](const std::string& v) {
+    return v.substr(0, static_cast<size_t>(static_cast<double>(v.size()) * fraction));
+  };
 }
 // Cuts the last byte that matters (a final line break would leave the text whole).
 auto CutLast() {
@@ -130,13 +161,15 @@ auto Swap(std::string from, std::string to) {
 // Replaces the first number given to `member`, so that the row damages the shipped file whatever
 // value the designers give that member.
 // `occurrence` counts from 0: the second number given to `member` is occurrence 1.
-auto SwapNumber(std::string member, std::function<std::string(const std::string& number)> to, int occurrence = 0) {
+auto SwapNumber(std::string member, std::function<std::string(const std::string& number)> to,
+                int occurrence = 0) {
   return [member, to, occurrence](const std::string& v) {
     const std::regex number("\"" + member + "\":\\s*(-?[0-9][0-9.eE+-]*)");
     auto it = std::sregex_iterator(v.begin(), v.end(), number);
     for (int i = 0; i < occurrence && it != std::sregex_iterator(); ++i) ++it;
     if (it == std::sregex_iterator()) {
-      ADD_FAILURE() << "the shipped content no longer gives " << member << " a number; the row damages nothing";
+      ADD_FAILURE() << "the shipped content no longer gives " << member
+                    << " a number; the row damages nothing";
       return v;
     }
     const std::smatch& m = *it;
@@ -170,50 +203,69 @@ std::string Quoted(const std::string& number) { return "\"" + number + "\""; }
 std::string Deep(Target t) {
   const std::string nest = std::string(100000, '[') + std::string(100000, ']');
   switch (t) {
-    case Target::kUserData: return "{\"version\":\"1.0\",\"lives\":5,\"levelDatas\":" + nest + "}";
-    case Target::kPreferences: return "{\"Level\":" + nest + "}";
-    case Target::kNotifications: return nest;
-    case Target::kLevels: return "{\"levels\":" + nest + "}";
-    case Target::kMap: return "{\"id\":\"basin\",\"walls\":" + nest + "}";
-    case Target::kCatalogue: return "{\"bubbles\":" + nest + "}";
-    case Target::kStars: return "{\"levels\":" + nest + "}";
-    case Target::kSettings: return "{\"sound\":" + nest + "}";
-    case Target::kScores: return "{\"levels\":" + nest + "}";
-    case Target::kBoosters: return "{\"blast\":" + nest + "}";
+    case Target::kUserData:
+      return "{\"version\":\"1.0\",\"lives\":5,\"levelDatas\":" + nest + "}";
+    case Target::kPreferences:
+      return "{\"Level\":" + nest + "}";
+    case Target::kNotifications:
+      return nest;
+    case Target::kLevels:
+      return "{\"levels\":" + nest + "}";
+    case Target::kMap:
+      return "{\"id\":\"basin\",\"walls\":" + nest + "}";
+    case Target::kCatalogue:
+      return "{\"bubbles\":" + nest + "}";
+    case Target::kStars:
+      return "{\"levels\":" + nest + "}";
+    case Target::kSettings:
+      return "{\"sound\":" + nest + "}";
+    case Target::kScores:
+      return "{\"levels\":" + nest + "}";
+    case Target::kBoosters:
+      return "{\"blast\":" + nest + "}";
   }
   return nest;
 }
 
 std::vector<Row> Rows() {
   std::vector<Row> rows;
-  const Target all[] = {Target::kUserData, Target::kPreferences, Target::kNotifications, Target::kLevels, Target::kMap};
+  const Target all[] = {Target::kUserData, Target::kPreferences, Target::kNotifications, Target::kLevels,
+                        Target::kMap};
   for (Target t : all) {
     const Outcome bad = IsContent(t) ? Outcome::kContentError : Outcome::kKeptAside;
     rows.push_back({t, "empty", Form::kText, Fixed(""), bad});
-    rows.push_back({t, "truncated after one byte", Form::kText, [](const std::string& v) { return v.substr(0, 1); }, bad});
+    rows.push_back({t, "truncated after one byte", Form::kText,
+                    [](const std::string& v) { return v.substr(0, 1); }, bad});
     rows.push_back({t, "truncated at a third", Form::kText, Cut(1.0 / 3), bad});
     rows.push_back({t, "truncated at two thirds", Form::kText, Cut(2.0 / 3), bad});
     rows.push_back({t, "truncated before the last byte", Form::kText, CutLast(), bad});
     rows.push_back({t, "not JSON", Form::kText, Fixed("this is not JSON\n"), bad});
-    rows.push_back({t, "deeply nested", Form::kText, Fixed(Deep(t)), bad, IsContent(t) ? "" : "nested deeper than 64 levels"});
+    rows.push_back({t, "deeply nested", Form::kText, Fixed(Deep(t)), bad,
+                    IsContent(t) ? "" : "nested deeper than 64 levels"});
     rows.push_back({t, "a directory in its place", Form::kDirectory, nullptr, bad});
     rows.push_back({t, "no read permission", Form::kUnreadable, nullptr, bad});
     rows.push_back({t, "a FIFO in its place", Form::kFifo, nullptr, bad, "is a FIFO, not a regular file"});
-    rows.push_back({t, "a link to /dev/zero", Form::kZeroLink, nullptr, bad, "is a character device, not a regular file"});
+    rows.push_back({t, "a link to /dev/zero", Form::kZeroLink, nullptr, bad,
+                    "is a character device, not a regular file"});
     rows.push_back({t, "a link to /dev/urandom", Form::kRandomLink, nullptr, bad, "is a character device"});
   }
 
   const Outcome aside = Outcome::kKeptAside, content = Outcome::kContentError, asIs = Outcome::kReadAsIs;
   const Form text = Form::kText;
   // The shape: an array where an object belongs (an object for the notifications' array).
-  rows.push_back({Target::kUserData, "an array, not an object", text, Fixed("[1,2,3]"), aside, "not a JSON object"});
+  rows.push_back(
+      {Target::kUserData, "an array, not an object", text, Fixed("[1,2,3]"), aside, "not a JSON object"});
   rows.push_back({Target::kPreferences, "an array, not an object", text, Fixed("[1,2,3]"), aside});
-  rows.push_back({Target::kNotifications, "an object, not an array", text, Fixed(R"({"id":1})"), aside, "not a JSON array"});
-  rows.push_back({Target::kLevels, "an array, not an object", text, Fixed("[1,2,3]"), content, "must be an object"});
-  rows.push_back({Target::kMap, "an array, not an object", text, Fixed("[1,2,3]"), content, "must be an object"});
+  rows.push_back({Target::kNotifications, "an object, not an array", text, Fixed(R"({"id":1})"), aside,
+                  "not a JSON array"});
+  rows.push_back(
+      {Target::kLevels, "an array, not an object", text, Fixed("[1,2,3]"), content, "must be an object"});
+  rows.push_back(
+      {Target::kMap, "an array, not an object", text, Fixed("[1,2,3]"), content, "must be an object"});
   // Members of the wrong type.
   rows.push_back({Target::kUserData, "members of the wrong type", text,
-                  Fixed(R"({"version":1,"lives":"five","levelDatas":{"level":1}})"), aside, "is not a string"});
+                  Fixed(R"({"version":1,"lives":"five","levelDatas":{"level":1}})"), aside,
+                  "is not a string"});
   rows.push_back({Target::kUserData, "an entry of the wrong type", text,
                   Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":"1","state":2}]})"), aside,
                   "\"level\" is not an integer"});
@@ -222,23 +274,26 @@ std::vector<Row> Rows() {
                   "not a notification record"});
   rows.push_back({Target::kLevels, "members of the wrong type", text, SwapNumber("moves", Quoted), content,
                   "levels[0].moves"});
-  rows.push_back({Target::kMap, "members of the wrong type", text, SwapNumber("width", Quoted), content,
-                  "width"});
+  rows.push_back(
+      {Target::kMap, "members of the wrong type", text, SwapNumber("width", Quoted), content, "width"});
   // Huge numbers.
   rows.push_back({Target::kUserData, "a huge number", text,
-                  Fixed(R"({"version":"1.0","lives":123456789012345678901234567890,"levelDatas":[]})"), aside});
+                  Fixed(R"({"version":"1.0","lives":123456789012345678901234567890,"levelDatas":[]})"),
+                  aside});
   rows.push_back({Target::kUserData, "a number past the double range", text,
                   Fixed(R"({"version":"1.0","lives":1e999,"levelDatas":[]})"), aside});
   rows.push_back({Target::kUserData, "a level past the int range", text,
-                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":4294967296,"state":2}]})"), aside,
-                  "out of range"});
+                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":4294967296,"state":2}]})"),
+                  aside, "out of range"});
   rows.push_back({Target::kPreferences, "a huge number", text, Fixed(R"({"Level":99999999999})"), aside});
   rows.push_back({Target::kPreferences, "a number past the signed 64-bit range", text,
-                  Fixed(R"({"Level":18446744073709551615})"), aside, "\"Level\" is not an integer of the int range"});
+                  Fixed(R"({"Level":18446744073709551615})"), aside,
+                  "\"Level\" is not an integer of the int range"});
   rows.push_back({Target::kNotifications, "a huge number", text, Fixed(R"([{"id":1e999}])"), aside});
-  rows.push_back({Target::kLevels, "a huge number", text, SwapNumber("moves", Fixed("123456789012345678901234567890")),
-                  content, "levels[0].moves"});
-  rows.push_back({Target::kMap, "a huge number", text, SwapNumber("width", Fixed("1e300")), content, "width"});
+  rows.push_back({Target::kLevels, "a huge number", text,
+                  SwapNumber("moves", Fixed("123456789012345678901234567890")), content, "levels[0].moves"});
+  rows.push_back(
+      {Target::kMap, "a huge number", text, SwapNumber("width", Fixed("1e300")), content, "width"});
   // Negative counts; the stored level runs from 1 to 1000000, a record's levels up to 1000000.
   rows.push_back({Target::kUserData, "negative lives and state", text,
                   Fixed(R"({"version":"1.0","lives":-5,"levelDatas":[{"level":1,"state":-1}]})"), asIs});
@@ -246,42 +301,48 @@ std::vector<Row> Rows() {
                   Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":-3,"state":1}]})"), asIs});
   // A member an entry lacks keeps the value of a new entry: read, said, and the file kept.
   rows.push_back({Target::kUserData, "an entry without its level", text,
-                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"state":1}]})"), asIs,
-                  "an element of \"levelDatas\" has no \"level\"; it is kept as level 0"});
+                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"state":1}]})"),
+                  asIs, "an element of \"levelDatas\" has no \"level\"; it is kept as level 0"});
   rows.push_back({Target::kUserData, "the largest int as a level", text,
-                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":2147483647,"state":1}]})"), aside,
-                  "member \"level\" is out of range"});
+                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":2147483647,"state":1}]})"),
+                  aside, "member \"level\" is out of range"});
   rows.push_back({Target::kPreferences, "a negative level", text, Fixed(R"({"Level":-4})"), aside,
                   "member \"Level\" is -4, out of the range 1 to 1000000"});
-  rows.push_back({Target::kPreferences, "the largest int as the level", text, Fixed(R"({"Level":2147483647})"), aside,
+  rows.push_back({Target::kPreferences, "the largest int as the level", text,
+                  Fixed(R"({"Level":2147483647})"), aside,
                   "member \"Level\" is 2147483647, out of the range 1 to 1000000", "", 1});
   // A key twice in one object: which was meant is unknown.
-  rows.push_back({Target::kUserData, "a key twice", text,
-                  Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":3,"state":2}],"levelDatas":[]})"), aside,
-                  "duplicate key \"levelDatas\""});
+  rows.push_back(
+      {Target::kUserData, "a key twice", text,
+       Fixed(R"({"version":"1.0","lives":5,"levelDatas":[{"level":3,"state":2}],"levelDatas":[]})"), aside,
+       "duplicate key \"levelDatas\""});
   rows.push_back({Target::kPreferences, "a key twice", text, Fixed(R"({"Level":3,"Level":5})"), aside,
                   "duplicate key \"Level\""});
   rows.push_back({Target::kNotifications, "a key twice", text, Fixed(R"([{"id":1,"id":2}])"), aside,
                   "duplicate key \"id\""});
   // One member that cannot be read costs only itself.
   const Outcome readable = Outcome::kKeptReadable;
-  rows.push_back({Target::kPreferences, "one member of the wrong type", text, Fixed(R"({"Level":3,"Other":"x"})"),
-                  readable, "member \"Other\" is not an integer", R"({"Level":3})", 3});
+  rows.push_back({Target::kPreferences, "one member of the wrong type", text,
+                  Fixed(R"({"Level":3,"Other":"x"})"), readable, "member \"Other\" is not an integer",
+                  R"({"Level":3})", 3});
   rows.push_back({Target::kPreferences, "the level as 3.0", text, Fixed(R"({"Level":3.0})"), readable,
                   "member \"Level\" is not written as an integer", R"({"Level":3})", 3});
-  rows.push_back({Target::kPreferences, "damaged, the record at level 8", text, Fixed("{\"Level\":"), aside,
-                  "not valid JSON", "", 8,
-                  R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2},)"
-                  R"({"level":3,"state":2},{"level":4,"state":2},{"level":5,"state":2},{"level":6,"state":2},)"
-                  R"({"level":7,"state":2},{"level":8,"state":1}]})"});
-  rows.push_back({Target::kUserData, "lives as 5.0", text,
-                  Fixed(R"({"version":"1.0","lives":5.0,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})"),
-                  readable, "member \"lives\" is not written as an integer",
-                  R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})", 2});
-  rows.push_back({Target::kUserData, "version null", text,
-                  Fixed(R"({"version":null,"lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2}]})"),
-                  readable, "member \"version\" is not a string",
-                  R"({"version":"","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2}]})", 3});
+  rows.push_back(
+      {Target::kPreferences, "damaged, the record at level 8", text, Fixed("{\"Level\":"), aside,
+       "not valid JSON", "", 8,
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2},)"
+       R"({"level":3,"state":2},{"level":4,"state":2},{"level":5,"state":2},{"level":6,"state":2},)"
+       R"({"level":7,"state":2},{"level":8,"state":1}]})"});
+  rows.push_back(
+      {Target::kUserData, "lives as 5.0", text,
+       Fixed(R"({"version":"1.0","lives":5.0,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})"),
+       readable, "member \"lives\" is not written as an integer",
+       R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})", 2});
+  rows.push_back(
+      {Target::kUserData, "version null", text,
+       Fixed(R"({"version":null,"lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2}]})"),
+       readable, "member \"version\" is not a string",
+       R"({"version":"","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":2}]})", 3});
   rows.push_back({Target::kNotifications, "a negative id", text, Fixed(R"([{"id":-1}])"), asIs});
   rows.push_back({Target::kLevels, "negative moves", text, SwapNumber("moves", Fixed("-1")), content,
                   "levels[0].moves"});
@@ -290,9 +351,12 @@ std::vector<Row> Rows() {
   rows.push_back({Target::kUserData, "invalid UTF-8", text,
                   Fixed("{\"version\":\"1.\xff\xfe\",\"lives\":5,\"levelDatas\":[]}"), aside});
   rows.push_back({Target::kPreferences, "invalid UTF-8", text, Fixed("{\"Le\xc3vel\":3}"), aside});
-  rows.push_back({Target::kNotifications, "invalid UTF-8", text, Fixed("[{\"id\":1,\"title\":\"\xed\xa0\x80\"}]"), aside});
-  rows.push_back({Target::kLevels, "invalid UTF-8", text, Swap("\"levelMaps\"", "\"level\xffMaps\""), content, "not valid JSON"});
-  rows.push_back({Target::kMap, "invalid UTF-8", text, Swap("\"basin\"", "\"bas\xffin\""), content, "not valid JSON"});
+  rows.push_back({Target::kNotifications, "invalid UTF-8", text,
+                  Fixed("[{\"id\":1,\"title\":\"\xed\xa0\x80\"}]"), aside});
+  rows.push_back({Target::kLevels, "invalid UTF-8", text, Swap("\"levelMaps\"", "\"level\xffMaps\""), content,
+                  "not valid JSON"});
+  rows.push_back(
+      {Target::kMap, "invalid UTF-8", text, Swap("\"basin\"", "\"bas\xffin\""), content, "not valid JSON"});
   // Content the game's rules take though it could never be won or never move down (warnings, and
   // it plays); faults the game takes in its own way (warnings too); names used and never
   // defined; repeated members; strings echoed from a file.
@@ -301,14 +365,16 @@ std::vector<Row> Rows() {
                   "levels[1].level: repeats level 1 of levels[0]"});
   rows.push_back({Target::kLevels, "a gap in the numbering", text, SwapNumber("level", Fixed("4"), 2), warn,
                   "levels[2].level: is 4 at position 3; level 3 is missing"});
-  rows.push_back({Target::kLevels, "no moves", text, SwapNumber("moves", Fixed("0")), warn,
-                  "levels[0].moves: is 0"});
+  rows.push_back(
+      {Target::kLevels, "no moves", text, SwapNumber("moves", Fixed("0")), warn, "levels[0].moves: is 0"});
   rows.push_back({Target::kLevels, "a top recipe without two of a colour", text, Edit([](nlohmann::json& j) {
-                    for (auto& record : j["levels"][0]["levelMaps"].back()["bubbleStack"]) record["count"] = 1;
+                    for (auto& record : j["levels"][0]["levelMaps"].back()["bubbleStack"])
+                      record["count"] = 1;
                   }),
                   warn, "gives no colour twice"});
   rows.push_back({Target::kLevels, "an upper map without a padlock", text, Edit([](nlohmann::json& j) {
-                    nlohmann::json& level = FirstLevel(j, [](const nlohmann::json& l) { return l["levelMaps"].size() >= 2; });
+                    nlohmann::json& level =
+                        FirstLevel(j, [](const nlohmann::json& l) { return l["levelMaps"].size() >= 2; });
                     level["levelMaps"].back()["map"] = "basin";
                     level["levelMaps"].back()["goals"] = nlohmann::json::array();
                   }),
@@ -321,19 +387,22 @@ std::vector<Row> Rows() {
                     level["levelMaps"].push_back(upper);
                   }),
                   warn, "a padlock of a map above it could never open"});
-  rows.push_back({Target::kMap, "no floor", text,
-                  Edit([](nlohmann::json& j) { j["walls"] = {{{-4.3, 24}, {-4.3, -7}}, {{4.3, 24}, {4.3, -7}}}; }),
+  rows.push_back({Target::kMap, "no floor", text, Edit([](nlohmann::json& j) {
+                    j["walls"] = {{{-4.3, 24}, {-4.3, -7}}, {{4.3, 24}, {4.3, -7}}};
+                  }),
                   content, "map \"basin\" is the bottom map but has no wall under its spawn point", "", 0, "",
                   "levels.json"});
-  rows.push_back({Target::kMap, "a camera stop far from the heap", text,
-                  Edit([](nlohmann::json& j) { j["cameraMax"] = {0, 300}; }), warn,
-                  "cameraMax: lies outside the map's bounds"});
-  rows.push_back({Target::kLevels, "a repeated member", text, Swap("\"moves\":", "\"moves\": 5, \"moves\":"), content,
-                  "levels[0].moves: repeats the member \"moves\""});
-  rows.push_back({Target::kMap, "a repeated member", text, Swap("\"width\":", "\"width\": 9, \"width\":"), content,
-                  "width: repeats the member \"width\""});
-  rows.push_back({Target::kCatalogue, "a repeated member", text, Swap("\"sprite\":", "\"sprite\": \"x\", \"sprite\":"),
-                  content, "bubbles[0].sprite: repeats the member \"sprite\""});
+  rows.push_back({Target::kMap, "a camera stop far from the heap", text, Edit([](nlohmann::json& j) {
+                    j["cameraMax"] = {0, 300};
+                  }),
+                  warn, "cameraMax: lies outside the map's bounds"});
+  rows.push_back({Target::kLevels, "a repeated member", text, Swap("\"moves\":", "\"moves\": 5, \"moves\":"),
+                  content, "levels[0].moves: repeats the member \"moves\""});
+  rows.push_back({Target::kMap, "a repeated member", text, Swap("\"width\":", "\"width\": 9, \"width\":"),
+                  content, "width: repeats the member \"width\""});
+  rows.push_back({Target::kCatalogue, "a repeated member", text,
+                  Swap("\"sprite\":", "\"sprite\": \"x\", \"sprite\":"), content,
+                  "bubbles[0].sprite: repeats the member \"sprite\""});
   rows.push_back({Target::kLevels, "a map name 100000 bytes long", text, Edit([](nlohmann::json& j) {
                     j["levels"][0]["levelMaps"][0]["map"] = std::string(100000, 'm');
                   }),
@@ -353,9 +422,10 @@ std::vector<Row> Rows() {
   // the run's address space below), or time (the square of a length: the run's time limit).
   // Made only when the row runs.
   for (Target t : {Target::kUserData, Target::kPreferences, Target::kNotifications}) {
-    rows.push_back({t, "nested 20 million deep", text,
-                    [](const std::string&) { return std::string(20000000, '[') + std::string(20000000, ']'); }, aside,
-                    "nested deeper than 64 levels"});
+    rows.push_back(
+        {t, "nested 20 million deep", text,
+         [](const std::string&) { return std::string(20000000, '[') + std::string(20000000, ']'); }, aside,
+         "nested deeper than 64 levels"});
   }
   rows.push_back({Target::kUserData, "2 million empty entries", text,
                   [](const std::string&) {
@@ -378,9 +448,10 @@ std::vector<Row> Rows() {
                     return members + "}]";
                   },
                   aside, "an object of more than 64 members"});
-  rows.push_back({Target::kPreferences, "a member name a million bytes long", text,
-                  [](const std::string&) { return R"({"Level":2,")" + std::string(1000000, 'k') + R"(":"x"})"; },
-                  readable, "member \"kkkkkkkkkk", R"({"Level":2})", 2});
+  rows.push_back(
+      {Target::kPreferences, "a member name a million bytes long", text,
+       [](const std::string&) { return R"({"Level":2,")" + std::string(1000000, 'k') + R"(":"x"})"; },
+       readable, "member \"kkkkkkkkkk", R"({"Level":2})", 2});
   // The files of our own beside the record: every damaged form, and what is kept of one.
   for (Target t : {Target::kStars, Target::kSettings, Target::kScores, Target::kBoosters}) {
     rows.push_back({t, "empty", text, Fixed(""), aside, "empty file"});
@@ -396,14 +467,17 @@ std::vector<Row> Rows() {
   rows.push_back({Target::kStars, "four stars for one level", text,
                   Fixed(R"({"levels":[{"level":1,"stars":4},{"level":2,"stars":2}]})"), readable,
                   "level 1 has 4 stars; a win earns 1 to 3", R"({"levels":[{"level":2,"stars":2}]})"});
-  rows.push_back({Target::kScores, "a score of nothing and one past the largest", text,
-                  Fixed(R"({"levels":[{"level":1,"score":0},{"level":2,"score":480},{"level":3,"score":10000001}]})"),
-                  readable, "level 1 has the score 0; a win scores 1 to 10000000",
-                  R"({"levels":[{"level":2,"score":480}]})"});
-  rows.push_back({Target::kScores, "a score as text", text, Fixed(R"({"levels":[{"level":1,"score":"1230"}]})"),
-                  aside, "an entry of \"levels\" is not {\"level\": n, \"score\": n}"});
-  rows.push_back({Target::kBoosters, "a count below zero", text, Fixed(R"({"milestones":2,"blast":-1,"shuffle":1})"),
-                  readable, "member \"blast\" is not a whole number from 0 to 99",
+  rows.push_back(
+      {Target::kScores, "a score of nothing and one past the largest", text,
+       Fixed(R"({"levels":[{"level":1,"score":0},{"level":2,"score":480},{"level":3,"score":10000001}]})"),
+       readable, "level 1 has the score 0; a win scores 1 to 10000000",
+       R"({"levels":[{"level":2,"score":480}]})"});
+  rows.push_back({Target::kScores, "a score as text", text,
+                  Fixed(R"({"levels":[{"level":1,"score":"1230"}]})"), aside,
+                  "an entry of \"levels\" is not {\"level\": n, \"score\": n}"});
+  rows.push_back({Target::kBoosters, "a count below zero", text,
+                  Fixed(R"({"milestones":2,"blast":-1,"shuffle":1})"), readable,
+                  "member \"blast\" is not a whole number from 0 to 99",
                   R"({"milestones":2,"blast":0,"shuffle":1})"});
   rows.push_back({Target::kBoosters, "a booster count as text", text,
                   Fixed(R"({"milestones":"2","blast":"1","shuffle":"1"})"), aside,
@@ -485,7 +559,8 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
     case Form::kUnreadable:
       // Root reads every file whatever its mode, so the game runs as an ordinary user then.
       if (IsRoot()) {
-        if (!CanRunAsNobody()) GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
+        if (!CanRunAsNobody())
+          GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
         asNobody.emplace();
         ASSERT_EQ(asNobody->Error(), "");
       }
@@ -501,7 +576,8 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
   std::vector<std::string> command = asNobody ? asNobody->Command(args) : GameCommand(args);
   // Reading a damaged file must cost memory in step with its size (at most 64 MiB are read):
   // the run gets 2 GiB of address space, where the sanitizers do not need far more.
-  if (!kSanitized && fs::exists("/usr/bin/prlimit")) command.insert(command.begin(), {"/usr/bin/prlimit", "--as=2147483648", "--"});
+  if (!kSanitized && fs::exists("/usr/bin/prlimit"))
+    command.insert(command.begin(), {"/usr/bin/prlimit", "--as=2147483648", "--"});
   const GameRun run = RunToEnd(command, 120);
   // For the table in docs/reliability.md (--gtest_output=json keeps these).
   RecordProperty("exit", run.status);
@@ -546,7 +622,8 @@ TEST_P(BadFile, GivesItsDocumentedOutcome) {
         EXPECT_TRUE(ReadText(aside) == damaged) << "kept aside untouched";
       }
       if (row.level) {
-        EXPECT_NE(run.out.find("LevelStarted : Level : Level" + std::to_string(row.level) + "\n"), std::string::npos)
+        EXPECT_NE(run.out.find("LevelStarted : Level : Level" + std::to_string(row.level) + "\n"),
+                  std::string::npos)
             << "plays level " << row.level;
       }
       if (row.outcome == Outcome::kKeptReadable) {
@@ -595,7 +672,8 @@ struct HandedRow {
 // One large text, made only for the rows that want it.
 std::string Brackets() { return std::string(60u << 20, '['); }
 
-std::string WithPart(const nlohmann::ordered_json& valid, const std::function<void(nlohmann::ordered_json&)>& change) {
+std::string WithPart(const nlohmann::ordered_json& valid,
+                     const std::function<void(nlohmann::ordered_json&)>& change) {
   nlohmann::ordered_json j = valid;
   change(j);
   return j.dump(1);
@@ -611,13 +689,20 @@ std::string RepeatLast(const nlohmann::ordered_json& valid, const std::string& m
 
 const HandedRow kHandedRows[] = {
     {"a part listing no levels", false,
-     [](const auto& v) { return WithPart(v, [](auto& j) { j["levels"] = nlohmann::ordered_json::array(); j["plays"] = nlohmann::ordered_json::array(); }); },
+     [](const auto& v) {
+       return WithPart(v, [](auto& j) {
+         j["levels"] = nlohmann::ordered_json::array();
+         j["plays"] = nlohmann::ordered_json::array();
+       });
+     },
      "not a playtest part (it lists no levels)"},
     {"a part of 2^31-1 plays a level", false,
      [](const auto& v) { return WithPart(v, [](auto& j) { j["playsPerLevel"] = 2147483647; }); },
      "\"playsPerLevel\" is not a whole number from 1 to 100000"},
     {"a part of 2^31-1 shards", false,
-     [](const auto& v) { return WithPart(v, [](auto& j) { j["shard"] = {1, 2147483647}; }); },
+     [](const auto& v) { return WithPart(v, [](auto& j) {
+                           j["shard"] = {1, 2147483647};
+                         }); },
      "\"shard\" is not [K, N] with 1 <= K <= N <= 999999"},
     {"a part of 999999 shards, the others missing", false,
      [](const auto& v) {
@@ -663,7 +748,8 @@ const HandedRow kHandedRows[] = {
     {"a part of a seed of another level", false,
      [](const auto& v) { return WithPart(v, [](auto& j) { j["plays"][0]["seed"] = 1001; }); },
      "plays[0].seed is not the seed of a play of level 2"},
-    {"a part not JSON", false, [](const auto& v) { return v.dump().substr(0, 40); }, "not a playtest part (not valid JSON)"},
+    {"a part not JSON", false, [](const auto& v) { return v.dump().substr(0, 40); },
+     "not a playtest part (not valid JSON)"},
     {"a replay naming a member twice", true, [](const auto& v) { return RepeatLast(v, "seed"); },
      "repeats the member \"seed\" in one object"},
     {"a replay naming a player file twice", true,
@@ -673,7 +759,8 @@ const HandedRow kHandedRows[] = {
        return text.insert(text.find(file), file + ",");
      },
      "files.stars.json: repeats the member \"stars.json\" in one object"},
-    {"a replay of 60 MB of brackets", true, [](const auto&) { return Brackets(); }, "nested deeper than any replay is"},
+    {"a replay of 60 MB of brackets", true, [](const auto&) { return Brackets(); },
+     "nested deeper than any replay is"},
 };
 
 // What the game made: a part of shard 1 of 1 of one quick play by each player, and a replay of
@@ -692,21 +779,23 @@ const Handed& MadeByTheGame() {
     std::string err;
     bool made = true;
     for (const char* k : {"1/2", "2/2"}) {
-      const GameRun shard = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--playtest", "1",
-                                                  "--playtest-levels", std::to_string(kQuickWinLevel),
-                                                  "--playtest-shard", k, "--playtest-out", root + "/part",
-                                                  "--data-dir", root + "/data"}));
+      const GameRun shard =
+          RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--playtest", "1",
+                                "--playtest-levels", std::to_string(kQuickWinLevel), "--playtest-shard", k,
+                                "--playtest-out", root + "/part", "--data-dir", root + "/data"}));
       made = made && shard.status == 0;
       err += shard.err;
     }
-    const GameRun record = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--seconds", "1",
-                                                 "--data-dir", root + "/data", "--record", root + "/replay.json"}));
+    const GameRun record =
+        RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--seconds", "1", "--data-dir",
+                              root + "/data", "--record", root + "/replay.json"}));
     if (!made || record.status != 0) {
       h.error = err + record.err;
       return h;
     }
     h.part = nlohmann::ordered_json::parse(ReadText(root + "/part/playtest-part-1-of-2.json"));
-    h.part["plays"].push_back(nlohmann::ordered_json::parse(ReadText(root + "/part/playtest-part-2-of-2.json"))["plays"][0]);
+    h.part["plays"].push_back(
+        nlohmann::ordered_json::parse(ReadText(root + "/part/playtest-part-2-of-2.json"))["plays"][0]);
     h.part["shard"] = {1, 1};
     h.replay = nlohmann::ordered_json::parse(ReadText(root + "/replay.json"));
     return h;
@@ -734,15 +823,17 @@ TEST_P(HandedFile, IsRefusedNamingItself) {
   }
   WriteText(path, row.text(row.replay ? made.replay : made.part));
   std::vector<std::string> command = GameCommand(args);
-  if (!kSanitized && fs::exists("/usr/bin/prlimit")) command.insert(command.begin(), {"/usr/bin/prlimit", "--as=2147483648", "--"});
+  if (!kSanitized && fs::exists("/usr/bin/prlimit"))
+    command.insert(command.begin(), {"/usr/bin/prlimit", "--as=2147483648", "--"});
   const GameRun run = RunToEnd(command, 120);
   RecordProperty("message", run.err.substr(0, run.err.find('\n')));
   SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
   ASSERT_FALSE(run.timedOut) << "hangs";
   ASSERT_FALSE(run.Crashed()) << "signal " << run.signal;
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find(row.replay ? "fizzwhirl: --replay: " + path + ": " : "fizzwhirl: --playtest-merge: "),
-            std::string::npos);
+  EXPECT_NE(
+      run.err.find(row.replay ? "fizzwhirl: --replay: " + path + ": " : "fizzwhirl: --playtest-merge: "),
+      std::string::npos);
   if (!row.replay && std::string(row.message).rfind("shard ", 0) != 0) {
     EXPECT_NE(run.err.find(path + ": "), std::string::npos) << "names the part";
   }

@@ -63,29 +63,54 @@ const ArgumentRow kArgumentRows[] = {
     {"window huge argument cut", {"--window", std::string(5000, '9')}, 2, "...' (5000 bytes)"},
     {"playtest zero", {"--playtest", "0"}, 2, "--playtest: expected a count of plays per level"},
     {"playtest past the limit", {"--playtest", "100001"}, 2, "from 1 to 100000"},
-    {"playtest level zero", {"--playtest", "1", "--playtest-levels", "1,0"}, 2, "--playtest-levels: expected a level"},
+    {"playtest level zero",
+     {"--playtest", "1", "--playtest-levels", "1,0"},
+     2,
+     "--playtest-levels: expected a level"},
     {"playtest level not a number", {"--playtest", "1", "--playtest-levels", "2,x"}, 2, "got 'x'"},
-    {"playtest level list with an empty item", {"--playtest", "1", "--playtest-levels", "1,,2"}, 2, "--playtest-levels: expected a level number, a whole number from 1 to 1000000; got ''"},
+    {"playtest level list with an empty item",
+     {"--playtest", "1", "--playtest-levels", "1,,2"},
+     2,
+     "--playtest-levels: expected a level number, a whole number from 1 to 1000000; got ''"},
     {"playtest level list empty", {"--playtest", "1", "--playtest-levels", ""}, 2, "got ''"},
     {"empty data dir", {"--data-dir", ""}, 2, "--data-dir: expected a path; got an empty one"},
     {"empty content", {"--content", ""}, 2, "--content: expected a path; got an empty one"},
     {"empty screenshot", {"--screenshot", ""}, 2, "--screenshot: expected a path; got an empty one"},
     {"empty playtest out", {"--playtest-out", ""}, 2, "--playtest-out: expected a path; got an empty one"},
     {"window empty", {"--window", ""}, 2, "--window: expected WxH between 64x64 and 8192x8192; got ''"},
-    {"autoplay taps in hexadecimal", {"--autoplay-taps", "0x10"}, 2, "--autoplay-taps: expected the built-in player's last tap, a whole number from 0 to 1000000000; got '0x10'"},
+    {"autoplay taps in hexadecimal",
+     {"--autoplay-taps", "0x10"},
+     2,
+     "--autoplay-taps: expected the built-in player's last tap, a whole number from 0 to 1000000000; got "
+     "'0x10'"},
     {"autoplay taps negative", {"--autoplay-taps", "-1"}, 2, "got '-1'"},
     {"autoplay taps fraction", {"--autoplay-taps", "1.5"}, 2, "got '1.5'"},
-    {"showcase unknown", {"--showcase", "nope"}, 2, "--showcase: expected map, pause, settings or win; got 'nope'"},
+    {"showcase unknown",
+     {"--showcase", "nope"},
+     2,
+     "--showcase: expected map, pause, settings or win; got 'nope'"},
     {"seed given twice", {"--seed", "1", "--seed", "2"}, 2, "fizzwhirl: --seed: "},
     {"an unknown option", {"--nope"}, 2, "fizzwhirl: The following argument was not expected: --nope"},
     {"empty record", {"--record", ""}, 2, "--record: expected a path; got an empty one"},
-    {"record with a merge", {"--playtest-merge", "parts", "--record", "r.json"}, 2, "--playtest-merge excludes --record"},
+    {"record with a merge",
+     {"--playtest-merge", "parts", "--record", "r.json"},
+     2,
+     "--playtest-merge excludes --record"},
     {"replay with a playtest", {"--playtest", "1", "--replay", "r.json"}, 2, "excludes --replay"},
     {"empty replay", {"--replay", ""}, 2, "--replay: expected a path; got an empty one"},
-    {"playtest shard zero", {"--playtest", "1", "--playtest-shard", "0/2"}, 2, "--playtest-shard: expected K/N"},
-    {"editor level zero", {"--editor", "0"}, 2, "--editor: expected a level number, a whole number from 1 to 1000000; got '0'"},
+    {"playtest shard zero",
+     {"--playtest", "1", "--playtest-shard", "0/2"},
+     2,
+     "--playtest-shard: expected K/N"},
+    {"editor level zero",
+     {"--editor", "0"},
+     2,
+     "--editor: expected a level number, a whole number from 1 to 1000000; got '0'"},
     {"editor level not a number", {"--editor", "x"}, 2, "got 'x'"},
-    {"editor past the content's levels", {"--editor", "30"}, 2, "--editor: " + std::string(kTestContentDir) + "/levels.json: has no level 30 (levels 1 to 29)"},
+    {"editor past the content's levels",
+     {"--editor", "30"},
+     2,
+     "--editor: " + std::string(kTestContentDir) + "/levels.json: has no level 30 (levels 1 to 29)"},
     {"editor with a recording", {"--editor", "2", "--record", "r.json"}, 2, "--record excludes --editor"},
     {"editor with a playtest", {"--editor", "--playtest", "1"}, 2, "--playtest excludes --editor"},
     // The edges of the ranges are taken.
@@ -105,7 +130,9 @@ TEST_P(Argument, IsCheckedBeforeTheRun) {
   const std::string root = folder;
   std::vector<std::string> args = {"--headless"};
   // A data folder of the test's own and the test content, unless the row gives them.
-  auto given = [&](const char* option) { return std::find(row.args.begin(), row.args.end(), option) != row.args.end(); };
+  auto given = [&](const char* option) {
+    return std::find(row.args.begin(), row.args.end(), option) != row.args.end();
+  };
   if (!given("--data-dir")) args.insert(args.end(), {"--data-dir", root + "/data"});
   if (!given("--content")) args.insert(args.end(), {"--content", kTestContentDir});
   args.insert(args.end(), row.args.begin(), row.args.end());
@@ -122,19 +149,21 @@ TEST_P(Argument, IsCheckedBeforeTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Argument, testing::ValuesIn(kArgumentRows),
-                         [](const testing::TestParamInfo<ArgumentRow>& info) { return Name(info.param.name); });
+                         [](const testing::TestParamInfo<ArgumentRow>& info) {
+                           return Name(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- paths
 
 // What stands at a path the game is given, set up in the test's folder.
 enum class Thing {
-  kLongName,    // a part longer than the file system takes
-  kUnderLocked, // inside a folder that the game's user may not search
+  kLongName,     // a part longer than the file system takes
+  kUnderLocked,  // inside a folder that the game's user may not search
   kFolder,
   kFifo,
-  kDevice,      // a character device of the test's own (root only)
-  kFile,        // a regular file where a folder belongs
-  kSymlink,     // a link to a file
+  kDevice,   // a character device of the test's own (root only)
+  kFile,     // a regular file where a folder belongs
+  kSymlink,  // a link to a file
 };
 
 struct PathRow {
@@ -166,13 +195,20 @@ const PathRow kPathRows[] = {
 
 const char* ThingName(Thing t) {
   switch (t) {
-    case Thing::kLongName: return "a part too long";
-    case Thing::kUnderLocked: return "under a locked folder";
-    case Thing::kFolder: return "a folder";
-    case Thing::kFifo: return "a FIFO";
-    case Thing::kDevice: return "a device";
-    case Thing::kFile: return "a file";
-    case Thing::kSymlink: return "a symbolic link";
+    case Thing::kLongName:
+      return "a part too long";
+    case Thing::kUnderLocked:
+      return "under a locked folder";
+    case Thing::kFolder:
+      return "a folder";
+    case Thing::kFifo:
+      return "a FIFO";
+    case Thing::kDevice:
+      return "a device";
+    case Thing::kFile:
+      return "a file";
+    case Thing::kSymlink:
+      return "a symbolic link";
   }
   return "";
 }
@@ -192,11 +228,14 @@ TEST_P(BadPath, IsReportedNamingThePath) {
   std::string path = root + "/target";
   mode_t kind = 0;  // the file type that must still stand at the path afterwards
   switch (row.thing) {
-    case Thing::kLongName: path = root + "/" + std::string(NAME_MAX + 1, 'n') + "/x"; break;
+    case Thing::kLongName:
+      path = root + "/" + std::string(NAME_MAX + 1, 'n') + "/x";
+      break;
     case Thing::kUnderLocked:
       // Root searches every folder whatever its mode, so the game runs as an ordinary user then.
       if (IsRoot()) {
-        if (!CanRunAsNobody()) GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
+        if (!CanRunAsNobody())
+          GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
         asNobody.emplace();
         ASSERT_EQ(asNobody->Error(), "");
         content = asNobody->TestContent();
@@ -224,7 +263,8 @@ TEST_P(BadPath, IsReportedNamingThePath) {
     case Thing::kDevice:
       if (!IsRoot()) GTEST_SKIP() << "only root makes a device node";
       // The same device as /dev/full, made here, so that a fault replaces only the test's copy.
-      if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "cannot make a device node here";
+      if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make a device node here";
       kind = S_IFCHR;
       break;
     case Thing::kFile:
@@ -248,11 +288,11 @@ TEST_P(BadPath, IsReportedNamingThePath) {
     named = root + "/out/" + option;
     fs::rename(path, named);
     path = named;
-    args = {"--headless", "--playtest", "1", "--playtest-levels", "1", "--playtest-out", root + "/out",
-            "--data-dir", root + "/data"};
+    args = {"--headless",     "--playtest",  "1",          "--playtest-levels", "1",
+            "--playtest-out", root + "/out", "--data-dir", root + "/data"};
   } else if (option == "--playtest-out") {
-    args = {"--headless", "--playtest", "1", "--playtest-levels", "1", "--playtest-out", path,
-            "--data-dir", root + "/data"};
+    args = {"--headless",     "--playtest", "1",          "--playtest-levels", "1",
+            "--playtest-out", path,         "--data-dir", root + "/data"};
   } else if (option != "--content") {
     args.insert(args.end(), {option, path});
   }
@@ -264,7 +304,8 @@ TEST_P(BadPath, IsReportedNamingThePath) {
   ASSERT_FALSE(run.Crashed());
   EXPECT_EQ(run.status, 2);
   const std::string prefix = IsReport(option) ? "--playtest-out" : option;
-  EXPECT_NE(run.err.find("fizzwhirl: " + prefix + ": " + named), std::string::npos) << "names the option and path";
+  EXPECT_NE(run.err.find("fizzwhirl: " + prefix + ": " + named), std::string::npos)
+      << "names the option and path";
   EXPECT_NE(run.err.find(row.message), std::string::npos) << "expected: " << row.message;
   EXPECT_EQ(run.out, "") << "refused before the run";
   if (kind != 0) {
@@ -291,7 +332,17 @@ INSTANTIATE_TEST_SUITE_P(Table, BadPath, testing::ValuesIn(kPathRows),
 // Each output the game can write, with a FIFO, a link to a file, a link to /dev/null and a
 // folder (for the replays' folder: a link to a folder) at its name: refused before the run with
 // a message naming it and exit 2, never waited on, never written through, left as it was.
-enum class Output { kScreenshot, kRecord, kRecordEvents, kReport, kChart, kPart, kReplayFolder, kMergedReport, kSummary };
+enum class Output {
+  kScreenshot,
+  kRecord,
+  kRecordEvents,
+  kReport,
+  kChart,
+  kPart,
+  kReplayFolder,
+  kMergedReport,
+  kSummary
+};
 enum class Standing { kFifo, kLinkToFile, kLinkToNull, kFolder };
 
 struct OutputRow {
@@ -301,33 +352,47 @@ struct OutputRow {
 
 const char* OutputName(Output o) {
   switch (o) {
-    case Output::kScreenshot: return "screenshot";
-    case Output::kRecord: return "record";
-    case Output::kRecordEvents: return "record events";
-    case Output::kReport: return "playtest report";
-    case Output::kChart: return "playtest chart";
-    case Output::kPart: return "playtest part";
-    case Output::kReplayFolder: return "playtest replays";
-    case Output::kMergedReport: return "merged report";
-    case Output::kSummary: return "playtest summary";
+    case Output::kScreenshot:
+      return "screenshot";
+    case Output::kRecord:
+      return "record";
+    case Output::kRecordEvents:
+      return "record events";
+    case Output::kReport:
+      return "playtest report";
+    case Output::kChart:
+      return "playtest chart";
+    case Output::kPart:
+      return "playtest part";
+    case Output::kReplayFolder:
+      return "playtest replays";
+    case Output::kMergedReport:
+      return "merged report";
+    case Output::kSummary:
+      return "playtest summary";
   }
   return "";
 }
 
 const char* StandingName(Standing s) {
   switch (s) {
-    case Standing::kFifo: return "a FIFO";
-    case Standing::kLinkToFile: return "a link to a file";
-    case Standing::kLinkToNull: return "a link to dev null";
-    case Standing::kFolder: return "a folder";
+    case Standing::kFifo:
+      return "a FIFO";
+    case Standing::kLinkToFile:
+      return "a link to a file";
+    case Standing::kLinkToNull:
+      return "a link to dev null";
+    case Standing::kFolder:
+      return "a folder";
   }
   return "";
 }
 
 std::vector<OutputRow> OutputRows() {
   std::vector<OutputRow> rows;
-  for (Output o : {Output::kScreenshot, Output::kRecord, Output::kRecordEvents, Output::kReport, Output::kChart,
-                   Output::kPart, Output::kReplayFolder, Output::kMergedReport, Output::kSummary})
+  for (Output o :
+       {Output::kScreenshot, Output::kRecord, Output::kRecordEvents, Output::kReport, Output::kChart,
+        Output::kPart, Output::kReplayFolder, Output::kMergedReport, Output::kSummary})
     for (Standing s : {Standing::kFifo, Standing::kLinkToFile, Standing::kLinkToNull, Standing::kFolder})
       rows.push_back({o, s});
   return rows;
@@ -339,9 +404,9 @@ const std::string& Parts() {
   static const std::string dir = [] {
     const std::string out = std::string(folder) + "/parts";
     for (const char* shard : {"1/2", "2/2"})
-      RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--playtest", "1", "--playtest-levels",
-                            std::to_string(kQuickWinLevel), "--playtest-shard", shard, "--playtest-out", out,
-                            "--data-dir", std::string(folder) + "/data"}));
+      RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--playtest", "1",
+                            "--playtest-levels", std::to_string(kQuickWinLevel), "--playtest-shard", shard,
+                            "--playtest-out", out, "--data-dir", std::string(folder) + "/data"}));
     return out;
   }();
   return dir;
@@ -355,8 +420,8 @@ TEST_P(OutputPath, IsRefusedAndLeftAsItWas) {
   const std::string root = folder, out = root + "/out";
   fs::create_directories(out);
   std::vector<std::string> args = {"--headless", "--content", kTestContentDir, "--data-dir", root + "/data"};
-  const std::vector<std::string> playtest = {"--playtest", "1", "--playtest-levels", std::to_string(kQuickWinLevel),
-                                             "--playtest-out", out};
+  const std::vector<std::string> playtest = {
+      "--playtest", "1", "--playtest-levels", std::to_string(kQuickWinLevel), "--playtest-out", out};
   std::string path, option;
   switch (row.output) {
     case Output::kScreenshot:
@@ -374,7 +439,7 @@ TEST_P(OutputPath, IsRefusedAndLeftAsItWas) {
     case Output::kReport:
     case Output::kChart:
     case Output::kReplayFolder:
-      path = out + (row.output == Output::kReport ? "/playtest.md"
+      path = out + (row.output == Output::kReport  ? "/playtest.md"
                     : row.output == Output::kChart ? "/playtest.png"
                                                    : "/playtest-replays");
       option = "--playtest-out";
@@ -433,7 +498,8 @@ TEST_P(OutputPath, IsRefusedAndLeftAsItWas) {
   ASSERT_FALSE(run.timedOut) << "waited on what stands there";
   ASSERT_FALSE(run.Crashed());
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("fizzwhirl: " + option + ": " + path + ": is "), std::string::npos) << "names the option and path";
+  EXPECT_NE(run.err.find("fizzwhirl: " + option + ": " + path + ": is "), std::string::npos)
+      << "names the option and path";
   EXPECT_EQ(run.out, "") << "refused before the run";
   struct stat st {};
   ASSERT_EQ(lstat(path.c_str(), &st), 0) << "still there";

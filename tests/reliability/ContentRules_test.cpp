@@ -61,7 +61,8 @@ TEST_F(ContentRules, ALevelWithNoMoveLimitIsLostByItsFirstMove) {
   ASSERT_FALSE(run.timedOut) << "the play never ended";
   ASSERT_FALSE(run.Crashed());
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.err.find("content warning: " + content + "/levels.json: levels[0].moves: is 0"), std::string::npos);
+  EXPECT_NE(run.err.find("content warning: " + content + "/levels.json: levels[0].moves: is 0"),
+            std::string::npos);
   EXPECT_NE(run.out.find("LevelFailed : Level : Level1\n"), std::string::npos);
   EXPECT_NE(Analytics().find(R"("name":"LevelFailed")"), std::string::npos);
   EXPECT_EQ(Analytics().find(R"("name":"LevelCompleted")"), std::string::npos);
@@ -82,7 +83,8 @@ TEST_F(ContentRules, ALevelWithNoMoveLimitAndNothingToTapStillEnds) {
   ASSERT_FALSE(run.timedOut) << "the play never ended";
   ASSERT_FALSE(run.Crashed());
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.err.find("content warning: " + content + "/levels.json: levels[0].levelMaps[0].bubbleStack: gives "
+  EXPECT_NE(run.err.find("content warning: " + content +
+                         "/levels.json: levels[0].levelMaps[0].bubbleStack: gives "
                          "no colour twice"),
             std::string::npos);
   EXPECT_NE(run.out.find("LevelFailed : Level : Level1\n"), std::string::npos);
@@ -131,13 +133,13 @@ std::vector<CheckCase> WarnedContent() {
   return {
       {"no move limit", [](Json& l, Json&) { l["levels"][0]["moves"] = 0; }, "levels.json", "levels[0].moves",
        "is 0"},
-      {"a number that is not the position", [](Json& l, Json&) { l["levels"][3]["level"] = 40; }, "levels.json",
-       "levels[3].level", "is 40 at position 4"},
-      {"a repeated number", [](Json& l, Json&) { l["levels"][3]["level"] = 3; }, "levels.json", "levels[3].level",
-       "repeats level 3"},
+      {"a number that is not the position", [](Json& l, Json&) { l["levels"][3]["level"] = 40; },
+       "levels.json", "levels[3].level", "is 40 at position 4"},
+      {"a repeated number", [](Json& l, Json&) { l["levels"][3]["level"] = 3; }, "levels.json",
+       "levels[3].level", "repeats level 3"},
       {"a drop goal on a map above the bottom",
-       [](Json& l, Json&) { l["levels"][6]["levelMaps"][1]["goals"][0] = Goal("DropObject", 1); }, "levels.json",
-       "levels[6].levelMaps[1].goals[0]", "could never open"},
+       [](Json& l, Json&) { l["levels"][6]["levelMaps"][1]["goals"][0] = Goal("DropObject", 1); },
+       "levels.json", "levels[6].levelMaps[1].goals[0]", "could never open"},
       {"an upper map with no chains and no goals",
        [](Json& l, Json&) {
          Json& maps = l["levels"][0]["levelMaps"];
@@ -145,14 +147,18 @@ std::vector<CheckCase> WarnedContent() {
        },
        "levels.json", "levels[0].levelMaps[1]", "maps below would never be played"},
       {"a top recipe with no colour twice",
-       [](Json& l, Json&) { l["levels"][0]["levelMaps"][0]["bubbleStack"] = Stack({{"Blue", 1}, {"Red", 1}}); },
+       [](Json& l, Json&) {
+         l["levels"][0]["levelMaps"][0]["bubbleStack"] = Stack({{"Blue", 1}, {"Red", 1}});
+       },
        "levels.json", "levels[0].levelMaps[0].bubbleStack", "gives no colour twice"},
       {"a goal that is never counted", [](Json& l, Json&) { l["levels"][0]["goals"][0]["type"] = "Key"; },
        "levels.json", "levels[0].goals[0].type", "never counted"},
       {"a goal colour no map drops", [](Json& l, Json&) { l["levels"][0]["goals"][0]["type"] = "Pink"; },
        "levels.json", "levels[0].goals[0]", "no map of the level has them"},
       {"a tip the font cannot draw",
-       [](Json&, Json& t) { t["tips"].push_back({{"id", "pop"}, {"level", 1}, {"text", "Tap \u4e2d"}}); },
+       [](Json&, Json& t) {
+         t["tips"].push_back({{"id", "pop"}, {"level", 1}, {"text", "Tap \u4e2d"}});
+       },
        "tips.json", "tips[0].text", "cannot draw (U+4E2D)"},
   };
 }
@@ -169,12 +175,14 @@ TEST_F(ContentRules, WhatTheGameOnlyWarnsOfLoadsAndPlaysToAnEnd) {
     ASSERT_FALSE(run.timedOut) << "the play never ended";
     ASSERT_FALSE(run.Crashed());
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.err.find("content warning: " + content + "/" + c.file + ": " + c.where + ": "), std::string::npos);
+    EXPECT_NE(run.err.find("content warning: " + content + "/" + c.file + ": " + c.where + ": "),
+              std::string::npos);
     EXPECT_EQ(run.err.find("content error"), std::string::npos);
     const std::string analytics = Analytics();
     EXPECT_TRUE(analytics.find(R"("name":"LevelFailed")") != std::string::npos ||
                 analytics.find(R"("name":"LevelCompleted")") != std::string::npos)
-        << "the play ended\n" << analytics;
+        << "the play ended\n"
+        << analytics;
   }
 }
 
@@ -231,7 +239,8 @@ TEST_F(ContentRules, TheAuthorsCheckOfAFolderItCannotReadExitsWithTwo) {
     const GameRun run = RunToEnd(GameCommand({"--check-content", c.dir}), 60);
     ASSERT_FALSE(run.Crashed()) << run.err;
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("fizzwhirl: --check-content: " + c.dir + ": " + c.what), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("fizzwhirl: --check-content: " + c.dir + ": " + c.what), std::string::npos)
+        << run.err;
   }
   ::chmod(locked.c_str(), 0755);
 }

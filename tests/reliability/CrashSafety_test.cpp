@@ -15,8 +15,8 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -65,7 +65,8 @@ void WriteFastWins(const std::string& dir) {
                       {"moves", 30},
                       {"goals", {{{"type", "Red"}, {"score", 3}}}},
                       {"levelMaps",
-                       {{{"map", "basin"}, {"goals", nlohmann::ordered_json::array()},
+                       {{{"map", "basin"},
+                         {"goals", nlohmann::ordered_json::array()},
                          {"bubbleStack", {{{"type", "Red"}, {"count", 24}}}}}}}});
   }
   WriteText(dir + "/levels.json", nlohmann::ordered_json{{"levels", levels}}.dump(1));
@@ -106,10 +107,12 @@ std::optional<int> StoredLevel(const std::string& data) {
 void ExpectNothingEarnedLost(const std::string& data, const std::string& when) {
   std::set<int> completed;
   if (fs::exists(data + "/UserData.json")) {
-    ASSERT_TRUE(Completed(ReadText(data + "/UserData.json"), completed)) << when << ": the record does not parse";
+    ASSERT_TRUE(Completed(ReadText(data + "/UserData.json"), completed))
+        << when << ": the record does not parse";
   }
   const std::map<int, int> stars = Stars(ReadText(data + "/stars.json"));
-  for (int level : completed) EXPECT_TRUE(stars.count(level)) << when << ": level " << level << " won without its stars";
+  for (int level : completed)
+    EXPECT_TRUE(stars.count(level)) << when << ": level " << level << " won without its stars";
   const int stored = StoredLevel(data).value_or(1);
   for (int level = 1; level < stored; ++level)
     EXPECT_TRUE(completed.count(level)) << when << ": stored level " << stored << " is past level " << level
@@ -129,8 +132,8 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
   int kills = 0, wholeAfterKill = 0, cleanRestarts = 0, preferenceAhead = 0;
   std::set<int> everSaved;
   for (int i = 0; i < kKills; ++i) {
-    const std::vector<std::string> args = {"--headless", "--autoplay", "--seed", std::to_string(i + 1), "--content",
-                                           content, "--data-dir", data};
+    const std::vector<std::string> args = {"--headless", "--autoplay", "--seed",     std::to_string(i + 1),
+                                           "--content",  content,      "--data-dir", data};
     std::set<int> atStart;
     if (fs::exists(record)) {
       ASSERT_TRUE(Completed(ReadText(record), atStart)) << "kill " << i;
@@ -146,7 +149,8 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
         return Completed(ReadText(record), now) && now.size() > atStart.size();
       });
     } else {
-      const size_t wins = static_cast<size_t>(winsBeforeKill(rng)), more = static_cast<size_t>(linesAfter(rng));
+      const size_t wins = static_cast<size_t>(winsBeforeKill(rng)),
+                   more = static_cast<size_t>(linesAfter(rng));
       size_t mark = 0;
       reached = WaitUntil(pid, [&] {
         const std::string text = ReadText(out);
@@ -159,7 +163,8 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
       GameRun run;
       Wait(pid, run);
       FAIL() << "kill " << i << ": the game ended or made no progress (status " << run.status << ", signal "
-             << run.signal << "):\n" << ReadText(err);
+             << run.signal << "):\n"
+             << ReadText(err);
     }
     std::set<int> before;
     const bool hadRecord = fs::exists(record);
@@ -170,7 +175,8 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
     GameRun run;
     Wait(pid, run);
     ASSERT_EQ(run.signal, SIGKILL) << "kill " << i << ": the game ended on its own (status " << run.status
-                                   << "):\n" << ReadText(err);
+                                   << "):\n"
+                                   << ReadText(err);
     ++kills;
     // Every start but the first is the restart after a kill: it must have found a whole record.
     const std::string errText = ReadText(err);
@@ -180,7 +186,8 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
     std::set<int> after;
     if (!hadRecord && !fs::exists(record)) continue;  // killed before the first save
     ASSERT_TRUE(Completed(ReadText(record), after)) << "kill " << i << ": the record does not parse";
-    for (int level : before) ASSERT_TRUE(after.count(level)) << "kill " << i << ": lost completed level " << level;
+    for (int level : before)
+      ASSERT_TRUE(after.count(level)) << "kill " << i << ": lost completed level " << level;
     ExpectNothingEarnedLost(data, "kill " + std::to_string(i));
     ++wholeAfterKill;
     everSaved.insert(after.begin(), after.end());
@@ -192,7 +199,8 @@ TEST(CrashSafety, KillsDuringSavesNeverCostASavedLevel) {
     }
   }
   // The last restart, to the end of its run.
-  const GameRun last = RunToEnd(GameCommand({"--headless", "--seconds", "5", "--content", content, "--data-dir", data}));
+  const GameRun last =
+      RunToEnd(GameCommand({"--headless", "--seconds", "5", "--content", content, "--data-dir", data}));
   ++cleanRestarts;
   EXPECT_EQ(last.status, 0) << last.err;
   EXPECT_EQ(last.err.find("damaged"), std::string::npos) << last.err;
@@ -213,14 +221,15 @@ TEST(CrashSafety, AKillAfterAnySaveOfAWinLosesNothingEarned) {
   const TempDir folder("fizz-kill-step");
   const std::string root = folder, content = root + "/content";
   WriteFastWins(content);
-  const std::vector<std::string> twoWins = {"--headless", "--autoplay", "--plays", "2", "--seed", "1",
-                                            "--content", content};
+  const std::vector<std::string> twoWins = {"--headless", "--autoplay", "--plays",   "2",
+                                            "--seed",     "1",          "--content", content};
   auto withData = [](std::vector<std::string> args, const std::string& data) {
     args.insert(args.end(), {"--data-dir", data});
     return args;
   };
   // The saves of the whole run, as the hook names them.
-  const GameRun traced = RunToEnd(GameCommand(withData(twoWins, root + "/traced"), {"env", "FIZZ_KILL_AFTER_SAVE=0"}));
+  const GameRun traced =
+      RunToEnd(GameCommand(withData(twoWins, root + "/traced"), {"env", "FIZZ_KILL_AFTER_SAVE=0"}));
   ASSERT_EQ(traced.status, 0) << traced.err;
   const size_t saves = Count(traced.err, "save ");
   ASSERT_GE(Count(traced.err, "/stars.json\n"), 2u) << traced.err;
@@ -243,7 +252,8 @@ TEST(CrashSafety, AKillAfterAnySaveOfAWinLosesNothingEarned) {
   }
 
   for (size_t k = 1; k <= saves; ++k) {
-    const std::string data = root + "/kill-" + std::to_string(k), when = "killed after save " + std::to_string(k);
+    const std::string data = root + "/kill-" + std::to_string(k),
+                      when = "killed after save " + std::to_string(k);
     const GameRun killed =
         RunToEnd(GameCommand(withData(twoWins, data), {"env", "FIZZ_KILL_AFTER_SAVE=" + std::to_string(k)}));
     ASSERT_EQ(killed.signal, SIGKILL) << when << ": " << killed.err;
@@ -259,22 +269,25 @@ TEST(CrashSafety, AKillAfterAnySaveOfAWinLosesNothingEarned) {
     while (wonBefore.count(next)) ++next;
     next = StoredLevel(data).value_or(next);
 
-    const GameRun again = RunToEnd(GameCommand(withData({"--headless", "--autoplay", "--plays", "1", "--seed", "2",
-                                                         "--content", content}, data)));
+    const GameRun again = RunToEnd(GameCommand(
+        withData({"--headless", "--autoplay", "--plays", "1", "--seed", "2", "--content", content}, data)));
     ASSERT_EQ(again.status, 0) << when << ": " << again.err;
     EXPECT_EQ(again.err.find("damaged"), std::string::npos) << when << ": " << again.err;
     EXPECT_NE(again.out.find("LevelStarted : Level : Level" + std::to_string(next) + "\n"), std::string::npos)
-        << when << ": the next start did not play level " << next << ":\n" << again.out;
+        << when << ": the next start did not play level " << next << ":\n"
+        << again.out;
     ExpectNothingEarnedLost(data, when + ", then a play");
     std::set<int> wonAfter;
     ASSERT_TRUE(Completed(ReadText(data + "/UserData.json"), wonAfter));
     for (int level : wonBefore) EXPECT_TRUE(wonAfter.count(level)) << when << ": lost won level " << level;
     const std::map<int, int> starsAfter = Stars(ReadText(data + "/stars.json"));
     for (const auto& [level, n] : starsBefore)
-      EXPECT_GE(starsAfter.count(level) ? starsAfter.at(level) : 0, n) << when << ": lost stars of level " << level;
+      EXPECT_GE(starsAfter.count(level) ? starsAfter.at(level) : 0, n)
+          << when << ": lost stars of level " << level;
     const std::map<int, int> scoresAfter = Scores(ReadText(data + "/scores.json"));
     for (const auto& [level, n] : scoresBefore)
-      EXPECT_GE(scoresAfter.count(level) ? scoresAfter.at(level) : 0, n) << when << ": lost the score of level " << level;
+      EXPECT_GE(scoresAfter.count(level) ? scoresAfter.at(level) : 0, n)
+          << when << ": lost the score of level " << level;
   }
 }
 

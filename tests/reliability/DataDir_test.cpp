@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 
 // The saved progress starts the plays on the first of the test content's two quick wins.
 static_assert(kQuickWinLevel == 2);
-constexpr const char* kSavedRecord = R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})";
+constexpr const char* kSavedRecord =
+    R"({"version":"1.0","lives":5,"levelDatas":[{"level":1,"state":2},{"level":2,"state":1}]})";
 constexpr const char* kSavedPreferences = R"({"Level":2})";
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -64,7 +65,8 @@ class DataDir : public testing::Test {
   void TearDown() override { folder.reset(); }
   // Two plays from the stored level 2: both are won, neither can be saved.
   std::vector<std::string> PlayArgs(const std::string& content = kTestContentDir) const {
-    return {"--headless", "--autoplay", "--plays", "2", "--seed", "3", "--data-dir", data, "--content", content};
+    return {"--headless", "--autoplay", "--plays", "2",         "--seed",
+            "3",          "--data-dir", data,      "--content", content};
   }
   void ExpectPlayedOnAndKeptEverything(const GameRun& run, bool onlyWarning = true) {
     SCOPED_TRACE("standard error:\n" + run.err.substr(0, 2000));
@@ -93,8 +95,9 @@ TEST_F(DataDir, StaleTemporaryNamesNeverBlockOrTakeASave) {
     const char* name;
     const char* kind;
   } const cases[] = {
-      {"UserData.json.tmp", "fifo"},       {"preferences.json.tmp", "fifo"}, {"notifications.json.tmp", "fifo"},
-      {"UserData.json.tmp", "link"},       {"preferences.json.tmp", "link"}, {"notifications.json.tmp", "link"},
+      {"UserData.json.tmp", "fifo"},      {"preferences.json.tmp", "fifo"},
+      {"notifications.json.tmp", "fifo"}, {"UserData.json.tmp", "link"},
+      {"preferences.json.tmp", "link"},   {"notifications.json.tmp", "link"},
       {"UserData.json.tmp", "directory"},
   };
   for (const Case& c : cases) {
@@ -194,7 +197,9 @@ TEST_F(DataDir, AReportLinkThatLeadsNowhereMakesNoFile) {
   const GameRun run = RunToEnd(GameCommand(PlayArgs()));
   ASSERT_FALSE(run.Crashed()) << run.err;
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "warning: " + data + "/analytics.jsonl: a symbolic link that leads to no file -- cannot be written; reports are dropped\n");
+  EXPECT_EQ(run.err, "warning: " + data +
+                         "/analytics.jsonl: a symbolic link that leads to no file -- cannot be written; "
+                         "reports are dropped\n");
   EXPECT_FALSE(fs::exists(elsewhere + "/made.jsonl"));
   EXPECT_TRUE(fs::is_symlink(data + "/analytics.jsonl"));
   EXPECT_EQ(ReadText(data + "/preferences.json"), R"({"Level":4})") << "both wins saved";
@@ -204,7 +209,8 @@ TEST_F(DataDir, AReportLinkThatLeadsNowhereMakesNoFile) {
 TEST_F(DataDir, DamagedCopiesAreNumberedOnAndNeverReplaced) {
   const std::string prefs = data + "/preferences.json";
   WriteText(prefs + ".damaged", "copy 0");
-  for (int i = 1; i < 1000; ++i) WriteText(prefs + ".damaged." + std::to_string(i), "copy " + std::to_string(i));
+  for (int i = 1; i < 1000; ++i)
+    WriteText(prefs + ".damaged." + std::to_string(i), "copy " + std::to_string(i));
   WriteText(prefs, "{\"Level\":");
   const GameRun run = RunToEnd(GameCommand(PlayArgs()));
   ASSERT_FALSE(run.Crashed()) << run.err;
@@ -222,7 +228,8 @@ TEST_F(DataDir, APreferencesFileOfManyKeysKeepsThemAll) {
   for (int i = 0; i < 100000; ++i) many["key" + std::to_string(i)] = i;
   many["Level"] = 2;
   std::string text = "{";
-  for (const auto& [key, value] : many) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
+  for (const auto& [key, value] : many)
+    text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
   WriteText(data + "/preferences.json", text + "}");
   const GameRun run = RunToEnd(GameCommand(PlayArgs()));
   ASSERT_FALSE(run.Crashed()) << run.err;
@@ -230,7 +237,8 @@ TEST_F(DataDir, APreferencesFileOfManyKeysKeepsThemAll) {
   EXPECT_EQ(run.err, "");
   many["Level"] = 4;
   text = "{";
-  for (const auto& [key, value] : many) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
+  for (const auto& [key, value] : many)
+    text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(value);
   EXPECT_TRUE(ReadText(data + "/preferences.json") == text + "}") << "every key kept, the level moved on";
 }
 
@@ -251,9 +259,9 @@ bool SomeoneHoldsFlock(const std::string& path) {
 // file there (the first one plays on, writing as it goes, so the files are not compared).
 TEST_F(DataDir, ASecondGameOnTheDirectoryStops) {
   const std::string err = root + "/first.err";
-  const pid_t first = Start(GameCommand({"--headless", "--seconds", "100000", "--data-dir", data, "--content",
-                                         kTestContentDir}),
-                            root + "/first.out", err);
+  const pid_t first = Start(
+      GameCommand({"--headless", "--seconds", "100000", "--data-dir", data, "--content", kTestContentDir}),
+      root + "/first.out", err);
   // Wait until the first holds the lock, as the kernel's table of locks shows it: probing with
   // a lock of our own could hold it for a moment just as the first game tries to take it, and
   // make the first game the one that stops.
@@ -272,7 +280,8 @@ TEST_F(DataDir, ASecondGameOnTheDirectoryStops) {
   Wait(first, firstRun);
   ASSERT_FALSE(second.Crashed());
   EXPECT_EQ(second.status, 2);
-  EXPECT_NE(second.err.find("fizzwhirl: --data-dir: " + data + ": in use by another running game"), std::string::npos)
+  EXPECT_NE(second.err.find("fizzwhirl: --data-dir: " + data + ": in use by another running game"),
+            std::string::npos)
       << second.err;
   EXPECT_EQ(second.out, "") << "not one line of a game";
   EXPECT_EQ(Count(second.err, "\n"), 1u) << "one line, and nothing read or written";
@@ -281,8 +290,9 @@ TEST_F(DataDir, ASecondGameOnTheDirectoryStops) {
 TEST_F(DataDir, ReadOnlyMount) {
   if (!IsRoot() || RunToEnd({"unshare", "-m", "true"}, 10).status != 0)
     GTEST_SKIP() << "needs a private mount namespace (root and unshare)";
-  const std::string script = "mount --bind " + Quote(data) + " " + Quote(data) + " && mount -o remount,bind,ro " +
-                             Quote(data) + " && exec " + Shell(GameCommand(PlayArgs()));
+  const std::string script = "mount --bind " + Quote(data) + " " + Quote(data) +
+                             " && mount -o remount,bind,ro " + Quote(data) + " && exec " +
+                             Shell(GameCommand(PlayArgs()));
   const GameRun run = RunToEnd({"unshare", "-m", "sh", "-c", script});
   ExpectPlayedOnAndKeptEverything(run);
   EXPECT_NE(run.err.find(data + ": not writable"), std::string::npos);
@@ -293,7 +303,8 @@ TEST_F(DataDir, LockedDirectory) {
   std::optional<ReadableCopy> copy;
   if (IsRoot()) {
     // Root writes through any mode; an ordinary user does not.
-    if (!CanRunAsNobody()) GTEST_SKIP() << "running as root without a way to run the game as an ordinary user";
+    if (!CanRunAsNobody())
+      GTEST_SKIP() << "running as root without a way to run the game as an ordinary user";
     copy.emplace();
     ASSERT_EQ(copy->Error(), "");
     command = copy->Command(PlayArgs(copy->TestContent()));
@@ -312,8 +323,8 @@ TEST_F(DataDir, FullDisk) {
   const std::string saved = root + "/saved";
   fs::rename(data, saved);
   fs::create_directories(data);
-  const std::string script = "mount -t tmpfs -o size=512k tmpfs " + Quote(data) + " && cp " + Quote(saved) + "/* " +
-                             Quote(data) + "/ && (dd if=/dev/zero of=" + Quote(data + "/filler") +
+  const std::string script = "mount -t tmpfs -o size=512k tmpfs " + Quote(data) + " && cp " + Quote(saved) +
+                             "/* " + Quote(data) + "/ && (dd if=/dev/zero of=" + Quote(data + "/filler") +
                              " bs=4k 2>/dev/null; true) && " + Shell(GameCommand(PlayArgs())) +
                              "; status=$?; cp " + Quote(data) + "/*.json " + Quote(saved) + "/; exit $status";
   GameRun run = RunToEnd({"unshare", "-m", "sh", "-c", script});
@@ -333,15 +344,17 @@ TEST_F(DataDir, ReadOnlyMountWithDamagedFilesWarnsOnceARun) {
     WriteText(data + "/" + name, "{");
   std::vector<std::string> args = PlayArgs();
   args[3] = "6";  // --plays
-  const std::string script = "mount --bind " + Quote(data) + " " + Quote(data) + " && mount -o remount,bind,ro " +
-                             Quote(data) + " && exec " + Shell(GameCommand(args));
+  const std::string script = "mount --bind " + Quote(data) + " " + Quote(data) +
+                             " && mount -o remount,bind,ro " + Quote(data) + " && exec " +
+                             Shell(GameCommand(args));
   const GameRun run = RunToEnd({"unshare", "-m", "sh", "-c", script});
   SCOPED_TRACE("standard error:\n" + run.err.substr(0, 3000));
   ASSERT_FALSE(run.Crashed());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Count(run.out, "LevelCompleted") + Count(run.out, "LevelFailed"), 6u) << "six plays";
   EXPECT_EQ(Count(run.err, "stars.json: damaged stars file"), 1u);
-  EXPECT_EQ(Count(run.err, "could not be moved aside"), Count(run.err, "warning:") - 1) << "and the one about the folder";
+  EXPECT_EQ(Count(run.err, "could not be moved aside"), Count(run.err, "warning:") - 1)
+      << "and the one about the folder";
   std::map<std::string, int> lines;
   for (size_t at = 0, end; at < run.err.size(); at = end + 1) {
     end = run.err.find('\n', at);
@@ -360,10 +373,14 @@ TEST_F(DataDir, ALockFileThatIsNotAFileIsNamedPlainly) {
     const char* message;
     mode_t kind;
   } const cases[] = {
-      {"a link to a file", [&] { fs::create_symlink(outside, lock); }, "fizzwhirl.lock: is a symbolic link; the game locks only a regular file there", S_IFLNK},
-      {"a link to nowhere", [&] { fs::create_symlink(root + "/nowhere", lock); }, "fizzwhirl.lock: is a symbolic link;", S_IFLNK},
-      {"a folder", [&] { fs::create_directories(lock); }, "fizzwhirl.lock: is a directory; the game locks only a regular file there", S_IFDIR},
-      {"a FIFO", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); }, "fizzwhirl.lock: is a FIFO, not a regular file;", S_IFIFO},
+      {"a link to a file", [&] { fs::create_symlink(outside, lock); },
+       "fizzwhirl.lock: is a symbolic link; the game locks only a regular file there", S_IFLNK},
+      {"a link to nowhere", [&] { fs::create_symlink(root + "/nowhere", lock); },
+       "fizzwhirl.lock: is a symbolic link;", S_IFLNK},
+      {"a folder", [&] { fs::create_directories(lock); },
+       "fizzwhirl.lock: is a directory; the game locks only a regular file there", S_IFDIR},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); },
+       "fizzwhirl.lock: is a FIFO, not a regular file;", S_IFIFO},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -408,24 +425,28 @@ TEST_F(DataDir, ALongTimePlayersReportFileNeitherStopsARecordNorEntersTheReplay)
   EXPECT_FALSE(j["files"].contains("analytics.jsonl")) << "not a starting file";
   EXPECT_TRUE(j["check"]["files"].contains("analytics.jsonl")) << "but checked";
   EXPECT_LT(ReadText(replay).size(), 1u << 20);
-  const GameRun played = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--replay", replay}));
+  const GameRun played =
+      RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--replay", replay}));
   EXPECT_EQ(played.status, 0) << played.err;
   EXPECT_NE(played.err.find("as recorded"), std::string::npos) << played.err;
   // The lines the run added, one of them changed: found.
   auto changed = j;
   changed["check"]["files"]["analytics.jsonl"] = "0123456789abcdef";
   WriteText(replay, changed.dump());
-  const GameRun differs = RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--replay", replay}));
+  const GameRun differs =
+      RunToEnd(GameCommand({"--headless", "--content", kTestContentDir, "--replay", replay}));
   EXPECT_EQ(differs.status, 1) << differs.err;
   EXPECT_NE(differs.err.find("the player file analytics.jsonl differs"), std::string::npos) << differs.err;
 }
 
 TEST_F(DataDir, OneThatCannotBeMadeIsABadArgument) {
   WriteText(root + "/file", "a file, not a folder");
-  const GameRun run = RunToEnd(GameCommand({"--headless", "--seconds", "1", "--data-dir", root + "/file/data"}));
+  const GameRun run =
+      RunToEnd(GameCommand({"--headless", "--seconds", "1", "--data-dir", root + "/file/data"}));
   ASSERT_FALSE(run.Crashed());
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("--data-dir: " + root + "/file/data: cannot create the directory"), std::string::npos)
+  EXPECT_NE(run.err.find("--data-dir: " + root + "/file/data: cannot create the directory"),
+            std::string::npos)
       << run.err;
 }
 

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,13 +20,14 @@ namespace fs = std::filesystem;
 
 bool GameRun::Crashed() const {
   if (signal != 0 || timedOut) return true;
-  for (const char* mark : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "check failed", "terminate called",
-                           "Assertion", "Segmentation fault"})
+  for (const char* mark : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "check failed",
+                           "terminate called", "Assertion", "Segmentation fault"})
     if (err.find(mark) != std::string::npos) return true;
   return false;
 }
 
-std::vector<std::string> GameCommand(const std::vector<std::string>& args, const std::vector<std::string>& prefix) {
+std::vector<std::string> GameCommand(const std::vector<std::string>& args,
+                                     const std::vector<std::string>& prefix) {
   std::vector<std::string> command = prefix;
   command.push_back(FIZZ_GAME_BINARY);
   command.insert(command.end(), args.begin(), args.end());
@@ -54,8 +55,7 @@ pid_t Start(const std::vector<std::string>& command, const std::string& outPath,
 
 void Wait(pid_t pid, GameRun& run) {
   int raw = 0;
-  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {}
   if (WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) run.signal = WTERMSIG(raw);
 }
@@ -63,7 +63,8 @@ void Wait(pid_t pid, GameRun& run) {
 GameRun RunToEnd(const std::vector<std::string>& command, double timeoutSeconds) {
   static int runs = 0;
   const std::string base =
-      (fs::temp_directory_path() / ("fizz-run-" + std::to_string(getpid()) + "-" + std::to_string(++runs))).string();
+      (fs::temp_directory_path() / ("fizz-run-" + std::to_string(getpid()) + "-" + std::to_string(++runs)))
+          .string();
   const std::string outPath = base + ".out", errPath = base + ".err";
   GameRun run;
   const pid_t pid = Start(command, outPath, errPath);
@@ -111,11 +112,14 @@ bool IsRoot() { return geteuid() == 0; }
 
 bool CanRunAsNobody() {
   if (!IsRoot()) return false;
-  const GameRun probe = RunToEnd({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "true"}, 10);
+  const GameRun probe =
+      RunToEnd({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "true"}, 10);
   return probe.status == 0;
 }
 
-std::vector<std::string> AsNobody() { return {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"}; }
+std::vector<std::string> AsNobody() {
+  return {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+}
 
 void GiveToNobody(const std::string& path) {
   const passwd* nobody = getpwnam("nobody");
@@ -140,8 +144,9 @@ ReadableCopy::ReadableCopy() {
   // The game looks for its assets beside its binary first: the shipped content and the fonts.
   fs::copy_file(binary, dir_ + "/fizzwhirl", ec);
   if (!ec) fs::copy(FIZZ_SOURCE_ASSETS, dir_ + "/assets", fs::copy_options::recursive, ec);
-  if (!ec) fs::copy(binary.parent_path() / "assets", dir_ + "/assets", fs::copy_options::recursive |
-                    fs::copy_options::skip_existing, ec);
+  if (!ec)
+    fs::copy(binary.parent_path() / "assets", dir_ + "/assets",
+             fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
   if (!ec) fs::copy(FIZZ_TEST_CONTENT, TestContent(), fs::copy_options::recursive, ec);
   if (ec) {
     error_ = "cannot copy the game for an ordinary user: " + ec.message();

@@ -10,8 +10,8 @@
 namespace fw::reliability {
 
 struct GameRun {
-  int status = -1;      // exit status, when it exited
-  int signal = 0;       // the signal that ended it, if one did
+  int status = -1;  // exit status, when it exited
+  int signal = 0;   // the signal that ended it, if one did
   bool timedOut = false;
   std::string out, err;
   // Whether anything other than the game's own messages reached standard error: a sanitizer
@@ -21,7 +21,8 @@ struct GameRun {
 
 // The command that runs the game binary of this build with `args` (prefix, e.g. to run it as
 // another user, goes in front).
-std::vector<std::string> GameCommand(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {});
+std::vector<std::string> GameCommand(const std::vector<std::string>& args,
+                                     const std::vector<std::string>& prefix = {});
 
 // Runs to the end, killing the child after timeoutSeconds (then timedOut is set).
 GameRun RunToEnd(const std::vector<std::string>& command, double timeoutSeconds = 120);

@@ -33,8 +33,8 @@ class PlaysEnd : public testing::Test {
     WriteText(content + "/levels.json", levels.dump(1));
     fs::create_directories(root + "/data");
     // The bound on game time only keeps a regression from hanging the suite.
-    return RunToEnd(GameCommand({"--headless", "--autoplay", "--plays", "1", "--seed", "3", "--seconds", "900",
-                                 "--data-dir", root + "/data", "--content", content}),
+    return RunToEnd(GameCommand({"--headless", "--autoplay", "--plays", "1", "--seed", "3", "--seconds",
+                                 "900", "--data-dir", root + "/data", "--content", content}),
                     240);
   }
   std::string Analytics() const { return ReadText(root + "/data/analytics.jsonl"); }
@@ -46,14 +46,18 @@ class PlaysEnd : public testing::Test {
 // come from the bottom map's recipe of one yellow and one blue bubble: a red and a yellow or
 // blue are left, and no tap, shuffle or refill can ever make a pair of them.
 TEST_F(PlaysEnd, ABoardNoTapCanChangeEndsThePlayAsLost) {
-  const Json level = {{"level", 1},
-                      {"moves", 10},
-                      {"goals", {{{"type", "Blue"}, {"score", 5}}}},
-                      {"levelMaps",
-                       {{{"map", "basin"}, {"goals", Json::array()}, {"bubbleStack", Stack({{"Yellow", 1}, {"Blue", 1}})}},
-                        {{"map", "shelf"}, {"goals", {{{"type", "Red"}, {"score", 2}}}}, {"bubbleStack", Stack({{"Red", 2}})}}}}};
+  const Json level = {
+      {"level", 1},
+      {"moves", 10},
+      {"goals", {{{"type", "Blue"}, {"score", 5}}}},
+      {"levelMaps",
+       {{{"map", "basin"}, {"goals", Json::array()}, {"bubbleStack", Stack({{"Yellow", 1}, {"Blue", 1}})}},
+        {{"map", "shelf"},
+         {"goals", {{{"type", "Red"}, {"score", 2}}}},
+         {"bubbleStack", Stack({{"Red", 2}})}}}}};
   const GameRun run = PlayLevelOne(level);
-  SCOPED_TRACE("standard output:\n" + run.out.substr(0, 3000) + "\nstandard error:\n" + run.err.substr(0, 2000));
+  SCOPED_TRACE("standard output:\n" + run.out.substr(0, 3000) + "\nstandard error:\n" +
+               run.err.substr(0, 2000));
   ASSERT_FALSE(run.timedOut) << "the play never ended";
   ASSERT_FALSE(run.Crashed());
   EXPECT_EQ(run.status, 0);
@@ -77,7 +81,8 @@ TEST_F(PlaysEnd, ABoardNoTapCanChangeEndsThePlayAsLost) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "LevelFailed"), 1);
   EXPECT_EQ(std::count(names.begin(), names.end(), "LevelStarted"), 1);
   for (const std::string& name : names)
-    EXPECT_TRUE(name == "LevelStarted" || name == "LevelFailed") << "an event the loss does not send: " << name;
+    EXPECT_TRUE(name == "LevelStarted" || name == "LevelFailed")
+        << "an event the loss does not send: " << name;
 }
 
 // A HUD goal of 0 and a padlock goal of 0 of a colour that never falls on its map: neither is
@@ -85,14 +90,16 @@ TEST_F(PlaysEnd, ABoardNoTapCanChangeEndsThePlayAsLost) {
 // the moves run out: lost, although the one real goal may be met.
 TEST_F(PlaysEnd, GoalsOfNothingAreNotMetFromTheStart) {
   const Json mix = Stack({{"Red", 18}, {"Blue", 18}, {"Yellow", 18}});
-  const Json level = {{"level", 1},
-                      {"moves", 12},
-                      {"goals", {{{"type", "Blue"}, {"score", 0}}, {{"type", "Red"}, {"score", 3}}}},
-                      {"levelMaps",
-                       {{{"map", "basin"}, {"goals", Json::array()}, {"bubbleStack", mix}},
-                        {{"map", "shelf"}, {"goals", {{{"type", "Green"}, {"score", 0}}}}, {"bubbleStack", mix}}}}};
+  const Json level = {
+      {"level", 1},
+      {"moves", 12},
+      {"goals", {{{"type", "Blue"}, {"score", 0}}, {{"type", "Red"}, {"score", 3}}}},
+      {"levelMaps",
+       {{{"map", "basin"}, {"goals", Json::array()}, {"bubbleStack", mix}},
+        {{"map", "shelf"}, {"goals", {{{"type", "Green"}, {"score", 0}}}}, {"bubbleStack", mix}}}}};
   const GameRun run = PlayLevelOne(level);
-  SCOPED_TRACE("standard output:\n" + run.out.substr(0, 3000) + "\nstandard error:\n" + run.err.substr(0, 2000));
+  SCOPED_TRACE("standard output:\n" + run.out.substr(0, 3000) + "\nstandard error:\n" +
+               run.err.substr(0, 2000));
   ASSERT_FALSE(run.timedOut) << "the play never ended";
   ASSERT_FALSE(run.Crashed());
   EXPECT_EQ(run.status, 0);

@@ -112,7 +112,8 @@ TEST_F(PoolBooks, AuditFindsEveryKindOfFault) {
        },
        "parked objects were destroyed"},
       {"a bubble in use is destroyed with the scene", Moment::DuringPlay,
-       [](PoolBooks& t) { World::Get().Destroy(t.AnyOnBoard()->Object()); }, "made by the pool were destroyed"},
+       [](PoolBooks& t) { World::Get().Destroy(t.AnyOnBoard()->Object()); },
+       "made by the pool were destroyed"},
       {"a drop object in use is destroyed", Moment::DuringPlay,
        [](PoolBooks& t) { World::Get().Destroy(t.Pool().GetDropObjectFromPool()->Object()); },
        "drop objects: 1 objects in use were destroyed"},
@@ -165,7 +166,8 @@ TEST_F(PoolBooks, AFailedCheckAbortsWithTheFault) {
   const std::string saved = tmpdir ? tmpdir : "";
   setenv("TMPDIR", forTheChild.Path().c_str(), 1);
   EXPECT_DEATH(Pool().CheckBalance(Moment::DuringPlay),
-               "check failed at .*PoolingManager.cpp:[0-9]+: .*at the end of a play\n  bubbles: 1 parked are still switched on");
+               "check failed at .*PoolingManager.cpp:[0-9]+: .*at the end of a play\n  bubbles: 1 parked are "
+               "still switched on");
   if (tmpdir) {
     setenv("TMPDIR", saved.c_str(), 1);
   } else {

@@ -59,7 +59,8 @@ bool WaitForEnd(pid_t pid, GameRun& run) {
 // The processes `pid` has started and not yet reaped (Linux keeps the list per thread).
 std::set<pid_t> Children(pid_t pid) {
   std::set<pid_t> out;
-  std::istringstream in(ReadText("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+  std::istringstream in(
+      ReadText("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
   for (pid_t c; in >> c;) out.insert(c);
   return out;
 }
@@ -96,12 +97,9 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"autoplay", Mode::Game, 0},
-    {"record", Mode::Record, 0},
-    {"screenshot", Mode::Screenshot, 0},
-    {"replay", Mode::Replay, 1},  // stopped before its end: not checked
-    {"playtest", Mode::Playtest, 1},
-    {"playtest shard", Mode::PlaytestShard, 1},
+    {"autoplay", Mode::Game, 0},         {"record", Mode::Record, 0},
+    {"screenshot", Mode::Screenshot, 0}, {"replay", Mode::Replay, 1},  // stopped before its end: not checked
+    {"playtest", Mode::Playtest, 1},     {"playtest shard", Mode::PlaytestShard, 1},
 };
 
 class StopSignals : public ::testing::TestWithParam<int> {};
@@ -114,23 +112,26 @@ TEST_P(StopSignals, EveryModeEndsAsAtItsLimit) {
   // A long recording to replay: headless, the autoplay player, from an empty data folder.
   const fs::path longReplay = root / "long.json";
   {
-    const GameRun made = RunToEnd(GameCommand({"--headless", "--autoplay", "--seconds", "1000", "--seed", "5",
-                                               "--content", content, "--data-dir", (root / "rec-data").string(),
-                                               "--record", longReplay.string()}));
+    const GameRun made = RunToEnd(
+        GameCommand({"--headless", "--autoplay", "--seconds", "1000", "--seed", "5", "--content", content,
+                     "--data-dir", (root / "rec-data").string(), "--record", longReplay.string()}));
     ASSERT_EQ(made.status, 0) << made.err;
   }
   for (const Row& row : kRows) {
     SCOPED_TRACE(std::string(row.name) + ", signal " + std::to_string(sig));
     const fs::path run = root / (std::string(row.name) + "-" + std::to_string(sig));
-    const fs::path tmp = run / "tmp", data = run / "data", replay = run / "play.json", shot = run / "shot.png",
-                   out = run / "report";
+    const fs::path tmp = run / "tmp", data = run / "data", replay = run / "play.json",
+                   shot = run / "shot.png", out = run / "report";
     fs::create_directories(tmp);
     std::vector<std::string> args;
-    const std::vector<std::string> endless = {"--headless", "--autoplay", "--seconds", "100000000", "--seed", "3",
-                                              "--content", content, "--data-dir", data.string()};
+    const std::vector<std::string> endless = {"--headless", "--autoplay", "--seconds", "100000000",
+                                              "--seed",     "3",          "--content", content,
+                                              "--data-dir", data.string()};
     std::function<bool()> underWay = [&] { return fs::exists(data / "UserData.json"); };
     switch (row.mode) {
-      case Mode::Game: args = endless; break;
+      case Mode::Game:
+        args = endless;
+        break;
       case Mode::Record:
         args = endless;
         args.insert(args.end(), {"--record", replay.string()});
@@ -170,7 +171,8 @@ TEST_P(StopSignals, EveryModeEndsAsAtItsLimit) {
       case Mode::Record: {
         ASSERT_TRUE(fs::exists(replay)) << err;
         EXPECT_FALSE(fs::exists(replay.string() + ".events"));
-        const GameRun check = RunToEnd(GameCommand({"--headless", "--replay", replay.string(), "--content", content}));
+        const GameRun check =
+            RunToEnd(GameCommand({"--headless", "--replay", replay.string(), "--content", content}));
         EXPECT_EQ(check.status, 0) << check.err;
         EXPECT_NE(check.err.find("as recorded"), std::string::npos) << check.err;
         break;
@@ -179,7 +181,8 @@ TEST_P(StopSignals, EveryModeEndsAsAtItsLimit) {
         EXPECT_EQ(ReadText(shot).substr(0, 4), "\x89PNG") << err;
         break;
       case Mode::Replay:
-        EXPECT_NE(err.find(std::string("stopped by ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT")), std::string::npos)
+        EXPECT_NE(err.find(std::string("stopped by ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT")),
+                  std::string::npos)
             << err;
         break;
       case Mode::Playtest:
@@ -187,7 +190,8 @@ TEST_P(StopSignals, EveryModeEndsAsAtItsLimit) {
         EXPECT_NE(err.find("no report written"), std::string::npos) << err;
         EXPECT_FALSE(fs::exists(out / "playtest.md"));
         break;
-      case Mode::Game: break;
+      case Mode::Game:
+        break;
     }
   }
 }
@@ -207,8 +211,8 @@ TEST(StopSignals, PlaysDieWithAKilledPlaytest) {
   levels["levels"][0]["moves"] = 9999;
   levels["levels"][0]["goals"][0]["score"] = 5000;
   WriteText((content / "levels.json").string(), levels.dump());
-  const pid_t pid = Start(GameCommand({"--playtest", "16", "--playtest-levels", "1", "--content", content.string(),
-                                       "--playtest-out", (root / "report").string()},
+  const pid_t pid = Start(GameCommand({"--playtest", "16", "--playtest-levels", "1", "--content",
+                                       content.string(), "--playtest-out", (root / "report").string()},
                                       {"env", "TMPDIR=" + tmp.string()}),
                           (root / "out").string(), (root / "err").string());
   ASSERT_TRUE(WaitUntil(pid, [&] { return Holds(tmp, "stdout.txt"); })) << ReadText((root / "err").string());

@@ -87,9 +87,10 @@ std::string ByHand(const std::string& raw, bool withChecksum = true) {
 TEST(ChallengeLink, DecodesWhatItEncodedFromEveryFormOfAddress) {
   const Challenge in = SampleChallenge();
   const std::string payload = EncodeChallenge(in);
-  for (const std::string& link : {payload, "https://example.org/fizz/?challenge=" + payload,
-                                  "http://127.0.0.1:8123/index.html?mute&challenge=" + payload + "&headless#top",
-                                  "challenge=" + payload, "  " + payload + "\n"}) {
+  for (const std::string& link :
+       {payload, "https://example.org/fizz/?challenge=" + payload,
+        "http://127.0.0.1:8123/index.html?mute&challenge=" + payload + "&headless#top",
+        "challenge=" + payload, "  " + payload + "\n"}) {
     SCOPED_TRACE(link.substr(0, 50));
     const auto out = DecodeChallenge(link);
     ASSERT_TRUE(out) << out.Error();
@@ -100,7 +101,8 @@ TEST(ChallengeLink, DecodesWhatItEncodedFromEveryFormOfAddress) {
 TEST(ChallengeLink, ThePayloadsBytesStayAsTheyAre) {
   // Links already shared must keep opening: a change here is a new link format.
   EXPECT_EQ(EncodeChallenge(SampleChallenge()),
-            "kwEOAQMxLjDvzauJZ0UjAf8EADcBnATABwYDA7MLAg1Vc2VyRGF0YS5qc29uEXsibiI6ImNhZsOpIOKAmSJ9EHByZWZlcmVuY2VzASJBC3siTGV2ZWwiOjZ9"
+            "kwEOAQMxLjDvzauJZ0UjAf8EADcBnATABwYDA7MLAg1Vc2VyRGF0YS5qc29uEXsibiI6ImNhZsOpIOKAmSJ9EHByZWZlcmVu"
+            "Y2VzASJBC3siTGV2ZWwiOjZ9"
             "BfkBqAWECgEAtwEBmb-0QwFo6Q9DCAEBzczMPYAP-gcBq6qqPgAEAAGIDtkErakR25TLeXA");
 }
 
@@ -166,18 +168,24 @@ TEST(ChallengeLink, RefusesDamagedAndForeignLinksWithTheReason) {
   std::string flipped = good;
   flipped[good.size() / 2] = flipped[good.size() / 2] == 'A' ? 'B' : 'A';
   // The payload's bytes start with the format, then the game's version.
-  const std::string shortBody = std::string("\x01\x03" "1.0", 5);
+  const std::string shortBody = std::string(
+      "\x01\x03"
+      "1.0",
+      5);
   std::string wrongSum = ByHand(shortBody + std::string(40, '\0'), false);
   const LinkRefusal cases[] = {
       {"nothing after the key", "https://x/?challenge=&mute", "holds no play"},
-      {"a character of no link", good.substr(0, 10) + "+" + good.substr(11), "the character '+' is none a link is written with"},
+      {"a character of no link", good.substr(0, 10) + "+" + good.substr(11),
+       "the character '+' is none a link is written with"},
       {"a space inside", good.substr(0, 10) + " " + good.substr(10), "the character ' '"},
       {"cut short", good.substr(0, good.size() - 7), "damaged"},
       {"one character changed", flipped, "damaged"},
       {"a stray last character", good + "A", "damaged"},
       {"longer than any link", std::string(ChallengeLimits::kMaxLinkBytes + 1, 'A'), "longer than"},
-      {"unpacks to too much", InAlphabet(std::string("\xff\xff\xff\xff\x0f\x01", 6)), "more than a challenge holds"},
-      {"a later format", ByHand(std::string("\x02", 1) + "rest"), "a challenge of format 2, which this game does not read"},
+      {"unpacks to too much", InAlphabet(std::string("\xff\xff\xff\xff\x0f\x01", 6)),
+       "more than a challenge holds"},
+      {"a later format", ByHand(std::string("\x02", 1) + "rest"),
+       "a challenge of format 2, which this game does not read"},
       {"the checksum does not match", wrongSum, "its checksum does not match"},
       {"the body ends early", ByHand(shortBody), "damaged: it ends early"},
   };
@@ -195,16 +203,20 @@ TEST(ChallengeLink, RefusesAPlayNoRunCouldHaveGiven) {
     const char* message;
   };
   const Impossible cases[] = {
-      {"no stars", [](Challenge& c) { c.claim.stars = 0; }, "it claims level 6 with 3 moves left and 0 stars"},
+      {"no stars", [](Challenge& c) { c.claim.stars = 0; },
+       "it claims level 6 with 3 moves left and 0 stars"},
       {"four stars", [](Challenge& c) { c.claim.stars = 4; }, "and 4 stars"},
       {"level 0", [](Challenge& c) { c.claim.level = 0; }, "it claims level 0 with"},
       {"a window too large", [](Challenge& c) { c.play.height = 9000; }, "in a window of 540x9000"},
       {"a window too small", [](Challenge& c) { c.play.width = 10; }, "window:"},
       {"a tap outside the window", [](Challenge& c) { c.play.events[0].x = 541; }, "events[0].x:"},
       {"a tap after the win", [](Challenge& c) { c.claim.frame = 1000; }, "comes after the run's end"},
-      {"two events in one frame", [](Challenge& c) { c.play.events[1].frame = 249; }, "events[1].frame: 249 is not after"},
-      {"no player file", [](Challenge& c) { c.play.files["../x.json"] = "{}"; }, "not the name of a player file"},
-      {"a player file not text", [](Challenge& c) { c.play.files["stars.json"] = "{\"1\":\x81}"; }, "is not UTF-8"},
+      {"two events in one frame", [](Challenge& c) { c.play.events[1].frame = 249; },
+       "events[1].frame: 249 is not after"},
+      {"no player file", [](Challenge& c) { c.play.files["../x.json"] = "{}"; },
+       "not the name of a player file"},
+      {"a player file not text", [](Challenge& c) { c.play.files["stars.json"] = "{\"1\":\x81}"; },
+       "is not UTF-8"},
       {"a version not text", [](Challenge& c) { c.play.game = "1.\xff"; }, "is not UTF-8"},
   };
   for (const Impossible& i : cases) {
@@ -212,7 +224,8 @@ TEST(ChallengeLink, RefusesAPlayNoRunCouldHaveGiven) {
     i.change(c);
     const auto out = DecodeChallenge(EncodeChallenge(c));
     ASSERT_FALSE(out) << i.what;
-    EXPECT_NE(out.Error().find("the play in it is impossible: "), std::string::npos) << i.what << ": " << out.Error();
+    EXPECT_NE(out.Error().find("the play in it is impossible: "), std::string::npos)
+        << i.what << ": " << out.Error();
     EXPECT_NE(out.Error().find(i.message), std::string::npos) << i.what << ": " << out.Error();
   }
 }

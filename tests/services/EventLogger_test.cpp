@@ -15,9 +15,9 @@
 #include "platform/Scene.h"
 #include "platform/Scheduler.h"
 #include "platform/Storage.h"
-#include "support/TempDir.h"
 #include "services/AnalyticsSdk.h"
 #include "services/SocialSdk.h"
+#include "support/TempDir.h"
 
 namespace fw {
 namespace {
@@ -158,7 +158,8 @@ TEST_F(EventLoggerTest, LevelEventsGoToAnalyticsThenSocialThenTheLog) {
     lines.clear();
     (EventLogger::Instance.Get()->*c.report)(31);
     const std::string event = c.event;
-    EXPECT_EQ(calls, (Calls{"analytics event " + event + " Level=Level31", "social appEvent " + event + " Level=Level31"}));
+    EXPECT_EQ(calls, (Calls{"analytics event " + event + " Level=Level31",
+                            "social appEvent " + event + " Level=Level31"}));
     EXPECT_EQ(lines, std::vector<std::string>{event + " : Level : Level31"});
   }
 }
@@ -170,7 +171,8 @@ TEST_F(EventLoggerTest, WinningLevelThreeWithSevenMovesLeft) {
   lines.clear();
   EventLogger::Instance->LogLevelCompleted(3);
   EventLogger::Instance->LogLevelMoves(3, 7);
-  EXPECT_EQ(calls, (Calls{"analytics event LevelCompleted Level=Level3", "social appEvent LevelCompleted Level=Level3",
+  EXPECT_EQ(calls, (Calls{"analytics event LevelCompleted Level=Level3",
+                          "social appEvent LevelCompleted Level=Level3",
                           "analytics event LevelMoves Level=Level3 MovesLeft=7",
                           "social appEvent LevelMoves Level=Level3 MovesLeft=7"}));
   ASSERT_EQ(lines.size(), 2u);

@@ -16,8 +16,8 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
-#include "support/TempDir.h"
 #include "services/LocalNotifications.h"
+#include "support/TempDir.h"
 
 namespace fw {
 namespace {
@@ -48,7 +48,8 @@ class Notifications : public ::testing::Test {
     folder.reset();
   }
   nlohmann::json FileJson() const {
-    return nlohmann::json::parse(Files::ReadAll(LocalNotifications::FilePath()).ValueOr("null"), nullptr, false);
+    return nlohmann::json::parse(Files::ReadAll(LocalNotifications::FilePath()).ValueOr("null"), nullptr,
+                                 false);
   }
 
   std::optional<TempDir> folder;
@@ -63,7 +64,8 @@ const std::map<int, std::set<std::string>> kMessages = {
      {"It\u2019s been 24 hours! A whole day without me!", "Ready to return to pop bubbles?",
       "Break for a day is enough. Come back!"}},
     {1, {"It\u2019s been 2 days! T W O D A Y S!", "Come and pop some bubbles!"}},
-    {2, {"You\u2019re missing for last 4 days. :\u2019(", "I would give one last chance to me if I were you.."}},
+    {2,
+     {"You\u2019re missing for last 4 days. :\u2019(", "I would give one last chance to me if I were you.."}},
 };
 
 TEST_F(Notifications, AStartSchedulesThreeRemindersWithTheirLogLinesInOrder) {

@@ -83,7 +83,8 @@ bool FromBox2DStack() {
   bool found = false;
   for (int k = 1; k < n && !found; ++k) {
     Dl_info at{};
-    found = dladdr(frames[k], &at) && at.dli_sname && std::strcmp(at.dli_sname, "_ZN16b2StackAllocator8AllocateEi") == 0;
+    found = dladdr(frames[k], &at) && at.dli_sname &&
+            std::strcmp(at.dli_sname, "_ZN16b2StackAllocator8AllocateEi") == 0;
   }
   gInLook = false;
   return found;
@@ -195,7 +196,8 @@ void ReportAllocationSites() {
         std::fprintf(stderr, " %s:%s", name ? name + 1 : at.dli_fname, at.dli_sname ? at.dli_sname : "?");
         continue;
       }
-      std::fprintf(stderr, " 0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(gSites[best].frames[k]) - base));
+      std::fprintf(stderr, " 0x%lx",
+                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(gSites[best].frames[k]) - base));
     }
     std::fprintf(stderr, "\n");
     gSites[best].count = -gSites[best].count;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "art/Art.h"
 #include "app/GameScene.h"
+#include "art/Art.h"
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "board/GameBubblesManager.h"

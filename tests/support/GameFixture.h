@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "levels/GameContent.h"
 #include "content/Vocabulary.h"
+#include "levels/GameContent.h"
 #include "platform/Math.h"
 #include "support/TempDir.h"
 #include "support/TestContent.h"
@@ -38,7 +38,7 @@ class GameFixture : public ::testing::Test {
   int MovesLeft() const;
   std::vector<std::string> log;
   std::vector<std::string> diagnostics;  // standard error's lines (also still printed there)
-  std::optional<TempDir> dataFolder;  // removed with the fixture
+  std::optional<TempDir> dataFolder;     // removed with the fixture
   std::string dataDir;
   static Content& SharedContent();
 };

@@ -20,7 +20,8 @@ class TempDir {
   // Under `under` when it is given, else under $TMPDIR (else /tmp).
   explicit TempDir(const std::string& prefix = "fizz-test", const std::string& under = "") {
     std::error_code ec;
-    std::filesystem::path base = under.empty() ? std::filesystem::temp_directory_path(ec) : std::filesystem::path(under);
+    std::filesystem::path base =
+        under.empty() ? std::filesystem::temp_directory_path(ec) : std::filesystem::path(under);
     if (ec) base = "/tmp";
     std::string pattern = (base / (prefix + "-XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -51,8 +52,8 @@ class TempDir {
     std::error_code ec;
     // Folders a test locked (mode 0555 or 0) could not be emptied otherwise.
     ::chmod(path_.c_str(), S_IRWXU);
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(path_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), S_IRWXU);
     }
     ec.clear();

@@ -38,7 +38,9 @@ Bubble* NextTapApart(long& driver, bool tracing) {
   return b;
 }
 
-void QueueTapOn(const Bubble& b) { Pointer::QueueTap(Camera::Main()->WorldToScreen(b.Object().Position().xy())); }
+void QueueTapOn(const Bubble& b) {
+  Pointer::QueueTap(Camera::Main()->WorldToScreen(b.Object().Position().xy()));
+}
 
 }  // namespace
 

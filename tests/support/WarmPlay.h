@@ -31,7 +31,7 @@ TapCounts CountWarmTaps(int taps = 60, int framesAfter = 90);
 
 struct LevelCounts {
   long allocations = 0;
-  long box2dStack = 0;  // of them, what Box2D's step took past its own stack
+  long box2dStack = 0;    // of them, what Box2D's step took past its own stack
   long untilDecided = 0;  // of them, those before the frame in which the play was won or lost
   int frames = 0;
   bool reachedGameOver = false;

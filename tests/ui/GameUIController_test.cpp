@@ -115,7 +115,8 @@ TEST_F(GameUIControllerTest, GoalAlreadyMetWhenBoundDetachesAndShowsTheTickOnceS
   EXPECT_FALSE(ActiveSelf(HudSlot(0).scoreText.Get()));
   met->UpdateScore(GoalType::Red, 0);
   EXPECT_EQ(met->score, 0);
-  EXPECT_FALSE(met->IsCompleted()) << "the slot let go of it at once: nothing listens, so nothing completes it";
+  EXPECT_FALSE(met->IsCompleted())
+      << "the slot let go of it at once: nothing listens, so nothing completes it";
   EXPECT_TRUE(level.GetGoals()[1]->HasAnyListeners());
 }
 
@@ -200,11 +201,12 @@ TEST_F(GameUIControllerTest, NextRunsThePlayHandlerThenPlayAndThePoolsEmptyBefor
   World::Get().BeginBuild();
   PoolingManagerDef pools_def;
   pools_def.popEffectTemplate = "GameOverTestEffect";
-  World::RegisterTemplate(pools_def.popEffectTemplate, [](World& w) -> SceneObject& { return w.Create("PopEffect"); });
+  World::RegisterTemplate(pools_def.popEffectTemplate,
+                          [](World& w) -> SceneObject& { return w.Create("PopEffect"); });
   PoolingManager& pools = World::Get().Create("PoolingManager").Add<PoolingManager>(pools_def);
   hud->pool = &pools;  // the scene's builder hands the HUD its pools
   World::Get().EndBuild();
-  hud->curtain = &BuildCurtain();  // and the curtain it reloads behind
+  hud->curtain = &BuildCurtain();                         // and the curtain it reloads behind
   pools.GetPopEffectFromPool({0, 0})->KeepAcrossLoads();  // an effect still playing when the game ends
 
   LevelData level = Level({{GoalType::Red, 3}});

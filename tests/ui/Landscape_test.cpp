@@ -22,21 +22,22 @@ using nlohmann::json;
 
 struct Shape {
   int w, h;
-  bool side;          // the HUD beside the board
-  float minSpacing;   // bubble centres at least this many pixels apart
+  bool side;         // the HUD beside the board
+  float minSpacing;  // bubble centres at least this many pixels apart
 };
 // A phone upright and on its side (CSS pixels at a ratio of 1), small and large, and desktop
 // windows, two of them squat and upright, where the panel once met the bar. A phone on its side
 // is where bubbles used to shrink to 22 pixels.
 constexpr Shape kShapes[] = {
-    {390, 844, false, 36}, {360, 640, false, 35}, {844, 390, true, 36}, {640, 360, true, 33},
+    {390, 844, false, 36}, {360, 640, false, 35}, {844, 390, true, 36},  {640, 360, true, 33},
     {1280, 720, true, 60}, {800, 600, true, 36},  {540, 720, false, 36}, {600, 600, false, 33},
 };
 
 json State() { return json::parse(StateReport()); }
 
 bool Meets(const json& a, const json& b) {
-  return a["left"].get<float>() < b["right"].get<float>() && b["left"].get<float>() < a["right"].get<float>() &&
+  return a["left"].get<float>() < b["right"].get<float>() &&
+         b["left"].get<float>() < a["right"].get<float>() &&
          a["top"].get<float>() < b["bottom"].get<float>() && b["top"].get<float>() < a["bottom"].get<float>();
 }
 
@@ -48,7 +49,8 @@ float MedianSpacing(const json& bubbles) {
     float best = std::numeric_limits<float>::max();
     for (const json& b : bubbles) {
       if (&a == &b) continue;
-      best = std::min(best, std::hypot(a["x"].get<float>() - b["x"].get<float>(), a["y"].get<float>() - b["y"].get<float>()));
+      best = std::min(best, std::hypot(a["x"].get<float>() - b["x"].get<float>(),
+                                       a["y"].get<float>() - b["y"].get<float>()));
     }
     nearest.push_back(best);
   }

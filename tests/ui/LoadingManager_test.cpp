@@ -46,7 +46,8 @@ class LoadingManagerTest : public ::testing::Test {
     float most = 0;
     if (!m) return 1e9f;
     for (size_t i = 0; i < m->clouds.size(); ++i)
-      most = std::max(most, Distance(m->clouds[i].Get()->Position().xy(), m->inPoses[i].Get()->Position().xy()));
+      most =
+          std::max(most, Distance(m->clouds[i].Get()->Position().xy(), m->inPoses[i].Get()->Position().xy()));
     return most;
   }
 

@@ -78,7 +78,8 @@ TEST_F(Resize, CloudsClosingThroughAResizeCoverTheNewScreen) {
   Screen::SetSize(1280, 720);
   Seconds(0.8f);
   EXPECT_FLOAT_EQ(curtain.Closure(), 1.f);
-  EXPECT_EQ(State()["cloudsInView"].get<int>(), static_cast<int>(curtain.clouds.size())) << "every cloud over the screen";
+  EXPECT_EQ(State()["cloudsInView"].get<int>(), static_cast<int>(curtain.clouds.size()))
+      << "every cloud over the screen";
   curtain.SetActiveLoadingPanel(false);
   Seconds(0.5f);
   Screen::SetSize(540, 960);

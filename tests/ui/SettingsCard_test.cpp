@@ -10,8 +10,8 @@
 #include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "board/ExplosiveBubble.h"
-#include "obstacles/Padlock.h"
 #include "core/GameManager.h"
+#include "obstacles/Padlock.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Render.h"
@@ -114,8 +114,9 @@ TEST_F(SettingsCard, TheSwitchesAreKeptAndComeBackOnTheNextStart) {
   EXPECT_FLOAT_EQ(Audio::Volume(), 0.8f);
   EXPECT_TRUE(Pause().IsSettingsOpen());
   EXPECT_FALSE(Pause().resumeButton->Object().ActiveInHierarchy()) << "one card at a time";
-  EXPECT_EQ(Files::ReadAll(dataDir + "/settings.json").ValueOr(""),
-            R"({"sound":true,"allLevelsCardShown":false,"reducedMotion":true,"colourMarks":false,"effectsVolume":0.8})");
+  EXPECT_EQ(
+      Files::ReadAll(dataDir + "/settings.json").ValueOr(""),
+      R"({"sound":true,"allLevelsCardShown":false,"reducedMotion":true,"colourMarks":false,"effectsVolume":0.8})");
   // A resume and a new pause open on the pause card again.
   Pause().Resume();
   Pause().Pause();

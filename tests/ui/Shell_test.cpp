@@ -62,7 +62,8 @@ class ShellTest : public GameFixture {
     for (int l = 1; l <= frontier; ++l)
       entries += (l > 1 ? "," : "") + std::string("{\"level\":") + std::to_string(l) +
                  ",\"state\":" + (l < frontier ? "2" : "1") + "}";
-    std::ofstream(dataDir + "/UserData.json") << "{\"version\":\"1.0\",\"lives\":5,\"levelDatas\":[" << entries << "]}";
+    std::ofstream(dataDir + "/UserData.json")
+        << "{\"version\":\"1.0\",\"lives\":5,\"levelDatas\":[" << entries << "]}";
   }
   Vec2 ScreenOf(const SceneObject& obj) { return Camera::Main()->WorldToScreen(obj.Position().xy()); }
   Vec2 ScreenOfButton(const UIButton& b) { return Screen::CanvasToScreen(CanvasPointOf(b.Object())); }
@@ -114,9 +115,10 @@ TEST_F(ShellTest, AWinEarnsStarsKeptInTheirOwnFileAndTheRecordKeepsItsForm) {
   Win();
   EXPECT_EQ(Gm().starsEarned, 3) << "every move left";
   EXPECT_EQ(Files::ReadAll(dataDir + "/stars.json").ValueOr(""), "{\"levels\":[{\"level\":3,\"stars\":3}]}");
-  EXPECT_EQ(Files::ReadAll(dataDir + "/UserData.json").ValueOr(""),
-            "{\"version\":\"1.0\",\"lives\":5,\"levelDatas\":[{\"level\":1,\"state\":1},{\"level\":3,\"state\":2},"
-            "{\"level\":4,\"state\":1}]}");
+  EXPECT_EQ(
+      Files::ReadAll(dataDir + "/UserData.json").ValueOr(""),
+      "{\"version\":\"1.0\",\"lives\":5,\"levelDatas\":[{\"level\":1,\"state\":1},{\"level\":3,\"state\":2},"
+      "{\"level\":4,\"state\":1}]}");
 }
 
 TEST_F(ShellTest, WhilePausedTimeStandsStillAndNoTapReachesTheBoard) {
@@ -324,7 +326,7 @@ TEST_F(ShellTest, ALossAtAPadlockShowsThePadlockGoalStillMissed) {
 TEST_F(ShellTest, ALateBlinkTakesItsMoveAfterTheWinButNoStar) {
   struct Case {
     const char* name;
-    int moves;           // before the explosive bubble is tapped
+    int moves;             // before the explosive bubble is tapped
     bool pairDuringBlink;  // a pair tapped during the blink takes the last move
     bool completeDuringBlink;
     int movesAfter;
@@ -399,10 +401,12 @@ TEST_F(ShellTest, TheMapScrollsByWheelAndDragAndADragPicksNothing) {
   const float start = map.Scroll();
   Pointer::QueueWheel(2);
   Frames(1);
-  EXPECT_FLOAT_EQ(map.Scroll(), start + 2 * LevelMapController::kWheelStep) << "the wheel away from the player scrolls up";
+  EXPECT_FLOAT_EQ(map.Scroll(), start + 2 * LevelMapController::kWheelStep)
+      << "the wheel away from the player scrolls up";
   // A drag that starts on level 1's stone moves the path and does not start level 1.
   const float y1 = map.StoneY(1, map.Scroll());
-  const Vec2 stone = Screen::CanvasToScreen({Screen::CanvasSize().x * 0.5f, y1 + Screen::CanvasSize().y * 0.5f});
+  const Vec2 stone =
+      Screen::CanvasToScreen({Screen::CanvasSize().x * 0.5f, y1 + Screen::CanvasSize().y * 0.5f});
   const float before = map.Scroll();
   Pointer::QueuePress(stone);
   for (int i = 1; i <= 10; ++i) Pointer::QueueMove(stone + Vec2{0, -8.f * static_cast<float>(i)});
@@ -442,7 +446,8 @@ TEST_F(ShellTest, PastTheLastLevelACardShowsOnceAndTheFirstTapTakesItAway) {
   StartGame(1000);
   GameUIController& hud = *Gm().gameUIController;
   EXPECT_TRUE(hud.IsAllLevelsCardOpen());
-  EXPECT_NE(Files::ReadAll(dataDir + "/settings.json").ValueOr("").find("\"allLevelsCardShown\":true"), std::string::npos);
+  EXPECT_NE(Files::ReadAll(dataDir + "/settings.json").ValueOr("").find("\"allLevelsCardShown\":true"),
+            std::string::npos);
   Seconds(1);
   Pointer::QueueTap(Screen::CanvasToScreen(Screen::CanvasSize() * 0.5f));
   Seconds(1);
@@ -461,7 +466,8 @@ TEST_F(ShellTest, TheSoundSwitchIsKeptAndMutes) {
   Pause().ToggleSound();
   EXPECT_TRUE(Audio::Muted());
   EXPECT_EQ(Pause().soundText->text, "SOUND: OFF");
-  EXPECT_EQ(Files::ReadAll(dataDir + "/settings.json").ValueOr(""), "{\"sound\":false,\"allLevelsCardShown\":false}");
+  EXPECT_EQ(Files::ReadAll(dataDir + "/settings.json").ValueOr(""),
+            "{\"sound\":false,\"allLevelsCardShown\":false}");
   Pause().ToggleSound();
   EXPECT_FALSE(Audio::Muted());
 }

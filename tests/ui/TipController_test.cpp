@@ -1,8 +1,8 @@
 // First-play tips: shown once per player on the level they belong to as a guided move (only the
 // lit group takes a press, the rest changes nothing and costs nothing), seen once the taught
 // move is made; and the idle hint. Read through the game's state where a player would see it.
-#include "app/GameScene.h"
 #include "ui/TipController.h"
+#include "app/GameScene.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@
 #include "app/StateReport.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
-#include "ui/GameUIController.h"
-#include "ui/PauseController.h"
 #include "platform/Input.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 #include "platform/Storage.h"
 #include "progress/TipsSeen.h"
 #include "support/GameFixture.h"
+#include "ui/GameUIController.h"
+#include "ui/PauseController.h"
 
 namespace fw {
 namespace {
@@ -159,7 +159,8 @@ TEST_F(Tips, AGuidedMoveTakesOnlyTheLitGroupAndComesBackAfterAMissAndAPause) {
     EXPECT_EQ(now.moves, before.moves);
     EXPECT_EQ(now.pops, before.pops);
     ASSERT_EQ(now.bubbles.size(), before.bubbles.size());
-    for (size_t i = 0; i < now.bubbles.size(); ++i) EXPECT_LT(Distance(now.bubbles[i], before.bubbles[i]), 3.f);
+    for (size_t i = 0; i < now.bubbles.size(); ++i)
+      EXPECT_LT(Distance(now.bubbles[i], before.bubbles[i]), 3.f);
     ASSERT_TRUE(after["tip"].is_object()) << "a missed press used the tip up";
     EXPECT_TRUE(after["tip"]["guided"].get<bool>());
     EXPECT_EQ(after["tip"]["missed"].get<int>(), ++missed);
@@ -269,7 +270,8 @@ TEST_F(Tips, EachShippedTipLightsWhatItsLevelAsksFor) {
   nlohmann::json s = State();
   Vec2 merge{-1, -1};
   for (const auto& g : s["groups"])
-    if (g["size"].get<int>() >= TipController::kMergeGroup && At(g).y > Screen::Height() * 0.3f) merge = At(g);
+    if (g["size"].get<int>() >= TipController::kMergeGroup && At(g).y > Screen::Height() * 0.3f)
+      merge = At(g);
   ASSERT_GE(merge.x, 0) << "level 3 starts with a group to merge";
   TapScreen(merge);
   ASSERT_TRUE(WaitForTip());
@@ -282,7 +284,8 @@ TEST_F(Tips, EachShippedTipLightsWhatItsLevelAsksFor) {
 // The card sits under the bar and the pause button at every shape of window, and the fingertip
 // stays on the lit group through a resize and a turn.
 TEST_F(Tips, TheCardCoversNoButtonAndTheFingerFollowsAResize) {
-  const std::pair<int, int> sizes[] = {{540, 960}, {390, 844}, {720, 1280}, {800, 600}, {1280, 720}, {844, 390}};
+  const std::pair<int, int> sizes[] = {{540, 960}, {390, 844},  {720, 1280},
+                                       {800, 600}, {1280, 720}, {844, 390}};
   for (const auto& [w, h] : sizes) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     TearDown();

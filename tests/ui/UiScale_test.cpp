@@ -18,7 +18,8 @@ namespace {
 struct Shape {
   int w, h;
 };
-constexpr Shape kShapes[] = {{540, 960}, {800, 600}, {1280, 720}, {1080, 2340}, {600, 600}, {2560, 1080}, {360, 640}};
+constexpr Shape kShapes[] = {{540, 960}, {800, 600},   {1280, 720}, {1080, 2340},
+                             {600, 600}, {2560, 1080}, {360, 640}};
 
 struct Rect {
   std::string name;
