@@ -86,24 +86,6 @@ class FillCanvas : public Component {
   Vec2 size_{};
 };
 
-struct GoalImageRow {
-  GoalType type;
-  const char* sprite;
-};
-constexpr GoalImageRow kGoalImages[] = {
-    {GoalType::Yellow, "bubble_yellow"},
-    {GoalType::Red, "bubble_red"},
-    {GoalType::Blue, "bubble_blue"},
-    {GoalType::Green, "bubble_green"},
-    {GoalType::Pink, "bubble_pink"},
-    // Explosive kinds as rimmed balls with a sign, never as plain bubbles like the colour goals.
-    {GoalType::HorizontalExplosive, "goal_horizontal"},
-    {GoalType::VerticalExplosive, "goal_vertical"},
-    {GoalType::CrossExplosive, "goal_cross"},
-    {GoalType::GiantExplosive, "goal_giant"},
-    {GoalType::DropObject, "drop_object"},
-};
-
 UIImage& AddImage(SceneObject& obj, const char* sprite, Vec2 size, Color color, int order,
                   float fallbackCorner) {
   UIImage& image = obj.Add<UIImage>();
@@ -367,7 +349,7 @@ GameUIController& BuildHud() {
   SceneObject& canvas = w.Create("HUD");
   canvas.SetCanvasRoot(true);
   GameUIController& hud = canvas.Add<GameUIController>();
-  for (const GoalImageRow& row : kGoalImages)
+  for (const GoalSpriteName& row : kGoalSpriteNames)
     hud.goalSprites.push_back({row.type, SpriteLibrary::Find(row.sprite)});
 
   // ---- top bar ----

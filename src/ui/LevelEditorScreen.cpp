@@ -13,6 +13,7 @@
 #include "platform/Render.h"
 #include "platform/TextMetrics.h"
 #include "platform/World.h"
+#include "ui/GoalSprite.h"
 
 namespace fw {
 namespace {
@@ -31,25 +32,8 @@ constexpr float kEdWidth = 524;       // the bar's width, as the HUD's
 constexpr float kEdIssueWidth = 500;  // a line beside a field wraps at this
 constexpr Vec2 kEdStep{44, 40};       // the small - and + buttons
 
-struct EdKindLook {
-  GoalType type;
-  const char* sprite;
-};
-constexpr EdKindLook kEdLooks[] = {
-    {GoalType::Yellow, "bubble_yellow"},
-    {GoalType::Red, "bubble_red"},
-    {GoalType::Blue, "bubble_blue"},
-    {GoalType::Green, "bubble_green"},
-    {GoalType::Pink, "bubble_pink"},
-    {GoalType::HorizontalExplosive, "goal_horizontal"},
-    {GoalType::VerticalExplosive, "goal_vertical"},
-    {GoalType::CrossExplosive, "goal_cross"},
-    {GoalType::GiantExplosive, "goal_giant"},
-    {GoalType::DropObject, "drop_object"},
-};
-
 const char* EdSpriteOf(GoalType type) {
-  for (const EdKindLook& l : kEdLooks)
+  for (const GoalSpriteName& l : kGoalSpriteNames)
     if (l.type == type) return l.sprite;
   return "bubble_blue";
 }
