@@ -59,23 +59,57 @@ void FilterBits(const b2Filter& f, uint16& category, uint16& mask) {
   }
 }
 
-FixtureData DataOf(const b2Fixture& f) {
-  FixtureData d;
-  d.type = f.GetType();
-  const b2Shape* s = f.GetShape();
+void ShapeOf(const b2Shape& s, FixtureData& d) {
+  d.type = s.GetType();
   switch (d.type) {
     case b2Shape::e_circle:
-      d.circle = *static_cast<const b2CircleShape*>(s);
+      d.circle = static_cast<const b2CircleShape&>(s);
       break;
     case b2Shape::e_polygon:
-      d.polygon = *static_cast<const b2PolygonShape*>(s);
+      d.polygon = static_cast<const b2PolygonShape&>(s);
       break;
     case b2Shape::e_edge:
-      d.edge = *static_cast<const b2EdgeShape*>(s);
+      d.edge = static_cast<const b2EdgeShape&>(s);
       break;
     default:
       break;
   }
+}
+
+// The shape of d put into a fixture's own, as the game changes one in place.
+void Reshape(b2Fixture& f, const FixtureData& d) {
+  b2Shape* s = f.GetShape();
+  if (s->GetType() != d.type) return;
+  switch (d.type) {
+    case b2Shape::e_circle:
+      *static_cast<b2CircleShape*>(s) = d.circle;
+      break;
+    case b2Shape::e_polygon:
+      *static_cast<b2PolygonShape*>(s) = d.polygon;
+      break;
+    case b2Shape::e_edge:
+      *static_cast<b2EdgeShape*>(s) = d.edge;
+      break;
+    default:
+      break;
+  }
+}
+
+FixtureData DataOf(const b2FixtureDef& def) {
+  FixtureData d;
+  ShapeOf(*def.shape, d);
+  d.friction = def.friction;
+  d.restitution = def.restitution;
+  d.threshold = def.restitutionThreshold;
+  d.density = def.density;
+  d.sensor = def.isSensor;
+  FilterBits(def.filter, d.category, d.mask);
+  return d;
+}
+
+FixtureData DataOf(const b2Fixture& f) {
+  FixtureData d;
+  ShapeOf(*f.GetShape(), d);
   d.friction = f.GetFriction();
   d.restitution = f.GetRestitution();
   d.threshold = f.GetRestitutionThreshold();
@@ -85,7 +119,7 @@ FixtureData DataOf(const b2Fixture& f) {
   return d;
 }
 
-void AddFixture(b2Body& body, const FixtureData& d) {
+b2Fixture* AddFixture(b2Body& body, const FixtureData& d) {
   b2FixtureDef def;
   switch (d.type) {
     case b2Shape::e_circle:
@@ -98,7 +132,7 @@ void AddFixture(b2Body& body, const FixtureData& d) {
       def.shape = &d.edge;
       break;
     default:
-      return;
+      return nullptr;
   }
   def.friction = d.friction;
   def.restitution = d.restitution;
@@ -108,7 +142,7 @@ void AddFixture(b2Body& body, const FixtureData& d) {
   def.filter.categoryBits = d.category;
   def.filter.maskBits = d.mask;
   def.filter.groupIndex = 0;
-  body.CreateFixture(&def);
+  return body.CreateFixture(&def);
 }
 
 // Fixtures in the order they were made (Box2D lists the newest first).
@@ -222,6 +256,39 @@ bool DataOfJoint(b2Joint& j, IdOf idOf, JointData& d) {
   return false;  // the game makes no other kind
 }
 
+template <class IdOf>
+bool DataOfJointDef(const b2JointDef& j, IdOf idOf, JointData& d) {
+  d.type = j.type;
+  d.bodyA = idOf(j.bodyA);
+  d.bodyB = idOf(j.bodyB);
+  d.collideConnected = j.collideConnected;
+  if (d.type == e_revoluteJoint) {
+    const auto& r = static_cast<const b2RevoluteJointDef&>(j);
+    d.anchorA = r.localAnchorA;
+    d.anchorB = r.localAnchorB;
+    d.referenceAngle = r.referenceAngle;
+    d.limit = r.enableLimit;
+    d.lower = r.lowerAngle;
+    d.upper = r.upperAngle;
+    d.motor = r.enableMotor;
+    d.motorSpeed = r.motorSpeed;
+    d.maxTorque = r.maxMotorTorque;
+    return true;
+  }
+  if (d.type == e_distanceJoint) {
+    const auto& r = static_cast<const b2DistanceJointDef&>(j);
+    d.anchorA = r.localAnchorA;
+    d.anchorB = r.localAnchorB;
+    d.length = r.length;
+    d.minLength = r.minLength;
+    d.maxLength = r.maxLength;
+    d.stiffness = r.stiffness;
+    d.damping = r.damping;
+    return true;
+  }
+  return false;  // the game makes no other kind
+}
+
 b2Joint* MakeJoint(b2World& w, const JointData& d, b2Body* a, b2Body* b) {
   if (d.type == e_revoluteJoint) {
     b2RevoluteJointDef def;
@@ -305,182 +372,226 @@ std::unique_ptr<b2World> CopyWorld(b2World& src) {
 
 // ---- recording ----
 
-struct PlayRecording::BodyOp {
-  enum Kind : uint8_t { Create, Destroy, Update } kind = Update;
-  // What an update changes.
-  enum : uint8_t {
-    kType = 1,
-    kPose = 2,
-    kVelocity = 4,
-    kAwake = 8,
-    kEnabled = 16,
-    kSettings = 32,
-    kFixtures = 64
-  };
-  uint8_t changes = 0;
-  int id = 0;
-  BodyState state;  // the fields that changed (all of them for Create)
+struct PlayRecording::Op {
+  using Change = PhysicsProbe::Change;
+  // The layer's changes by their kind, and the two a recording adds.
+  static constexpr uint8_t kStep = 200;  // Box2D's step
+  static constexpr uint8_t kWorld = 201;  // a world made after the first: the replay starts a new one
+  uint8_t kind = kStep;
+  bool flag = false;
+  int id = -1;    // the body, fixture or joint changed
+  int body = -1;  // a fixture's body
+  int data = -1;  // what was made or the shape: an index into the payloads; Filter: the category
+  int mask = 0;   // Filter: Box2D's mask bits
+  float x = 0, y = 0, value = 0;
 };
 
-struct PlayRecording::JointOp {
-  bool create = true;
-  int id = 0;
-  JointData data;
+struct PlayRecording::Payloads {
+  std::vector<b2BodyDef> bodies;
+  std::vector<FixtureData> fixtures;  // made, or a shape changed in place
+  std::vector<JointData> joints;
 };
 
-struct PlayRecording::Seen {
-  struct Body {
-    int id;
-    BodyState after;  // right after the last step
-    bool present;
-  };
-  std::unordered_map<const b2Body*, Body> bodies;
-  struct Joint {
-    int id;
-    JointData data;
-    bool present;
-  };
-  std::unordered_map<const b2Joint*, Joint> joints;
-  int nextBody = 0, nextJoint = 0;
-};
-
-PlayRecording::PlayRecording() : seen_(std::make_unique<Seen>()) {}
+PlayRecording::PlayRecording() : payloads_(std::make_unique<Payloads>()) {}
 PlayRecording::~PlayRecording() {
   if (gRecording == this) Stop();
 }
 
 void PlayRecording::Start() {
-  steps_.clear();
+  ops_.clear();
+  *payloads_ = Payloads{};
+  bodyIds_.clear();
+  fixtureIds_.clear();
+  jointIds_.clear();
+  bodies_.clear();
+  fixtures_ = joints_ = 0;
+  worldSeen_ = false;
+  unplaced_ = 0;
   stepPoses_.clear();
-  bodyOps_.clear();
-  jointOps_.clear();
-  *seen_ = Seen{};
   gRecording = this;
+  PhysicsProbe::SetChangeObserver(&PlayRecording::Heard);
   PhysicsProbe::SetStepObserver(&PlayRecording::Observe);
 }
 
 void PlayRecording::Stop() {
   PhysicsProbe::SetStepObserver(nullptr);
+  PhysicsProbe::SetChangeObserver(nullptr);
   gRecording = nullptr;
 }
 
-void PlayRecording::Observe(b2World* world, bool afterStep) {
+void PlayRecording::Observe(b2World*, bool afterStep) {
   if (!gRecording) return;
-  auto& w = *world;
+  if (!gRecording->worldSeen_) {
+    ++gRecording->unplaced_;
+    return;
+  }
   if (afterStep)
-    gRecording->After(w);
+    gRecording->AfterStep();
   else
-    gRecording->Before(w);
+    gRecording->ops_.push_back(Op{});
 }
 
-void PlayRecording::Before(b2World& w) {
-  Seen& seen = *seen_;
-  Step step;
-  step.firstBody = bodyOps_.size();
-  step.firstJoint = jointOps_.size();
-  gravity_ = w.GetGravity();
-
-  for (auto& [ptr, b] : seen.bodies) b.present = false;
-  for (auto& [ptr, j] : seen.joints) j.present = false;
-  std::vector<const b2Body*> bodies;
-  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
-  std::reverse(bodies.begin(), bodies.end());
-
-  std::vector<BodyOp> creates, updates;
-  for (const b2Body* b : bodies) {
-    auto it = seen.bodies.find(b);
-    BodyState now = StateOf(*b);
-    if (it == seen.bodies.end()) {
-      BodyOp op;
-      op.kind = BodyOp::Create;
-      op.id = seen.nextBody++;
-      op.state = now;
-      seen.bodies[b] = {op.id, now, true};
-      creates.push_back(std::move(op));
-      continue;
-    }
-    Seen::Body& rec = it->second;
-    rec.present = true;
-    const BodyState& was = rec.after;
-    BodyOp op;
-    op.id = rec.id;
-    if (now.type != was.type) op.changes |= BodyOp::kType;
-    if (!(now.pos == was.pos) || now.angle != was.angle) op.changes |= BodyOp::kPose;
-    if (!(now.v == was.v) || now.w != was.w) op.changes |= BodyOp::kVelocity;
-    if (now.awake != was.awake) op.changes |= BodyOp::kAwake;
-    if (now.enabled != was.enabled) op.changes |= BodyOp::kEnabled;
-    if (now.fixedRotation != was.fixedRotation || now.bullet != was.bullet ||
-        now.sleepAllowed != was.sleepAllowed || now.gravityScale != was.gravityScale ||
-        now.linearDamping != was.linearDamping || now.angularDamping != was.angularDamping)
-      op.changes |= BodyOp::kSettings;
-    if (!(now.fixtures == was.fixtures)) op.changes |= BodyOp::kFixtures;
-    if (op.changes) {
-      op.state = now;
-      if (!(op.changes & BodyOp::kFixtures)) op.state.fixtures.clear();
-      updates.push_back(std::move(op));
-    }
-  }
-
-  auto bodyId = [&](const b2Body* b) { return seen.bodies.at(b).id; };
-  std::vector<b2Joint*> joints;
-  for (b2Joint* j = w.GetJointList(); j; j = j->GetNext()) joints.push_back(j);
-  std::reverse(joints.begin(), joints.end());
-  std::vector<JointOp> jointCreates;
-  for (b2Joint* j : joints) {
-    JointData d;
-    if (!DataOfJoint(*j, bodyId, d)) continue;
-    auto it = seen.joints.find(j);
-    if (it != seen.joints.end() && it->second.data == d) {
-      it->second.present = true;
-      continue;
-    }
-    if (it != seen.joints.end()) {
-      // The same address for a different joint: the old one went.
-      jointOps_.push_back({false, it->second.id, it->second.data});
-      seen.joints.erase(it);
-    }
-    JointOp op{true, seen.nextJoint++, d};
-    seen.joints[j] = {op.id, d, true};
-    jointCreates.push_back(op);
-  }
-  // Joints first: a body that goes takes its joints along.
-  for (auto it = seen.joints.begin(); it != seen.joints.end();) {
-    if (!it->second.present) {
-      jointOps_.push_back({false, it->second.id, it->second.data});
-      it = seen.joints.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto it = seen.bodies.begin(); it != seen.bodies.end();) {
-    if (!it->second.present) {
-      BodyOp op;
-      op.kind = BodyOp::Destroy;
-      op.id = it->second.id;
-      bodyOps_.push_back(std::move(op));
-      it = seen.bodies.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto& op : creates) bodyOps_.push_back(std::move(op));
-  for (auto& op : updates) bodyOps_.push_back(std::move(op));
-  for (auto& op : jointCreates) jointOps_.push_back(op);
-  step.bodyCount = bodyOps_.size() - step.firstBody;
-  step.jointCount = jointOps_.size() - step.firstJoint;
-  steps_.push_back(step);
+void PlayRecording::Heard(const PhysicsProbe::Change& change) {
+  if (gRecording) gRecording->Hear(change);
 }
 
-void PlayRecording::After(b2World& w) {
-  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
-    auto it = seen_->bodies.find(b);
-    if (it != seen_->bodies.end()) it->second.after = StateOf(*b);
+int PlayRecording::BodyId(const b2Body* b) {
+  auto it = bodyIds_.find(b);
+  if (it != bodyIds_.end()) return it->second;
+  ++unplaced_;
+  return -1;
+}
+
+int PlayRecording::FixtureId(const b2Fixture* f) {
+  auto it = fixtureIds_.find(f);
+  if (it != fixtureIds_.end()) return it->second;
+  ++unplaced_;
+  return -1;
+}
+
+int PlayRecording::JointId(const b2Joint* j) {
+  auto it = jointIds_.find(j);
+  if (it != jointIds_.end()) return it->second;
+  ++unplaced_;
+  return -1;
+}
+
+// A body that goes takes its fixtures and joints along, on both sides.
+void PlayRecording::Forget(const b2Body& b) {
+  for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) fixtureIds_.erase(f);
+  for (const b2JointEdge* e = b.GetJointList(); e; e = e->next) jointIds_.erase(e->joint);
+}
+
+void PlayRecording::Hear(const PhysicsProbe::Change& c) {
+  using Change = PhysicsProbe::Change;
+  if (c.kind == Change::WorldMade) {
+    bodyIds_.clear();
+    fixtureIds_.clear();
+    jointIds_.clear();
+    std::fill(bodies_.begin(), bodies_.end(), nullptr);
+    if (!worldSeen_) {
+      // The replay's world is made with the recording's first: nothing to replay.
+      worldSeen_ = true;
+      gravity_ = c.world->GetGravity();
+      return;
+    }
+    Op op;
+    op.kind = Op::kWorld;
+    op.x = c.world->GetGravity().x;
+    op.y = c.world->GetGravity().y;
+    ops_.push_back(op);
+    return;
   }
-  std::vector<std::pair<int, const BodyState*>> poses;
-  for (const auto& [ptr, b] : seen_->bodies) poses.emplace_back(b.id, &b.after);
-  std::sort(poses.begin(), poses.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The last changes to a world that was there before the recording began (its end at a
+  // level start): the replay never had it.
+  if (!worldSeen_) return;
+  if (c.kind == Change::WorldGone) {
+    bodyIds_.clear();
+    fixtureIds_.clear();
+    jointIds_.clear();
+    std::fill(bodies_.begin(), bodies_.end(), nullptr);
+    return;
+  }
+  Op op;
+  op.kind = c.kind;
+  op.flag = c.flag;
+  op.x = c.x;
+  op.y = c.y;
+  op.value = c.value;
+  Payloads& p = *payloads_;
+  switch (c.kind) {
+    case Change::Gravity:
+      break;
+    case Change::BodyMade: {
+      op.id = static_cast<int>(bodies_.size());
+      bodyIds_[c.body] = op.id;
+      bodies_.push_back(c.body);
+      b2BodyDef def = *static_cast<const b2BodyDef*>(c.def);
+      def.userData.pointer = 0;
+      op.data = static_cast<int>(p.bodies.size());
+      p.bodies.push_back(def);
+      break;
+    }
+    case Change::BodyGoing:
+      op.id = BodyId(c.body);
+      if (op.id < 0) return;
+      Forget(*c.body);
+      bodyIds_.erase(c.body);
+      bodies_[static_cast<size_t>(op.id)] = nullptr;
+      break;
+    case Change::FixtureMade:
+      op.body = BodyId(c.body);
+      if (op.body < 0) return;
+      op.id = fixtures_++;
+      fixtureIds_[c.fixture] = op.id;
+      op.data = static_cast<int>(p.fixtures.size());
+      p.fixtures.push_back(DataOf(*static_cast<const b2FixtureDef*>(c.def)));
+      break;
+    case Change::FixtureGoing:
+      op.body = BodyId(c.body);
+      op.id = FixtureId(c.fixture);
+      if (op.body < 0 || op.id < 0) return;
+      fixtureIds_.erase(c.fixture);
+      break;
+    case Change::FixtureShape: {
+      op.id = FixtureId(c.fixture);
+      if (op.id < 0) return;
+      FixtureData d;
+      ShapeOf(*c.fixture->GetShape(), d);
+      op.data = static_cast<int>(p.fixtures.size());
+      p.fixtures.push_back(d);
+      break;
+    }
+    case Change::Friction:
+    case Change::Restitution:
+    case Change::Density:
+      op.id = FixtureId(c.fixture);
+      if (op.id < 0) return;
+      break;
+    case Change::Filter: {
+      op.id = FixtureId(c.fixture);
+      if (op.id < 0) return;
+      uint16 category = 0, mask = 0;
+      FilterBits(c.fixture->GetFilterData(), category, mask);
+      op.data = category;
+      op.mask = mask;
+      break;
+    }
+    case Change::JointMade: {
+      JointData d;
+      int missing = 0;
+      const auto idOf = [&](const b2Body* b) {
+        const int id = BodyId(b);
+        missing += id < 0;
+        return id;
+      };
+      if (!DataOfJointDef(*static_cast<const b2JointDef*>(c.def), idOf, d) || missing) {
+        ++unplaced_;
+        return;
+      }
+      op.id = joints_++;
+      jointIds_[c.joint] = op.id;
+      op.data = static_cast<int>(p.joints.size());
+      p.joints.push_back(d);
+      break;
+    }
+    case Change::JointGoing:
+      op.id = JointId(c.joint);
+      if (op.id < 0) return;
+      jointIds_.erase(c.joint);
+      break;
+    default:  // the changes of a body
+      op.id = BodyId(c.body);
+      if (op.id < 0) return;
+      break;
+  }
+  ops_.push_back(op);
+}
+
+void PlayRecording::AfterStep() {
   PoseHash hash;
-  for (const auto& [id, state] : poses) hash.Add(id, state->pos, state->angle);
+  for (size_t id = 0; id < bodies_.size(); ++id)
+    if (const b2Body* b = bodies_[id]) hash.Add(static_cast<int>(id), b->GetPosition(), b->GetAngle());
   stepPoses_.push_back(hash.Value());
 }
 
@@ -514,8 +625,8 @@ uint64_t RawReplay::Poses() const {
 int RawReplay::MatchGame(b2World& game) {
   int unmatched = 0;
   for (b2Body* g = game.GetBodyList(); g; g = g->GetNext()) {
-    auto it = rec_.seen_->bodies.find(g);
-    b2Body* b = it == rec_.seen_->bodies.end() ? nullptr : bodies_[static_cast<size_t>(it->second.id)];
+    auto it = rec_.bodyIds_.find(g);
+    b2Body* b = it == rec_.bodyIds_.end() ? nullptr : bodies_[static_cast<size_t>(it->second)];
     if (!b || b->GetType() != g->GetType()) {
       ++unmatched;
       continue;
@@ -532,73 +643,137 @@ int RawReplay::MatchGame(b2World& game) {
 RawReplay::RawReplay(const PlayRecording& recording)
     : rec_(recording),
       world_(std::make_unique<b2World>(recording.gravity_)),
-      bodies_(static_cast<size_t>(recording.seen_->nextBody), nullptr),
-      joints_(static_cast<size_t>(recording.seen_->nextJoint), nullptr) {
+      bodies_(recording.bodies_.size(), nullptr),
+      fixtures_(static_cast<size_t>(recording.fixtures_), nullptr),
+      joints_(static_cast<size_t>(recording.joints_), nullptr) {
   world_->SetAllowSleeping(true);
 }
 
 RawReplay::~RawReplay() = default;
 
 bool RawReplay::Step() {
-  if (next_ >= rec_.steps_.size()) return false;
-  const PlayRecording::Step& step = rec_.steps_[next_++];
-  b2World& world = *world_;
-  // Joint removals, body removals, then everything made or changed, then joints made.
-  size_t j = step.firstJoint;
-  const size_t jEnd = step.firstJoint + step.jointCount;
-  for (; j < jEnd && !rec_.jointOps_[j].create; ++j) {
-    b2Joint*& joint = joints_[static_cast<size_t>(rec_.jointOps_[j].id)];
-    if (joint) world.DestroyJoint(joint);
-    joint = nullptr;
-  }
-  using BodyOp = PlayRecording::BodyOp;
-  for (size_t i = step.firstBody; i < step.firstBody + step.bodyCount; ++i) {
-    const BodyOp& op = rec_.bodyOps_[i];
-    b2Body*& body = bodies_[static_cast<size_t>(op.id)];
-    switch (op.kind) {
-      case BodyOp::Create:
-        body = MakeBody(world, op.state);
-        break;
-      case BodyOp::Destroy:
-        // Its joints go with it; the recording removed them first.
-        world.DestroyBody(body);
-        body = nullptr;
-        break;
-      case BodyOp::Update: {
-        const BodyState& s = op.state;
-        if (op.changes & BodyOp::kType) body->SetType(s.type);
-        if (op.changes & BodyOp::kFixtures) {
-          while (b2Fixture* f = body->GetFixtureList()) body->DestroyFixture(f);
-          for (const FixtureData& f : s.fixtures) AddFixture(*body, f);
-        }
-        if (op.changes & BodyOp::kSettings) {
-          body->SetFixedRotation(s.fixedRotation);
-          body->SetBullet(s.bullet);
-          body->SetSleepingAllowed(s.sleepAllowed);
-          body->SetGravityScale(s.gravityScale);
-          body->SetLinearDamping(s.linearDamping);
-          body->SetAngularDamping(s.angularDamping);
-        }
-        if (op.changes & BodyOp::kPose) body->SetTransform(s.pos, s.angle);
-        if (op.changes & BodyOp::kEnabled) body->SetEnabled(s.enabled);
-        if (op.changes & BodyOp::kAwake) body->SetAwake(s.awake);
-        if (op.changes & (BodyOp::kVelocity | BodyOp::kType)) {
-          body->SetLinearVelocity(s.v);
-          body->SetAngularVelocity(s.w);
-        }
-        break;
-      }
+  const std::vector<PlayRecording::Op>& ops = rec_.ops_;
+  while (next_ < ops.size()) {
+    const PlayRecording::Op& op = ops[next_++];
+    if (op.kind == PlayRecording::Op::kStep) {
+      constexpr float kDt = 1.0f / 60.0f;
+      world_->Step(kDt, 8, 3);
+      return true;
     }
+    Apply(op);
   }
-  for (; j < jEnd; ++j) {
-    const PlayRecording::JointOp& op = rec_.jointOps_[j];
-    b2Body* a = bodies_[static_cast<size_t>(op.data.bodyA)];
-    b2Body* b = bodies_[static_cast<size_t>(op.data.bodyB)];
-    if (a && b) joints_[static_cast<size_t>(op.id)] = MakeJoint(world, op.data, a, b);
+  return false;
+}
+
+void RawReplay::Apply(const PlayRecording::Op& op) {
+  using Change = PhysicsProbe::Change;
+  const PlayRecording::Payloads& p = *rec_.payloads_;
+  b2World& world = *world_;
+  const auto body = [&]() -> b2Body& { return *bodies_[static_cast<size_t>(op.id)]; };
+  const auto fixture = [&]() -> b2Fixture& { return *fixtures_[static_cast<size_t>(op.id)]; };
+  switch (op.kind) {
+    case PlayRecording::Op::kWorld:
+      // Its bodies went with the game's world; none of them is named again.
+      world_ = std::make_unique<b2World>(b2Vec2(op.x, op.y));
+      world_->SetAllowSleeping(true);
+      std::fill(bodies_.begin(), bodies_.end(), nullptr);
+      break;
+    case Change::Gravity:
+      world.SetGravity({op.x, op.y});
+      break;
+    case Change::BodyMade:
+      bodies_[static_cast<size_t>(op.id)] = world.CreateBody(&p.bodies[static_cast<size_t>(op.data)]);
+      break;
+    case Change::BodyGoing:
+      world.DestroyBody(&body());  // its fixtures and joints with it
+      bodies_[static_cast<size_t>(op.id)] = nullptr;
+      break;
+    case Change::BodyType:
+      body().SetType(static_cast<b2BodyType>(op.value));
+      break;
+    case Change::Transform:
+      body().SetTransform({op.x, op.y}, op.value);
+      break;
+    case Change::LinearVelocity:
+      body().SetLinearVelocity({op.x, op.y});
+      break;
+    case Change::AngularVelocity:
+      body().SetAngularVelocity(op.value);
+      break;
+    case Change::ImpulseToCenter:
+      body().ApplyLinearImpulseToCenter({op.x, op.y}, op.flag);
+      break;
+    case Change::Awake:
+      body().SetAwake(op.flag);
+      break;
+    case Change::Enabled:
+      body().SetEnabled(op.flag);
+      break;
+    case Change::GravityScale:
+      body().SetGravityScale(op.value);
+      break;
+    case Change::LinearDamping:
+      body().SetLinearDamping(op.value);
+      break;
+    case Change::AngularDamping:
+      body().SetAngularDamping(op.value);
+      break;
+    case Change::FixedRotation:
+      body().SetFixedRotation(op.flag);
+      break;
+    case Change::Bullet:
+      body().SetBullet(op.flag);
+      break;
+    case Change::MassReset:
+      body().ResetMassData();
+      break;
+    case Change::ContactsReset:
+      for (b2ContactEdge* e = body().GetContactList(); e; e = e->next) {
+        e->contact->ResetFriction();
+        e->contact->ResetRestitution();
+      }
+      break;
+    case Change::FixtureMade:
+      fixtures_[static_cast<size_t>(op.id)] =
+          AddFixture(*bodies_[static_cast<size_t>(op.body)], p.fixtures[static_cast<size_t>(op.data)]);
+      break;
+    case Change::FixtureGoing:
+      bodies_[static_cast<size_t>(op.body)]->DestroyFixture(&fixture());
+      fixtures_[static_cast<size_t>(op.id)] = nullptr;
+      break;
+    case Change::FixtureShape:
+      Reshape(fixture(), p.fixtures[static_cast<size_t>(op.data)]);
+      break;
+    case Change::Friction:
+      fixture().SetFriction(op.value);
+      break;
+    case Change::Restitution:
+      fixture().SetRestitution(op.value);
+      break;
+    case Change::Density:
+      fixture().SetDensity(op.value);
+      break;
+    case Change::Filter: {
+      b2Filter filter;
+      filter.categoryBits = static_cast<uint16>(op.data);
+      filter.maskBits = static_cast<uint16>(op.mask);
+      filter.groupIndex = 0;
+      fixture().SetFilterData(filter);
+      break;
+    }
+    case Change::JointMade: {
+      const JointData& d = p.joints[static_cast<size_t>(op.data)];
+      joints_[static_cast<size_t>(op.id)] = MakeJoint(world, d, bodies_[static_cast<size_t>(d.bodyA)],
+                                                      bodies_[static_cast<size_t>(d.bodyB)]);
+      break;
+    }
+    case Change::JointGoing:
+      world.DestroyJoint(joints_[static_cast<size_t>(op.id)]);
+      joints_[static_cast<size_t>(op.id)] = nullptr;
+      break;
+    default:
+      break;
   }
-  constexpr float kDt = 1.0f / 60.0f;
-  world.Step(kDt, 8, 3);
-  return true;
 }
 
 }  // namespace fw::bench

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/PhysicsProbe.h"
+
 namespace fw::bench {
 
 // The game's b2World (nullptr before the first body).
@@ -19,15 +21,23 @@ b2World* GameWorld();
 // state and settings. The game's layer filter becomes Box2D's own category and mask bits.
 std::unique_ptr<b2World> CopyWorld(b2World& src);
 
-// What the game did to its bodies between two steps, taken by comparing the world right
-// before each step with the world right after the one before: bodies made and removed,
-// moved, pushed, woken, switched on and off, re-shaped; joints made and removed.
+// Every change the game's layer made to its Box2D world during a play, heard as it was made
+// and kept in that order (PhysicsProbe::Change), with its steps among them: bodies, fixtures
+// and joints made and destroyed, moved, pushed, woken, switched on and off, re-shaped,
+// re-filtered. Box2D keeps state no getter shows (a body's sleep timer, the order its broad
+// phase numbers proxies and pairs), so only the same calls in the same order step a bare world
+// the way the game's was stepped.
 class PlayRecording {
  public:
-  // Starts recording the game's steps (one recording at a time).
+  // Starts recording (one recording at a time). What is heard of a world made before the
+  // recording began is left out: a recording begins with the world the play makes.
   void Start();
   void Stop();
-  int Steps() const { return static_cast<int>(steps_.size()); }
+  int Steps() const { return static_cast<int>(stepPoses_.size()); }
+  // Changes that named a body, fixture or joint the recording never saw made, or a step before
+  // any world: a replay of a recording that has any cannot be the game's play (0 for a whole
+  // play from its level start).
+  int Unplaced() const { return unplaced_; }
   // The poses of the game's bodies right after the last step recorded, as one number: a bare
   // replay that ends on the same number has followed the game's bodies all the way.
   uint64_t FinalPoses() const { return stepPoses_.empty() ? 0 : stepPoses_.back(); }
@@ -38,24 +48,30 @@ class PlayRecording {
   // the poses the replay ended on.
   int FirstStepOffCourse(uint64_t* finalPoses = nullptr) const;
 
-  struct BodyOp;
-  struct JointOp;
+  struct Op;
+  struct Payloads;
   friend class RawReplay;
 
  private:
-  struct Step {
-    size_t firstBody = 0, bodyCount = 0;
-    size_t firstJoint = 0, jointCount = 0;
-  };
-  struct Seen;
   static void Observe(b2World* world, bool afterStep);
-  void Before(b2World& w);
-  void After(b2World& w);
+  static void Heard(const PhysicsProbe::Change& change);
+  void Hear(const PhysicsProbe::Change& change);
+  void AfterStep();
+  int BodyId(const b2Body* b);
+  int FixtureId(const b2Fixture* f);
+  int JointId(const b2Joint* j);
+  void Forget(const b2Body& b);
 
-  std::vector<Step> steps_;
-  std::vector<BodyOp> bodyOps_;
-  std::vector<JointOp> jointOps_;
-  std::unique_ptr<Seen> seen_;
+  std::vector<Op> ops_;
+  std::unique_ptr<Payloads> payloads_;
+  // The game's live bodies, fixtures and joints by address, and its bodies by their number.
+  std::unordered_map<const b2Body*, int> bodyIds_;
+  std::unordered_map<const b2Fixture*, int> fixtureIds_;
+  std::unordered_map<const b2Joint*, int> jointIds_;
+  std::vector<const b2Body*> bodies_;
+  int fixtures_ = 0, joints_ = 0;
+  bool worldSeen_ = false;
+  int unplaced_ = 0;
   b2Vec2 gravity_{0, -9.81f};
   std::vector<uint64_t> stepPoses_;  // the game's bodies right after each step
 
@@ -64,13 +80,14 @@ class PlayRecording {
   ~PlayRecording();
 };
 
-// A bare world going through a recorded play one step at a time. With the same changes in the
-// same order, Box2D makes the same contacts in the same order as the game's world did.
+// A bare world going through a recorded play one step at a time: the game's calls, in the
+// game's order, made on Box2D alone.
 class RawReplay {
  public:
   explicit RawReplay(const PlayRecording& recording);
   ~RawReplay();
-  // Applies the next step's changes and steps; false when the recording has ended.
+  // Makes the changes up to the next step and steps; false when the recording has ended (its
+  // last changes made).
   bool Step();
   b2World& World() { return *world_; }
   // The poses of the bodies as PlayRecording::FinalPoses takes them.
@@ -82,9 +99,12 @@ class RawReplay {
   int MatchGame(b2World& game);
 
  private:
+  void Apply(const PlayRecording::Op& op);
+
   const PlayRecording& rec_;
   std::unique_ptr<b2World> world_;
   std::vector<b2Body*> bodies_;
+  std::vector<b2Fixture*> fixtures_;
   std::vector<b2Joint*> joints_;
   size_t next_ = 0;
 };

@@ -72,6 +72,7 @@ void UpdateInPlace(b2Fixture* f, const Piece& p) {
       static_cast<b2EdgeShape*>(s)->SetTwoSided(ToB2(p.v[0]), ToB2(p.v[1]));
       break;
   }
+  Edit::ShapeChanged(f);
 }
 }  // namespace
 }  // namespace physics
@@ -143,7 +144,7 @@ void Physics::Impl::BuildFixtures(BodyRec& r, ColliderRec& cr, bool warn) {
   b2EdgeShape edge;
   for (const Piece& p : pieces) {
     ShapeOf(p, circle, polygon, edge, def.shape);
-    cr.fixtures.push_back(r.body->CreateFixture(&def));
+    cr.fixtures.push_back(Edit::CreateFixture(r.body, def));
   }
   CopyConfig(cr, scale);
   Woken(r);
@@ -152,7 +153,7 @@ void Physics::Impl::BuildFixtures(BodyRec& r, ColliderRec& cr, bool warn) {
 
 void Physics::Impl::DestroyFixtures(BodyRec& r, ColliderRec& cr) {
   MayWake();
-  for (b2Fixture* f : cr.fixtures) r.body->DestroyFixture(f);  // ends the fixture's contacts
+  for (b2Fixture* f : cr.fixtures) Edit::DestroyFixture(r.body, f);  // ends the fixture's contacts
   cr.fixtures.clear();
   SceneObject::NoteSceneChange();
 }
@@ -182,17 +183,14 @@ void Physics::Impl::Refresh(BodyRec& r, ColliderRec& cr, Vec2 scale) {
   }
   const b2FixtureDef def = FixtureDefFor(c);
   for (b2Fixture* f : cr.fixtures) {
-    f->SetFriction(def.friction);
-    f->SetRestitution(def.restitution);
-    f->SetDensity(def.density);
+    Edit::SetFriction(f, def.friction);
+    Edit::SetRestitution(f, def.restitution);
+    Edit::SetDensity(f, def.density);
   }
-  for (b2ContactEdge* e = r.body->GetContactList(); e; e = e->next) {
-    e->contact->ResetFriction();
-    e->contact->ResetRestitution();
-  }
-  r.body->ResetMassData();
+  Edit::ResetContactMaterials(r.body);
+  Edit::ResetMassData(r.body);
   // Moves the fixtures' broad-phase boxes to the new shape.
-  r.body->SetTransform(r.body->GetPosition(), r.body->GetAngle());
+  Edit::SetTransform(r.body, r.body->GetPosition(), r.body->GetAngle());
   CopyConfig(cr, scale);
   Woken(r);
   SceneObject::NoteSceneChange();
@@ -228,7 +226,7 @@ void Physics::Impl::Refilter(Collider& c) {
   if (!cr) return;
   const b2Filter filter = FilterFor(c.Object().Layer());
   MayWake();
-  for (b2Fixture* f : cr->fixtures) f->SetFilterData(filter);  // also re-checks its contacts
+  for (b2Fixture* f : cr->fixtures) Edit::SetFilterData(f, filter);  // also re-checks its contacts
   Woken(*r);
 }
 

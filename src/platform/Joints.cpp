@@ -37,7 +37,7 @@ void Physics::Impl::JointGone(JointEntry& e) {
 void Physics::Impl::DestroyJoint(Component& j) {
   JointEntry* e = EntryOf(j);
   if (!e || !e->joint) return;
-  if (St().world) St().world->DestroyJoint(e->joint);
+  if (St().world) Edit::DestroyJoint(*St().world, e->joint);
   SetJointHandle(*e, nullptr);
 }
 
@@ -67,7 +67,7 @@ void Physics::Impl::PruneJoints() {
       continue;
     }
     MayWake();
-    if (list[i]->joint && St().world) St().world->DestroyJoint(list[i]->joint);
+    if (list[i]->joint && St().world) Edit::DestroyJoint(*St().world, list[i]->joint);
     list.erase(list.begin() + static_cast<long>(i));
   }
 }
@@ -96,8 +96,8 @@ bool JointReady(J& j, void* jointHandle, bool enabled, const RigidBody* other, b
 // Box2D leaves sleeping bodies asleep when a joint between them is made: a rope tied to a
 // resting ball would not pull until something else woke it.
 void WakeJoined(b2Body* a, b2Body* b) {
-  a->SetAwake(true);
-  b->SetAwake(true);
+  Edit::SetAwake(a, true);
+  Edit::SetAwake(b, true);
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ void Physics::Impl::TryCreate(HingeJoint& j) {
   def.referenceAngle = b->GetAngle() - a->GetAngle();
   def.collideConnected = false;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
-  SetJointHandle(e, B2World().CreateJoint(&def));
+  SetJointHandle(e, Edit::CreateJoint(B2World(), def));
   WakeJoined(a, b);
 }
 
@@ -136,7 +136,7 @@ void Physics::Impl::TryCreate(DistanceJoint& j) {
   def.stiffness = 0;  // rigid at its limits
   def.collideConnected = false;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&e);
-  SetJointHandle(e, B2World().CreateJoint(&def));
+  SetJointHandle(e, Edit::CreateJoint(B2World(), def));
   WakeJoined(a, b);
 }
 

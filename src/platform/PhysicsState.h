@@ -23,6 +23,7 @@
 #include "platform/Contacts.h"
 #include "platform/Joints.h"
 #include "platform/ObjectStore.h"
+#include "platform/PhysicsProbe.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/RigidBody.h"
 
@@ -156,6 +157,7 @@ struct State {
   int awakeAfterStep = 0;
   bool mayHaveWoken = true;
   void (*stepObserver)(b2World*, bool) = nullptr;
+  PhysicsProbe::ChangeObserver changeObserver = nullptr;
 };
 
 // Set once the state has been torn down at exit: components destroyed after it find nothing.
@@ -170,6 +172,173 @@ inline Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f
 
 // Everything that makes, removes, moves, switches or pushes a body says so here.
 inline void MayWake() { St().mayHaveWoken = true; }
+
+// Every change the layer makes to Box2D goes through here, so that a benchmark's recording of a
+// play hears of each one as it is made and in that order (PhysicsProbe::Change): with no
+// recording, one test of a pointer.
+struct Edit {
+  using Change = PhysicsProbe::Change;
+  static void Tell(Change::Kind kind, b2Body* body, b2Fixture* fixture = nullptr, float x = 0, float y = 0,
+                   float value = 0, bool flag = false) {
+    if (const PhysicsProbe::ChangeObserver o = St().changeObserver) {
+      Change c;
+      c.kind = kind;
+      c.body = body;
+      c.fixture = fixture;
+      c.x = x;
+      c.y = y;
+      c.value = value;
+      c.flag = flag;
+      o(c);
+    }
+  }
+
+  static b2World& WorldMade(b2World& world) {
+    if (const PhysicsProbe::ChangeObserver o = St().changeObserver) {
+      Change c;
+      c.kind = Change::WorldMade;
+      c.world = &world;
+      o(c);
+    }
+    return world;
+  }
+  static void WorldGone() { Tell(Change::WorldGone, nullptr); }
+  static void SetGravity(b2World& world, b2Vec2 g) {
+    world.SetGravity(g);
+    Tell(Change::Gravity, nullptr, nullptr, g.x, g.y);
+  }
+
+  static b2Body* CreateBody(b2World& world, const b2BodyDef& def) {
+    b2Body* b = world.CreateBody(&def);
+    if (const PhysicsProbe::ChangeObserver o = St().changeObserver) {
+      Change c;
+      c.kind = Change::BodyMade;
+      c.body = b;
+      c.def = &def;
+      o(c);
+    }
+    return b;
+  }
+  static void DestroyBody(b2World& world, b2Body* b) {
+    Tell(Change::BodyGoing, b);
+    world.DestroyBody(b);
+  }
+  static void SetType(b2Body* b, b2BodyType type) {
+    b->SetType(type);
+    Tell(Change::BodyType, b, nullptr, 0, 0, static_cast<float>(type));
+  }
+  static void SetTransform(b2Body* b, b2Vec2 p, float angle) {
+    b->SetTransform(p, angle);
+    Tell(Change::Transform, b, nullptr, p.x, p.y, angle);
+  }
+  static void SetLinearVelocity(b2Body* b, b2Vec2 v) {
+    b->SetLinearVelocity(v);
+    Tell(Change::LinearVelocity, b, nullptr, v.x, v.y);
+  }
+  static void SetAngularVelocity(b2Body* b, float w) {
+    b->SetAngularVelocity(w);
+    Tell(Change::AngularVelocity, b, nullptr, 0, 0, w);
+  }
+  static void ApplyLinearImpulseToCenter(b2Body* b, b2Vec2 impulse, bool wake) {
+    b->ApplyLinearImpulseToCenter(impulse, wake);
+    Tell(Change::ImpulseToCenter, b, nullptr, impulse.x, impulse.y, 0, wake);
+  }
+  static void SetAwake(b2Body* b, bool awake) {
+    b->SetAwake(awake);
+    Tell(Change::Awake, b, nullptr, 0, 0, 0, awake);
+  }
+  static void SetEnabled(b2Body* b, bool enabled) {
+    b->SetEnabled(enabled);
+    Tell(Change::Enabled, b, nullptr, 0, 0, 0, enabled);
+  }
+  static void SetGravityScale(b2Body* b, float scale) {
+    b->SetGravityScale(scale);
+    Tell(Change::GravityScale, b, nullptr, 0, 0, scale);
+  }
+  static void SetLinearDamping(b2Body* b, float damping) {
+    b->SetLinearDamping(damping);
+    Tell(Change::LinearDamping, b, nullptr, 0, 0, damping);
+  }
+  static void SetAngularDamping(b2Body* b, float damping) {
+    b->SetAngularDamping(damping);
+    Tell(Change::AngularDamping, b, nullptr, 0, 0, damping);
+  }
+  static void SetFixedRotation(b2Body* b, bool fixed) {
+    b->SetFixedRotation(fixed);
+    Tell(Change::FixedRotation, b, nullptr, 0, 0, 0, fixed);
+  }
+  static void SetBullet(b2Body* b, bool bullet) {
+    b->SetBullet(bullet);
+    Tell(Change::Bullet, b, nullptr, 0, 0, 0, bullet);
+  }
+  static void ResetMassData(b2Body* b) {
+    b->ResetMassData();
+    Tell(Change::MassReset, b);
+  }
+  static void ResetContactMaterials(b2Body* b) {
+    for (b2ContactEdge* e = b->GetContactList(); e; e = e->next) {
+      e->contact->ResetFriction();
+      e->contact->ResetRestitution();
+    }
+    Tell(Change::ContactsReset, b);
+  }
+
+  static b2Fixture* CreateFixture(b2Body* b, const b2FixtureDef& def) {
+    b2Fixture* f = b->CreateFixture(&def);
+    if (const PhysicsProbe::ChangeObserver o = St().changeObserver) {
+      Change c;
+      c.kind = Change::FixtureMade;
+      c.body = b;
+      c.fixture = f;
+      c.def = &def;
+      o(c);
+    }
+    return f;
+  }
+  static void DestroyFixture(b2Body* b, b2Fixture* f) {
+    Tell(Change::FixtureGoing, b, f);
+    b->DestroyFixture(f);
+  }
+  // After the fixture's shape was changed through GetShape().
+  static void ShapeChanged(b2Fixture* f) { Tell(Change::FixtureShape, f->GetBody(), f); }
+  static void SetFriction(b2Fixture* f, float friction) {
+    f->SetFriction(friction);
+    Tell(Change::Friction, f->GetBody(), f, 0, 0, friction);
+  }
+  static void SetRestitution(b2Fixture* f, float restitution) {
+    f->SetRestitution(restitution);
+    Tell(Change::Restitution, f->GetBody(), f, 0, 0, restitution);
+  }
+  static void SetDensity(b2Fixture* f, float density) {
+    f->SetDensity(density);
+    Tell(Change::Density, f->GetBody(), f, 0, 0, density);
+  }
+  static void SetFilterData(b2Fixture* f, const b2Filter& filter) {
+    f->SetFilterData(filter);
+    Tell(Change::Filter, f->GetBody(), f);
+  }
+
+  static b2Joint* CreateJoint(b2World& world, const b2JointDef& def) {
+    b2Joint* j = world.CreateJoint(&def);
+    if (const PhysicsProbe::ChangeObserver o = St().changeObserver) {
+      Change c;
+      c.kind = Change::JointMade;
+      c.joint = j;
+      c.def = &def;
+      o(c);
+    }
+    return j;
+  }
+  static void DestroyJoint(b2World& world, b2Joint* j) {
+    if (const PhysicsProbe::ChangeObserver o = St().changeObserver) {
+      Change c;
+      c.kind = Change::JointGoing;
+      c.joint = j;
+      o(c);
+    }
+    world.DestroyJoint(j);
+  }
+};
 
 b2Filter FilterFor(PhysicsLayer layer);
 

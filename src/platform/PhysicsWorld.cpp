@@ -52,6 +52,7 @@ b2World& Physics::Impl::B2World() {
     s.world->SetContactFilter(s.listener.get());
     s.world->SetDestructionListener(s.listener.get());
     s.world->SetAllowSleeping(true);
+    Edit::WorldMade(*s.world);
   }
   return *s.world;
 }
@@ -84,7 +85,7 @@ void Physics::Impl::SyncFromNode(BodyRec& r) {
     if (std::fabs(pos.x - r.nodePos.x) > tolerance || std::fabs(pos.y - r.nodePos.y) > tolerance ||
         std::fabs(rot - r.nodeRot) > kAngleEpsilonDegrees) {
       MayWake();
-      r.body->SetTransform(ToB2(pos.xy()), rot * kDegToRad);
+      Edit::SetTransform(r.body, ToB2(pos.xy()), rot * kDegToRad);
       Remember(r, pos, rot);
       Woken(r);
     }
@@ -194,7 +195,7 @@ void Physics::Impl::RefilterAll() {
   SyncAll();
   for (auto& rec : St().bodies)
     for (b2Fixture* f = rec->body->GetFixtureList(); f; f = f->GetNext())
-      if (Collider* c = ColliderOf(f)) f->SetFilterData(FilterFor(c->Object().Layer()));
+      if (Collider* c = ColliderOf(f)) Edit::SetFilterData(f, FilterFor(c->Object().Layer()));
   for (auto& rec : St().bodies) Woken(*rec);
 }
 
@@ -276,10 +277,10 @@ void Physics::SetGravity(Vec2 g) {
   State& s = St();
   s.gravity = ToB2(g);
   if (!s.world) return;
-  s.world->SetGravity(s.gravity);
+  Edit::SetGravity(*s.world, s.gravity);
   MayWake();
   for (auto& r : s.bodies)
-    if (r->body->GetType() == b2_dynamicBody) r->body->SetAwake(true);
+    if (r->body->GetType() == b2_dynamicBody) Edit::SetAwake(r->body, true);
 }
 
 void Physics::Step(float dt) {
@@ -324,6 +325,7 @@ void Physics::Reset() {
   // Components that outlive the world keep no pointers into it.
   Impl::ForgetBodies();
   Impl::ForgetJoints();
+  if (s.world) Edit::WorldGone();
   s.world.reset();
   s.bodies.clear();
   s.hot.clear();
@@ -381,6 +383,10 @@ b2World* PhysicsProbe::NativeWorld() { return gStateGone ? nullptr : St().world.
 
 void PhysicsProbe::SetStepObserver(StepObserver observer) {
   if (!gStateGone) St().stepObserver = observer;
+}
+
+void PhysicsProbe::SetChangeObserver(ChangeObserver observer) {
+  if (!gStateGone) St().changeObserver = observer;
 }
 
 }  // namespace fw

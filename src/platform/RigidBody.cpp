@@ -27,11 +27,11 @@ void Physics::Impl::ApplyBodySettings(BodyRec& r) {
   const float gravity = Sane(d.gravityScale, 1);
   const float linear = std::max(Sane(d.linearDamping, 0), 0.f);
   const float angular = std::max(Sane(d.angularDamping, 0), 0.f);
-  if (b->GetGravityScale() != gravity) b->SetGravityScale(gravity);
-  if (b->GetLinearDamping() != linear) b->SetLinearDamping(linear);
-  if (b->GetAngularDamping() != angular) b->SetAngularDamping(angular);
-  if (b->IsFixedRotation() != d.fixedRotation) b->SetFixedRotation(d.fixedRotation);
-  if (b->IsBullet() != d.bullet) b->SetBullet(d.bullet);
+  if (b->GetGravityScale() != gravity) Edit::SetGravityScale(b, gravity);
+  if (b->GetLinearDamping() != linear) Edit::SetLinearDamping(b, linear);
+  if (b->GetAngularDamping() != angular) Edit::SetAngularDamping(b, angular);
+  if (b->IsFixedRotation() != d.fixedRotation) Edit::SetFixedRotation(b, d.fixedRotation);
+  if (b->IsBullet() != d.bullet) Edit::SetBullet(b, d.bullet);
 }
 
 void Physics::Impl::Remember(BodyRec& r, Vec3 pos, float rot) {
@@ -61,9 +61,9 @@ Physics::Impl::BodyRec& Physics::Impl::FindOrMakeBody(SceneObject& obj, RigidBod
       // The object's colliders came first and made a static body: it becomes this body.
       r->rigid = rb;
       rb->body_ = r->body;
-      r->body->SetType(ToB2(rb->def_.type));
+      Edit::SetType(r->body, ToB2(rb->def_.type));
       ApplyBodySettings(*r);
-      if (r->body->GetType() != b2_staticBody) r->body->SetAwake(true);
+      if (r->body->GetType() != b2_staticBody) Edit::SetAwake(r->body, true);
     } else if (rb && r->rigid != rb && !rb->body_) {
       Log::Warning("physics: '" + obj.Name() + "' has a second RigidBody; only the first one moves it");
     }
@@ -86,7 +86,7 @@ Physics::Impl::BodyRec& Physics::Impl::FindOrMakeBody(SceneObject& obj, RigidBod
   r.rigid = rb;
   r.index = s.bodies.size();
   def.userData.pointer = reinterpret_cast<uintptr_t>(&r);
-  r.body = B2World().CreateBody(&def);
+  r.body = Edit::CreateBody(B2World(), def);
   s.hot.push_back(Hot{r.body, &obj, &r});
   ++s.earlyBodies;
   Remember(r, pos, rot);
@@ -107,7 +107,7 @@ void Physics::Impl::DestroyBody(BodyRec& r, bool objectGone) {
   State& s = St();
   MayWake();
   if (!objectGone && r.rigid) r.rigid->body_ = nullptr;
-  if (s.world) s.world->DestroyBody(r.body);  // ends its contacts, says goodbye to its joints
+  if (s.world) Edit::DestroyBody(*s.world, r.body);  // ends its contacts, says goodbye to its joints
   s.byObject.erase(r.instanceId);
   if (r.moved) s.moved.erase(std::find(s.moved.begin(), s.moved.end(), &r));
   const size_t i = r.index;
@@ -148,16 +148,16 @@ void Physics::Impl::WakeOverlapping(BodyRec& r) {
     Collect collect(s.nearby);
     s.world->QueryAABB(&collect, f->GetAABB(0));
     for (b2Fixture* other : s.nearby)
-      if (other->GetBody()->GetType() != b2_staticBody) other->GetBody()->SetAwake(true);
+      if (other->GetBody()->GetType() != b2_staticBody) Edit::SetAwake(other->GetBody(), true);
   }
 }
 
 void Physics::Impl::Woken(BodyRec& r) {
   MayWake();
-  if (r.body->GetType() != b2_staticBody) return r.body->SetAwake(true);
+  if (r.body->GetType() != b2_staticBody) return Edit::SetAwake(r.body, true);
   // Those that rested on it where it was: a floor moved away leaves nothing floating.
   for (b2ContactEdge* e = r.body->GetContactList(); e; e = e->next)
-    if (e->other->GetType() != b2_staticBody) e->other->SetAwake(true);
+    if (e->other->GetType() != b2_staticBody) Edit::SetAwake(e->other, true);
   WakeOverlapping(r);
 }
 
@@ -168,7 +168,7 @@ void Physics::Impl::UpdateEnabled(SceneObject& obj) {
   if (r->body->IsEnabled() == active) return;
   if (active) SyncIfMoved(*r);  // it may have been moved while switched off
   MayWake();
-  r->body->SetEnabled(active);
+  Edit::SetEnabled(r->body, active);
   if (active) Woken(*r);
 }
 
@@ -207,12 +207,12 @@ void RigidBody::SetType(BodyType type) {
   if (gStateGone || !body_) return;
   MayWake();
   auto* b = static_cast<b2Body*>(body_);
-  b->SetType(ToB2(type));
+  Edit::SetType(b, ToB2(type));
   if (type == BodyType::Kinematic) {
-    b->SetLinearVelocity(b2Vec2_zero);
-    b->SetAngularVelocity(0);
+    Edit::SetLinearVelocity(b, b2Vec2_zero);
+    Edit::SetAngularVelocity(b, 0);
   }
-  if (type != BodyType::Static) b->SetAwake(true);
+  if (type != BodyType::Static) Edit::SetAwake(b, true);
 }
 
 namespace {
@@ -262,28 +262,28 @@ Vec2 RigidBody::BodyPosition() const {
 void RigidBody::SetVelocity(Vec2 v) {
   if (!Finite(v)) return;
   MayWake();
-  if (b2Body* b = BodyFor(*this, body_)) b->SetLinearVelocity(ToB2(v));
+  if (b2Body* b = BodyFor(*this, body_)) Edit::SetLinearVelocity(b, ToB2(v));
 }
 
 void RigidBody::SetAngularVelocity(float degreesPerSecond) {
   if (!std::isfinite(degreesPerSecond)) return;
   MayWake();
-  if (b2Body* b = BodyFor(*this, body_)) b->SetAngularVelocity(degreesPerSecond * kDegToRad);
+  if (b2Body* b = BodyFor(*this, body_)) Edit::SetAngularVelocity(b, degreesPerSecond * kDegToRad);
 }
 
 void RigidBody::ApplyImpulse(Vec2 impulse) {
   if (!Finite(impulse)) return;
   MayWake();
-  if (b2Body* b = BodyFor(*this, body_)) b->ApplyLinearImpulseToCenter(ToB2(impulse), true);
+  if (b2Body* b = BodyFor(*this, body_)) Edit::ApplyLinearImpulseToCenter(b, ToB2(impulse), true);
 }
 
 void RigidBody::Sleep() {
-  if (b2Body* b = BodyFor(*this, body_)) b->SetAwake(false);
+  if (b2Body* b = BodyFor(*this, body_)) Edit::SetAwake(b, false);
 }
 
 void RigidBody::WakeUp() {
   MayWake();
-  if (b2Body* b = BodyFor(*this, body_)) b->SetAwake(true);
+  if (b2Body* b = BodyFor(*this, body_)) Edit::SetAwake(b, true);
 }
 
 bool RigidBody::IsAwake() const { return body_ && !gStateGone && static_cast<b2Body*>(body_)->IsAwake(); }
