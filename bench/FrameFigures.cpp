@@ -91,9 +91,9 @@ void FrameAgainstRawStep(FigureTable& table) {
   // contacts made and ended all through a pour as the game's were, so its memory is laid out
   // as a played world's is. A fresh copy lays its contacts out in the order Box2D walks them
   // and steps faster than any world that has been played in, the game's or Box2D's own. The
-  // replayed bodies are put where the game's lie (the replay follows the game bit for bit only
-  // so far), kept awake as the game's are, and stepped once so that their contacts are those
-  // of the poses they now have.
+  // replayed bodies are put where the game's lie (where the replay, on the game's course, has
+  // them already), kept awake as the game's are, and stepped once so that their contacts are
+  // those of the poses they now have.
   b2World& replayed = replay.World();
   const int unmatched = replay.MatchGame(ours);
   replayed.Step(kDt, kVelocityIterations, kPositionIterations);

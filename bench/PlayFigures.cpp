@@ -102,18 +102,20 @@ void PlaySpeed(FigureTable& table) {
                          *std::min_element(playWalls.begin(), playWalls.end());
   const double ratio = Median(ratios), speed = Median(ours);
   constexpr double kBudget = 0.95, kRealTime = 100;
-  // The same frames and the same Box2D steps on both sides is what the ratio needs, and it
-  // fails the run when it is not so. The bare replay cannot yet follow the game's bodies bit
-  // for bit: the game moves and re-shapes its bodies in an order the recording (a difference
-  // of two snapshots) does not keep, and Box2D's broad phase then finds the same contacts in
-  // another order. How far it follows is reported.
+  // The ratio is of the same play on both sides or of nothing: the same frames and Box2D
+  // steps, and the bare replay on the game's course after every step to the last (the game's
+  // calls to Box2D replayed in the game's order), with no change it could not place. Either
+  // failing fails the run, a smoke run too.
   const bool sameSteps = frames == recorded.frames && steps == recording.Steps();
+  const bool onCourse = recording.Steps() > 0 && offCourse == 0 && recording.Unplaced() == 0 &&
+                        poses == recording.FinalPoses();
   char hashes[80];
   std::snprintf(hashes, sizeof hashes, "%016llx / %016llx",
                 static_cast<unsigned long long>(recording.FinalPoses()),
                 static_cast<unsigned long long>(poses));
   table.Add(
-      {"3. headless play speed / raw Box2D replay", Fixed(ratio), ">= " + Fixed(kBudget), ratio >= kBudget,
+      {"3. headless play speed / raw Box2D replay", Fixed(ratio), ">= " + Fixed(kBudget),
+       sameSteps && onCourse && ratio >= kBudget,
        "level " + std::to_string(level) + " autoplayed: " + std::to_string(frames) + " frames, " +
            std::to_string(steps) + " Box2D steps (the others at rest), " + Fixed(gameSeconds, 1) +
            " game s; game " + Fixed(Median(ours), 0) + "x real time, raw replay " + Fixed(Median(raw), 0) +
@@ -128,10 +130,12 @@ void PlaySpeed(FigureTable& table) {
                  std::to_string(steps) + " timed",
              false, true});
   const int followed = offCourse ? offCourse - 1 : recording.Steps();
-  table.Add(
-      {"3. raw replay: steps on the game's course, bit for bit",
-       std::to_string(followed) + " of " + std::to_string(recording.Steps()), "", std::nullopt,
-       "poses of every body compared after each step; after the last, game / replay " + std::string(hashes)});
+  table.Add({"3. raw replay: steps on the game's course, bit for bit",
+             std::to_string(followed) + " of " + std::to_string(recording.Steps()), "all", onCourse,
+             "poses of every body compared after each step; after the last, game / replay " +
+                 std::string(hashes) + "; " + std::to_string(recording.Unplaced()) +
+                 " changes to Box2D that named nothing the recording saw made",
+             false, true});
   table.Add({"3. headless play speed, game s per wall s", Fixed(speed, 0) + "x",
              ">= " + Fixed(kRealTime, 0) + "x", speed >= kRealTime, "", true});
 }
