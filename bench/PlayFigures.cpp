@@ -140,6 +140,25 @@ void PlaySpeed(FigureTable& table) {
              ">= " + Fixed(kRealTime, 0) + "x", speed >= kRealTime, "", true});
 }
 
+// The replay's own check on a play that asks more of it: a level whose map hangs a chain (its
+// joints made and torn, its pieces freed) and whose pour spreads.
+void ReplayOfAChainLevel(FigureTable& table) {
+  const int level = FullestLevelWithChain();
+  PlayRecording recording;
+  const Play played = PlayLevel(level, &recording);
+  uint64_t poses = 0;
+  const int offCourse = recording.FirstStepOffCourse(&poses);
+  const bool onCourse = recording.Steps() > 0 && offCourse == 0 && recording.Unplaced() == 0 &&
+                        poses == recording.FinalPoses();
+  const int followed = offCourse ? offCourse - 1 : recording.Steps();
+  table.Add({"3. raw replay of a level with a chain: steps on the game's course",
+             std::to_string(followed) + " of " + std::to_string(recording.Steps()), "all", onCourse,
+             "level " + std::to_string(level) + " autoplayed, " + std::to_string(played.frames) + " frames; " +
+                 std::to_string(recording.Joints()) + " joints made; " + std::to_string(recording.Unplaced()) +
+                 " changes to Box2D that named nothing the recording saw made",
+             false, true});
+}
+
 // ---- 4. allocations per tap ----
 
 void AllocationsPerTap(FigureTable& table) {
@@ -289,6 +308,7 @@ void AppStats(FigureTable& table) {
 }
 
 const int kFigure3 = RegisterFigure(3, "play", PlaySpeed);
+const int kFigure3Chain = RegisterFigure(3, "play", ReplayOfAChainLevel);
 const int kFigure3App = RegisterFigure(3, "app", AppStats);
 const int kFigure4 = RegisterFigure(4, "alloc", AllocationsPerTap);
 const int kFigure4Level = RegisterFigure(4, "alloc", AllocationsPerLevel);

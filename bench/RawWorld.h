@@ -38,6 +38,7 @@ class PlayRecording {
   // any world: a replay of a recording that has any cannot be the game's play (0 for a whole
   // play from its level start).
   int Unplaced() const { return unplaced_; }
+  int Joints() const { return joints_; }  // made while recording
   // The poses of the game's bodies right after the last step recorded, as one number: a bare
   // replay that ends on the same number has followed the game's bodies all the way.
   uint64_t FinalPoses() const { return stepPoses_.empty() ? 0 : stepPoses_.back(); }
