@@ -32,10 +32,14 @@ namespace {
 
 constexpr int kMaxPlayFrames = 60 * 60 * 20;  // a play that has not ended in 20 minutes never will
 
+int gStepsTaken = 0;
+void CountStep(b2World*, bool afterStep) { gStepsTaken += afterStep; }
+
 // ---- 3. play speed ----
 
 struct Play {
   int frames = 0;
+  int steps = 0;  // Box2D steps in the timed frames, counted by CountStep when it observes
   double gameSeconds = 0, wallSeconds = 0;
   double physicsSeconds = 0;  // of the wall seconds, in the physics step (Box2D's and the layer's)
 };
@@ -50,6 +54,9 @@ Play PlayLevel(int level, PlayRecording* recording = nullptr) {
   player.Add<AutoPlayer>(kSeed);
   player.KeepAcrossLoads();
   Play p;
+  // The level's set-up and its first frame are left out of the time, on both sides.
+  if (recording) recording->Mark();
+  gStepsTaken = 0;
   const auto t0 = Clock::now();
   while (SessionStats::Get().playsEnded < 1 && p.frames < kMaxPlayFrames) {
     Engine::StepFrame();
@@ -57,13 +64,11 @@ Play PlayLevel(int level, PlayRecording* recording = nullptr) {
     ++p.frames;
   }
   p.wallSeconds = SecondsSince(t0);
+  p.steps = gStepsTaken;
   p.gameSeconds = Time::time;
   if (recording) recording->Stop();
   return p;
 }
-
-int gStepsTaken = 0;
-void CountStep(b2World*, bool afterStep) { gStepsTaken += afterStep; }
 
 void PlaySpeed(FigureTable& table) {
   const int level = FullestLevel();
@@ -81,13 +86,12 @@ void PlaySpeed(FigureTable& table) {
   for (int run = 0; run < rounds; ++run) {
     double r = 0;
     if (run % 2) r = recording.Replay();
-    gStepsTaken = 0;
     PhysicsProbe::SetStepObserver(&CountStep);
     const Play p = PlayLevel(level);
     PhysicsProbe::SetStepObserver(nullptr);
     if (run % 2 == 0) r = recording.Replay();
     frames = p.frames;
-    steps = gStepsTaken;
+    steps = p.steps;
     gameSeconds = p.gameSeconds;
     ours.push_back(p.gameSeconds / p.wallSeconds);
     raw.push_back(p.gameSeconds / r);
@@ -106,7 +110,7 @@ void PlaySpeed(FigureTable& table) {
   // steps, and the bare replay on the game's course after every step to the last (the game's
   // calls to Box2D replayed in the game's order), with no change it could not place. Either
   // failing fails the run, a smoke run too.
-  const bool sameSteps = frames == recorded.frames && steps == recording.Steps();
+  const bool sameSteps = frames == recorded.frames && steps == recording.StepsAfterMark();
   const bool onCourse = recording.Steps() > 0 && offCourse == 0 && recording.Unplaced() == 0 &&
                         poses == recording.FinalPoses();
   char hashes[80];
@@ -126,8 +130,10 @@ void PlaySpeed(FigureTable& table) {
   table.Add({"3. play and replay: the same frames and Box2D steps", sameSteps ? "the same" : "differ",
              "the same", sameSteps,
              "frames " + std::to_string(recorded.frames) + " recorded / " + std::to_string(frames) +
-                 " timed; steps " + std::to_string(recording.Steps()) + " recorded / " +
-                 std::to_string(steps) + " timed",
+                 " timed; Box2D steps in them " + std::to_string(recording.StepsAfterMark()) +
+                 " recorded / " + std::to_string(steps) + " timed (and " +
+                 std::to_string(recording.Steps() - recording.StepsAfterMark()) +
+                 " in the level's set-up, on neither clock)",
              false, true});
   const int followed = offCourse ? offCourse - 1 : recording.Steps();
   table.Add({"3. raw replay: steps on the game's course, bit for bit",

@@ -405,6 +405,8 @@ void PlayRecording::Start() {
   jointIds_.clear();
   bodies_.clear();
   fixtures_ = joints_ = 0;
+  markOp_ = 0;
+  markStep_ = 0;
   worldSeen_ = false;
   unplaced_ = 0;
   stepPoses_.clear();
@@ -417,6 +419,11 @@ void PlayRecording::Stop() {
   PhysicsProbe::SetStepObserver(nullptr);
   PhysicsProbe::SetChangeObserver(nullptr);
   gRecording = nullptr;
+}
+
+void PlayRecording::Mark() {
+  markOp_ = ops_.size();
+  markStep_ = Steps();
 }
 
 void PlayRecording::Observe(b2World*, bool afterStep) {
@@ -597,6 +604,7 @@ void PlayRecording::AfterStep() {
 
 double PlayRecording::Replay() const {
   RawReplay replay(*this);
+  replay.ToMark();
   const auto t0 = std::chrono::steady_clock::now();
   while (replay.Step()) {}
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -663,6 +671,17 @@ bool RawReplay::Step() {
     Apply(op);
   }
   return false;
+}
+
+void RawReplay::ToMark() {
+  const std::vector<PlayRecording::Op>& ops = rec_.ops_;
+  while (next_ < rec_.markOp_ && next_ < ops.size()) {
+    const PlayRecording::Op& op = ops[next_++];
+    if (op.kind == PlayRecording::Op::kStep)
+      world_->Step(1.0f / 60.0f, 8, 3);
+    else
+      Apply(op);
+  }
 }
 
 void RawReplay::Apply(const PlayRecording::Op& op) {

@@ -34,6 +34,10 @@ class PlayRecording {
   void Start();
   void Stop();
   int Steps() const { return static_cast<int>(stepPoses_.size()); }
+  // Where the timed part of the play begins (the level's set-up and first frame lie before it):
+  // Replay times the bare world from the same point. The steps recorded after it.
+  void Mark();
+  int StepsAfterMark() const { return Steps() - markStep_; }
   // Changes that named a body, fixture or joint the recording never saw made, or a step before
   // any world: a replay of a recording that has any cannot be the game's play (0 for a whole
   // play from its level start).
@@ -42,7 +46,7 @@ class PlayRecording {
   // The poses of the game's bodies right after the last step recorded, as one number: a bare
   // replay that ends on the same number has followed the game's bodies all the way.
   uint64_t FinalPoses() const { return stepPoses_.empty() ? 0 : stepPoses_.back(); }
-  // Steps a fresh bare world through the recorded play; its wall seconds.
+  // Steps a fresh bare world through the recorded play; the wall seconds from the mark on.
   double Replay() const;
   // Steps a fresh bare world through the recorded play, comparing the poses of its bodies with
   // the game's after every step: the first step (from 1) where they differ, 0 when none does;
@@ -71,6 +75,8 @@ class PlayRecording {
   std::unordered_map<const b2Joint*, int> jointIds_;
   std::vector<const b2Body*> bodies_;
   int fixtures_ = 0, joints_ = 0;
+  size_t markOp_ = 0;
+  int markStep_ = 0;
   bool worldSeen_ = false;
   int unplaced_ = 0;
   b2Vec2 gravity_{0, -9.81f};
@@ -90,6 +96,8 @@ class RawReplay {
   // Makes the changes up to the next step and steps; false when the recording has ended (its
   // last changes made).
   bool Step();
+  // Makes the changes and steps that came before the recording's mark.
+  void ToMark();
   b2World& World() { return *world_; }
   // The poses of the bodies as PlayRecording::FinalPoses takes them.
   uint64_t Poses() const;
