@@ -98,10 +98,6 @@ struct BodyRec : StoreAllocated {
   bool moved = false;       // on State::moved: its node (or a parent) was moved by code
   std::vector<ColliderRec, StoreAllocator<ColliderRec>> colliders;
   size_t index = 0;  // in State::bodies and State::hot
-  // Where the node was when it last agreed with the body.
-  Vec2 nodePos;
-  float nodeRot = 0;  // degrees
-  float nodeZ = 0;
 };
 
 // What the write-back after a step looks at for every body, packed together: with a heap of
@@ -115,6 +111,11 @@ struct Hot {
   // Made ahead of any Awake (a velocity set inside a template build): the object could die
   // before its components wake and so without their OnDestroy, so its handle is checked.
   bool early = true;
+  // Where the node was when it last agreed with the body: here rather than in the record, as
+  // the write-back sets it for every body that moved.
+  Vec2 nodePos;
+  float nodeRot = 0;  // degrees
+  float nodeZ = 0;
 };
 
 // A joint component known to physics. Box2D joints point here, not at the component, so a

@@ -79,11 +79,12 @@ void Physics::Impl::NodeMoved(SceneObject& node) {
 void Physics::Impl::SyncFromNode(BodyRec& r) {
   const Vec3 pos = r.node->Position();
   const float rot = r.node->Rotation();
-  r.nodeZ = pos.z;
+  Hot& h = St().hot[r.index];
+  h.nodeZ = pos.z;
   if (Finite(pos.xy()) && std::isfinite(rot)) {
     const float tolerance = kPositionEpsilon * std::max(1.f, std::fabs(pos.x) + std::fabs(pos.y));
-    if (std::fabs(pos.x - r.nodePos.x) > tolerance || std::fabs(pos.y - r.nodePos.y) > tolerance ||
-        std::fabs(rot - r.nodeRot) > kAngleEpsilonDegrees) {
+    if (std::fabs(pos.x - h.nodePos.x) > tolerance || std::fabs(pos.y - h.nodePos.y) > tolerance ||
+        std::fabs(rot - h.nodeRot) > kAngleEpsilonDegrees) {
       MayWake();
       Edit::SetTransform(r.body, ToB2(pos.xy()), rot * kDegToRad);
       Remember(r, pos, rot);
@@ -156,7 +157,6 @@ void Physics::Impl::WriteBack() {
     const float angle = b->GetAngle();
     // A sleeping body has not moved; the comparison also catches the step it fell asleep in.
     if (p == h.bodyPos && angle == h.bodyAngle) continue;
-    BodyRec& r = *h.rec;
     const float degrees = angle * kRadToDeg;
     // The node's own move is no news to its body; the bodies of its children hear of it.
     s.writing = h.node;
@@ -170,16 +170,16 @@ void Physics::Impl::WriteBack() {
       // World and local space are one (the bubbles' parent): no need to map the pose into
       // the parent's space, which is most of the write-back's cost.
       const float parentZ = parent ? parent->LocalPosition().z : 0.f;
-      h.node->SetLocalPose(Vec3(p.x, p.y, r.nodeZ - parentZ), degrees);
+      h.node->SetLocalPoseOfBody(Vec3(p.x, p.y, h.nodeZ - parentZ), degrees);
     } else {
-      h.node->SetPosition(Vec3(p.x, p.y, r.nodeZ));
+      h.node->SetPosition(Vec3(p.x, p.y, h.nodeZ));
       h.node->SetRotation(degrees);
     }
     s.writing = nullptr;
     h.bodyPos = p;
     h.bodyAngle = angle;
-    r.nodePos = {p.x, p.y};
-    r.nodeRot = degrees;
+    h.nodePos = {p.x, p.y};
+    h.nodeRot = degrees;
   }
   s.awakeAfterStep = awake;
   s.mayHaveWoken = false;

@@ -35,10 +35,10 @@ void Physics::Impl::ApplyBodySettings(BodyRec& r) {
 }
 
 void Physics::Impl::Remember(BodyRec& r, Vec3 pos, float rot) {
-  r.nodePos = pos.xy();
-  r.nodeZ = pos.z;
-  r.nodeRot = rot;
   Hot& h = St().hot[r.index];
+  h.nodePos = pos.xy();
+  h.nodeZ = pos.z;
+  h.nodeRot = rot;
   h.bodyPos = r.body->GetPosition();
   h.bodyAngle = r.body->GetAngle();
 }
@@ -87,7 +87,11 @@ Physics::Impl::BodyRec& Physics::Impl::FindOrMakeBody(SceneObject& obj, RigidBod
   r.index = s.bodies.size();
   def.userData.pointer = reinterpret_cast<uintptr_t>(&r);
   r.body = Edit::CreateBody(B2World(), def);
-  s.hot.push_back(Hot{r.body, &obj, &r});
+  Hot hot;
+  hot.body = r.body;
+  hot.node = &obj;
+  hot.rec = &r;
+  s.hot.push_back(hot);
   ++s.earlyBodies;
   Remember(r, pos, rot);
   if (rb) {

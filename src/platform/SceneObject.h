@@ -64,6 +64,9 @@ class SceneObject : public StoreAllocated {
   void SetLocalRotation(float degrees);
   // Both at once, told as one move: what physics writes back for every moving body.
   void SetLocalPose(Vec3 p, float degrees);
+  // SetLocalPose for a node that physics puts where its body is: the node's own body needs no
+  // telling, so the move observer hears of it only for the nodes below it, when it has any.
+  void SetLocalPoseOfBody(Vec3 p, float degrees);
   float Rotation() const;
   void SetRotation(float degrees);
   Vec3 LocalScale() const { return localScale_; }
