@@ -223,6 +223,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
           ->type_name("N,...");
   // Set by the playtest on the games it starts; not for people.
   auto* summaryOpt = app.add_option("--playtest-summary", out.playtestSummary)->group("");
+  app.add_option("--playtest-parent", out.playtestParent)->group("")->needs(summaryOpt)->check(CLI::PositiveNumber);
   // A playtest spread over machines, and replays (docs/replays.md).
   std::string shard;
   auto* shardOpt =
