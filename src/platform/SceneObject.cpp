@@ -140,14 +140,6 @@ void SceneObject::SetLocalPose(Vec3 p, float degrees) {
   Moved();
 }
 
-void SceneObject::SetLocalPoseOfBody(Vec3 p, float degrees) {
-  localPosition_ = p;
-  localRotation_ = degrees;
-  ++transformVersion_;
-  ++sceneChanges_;
-  if (watchMoves_ && moveObserver_ && !children_.empty()) moveObserver_(*this);
-}
-
 float SceneObject::Rotation() const {
   return parent_ ? parent_->Rotation() + localRotation_ : localRotation_;
 }

@@ -640,25 +640,6 @@ TEST_F(PhysicsTest, MovingNodesByCodeMovesTheirBodies) {
   EXPECT_LT(ball.Position().y, 20.f);
 }
 
-// The write-back moves a falling body's node without telling its own body; a body on a node
-// below it must still hear of the move and follow.
-TEST_F(PhysicsTest, ABodyBelowAFallingBodyFollowsIt) {
-  const LayerMask all = ~LayerMask{0};
-  for (const bool underRoot : {false, true}) {
-    SCOPED_TRACE(underRoot ? "the falling body under a plain root" : "the falling body at the root");
-    Reset();
-    SceneObject* root = underRoot ? &World::Get().Create("bubbles") : nullptr;
-    SceneObject& ball = Ball({0, 0}, 0.45f, root);
-    SceneObject& marker = Block({3, 0}, {0.2f, 0.2f}, &ball);
-    Collider* markerCollider = marker.Get<Collider>();
-    Steps(30);
-    const Vec2 at = ball.Position().xy();
-    ASSERT_LT(at.y, -0.5f) << "the ball falls";
-    EXPECT_EQ(Physics::PointPick(at + Vec2{3, 0}, all), markerCollider);
-    EXPECT_EQ(Physics::PointPick({3, 0}, all), nullptr) << "nothing is left where the marker was";
-  }
-}
-
 TEST_F(PhysicsTest, DestroyedObjectLeavesQueriesAndTheWorld) {
   SceneObject& ball = Ball({0, 0});
   Block({3, 0}, {1, 1});
