@@ -41,7 +41,6 @@ bool FrameLoop::Tick(const std::function<void()>& afterSteps) {
   // Fixed steps against the wall clock; the renderer's vsync (or the browser) paces the frames.
   const auto now = Clock::now();
   const double pace = ReplayPlayback::Speed();  // 1 but in a replay being watched
-  pace_ = pace;
   lag_ += std::chrono::duration<double>(now - last_).count() * pace;
   last_ = now;
   lag_ = std::min(lag_, 0.25 * pace);  // after a stall, catch up a little, not all of it
@@ -56,12 +55,6 @@ bool FrameLoop::Tick(const std::function<void()>& afterSteps) {
 }
 
 bool FrameLoop::CaughtUp() const { return lag_ < Time::kStep; }
-
-std::chrono::microseconds FrameLoop::UntilNextStep() const {
-  const double step = Time::kStep;
-  const double rest = pace_ > 0 ? std::clamp((step - lag_) / pace_, 0.0, step) : step;
-  return std::max(std::chrono::microseconds(1000), std::chrono::microseconds(static_cast<long long>(rest * 1e6)));
-}
 
 void FrameLoop::PrintStats() const {
   const SessionStats& stats = SessionStats::Get();

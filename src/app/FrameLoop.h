@@ -32,9 +32,6 @@ class FrameLoop {
   bool Tick(const std::function<void()>& afterSteps = nullptr);
   // No step is owed: a desktop window may rest until the next frame.
   bool CaughtUp() const;
-  // How long a desktop window may rest before the next step is owed (at most one step): a frame
-  // drawn before then would show what the last one showed.
-  std::chrono::microseconds UntilNextStep() const;
   // --stats: the line of the whole run on standard error.
   void PrintStats() const;
 
@@ -45,7 +42,6 @@ class FrameLoop {
   double seconds_;
   int plays_;
   double lag_ = 0;  // game seconds the wall clock is ahead of the steps
-  double pace_ = 1;  // of the last frame: 0 while a watched replay is paused
   FrameTimes frameTimes_;
   double physicsMs_ = 0;
 };

@@ -244,11 +244,8 @@ int PlayGame(const Options& options, Content& content, const std::string& conten
   if (options.headless) {
     loop.RunHeadless();
   } else {
-    // Where the display does not hold each frame to its refresh (no vsync, as under a virtual
-    // display), a loop that rested only a millisecond drew the same picture hundreds of times a
-    // second, a core's worth of drawing for nothing; it rests until the next step is owed.
     while (loop.Tick())
-      if (loop.CaughtUp()) std::this_thread::sleep_for(loop.UntilNextStep());
+      if (loop.CaughtUp()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return FinishRun(options, loop, window, recorder);
 }
