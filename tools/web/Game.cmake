@@ -70,7 +70,10 @@ set(FIZZ_BUILD_ASSETS /engine)
 # parser, since the page reads only the few options its address gives (app/Options.cpp).
 set(FIZZ_SIZE_FILES
   ".*/src/((app|art|content|playtest|progress|replay|services|ui)/.*|platform/(Log|NumberText|OutputFile|Preferences|Storage|StrictJson)\\.cpp|levels/(GameContent|LevelData|LevelDatabase|MapDatabase)\\.cpp)$")
-set(FIZZ_SIZE_OPTIONS -Oz)
+# emcc adds -fno-inline-functions to any compile given -Os or -Oz, and under it clang marks every
+# function not declared inline as never to be inlined, at the link across files too: inlining
+# them again takes 12 KB off the gzipped page.
+set(FIZZ_SIZE_OPTIONS -Oz -finline-functions)
 add_subdirectory(${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
 include(${CMAKE_SOURCE_DIR}/cmake/JoinedUnits.cmake)
 get_property(FIZZ_LAYER_TARGETS GLOBAL PROPERTY FIZZ_LAYER_TARGETS)
@@ -107,17 +110,9 @@ target_link_options(fizzwhirl PRIVATE -Oz -sMALLOC=emmalloc -flto
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
 
-# The optimiser once more over the linked module: one round takes 9.8 KB off the gzipped page in
-# 11 processor seconds; going on until a round takes nothing more off (--converge)
-# took 0.5 KB more for 26 seconds more. Binaryen's optimiser comes with emscripten.
-find_program(FIZZ_WASM_OPT wasm-opt REQUIRED)
-function(fizz_shrink_wasm target wasm)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${FIZZ_WASM_OPT} -Oz ${wasm} -o ${wasm}
-    COMMENT "Shrinking ${wasm}" VERBATIM)
-endfunction()
-fizz_shrink_wasm(fizzwhirl ${FIZZ_WEB_OUT}/index.wasm)
-# It runs before the offline files are written, since their version is the hash of the module.
+# No further round of Binaryen's optimiser over the linked module: one took 8.4 KB off the gzipped
+# page for 11 processor seconds of every cold build, rounds until nothing more came off
+# (--converge) 0.5 KB more for 26 s more; the inlining above takes more off for less.
 # Installable and playable offline: the icons, the manifest and the service worker, whose version
 # is the hash of the files just linked.
 add_custom_command(TARGET fizzwhirl POST_BUILD
@@ -144,4 +139,3 @@ target_link_options(fizzwhirl_figures PRIVATE -Oz -sMALLOC=emmalloc -flto
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.replay"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
-fizz_shrink_wasm(fizzwhirl_figures ${CMAKE_SOURCE_DIR}/build/web-figures/figures.wasm)
