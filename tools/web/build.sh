@@ -98,8 +98,9 @@ if [ ! -f "$prefix/.complete" ]; then
   lib sdl2 "$root/tools/web/sdl2" -DSDL2_SOURCE_DIR="${srcdir[libsdl2]}"
   # The compile that skips emcc must give emcc's object: one of SDL's files compiled by emcc
   # itself is held to it.
-  sample=$(ninja -C "$src/build-sdl2" -t commands SDL2-static | grep -m1 '/src/events/SDL_events\.c\.o ')
+  sample=$(ninja -C "$src/build-sdl2" -t commands SDL2-static | grep -m1 '/src/events/SDL_events\.c\.o ' || true)
   sample_obj=$(echo "$sample" | sed -n 's/.* -o \([^ ]*\) .*/\1/p')
+  [ -n "$sample_obj" ] || { echo "fizzwhirl: no compile of SDL_events.c in $src/build-sdl2 to hold tools/web/emcc-direct.sh to" >&2; exit 1; }
   (cd "$src/build-sdl2" && eval "$(echo "$sample" | sed -E 's#^.* (/[^ ]*/emcc) #\1 #; s# -o [^ ]* # -o emcc-itself.o #')") &&
     cmp -s "$src/build-sdl2/emcc-itself.o" "$src/build-sdl2/$sample_obj" ||
     { echo "fizzwhirl: tools/web/emcc-direct.sh gave another object than emcc for $src/build-sdl2/$sample_obj" >&2; exit 1; }
