@@ -110,9 +110,18 @@ target_link_options(fizzwhirl PRIVATE -Oz -sMALLOC=emmalloc -flto
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
 
-# No further round of Binaryen's optimiser over the linked module: one took 8.4 KB off the gzipped
-# page for 11 processor seconds of every cold build, rounds until nothing more came off
-# (--converge) 0.5 KB more for 26 s more; the inlining above takes more off for less.
+# One round more of Binaryen's optimiser over the linked module: 8.4 KB off the gzipped page for 11
+# processor seconds, and the awake frame of the figures page was 1.13 against its copy with it,
+# 1.17 without (five runs each, taking turns). Rounds until nothing more comes off (--converge)
+# took 0.5 KB more for 26 s more. Binaryen's optimiser comes with emscripten.
+find_program(FIZZ_WASM_OPT wasm-opt REQUIRED)
+function(fizz_shrink_wasm target wasm)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${FIZZ_WASM_OPT} -Oz ${wasm} -o ${wasm}
+    COMMENT "Shrinking ${wasm}" VERBATIM)
+endfunction()
+fizz_shrink_wasm(fizzwhirl ${FIZZ_WEB_OUT}/index.wasm)
+# It runs before the offline files are written, since their version is the hash of the module.
 # Installable and playable offline: the icons, the manifest and the service worker, whose version
 # is the hash of the files just linked.
 add_custom_command(TARGET fizzwhirl POST_BUILD
@@ -139,3 +148,4 @@ target_link_options(fizzwhirl_figures PRIVATE -Oz -sMALLOC=emmalloc -flto
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.replay"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
+fizz_shrink_wasm(fizzwhirl_figures ${CMAKE_SOURCE_DIR}/build/web-figures/figures.wasm)
