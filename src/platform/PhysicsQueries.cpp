@@ -19,15 +19,19 @@ int ComponentIndex(const Collider* c) {
   return 0;
 }
 
-// Whether a query on the mask whose exact test is `exact` sees the fixture.
-template <class Exact>
-bool Passes(b2Fixture* f, LayerMask mask, Exact& exact) {
+// Whether a query on the mask looks at the fixture at all.
+bool Sees(b2Fixture* f, LayerMask mask) {
   const Collider* c = ColliderOf(f);
   if (!c || !c->Enabled()) return false;
   const SceneObject& obj = c->Object();
   if (!obj.IsAlive() || !obj.ActiveInHierarchy()) return false;
-  if (!((mask >> SafeLayer(obj.Layer().index)) & 1u)) return false;
-  return exact(f);
+  return (mask >> SafeLayer(obj.Layer().index)) & 1u;
+}
+
+// Whether a query on the mask whose exact test is `exact` sees the fixture.
+template <class Exact>
+bool Passes(b2Fixture* f, LayerMask mask, Exact& exact) {
+  return Sees(f, mask) && exact(f);
 }
 
 // The candidates of the last Gather that pass the mask and the exact test, in order.
@@ -120,7 +124,8 @@ bool Physics::Impl::Reaches(const b2Shape& shape, LayerMask mask, const SceneObj
   auto exact = OverlapTest(shape);
   for (const ColliderRec& cr : r->colliders)
     for (b2Fixture* f : cr.fixtures)
-      if (f && f->GetBody()->IsEnabled() && Passes(f, mask, exact)) return true;
+      // The exact test first: most objects asked about are clear of the circle.
+      if (f && exact(f) && f->GetBody()->IsEnabled() && Sees(f, mask)) return true;
   return false;
 }
 

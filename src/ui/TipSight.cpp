@@ -25,8 +25,14 @@ Sight Look(const TipController& tc) {
   return {tc.gameManager, tc.gameManager ? tc.gameManager->levelManager : nullptr, tc.pool};
 }
 
-std::vector<Bubble*> Members(const Sight& s, const Group& group) {
+std::vector<Bubble*> Members(const Sight& s, const Group& group, GroupRead* read) {
   std::vector<Bubble*> members;
+  if (read) {
+    read->valid = false;
+    read->members.clear();
+    read->nearEnd.clear();
+    read->near.clear();
+  }
   PoolingManager* pool = s.pool;
   if (!pool || !group.tapped) return members;
   // The guide reads its lit group again a few times a second while the heap moves: a group is
@@ -40,18 +46,59 @@ std::vector<Bubble*> Members(const Sight& s, const Group& group) {
     Bubble* b = stack.back();
     stack.pop_back();
     members.push_back(b);
+    const size_t nearBegin = read ? read->near.size() : 0;
     found.clear();
     Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, mask, found);
     for (Collider* c : found) {
       Bubble* n = pool->GetBubble(c->Object().Id());
-      if (!n || n->type != group.type || n->IsExplosive() ||
-          std::find(seen.begin(), seen.end(), n) != seen.end())
-        continue;
+      if (!n || n->type != group.type || n->IsExplosive()) continue;
+      if (read && n != b && std::find(read->near.begin() + nearBegin, read->near.end(), n) == read->near.end())
+        read->near.push_back(n);
+      if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
       seen.push_back(n);
       stack.push_back(n);
     }
+    if (read) {
+      read->members.emplace_back(b);
+      read->nearEnd.push_back(read->near.size());
+    }
+  }
+  if (read) {
+    read->start = group.tapped;
+    read->type = group.type;
+    read->valid = true;
   }
   return members;
+}
+
+bool StillReads(const Sight& s, GroupRead& read) {
+  if (!read.valid || !s.pool || !s.gm || !s.gm->bubbleController) return false;
+  const LayerMask mask = s.gm->bubbleController->bubbleLayer;
+  // Every bubble a query could map a collider to (what GetBubble knows) of the group's kind.
+  read.candidates.clear();
+  for (const auto& [id, ref] : s.pool->allBubbles) {
+    const Bubble* x = ref.Get();
+    if (!x || x->type != read.type || x->IsExplosive()) continue;
+    if (x->Object().Id() != id) return false;
+    read.candidates.push_back(x);
+  }
+  size_t nearBegin = 0;
+  for (size_t k = 0; k < read.members.size(); ++k) {
+    const Bubble* m = read.members[k].Get();
+    if (!m) return false;
+    const auto begin = read.near.begin() + static_cast<std::ptrdiff_t>(nearBegin);
+    const auto end = read.near.begin() + static_cast<std::ptrdiff_t>(read.nearEnd[k]);
+    const Vec2 at = m->Object().Position().xy();
+    size_t reached = 0;
+    for (const Bubble* x : read.candidates) {
+      if (x == m || !Physics::CircleReaches(at, Bubble::kNeighbourRadius, mask, x->Object())) continue;
+      if (std::find(begin, end, x) == end) return false;
+      ++reached;
+    }
+    if (reached != static_cast<size_t>(end - begin)) return false;
+    nearBegin = read.nearEnd[k];
+  }
+  return true;
 }
 
 Padlock* PadlockInPlay(const Sight& s) {
