@@ -158,6 +158,8 @@ void Physics::Impl::WriteBack() {
     BodyRec& r = *h.rec;
     const float degrees = angle * kRadToDeg;
     // The node's own move is no news to its body; the bodies of its children hear of it.
+    // Without children there is no one else to tell (see SetLocalPoseUnheard).
+    const bool heard = !h.node->Children().empty();
     s.writing = h.node;
     const SceneObject* parent = h.node->Parent();
     if (parent && (parent != lastParent || parent->TransformVersion() != lastParentVersion)) {
@@ -169,7 +171,10 @@ void Physics::Impl::WriteBack() {
       // World and local space are one (the bubbles' parent): no need to map the pose into
       // the parent's space, which is most of the write-back's cost.
       const float parentZ = parent ? parent->LocalPosition().z : 0.f;
-      h.node->SetLocalPose(Vec3(p.x, p.y, r.nodeZ - parentZ), degrees);
+      if (heard)
+        h.node->SetLocalPose(Vec3(p.x, p.y, r.nodeZ - parentZ), degrees);
+      else
+        h.node->SetLocalPoseUnheard(Vec3(p.x, p.y, r.nodeZ - parentZ), degrees);
     } else {
       h.node->SetPosition(Vec3(p.x, p.y, r.nodeZ));
       h.node->SetRotation(degrees);

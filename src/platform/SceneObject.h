@@ -64,6 +64,15 @@ class SceneObject : public StoreAllocated {
   void SetLocalRotation(float degrees);
   // Both at once, told as one move: what physics writes back for every moving body.
   void SetLocalPose(Vec3 p, float degrees);
+  // The same, not told to the move observer: for physics writing a body's pose back to a node
+  // without children, where the observer would hear nothing it does not know (the nodes above
+  // a watched node are watched already).
+  void SetLocalPoseUnheard(Vec3 p, float degrees) {
+    localPosition_ = p;
+    localRotation_ = degrees;
+    ++transformVersion_;
+    ++sceneChanges_;
+  }
   float Rotation() const;
   void SetRotation(float degrees);
   Vec3 LocalScale() const { return localScale_; }

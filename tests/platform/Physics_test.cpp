@@ -704,6 +704,23 @@ TEST_F(PhysicsTest, MovingNodesByCodeMovesTheirBodies) {
   EXPECT_LT(ball.Position().y, 20.f);
 }
 
+// A body that physics moves carries the bodies of the nodes under it: the write-back of its
+// pose is news to them, where a body alone hears nothing from its own.
+TEST_F(PhysicsTest, ABodyMovedByPhysicsCarriesTheBodiesOfItsChildren) {
+  const LayerMask all = ~LayerMask{0};
+  SceneObject& ball = Ball({0, 5});
+  SceneObject& mark = Block({0, 0}, {0.2f, 0.2f}, &ball);
+  mark.SetLocalPosition({1, 0, 0});
+  mark.Get<Collider>()->SetTrigger(true);
+  SceneObject& alone = Ball({-4, 5});
+  Steps(30);
+  const Vec2 at = ball.Position().xy();
+  ASSERT_LT(at.y, 4.5f) << "the ball fell";
+  EXPECT_EQ(alone.Position().y, at.y) << "a body without children is written back alike";
+  EXPECT_EQ(Physics::PointPick(at + Vec2{1, 0}, all), mark.Get<Collider>());
+  EXPECT_EQ(Physics::PointPick({1, 5}, all), nullptr);
+}
+
 TEST_F(PhysicsTest, DestroyedObjectLeavesQueriesAndTheWorld) {
   SceneObject& ball = Ball({0, 0});
   Block({3, 0}, {1, 1});
