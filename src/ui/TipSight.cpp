@@ -72,20 +72,30 @@ std::vector<Bubble*> Members(const Sight& s, const Group& group, GroupRead* read
 }
 
 bool StillReads(const Sight& s, GroupRead& read) {
-  if (!read.valid || !s.pool || !s.gm || !s.gm->bubbleController) return false;
+  if (!read.valid || !s.pool || !s.gm || !s.gm->bubbleController || read.members.empty()) return false;
   const LayerMask mask = s.gm->bubbleController->bubbleLayer;
-  // Every bubble a query could map a collider to (what GetBubble knows) of the group's kind.
+  // Whatever a member's circle reaches overlaps a box round all the circles (with room to
+  // spare), so the bubbles of the kind in that box are all a read could find.
+  Vec2 low{0, 0}, high{0, 0};
+  for (size_t k = 0; k < read.members.size(); ++k) {
+    const Bubble* m = read.members[k].Get();
+    if (!m) return false;
+    const Vec2 at = m->Object().Position().xy();
+    low = k == 0 ? at : Vec2{std::min(low.x, at.x), std::min(low.y, at.y)};
+    high = k == 0 ? at : Vec2{std::max(high.x, at.x), std::max(high.y, at.y)};
+  }
+  constexpr float kRoom = 2 * Bubble::kNeighbourRadius;
+  read.found.clear();
+  Physics::OverlapBox((low + high) * 0.5f, high - low + Vec2{2 * kRoom, 2 * kRoom}, mask, read.found);
   read.candidates.clear();
-  for (const auto& [id, ref] : s.pool->allBubbles) {
-    const Bubble* x = ref.Get();
+  for (const Collider* c : read.found) {
+    const Bubble* x = s.pool->GetBubble(c->Object().Id());
     if (!x || x->type != read.type || x->IsExplosive()) continue;
-    if (x->Object().Id() != id) return false;
-    read.candidates.push_back(x);
+    if (read.candidates.empty() || read.candidates.back() != x) read.candidates.push_back(x);
   }
   size_t nearBegin = 0;
   for (size_t k = 0; k < read.members.size(); ++k) {
     const Bubble* m = read.members[k].Get();
-    if (!m) return false;
     const auto begin = read.near.begin() + static_cast<std::ptrdiff_t>(nearBegin);
     const auto end = read.near.begin() + static_cast<std::ptrdiff_t>(read.nearEnd[k]);
     const Vec2 at = m->Object().Position().xy();

@@ -43,6 +43,7 @@ struct GroupRead {
   std::vector<size_t> nearEnd;  // each member's share of `near` ends here
   std::vector<const Bubble*> near;
   std::vector<const Bubble*> candidates;  // room for StillReads
+  std::vector<Collider*> found;
   bool valid = false;
 };
 
@@ -50,7 +51,8 @@ struct GroupRead {
 // what it saw is kept there.
 std::vector<Bubble*> Members(const Sight& s, const Group& group, GroupRead* read = nullptr);
 // Whether Members from the same first bubble would see what `read` saw, and so give the same
-// members in the same order: each member's circle asked of every bubble of the kind.
+// members in the same order: each member's circle asked of every bubble of the kind near the
+// group.
 bool StillReads(const Sight& s, GroupRead& read);
 // The padlock a padlock tip is about: the first still locked on the map in play.
 Padlock* PadlockInPlay(const Sight& s);
