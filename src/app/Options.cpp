@@ -223,6 +223,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
           ->type_name("N,...");
   // Set by the playtest on the games it starts; not for people.
   auto* summaryOpt = app.add_option("--playtest-summary", out.playtestSummary)->group("");
+  app.add_option("--playtest-parent", out.playtestParent)->group("")->needs(summaryOpt)->check(CLI::PositiveNumber);
   // A playtest spread over machines, and replays (docs/replays.md).
   std::string shard;
   auto* shardOpt =
@@ -397,6 +398,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
   if (*showcaseOpt) {
     if (showcase != "map" && showcase != "pause" && showcase != "settings" && showcase != "win")
       return refuse("--showcase", "expected map, pause, settings or win; got " + Echo(showcase));
+    // Headless, nobody but the autoplay player can press PLAY and make the moves before the
+    // pause or the win: without it the run would wait for ever.
+    if (showcase != "map" && out.headless && !out.autoplay)
+      return refuse("--showcase", showcase + " needs --autoplay when headless: it pictures a level being played");
     out.showcase = showcase;
   }
   if (*editorOpt) {

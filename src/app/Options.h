@@ -27,6 +27,7 @@ struct Options {
   std::string playtestOut = "docs";
   std::vector<int> playtestLevels;            // empty: every level
   std::string playtestSummary;                // hidden: where a playtest child writes how its play went
+  long playtestParent = 0;                    // hidden: the playtest that started this play
   int playtestShard = 1, playtestShards = 1;  // --playtest-shard K/N
   bool playtestPart = false;                  // --playtest-shard given: write a part, even for 1/1
   std::vector<std::string> playtestMerge;     // the folders of the shards' parts

@@ -5,6 +5,9 @@
 
 #include "app/App.h"
 #include "app/Options.h"
+#ifndef __EMSCRIPTEN__
+#include "playtest/Runner.h"
+#endif
 #include "platform/StopSignals.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +24,10 @@ int main(int argc, char** argv) {
   try {
     fw::Options options;
     if (auto status = fw::ParseOptions(argc, argv, options)) return *status;
+#ifndef __EMSCRIPTEN__
+    if (options.playtestParent && !fw::playtest::TieToPlaytest(static_cast<pid_t>(options.playtestParent)))
+      return 126;
+#endif
     return fw::RunGame(options);
   } catch (const std::exception& e) {
     std::cerr << "fizzwhirl: stopped on an unexpected error: " << e.what() << "\n";

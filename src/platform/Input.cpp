@@ -34,6 +34,7 @@ struct State {
   Queue queue;
   bool down = false, up = false, held = false;
   Vec2 pos;
+  Vec2 reported;  // where the observer last heard the pointer was
   float wheelPending = 0, wheel = 0;
   std::function<void(const PointerTransition&)> observer;
   bool scripted = false;
@@ -93,7 +94,13 @@ void Pointer::BeginFrame() {
     }
     break;  // one transition per frame
   }
-  if (s.observer && (s.down || s.up)) s.observer({Time::frameCount, s.down, s.pos});
+  // A held pointer that moved is recorded too, at most once a frame, as a "down" at its new
+  // place: what the game does with a drag (the level map scrolls under it, a drag's release is
+  // no tap) then plays back as it happened. A pointer that is up moves nothing the game keeps.
+  if (s.observer && (s.down || s.up || (s.held && !(s.pos == s.reported)))) {
+    s.observer({Time::frameCount, s.held, s.pos});
+    s.reported = s.pos;
+  }
 }
 
 void Pointer::SetObserver(std::function<void(const PointerTransition&)> observer) {
@@ -112,7 +119,7 @@ void Pointer::Reset() {
   s.queue.events.clear();
   s.queue.head = 0;
   s.down = s.up = s.held = false;
-  s.pos = {};
+  s.pos = s.reported = {};
   s.wheel = s.wheelPending = 0;
   s.observer = nullptr;
   s.scripted = false;

@@ -11,7 +11,8 @@
 
 namespace fw {
 
-// A press or release as the game saw it: what a replay records and plays back.
+// A press, a release or a move of the held pointer (down, and down already) as the game saw
+// it: what a replay records and plays back.
 struct PointerTransition {
   uint64_t frame = 0;  // Time::frameCount of the frame
   bool down = false;
@@ -42,14 +43,15 @@ class Pointer {
   static bool QueueEmpty();
   static void Reset();
 
-  // Recording: sees every transition the game sees, whoever queued it (a person, the autoplay
-  // player, a scripted tap). Null stops it.
+  // Recording: sees every transition the game sees, and every frame's move of the held
+  // pointer, whoever queued it (a person, the autoplay player, a scripted tap). Null stops it.
   static void SetObserver(std::function<void(const PointerTransition&)> observer);
   // Playback: from now on the transitions come from the script, each at its frame, and
   // everything queued is dropped, so only the recorded play reaches the game.
   static void SetScript(std::vector<PointerTransition> script);
-  // Whether a run is being recorded or played back. A replay keeps the pointer's presses and
-  // releases only, so then the wheel gives nothing and the game answers no key of its own.
+  // Whether a run is being recorded or played back. A replay keeps the pointer's presses,
+  // releases and drags only, so then the wheel gives nothing and the game answers no key of
+  // its own.
   static bool RecordedOrReplayed();
 };
 

@@ -24,6 +24,11 @@ void StopSignals::Install() {
   action.sa_flags = SA_RESETHAND | SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // The terminal the game was started from closing: the same, unless the game was started to
+  // outlive it (nohup leaves SIGHUP ignored, and so does the game).
+  struct sigaction hangup = {};
+  if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
+    sigaction(SIGHUP, &action, nullptr);
 #endif
 }
 
@@ -36,6 +41,8 @@ const char* StopSignals::Name() {
       return "SIGTERM";
     case SIGINT:
       return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
     default:
       return "";
   }

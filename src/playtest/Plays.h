@@ -26,6 +26,7 @@ struct Play {
   int level = 0;
   uint64_t seed = 0;
   bool careless = false;  // played by the careless player: a random legal tap
+  int moves = 0;          // its level's moves: the longer plays start first
   fs::path dir;
   pid_t pid = -1;
   SteadyClock::time_point started;

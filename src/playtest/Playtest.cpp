@@ -134,9 +134,11 @@ int Playtest::Run(const PlaytestRequest& request, const Content& content, const 
 
   std::vector<Play> plays =
       ShardOf(Plan(levels, request.playsPerLevel, !request.contract), request.shard, request.shards);
-  for (Play& p : plays)
+  for (Play& p : plays) {
     p.dir =
         scratch / (std::to_string(p.level) + "-" + std::to_string(p.seed) + (p.careless ? "-careless" : ""));
+    if (const LevelData* level = content.levelDatabase.GetLevel(p.level)) p.moves = level->moves;
+  }
   if (const int stopped = RunPlays(plays, exe, absoluteContent, request.contentDigest, scratch))
     return stopped;
 

@@ -1,13 +1,17 @@
 #include "playtest/Runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,32 +67,26 @@ Result<void> Start(Play& play, const std::string& exe, const std::string& conten
                                    "--playtest-summary",
                                    (play.dir / "play.json").string()};
   if (play.careless) args.push_back("--autoplay-careless");
+  args.push_back("--playtest-parent");
+  args.push_back(std::to_string(getpid()));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const std::string out = (play.dir / "stdout.txt").string(), err = (play.dir / "stderr.txt").string();
-  std::fflush(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) return Fail(std::string("cannot start a play: ") + std::strerror(errno));
-  if (pid == 0) {
-    // A play never outlives the playtest, even one killed outright.
-#ifdef __linux__
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-    if (getppid() != parent) _exit(126);
-    // New names in the play's own folder of the scratch folder this run made: made afresh
-    // (O_EXCL, no link followed), as every file the game writes.
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (in < 0 || o < 0 || e < 0) _exit(126);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  // Spawned rather than forked: a fork copies the whole playtest's memory map for a child that
+  // throws it away at once, and that copy, one at a time in this process, held the other plays'
+  // places idle. New names in the play's own folder of the scratch folder this run made: made
+  // afresh (O_EXCL, no link followed), as every file the game writes. The play ties itself to
+  // this process (--playtest-parent), so that it never outlives the playtest.
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (failed != 0) return Fail(std::string("cannot start a play: ") + exe + ": " + std::strerror(failed));
   play.pid = pid;
   play.started = SteadyClock::now();
   return {};
@@ -177,7 +175,46 @@ void FindReplay(Play& play, const std::string& contentDigest) {
   play.replay = static_cast<bool>(WriteOutputText(file.string(), WriteReplay(r)));
 }
 
+// A play running, and a descriptor that becomes readable when it ends (-1 where the system
+// has none: the playtest then looks every few milliseconds).
+struct Running {
+  Play* play;
+  int fd;
+};
+
+int OpenPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// Returns once a play may have ended, or after a tenth of a second at the most, so that a stop
+// signal and a play past its time are seen soon.
+void WaitForAnEnd(const std::vector<Running>& running) {
+  std::vector<pollfd> fds;
+  fds.reserve(running.size());
+  for (const Running& r : running) {
+    if (r.fd < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return;
+    }
+    fds.push_back({r.fd, POLLIN, 0});
+  }
+  if (!fds.empty()) poll(fds.data(), fds.size(), 100);
+}
+
 }  // namespace
+
+bool TieToPlaytest(pid_t playtest) {
+#ifdef __linux__
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  // A playtest that ended between starting this play and the line above would not take it along.
+  return getppid() == playtest;
+}
 
 int RunPlays(std::vector<Play>& plays, const std::string& exe, const std::string& absoluteContent,
              const std::string& contentDigest, const fs::path& scratch) {
@@ -186,37 +223,53 @@ int RunPlays(std::vector<Play>& plays, const std::string& exe, const std::string
   ProgressBar progress(plays.size());
   size_t next = 0, done = 0;
   int wins = 0, failed = 0;
-  std::vector<Play*> running;
+  std::vector<Running> running;
+  std::vector<std::pair<Play*, int>> ended;  // a play and its wait status
+  // The longest plays first, so that the last to end are short ones and no CPU idles long at
+  // the end: a play's length follows its level's moves closely. The report keeps the plan's
+  // order, whatever order the plays ran in.
+  std::vector<Play*> order;
+  for (Play& p : plays) order.push_back(&p);
+  std::stable_sort(order.begin(), order.end(), [](const Play* a, const Play* b) { return a->moves > b->moves; });
+  const auto stopAll = [&] {
+    for (Running& r : running) {
+      kill(r.play->pid, SIGKILL);
+      waitpid(r.play->pid, nullptr, 0);
+      if (r.fd >= 0) close(r.fd);
+    }
+    running.clear();
+    fs::remove_all(scratch, ec);
+  };
+  // Every place left by a play that ended is given to the next play before the one that ended
+  // is read, so no CPU waits on this process's reading.
+  const auto fill = [&]() -> bool {
+    while (running.size() < jobs && next < plays.size()) {
+      Play& p = *order[next++];
+      if (const Result<void> started = Start(p, exe, absoluteContent); !started) {
+        std::cerr << "\nfizzwhirl: --playtest: " << started.Error() << "\n";
+        return false;
+      }
+      running.push_back({&p, OpenPidFd(p.pid)});
+    }
+    return true;
+  };
   progress.Show(0, 0, 0);
   while (done < plays.size()) {
     // A stop signal: the plays still running are ended and waited for, and nothing is left in
     // the temporary folder; the report would be of part of the plan, so none is written.
     if (StopSignals::Requested()) {
-      for (Play* r : running) {
-        kill(r->pid, SIGKILL);
-        waitpid(r->pid, nullptr, 0);
-      }
-      fs::remove_all(scratch, ec);
+      stopAll();
       std::cerr << "\nfizzwhirl: --playtest: stopped by " << StopSignals::Name() << " after " << done
                 << " of " << plays.size() << " plays; no report written\n";
       return 1;
     }
-    while (running.size() < jobs && next < plays.size()) {
-      Play& p = plays[next++];
-      if (const Result<void> started = Start(p, exe, absoluteContent); !started) {
-        std::cerr << "\nfizzwhirl: --playtest: " << started.Error() << "\n";
-        for (Play* r : running) {
-          kill(r->pid, SIGKILL);
-          waitpid(r->pid, nullptr, 0);
-        }
-        fs::remove_all(scratch, ec);
-        return 2;
-      }
-      running.push_back(&p);
+    if (!fill()) {
+      stopAll();
+      return 2;
     }
-    bool any = false;
+    WaitForAnEnd(running);
     for (size_t k = 0; k < running.size();) {
-      Play& p = *running[k];
+      Play& p = *running[k].play;
       int status = 0;
       pid_t got = waitpid(p.pid, &status, WNOHANG);
       if (got == 0 && std::chrono::duration<double>(SteadyClock::now() - p.started).count() >
@@ -229,18 +282,24 @@ int RunPlays(std::vector<Play>& plays, const std::string& exe, const std::string
         ++k;
         continue;
       }
-      Collect(p, status);
-      if (p.outcome != Outcome::Won) FindReplay(p, contentDigest);
-      wins += p.outcome == Outcome::Won;
-      failed += p.outcome != Outcome::Won && p.outcome != Outcome::Lost;
-      ++done;
-      any = true;
+      if (running[k].fd >= 0) close(running[k].fd);
+      ended.emplace_back(&p, status);
       running.erase(running.begin() + static_cast<long>(k));
     }
-    if (any)
-      progress.Show(done, wins, failed);
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended.empty()) continue;
+    if (!fill()) {
+      stopAll();
+      return 2;
+    }
+    for (auto& [p, status] : ended) {
+      Collect(*p, status);
+      if (p->outcome != Outcome::Won) FindReplay(*p, contentDigest);
+      wins += p->outcome == Outcome::Won;
+      failed += p->outcome != Outcome::Won && p->outcome != Outcome::Lost;
+      ++done;
+    }
+    ended.clear();
+    progress.Show(done, wins, failed);
   }
 
   return 0;

@@ -264,26 +264,32 @@ std::string Encode(const ReplayData& p, const ChallengeClaim& claim, uint64_t la
     PutText(raw, name);
     PutText(raw, text);
   }
-  // Presses and releases alternate, a press first, so an event's kind is its place; a release
-  // where its press was (a tap) takes one byte for its place.
+  // A press comes while the pointer is up; while it is down, each event is a release or a move
+  // (a drag) and says which with its first number: 0 a release where the pointer last was (a
+  // tap takes one byte for its place), 1 a release elsewhere, 2 a move. Links made before
+  // drags were kept read the same.
   PutVarint(raw, events);
   uint64_t frame = 0;
-  const ReplayEvent* press = nullptr;
+  bool held = false;
+  float lastX = 0, lastY = 0;
   for (size_t i = 0; i < events; ++i) {
     const ReplayEvent& e = p.events[i];
     PutVarint(raw, e.frame - frame);
     frame = e.frame;
-    if (e.down) {
-      PutCoordinate(raw, e.x);
-      PutCoordinate(raw, e.y);
-      press = &e;
-    } else if (press && press->x == e.x && press->y == e.y) {
-      PutVarint(raw, 0);
+    if (held) {
+      const bool still = e.x == lastX && e.y == lastY;
+      PutVarint(raw, e.down ? 2 : still ? 0 : 1);
+      if (e.down || !still) {
+        PutCoordinate(raw, e.x);
+        PutCoordinate(raw, e.y);
+      }
     } else {
-      PutVarint(raw, 1);
       PutCoordinate(raw, e.x);
       PutCoordinate(raw, e.y);
     }
+    held = e.down;
+    lastX = e.x;
+    lastY = e.y;
   }
   PutVarint(raw, focus);
   frame = 0;
@@ -369,27 +375,25 @@ Result<Challenge> DecodeChallenge(std::string_view link) {
   if (!r.Varint(events)) return cut();
   if (events > ReplayData::kMaxEvents) return impossible("more events than a replay keeps");
   uint64_t frame = 0;
-  float pressX = 0, pressY = 0;
+  bool held = false;
+  float lastX = 0, lastY = 0;
   for (uint64_t i = 0; i < events; ++i) {
     ReplayEvent e;
     uint64_t step;
     if (!r.Varint(step) || step > ReplayData::kMaxFrames) return cut();
     e.frame = frame += step;
-    e.down = i % 2 == 0;
-    if (e.down) {
-      if (!r.Coordinate(e.x) || !r.Coordinate(e.y)) return cut();
-      pressX = e.x;
-      pressY = e.y;
-    } else {
-      uint64_t moved;
-      if (!r.Varint(moved) || moved > 1) return cut();
-      if (moved == 0) {
-        e.x = pressX;
-        e.y = pressY;
-      } else if (!r.Coordinate(e.x) || !r.Coordinate(e.y)) {
-        return cut();
-      }
+    uint64_t kind = 1;  // what follows a press: a place
+    if (held && (!r.Varint(kind) || kind > 2)) return cut();
+    e.down = !held || kind == 2;
+    if (kind == 0) {
+      e.x = lastX;
+      e.y = lastY;
+    } else if (!r.Coordinate(e.x) || !r.Coordinate(e.y)) {
+      return cut();
     }
+    held = e.down;
+    lastX = e.x;
+    lastY = e.y;
     p.events.push_back(e);
   }
   uint64_t focusCount;

@@ -102,14 +102,13 @@ Result<void> ParseEvents(const Json& j, ReplayData& r) {
     ReplayEvent ev;
     if (!ParseUnsigned(e["frame"], ReplayData::kMaxFrames, ev.frame) || ev.frame == 0)
       return Fail(where + ".frame: not a frame number from 1 to " + std::to_string(ReplayData::kMaxFrames));
-    // The pointer takes one transition a frame, so two events never share one.
+    // The pointer takes one transition or move a frame, so two events never share one.
     if (ev.frame <= lastFrame)
       return Fail(where + ".frame: " + std::to_string(ev.frame) + " is not after the frame before");
     if (!e["down"].is_boolean()) return Fail(where + ".down: not true or false");
     ev.down = e["down"].get<bool>();
-    if (ev.down == held)
-      return Fail(where + ".down: " +
-                  (held ? "a press while the pointer is down" : "a release while the pointer is up"));
+    // A "down" while the pointer is down is the held pointer moved (a drag).
+    if (!ev.down && !held) return Fail(where + ".down: a release while the pointer is up");
     for (const char* axis : {"x", "y"}) {
       const Json& v = e[axis];
       const double limit = axis[0] == 'x' ? r.width : r.height;

@@ -1,6 +1,9 @@
 // The engine layer's core: object lifetime and handles, scheduling, tweens, scenes, pointer.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/ObjectStore.h"
@@ -445,6 +448,60 @@ TEST_F(EngineCore, PressAndReleaseInOneFrameAreSeenInTwoFrames) {
   Frame();
   EXPECT_FALSE(Pointer::WentUp());
   EXPECT_FALSE(Pointer::Held());
+}
+
+// What a recording keeps of the pointer plays back as the game saw it, frame by frame: taps,
+// a drag (the level map scrolls under a held pointer, and a drag's release is no tap), moves
+// while up (nothing the game keeps) and several moves in one frame.
+TEST_F(EngineCore, ARecordedPointerPlaysBackAsTheGameSawItEveryFrame) {
+  struct Seen {
+    bool down, up, held;
+    Vec2 pos;
+    bool operator==(const Seen&) const = default;
+  };
+  // The input queued before each frame.
+  const std::vector<std::function<void()>> input = {
+      [] { Pointer::QueueTap({10, 20}); },
+      [] {},
+      [] { Pointer::QueueMove({40, 40}); },  // up: not kept
+      [] { Pointer::QueuePress({100, 500}); },
+      [] { Pointer::QueueMove({100, 480}); },
+      [] {},  // held still
+      [] {
+        Pointer::QueueMove({101, 460});
+        Pointer::QueueMove({102, 300});
+      },
+      [] { Pointer::QueueRelease({102, 300}); },
+      [] { Pointer::QueuePress({5, 5}); },
+      [] { Pointer::QueueMove({6, 700}); },
+      [] { Pointer::QueueRelease({7, 710}); },
+      [] {},
+  };
+  std::vector<PointerTransition> recorded;
+  std::vector<Seen> live, played;
+  Pointer::SetObserver([&](const PointerTransition& t) { recorded.push_back(t); });
+  for (const auto& queue : input) {
+    queue();
+    Frame();
+    live.push_back({Pointer::WentDown(), Pointer::WentUp(), Pointer::Held(), Pointer::ScreenPosition()});
+  }
+  Reset();
+  Pointer::SetScript(recorded);
+  for (size_t i = 0; i < input.size(); ++i) {
+    Frame();
+    played.push_back({Pointer::WentDown(), Pointer::WentUp(), Pointer::Held(), Pointer::ScreenPosition()});
+  }
+  // Up, the pointer's place is kept only as far as a press or release needs it.
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (live[i].held || live[i].up || live[i].down) {
+      EXPECT_EQ(played[i], live[i]) << "frame " << i + 1;
+    } else {
+      EXPECT_FALSE(played[i].held || played[i].down || played[i].up) << "frame " << i + 1;
+    }
+  }
+  // One event a frame at the most; a move only while held.
+  for (size_t i = 1; i < recorded.size(); ++i) EXPECT_LT(recorded[i - 1].frame, recorded[i].frame);
+  EXPECT_EQ(recorded.size(), 9u);  // three taps or drags, three moves
 }
 
 // The time scale changes how many fixed steps the frame takes, never their length, so a falling

@@ -1,5 +1,5 @@
-// SIGTERM and SIGINT in the middle of every kind of run, through the real binary: the run ends
-// as it ends at its limit (a recording written and whole, a screenshot taken), a replay's data
+// SIGTERM, SIGINT and SIGHUP (the terminal closed) in the middle of every kind of run, through
+// the real binary: the run ends as it ends at its limit (a recording written and whole, a screenshot taken), a replay's data
 // folder and a playtest's scratch folder are removed, and no play of a playtest is left running.
 // Each run is signalled once it is under way by its own doing (a file it made), never after a
 // span of wall time; the runs have no limit they could reach first.
@@ -87,6 +87,8 @@ std::vector<std::string> Entries(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
   return out;
 }
+
+const char* SignalName(int sig) { return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP"; }
 
 enum class Mode { Game, Record, Screenshot, Replay, Playtest, PlaytestShard };
 
@@ -181,7 +183,7 @@ TEST_P(StopSignals, EveryModeEndsAsAtItsLimit) {
         EXPECT_EQ(ReadText(shot).substr(0, 4), "\x89PNG") << err;
         break;
       case Mode::Replay:
-        EXPECT_NE(err.find(std::string("stopped by ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT")),
+        EXPECT_NE(err.find(std::string("stopped by ") + SignalName(sig)),
                   std::string::npos)
             << err;
         break;
@@ -196,8 +198,8 @@ TEST_P(StopSignals, EveryModeEndsAsAtItsLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignals, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignals, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(SignalName(info.param)); });
 
 // A playtest killed outright (SIGKILL, no handler runs) leaves no play running: on content
 // whose first level keeps a play going to the playtest's limit of game time, a play that

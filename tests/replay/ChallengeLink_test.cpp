@@ -106,6 +106,19 @@ TEST(ChallengeLink, ThePayloadsBytesStayAsTheyAre) {
             "BfkBqAWECgEAtwEBmb-0QwFo6Q9DCAEBzczMPYAP-gcBq6qqPgAEAAGIDtkErakR25TLeXA");
 }
 
+TEST(ChallengeLink, KeepsTheDragsOfAHeldPointer) {
+  // A "down" while down is a move of the held pointer: a drag of the level map. Each kind of
+  // event after a press: moves, a release past the last move, one where the drag ended.
+  Challenge c = SampleChallenge();
+  c.play.events = {{249, true, 340.f, 642.f},  {250, false, 340.f, 642.f}, {433, true, 361.5f, 143.25f},
+                   {434, true, 300.f, 200.5f}, {436, true, 300.f, 900.f},  {441, false, 0.1f, 960.f},
+                   {600, true, 10.f, 10.f},    {601, true, 20.f, 20.f},    {602, false, 20.f, 20.f},
+                   {1459, true, 1.f / 3.f, 0.f}};
+  const auto out = DecodeChallenge(EncodeChallenge(c));
+  ASSERT_TRUE(out) << out.Error();
+  ExpectSamePlay(*out, c);
+}
+
 TEST(ChallengeLink, IsCompactForALongPlay) {
   // 300 taps, each a press and a release at a whole pixel, with a start of three player files.
   Challenge c = SampleChallenge();

@@ -26,7 +26,12 @@ ReplayData Sample() {
   r.width = 540;
   r.height = 960;
   r.files = {{"preferences.json", "{\"Level\":6}"}, {"UserData.json", "{\"n\":\"caf\u00e9 \u2019\"}\n"}};
-  r.events = {{12, true, 270.f, 615.5f}, {13, false, 270.f, 615.5f}, {400, true, 0.f, 960.f}};
+  // A tap, then a press held and dragged (a "down" while down is a move of the held pointer).
+  r.events = {{12, true, 270.f, 615.5f},
+              {13, false, 270.f, 615.5f},
+              {400, true, 0.f, 960.f},
+              {401, true, 10.f, 950.25f},
+              {402, true, 30.f, 900.f}};
   r.check.frames = 500;
   r.check.log = {Fnv1a64("Scene : Splash"), 0, std::numeric_limits<uint64_t>::max()};
   r.check.files = {{"preferences.json", 7}, {"analytics.jsonl", 0xfedcba9876543210ull}};
@@ -128,8 +133,8 @@ TEST(ReplayFile, RefusesEveryDamagedMember) {
       {"frame fraction", [](Json& j) { j["events"][0]["frame"] = 1.5; }, "events[0].frame:"},
       {"frames not increasing", [](Json& j) { j["events"][1]["frame"] = 12; },
        "events[1].frame: 12 is not after"},
-      {"two presses", [](Json& j) { j["events"][1]["down"] = true; },
-       "events[1].down: a press while the pointer is down"},
+      {"two releases", [](Json& j) { j["events"][2]["down"] = false; },
+       "events[2].down: a release while the pointer is up"},
       {"starts with a release", [](Json& j) { j["events"][0]["down"] = false; },
        "events[0].down: a release while"},
       {"down a number", [](Json& j) { j["events"][0]["down"] = 1; }, "events[0].down: not true or false"},

@@ -6,15 +6,13 @@ set -u
 game=$1
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 1; }
 dir=$(mktemp -d)
-xvfb= game_pid=
-trap '[ -n "$game_pid" ] && kill $game_pid 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$dir"' EXIT
 fail() {
   echo "$*"
   echo "-- standard error:"; tail -40 "$dir/err" 2>/dev/null
   exit 1
 }
 # Polls a condition ten times a second, for at most $1 seconds.
-wait_for() {
+within() {
   local limit=$(( $1 * 10 )); shift
   for _ in $(seq "$limit"); do
     "$@" && return 0
@@ -24,33 +22,29 @@ wait_for() {
   return 1
 }
 
-# The server picks a free display and writes its number once it takes connections.
-Xvfb -displayfd 3 -screen 0 600x1000x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
-xvfb=$!
-wait_for 30 test -s "$dir/display" || fail "the virtual display did not start"
-display=:$(head -1 "$dir/display")
+. "$(dirname "$0")/lib/window.sh"
+start_display
 
 # Standard output line by line, so that the level's start can be read while the game runs.
-DISPLAY=$display FIZZ_TRACE_UI=1 SDL_AUDIODRIVER=dummy stdbuf -oL "$game" --mute --seconds 600 --data-dir "$dir/data" \
+FIZZ_TRACE_UI=1 SDL_AUDIODRIVER=dummy stdbuf -oL "$game" --mute --seconds 600 --data-dir "$dir/data" \
   >"$dir/out" 2>"$dir/err" &
 game_pid=$!
-find_window() { win=$(DISPLAY=$display xdotool search --name '^Fizzwhirl$' 2>/dev/null | head -1); [ -n "$win" ]; }
-wait_for 60 find_window || fail "no window titled Fizzwhirl"
+find_window
 
 # The game reports where each usable button is, again whenever it moves (the start panel slides
 # in after the splash and the curtain). Click the latest place until the button reports a click.
 play_at() { grep -o '^ui: PlayButton at [0-9]*,[0-9]*' "$dir/err" | tail -1 | sed 's/.* at //'; }
 clicked() { grep -q "ui: clicked PlayButton" "$dir/err"; }
 usable() { [ -n "$(play_at)" ]; }
-wait_for 120 usable || fail "the PLAY button never became usable"
+within 120 usable || fail "the PLAY button never became usable"
 for _ in $(seq 20); do
   at=$(play_at)
-  DISPLAY=$display xdotool mousemove --window "$win" "${at%,*}" "${at#*,}" click 1
-  wait_for 5 clicked && break
+  xdotool mousemove --window "$win" "${at%,*}" "${at#*,}" click 1
+  within 5 clicked && break
 done
 clicked || fail "the click at $(play_at) did not reach the PLAY button"
 started() { grep -q "LevelStarted : Level : Level1" "$dir/out"; }
-wait_for 120 started || fail "the game did not start a level after PLAY"
+within 120 started || fail "the game did not start a level after PLAY"
 
 # SIGTERM asks the game to quit as the window manager would: a normal end.
 kill -TERM $game_pid

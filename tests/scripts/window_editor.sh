@@ -8,15 +8,14 @@ game=$1
 content=$(cd "$(dirname "$0")/../fixtures/content" && pwd)
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 1; }
 dir=$(mktemp -d)
-xvfb= game_pid=
-trap '[ -n "$game_pid" ] && kill $game_pid 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$dir"' EXIT
 fail() {
   echo "$*"
   echo "-- standard output:"; tail -20 "$dir/out" 2>/dev/null
   echo "-- standard error:"; tail -40 "$dir/err" 2>/dev/null
   exit 1
 }
-wait_for() {
+# Polls a condition ten times a second, for at most $1 seconds.
+within() {
   local limit=$(( $1 * 10 )); shift
   for _ in $(seq "$limit"); do
     "$@" && return 0
@@ -26,16 +25,13 @@ wait_for() {
   return 1
 }
 
-Xvfb -displayfd 3 -screen 0 600x1000x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
-xvfb=$!
-wait_for 30 test -s "$dir/display" || fail "the virtual display did not start"
-display=:$(head -1 "$dir/display")
+. "$(dirname "$0")/lib/window.sh"
+start_display
 
-DISPLAY=$display FIZZ_TRACE_UI=1 SDL_AUDIODRIVER=dummy stdbuf -oL "$game" --mute --seconds 600 --data-dir "$dir/data" \
+FIZZ_TRACE_UI=1 SDL_AUDIODRIVER=dummy stdbuf -oL "$game" --mute --seconds 600 --data-dir "$dir/data" \
   --content "$content" --editor 4 >"$dir/out" 2>"$dir/err" &
 game_pid=$!
-find_window() { win=$(DISPLAY=$display xdotool search --name '^Fizzwhirl$' 2>/dev/null | head -1); [ -n "$win" ]; }
-wait_for 60 find_window || fail "no window titled Fizzwhirl"
+find_window
 
 # Clicks a button at its latest place until the game reports one more click of it.
 at() { grep -o "^ui: $1 at [0-9]*,[0-9]*" "$dir/err" | tail -1 | sed 's/.* at //'; }
@@ -44,12 +40,12 @@ click() {
   local name=$1 before
   before=$(clicks "$name")
   usable() { [ -n "$(at "$name")" ]; }
-  wait_for 60 usable || fail "the button $name never became usable"
+  within 60 usable || fail "the button $name never became usable"
   more() { [ "$(clicks "$name")" -gt "$before" ]; }
   for _ in $(seq 20); do
     local p; p=$(at "$name")
-    DISPLAY=$display xdotool mousemove --window "$win" "${p%,*}" "${p#*,}" click 1
-    wait_for 3 more && return 0
+    xdotool mousemove --window "$win" "${p%,*}" "${p#*,}" click 1
+    within 3 more && return 0
   done
   fail "the click at $(at "$name") did not reach $name"
 }
@@ -57,14 +53,14 @@ seen() { grep -q "$1" "$dir/out"; }
 
 click Goal0Up
 click BotButton
-wait_for 240 seen "^EditorVerdict : Level : 4 : WIN [0-9]* %" || fail "no verdict from the bot"
+within 240 seen "^EditorVerdict : Level : 4 : WIN [0-9]* %" || fail "no verdict from the bot"
 click PlayButton
-wait_for 60 seen "LevelStarted : Level : Level4" || fail "PLAY did not start the draft"
+within 60 seen "LevelStarted : Level : Level4" || fail "PLAY did not start the draft"
 click EditorReturnButton
 # The editor's screen again: its BACK button back in its place after the curtain.
 sleep 2
 click BackButton
-wait_for 60 seen "LevelStarted : Level : Level1" || fail "BACK did not return to the player's own level"
+within 60 seen "LevelStarted : Level : Level1" || fail "BACK did not return to the player's own level"
 
 kill -TERM $game_pid
 wait $game_pid

@@ -20,14 +20,6 @@ SDL_AUDIODRIVER=dummy "$game" --mute --trace-state --seed 5 --data-dir "$dir" >"
 game_pid=$!
 find_window
 
-click() {
-  local at
-  settle
-  at=$(button "$1")
-  [ -n "$at" ] || fail "no button $1 on screen"
-  click_at $at
-}
-
 wait_for "screen=start" "level=3" "frontier=3"
 echo "start panel: level 3"
 click MapButton

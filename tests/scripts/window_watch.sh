@@ -24,14 +24,6 @@ SDL_AUDIODRIVER=dummy "$game" --mute --trace-state --seed 3 --watch --content "$
   --screenshot "$dir/shot.png" >"$dir/out" 2>"$dir/err" &
 game_pid=$!
 find_window
-click() {
-  local at
-  settle
-  at=$(button "$1")
-  [ -n "$at" ] || fail "no button $1 on screen"
-  click_at $at
-}
-
 wait_for "screen=start" "level=1" "moves=$moves"
 click PlayButton
 wait_for "screen=playing" "level=1"

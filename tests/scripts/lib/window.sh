@@ -35,6 +35,14 @@ wait_for() { seen_within 60 "$@" || fail "timed out waiting for: $*"; }
 field() { last | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 button() { last | sed -n "s/.*buttons=\([^ ]*\).*/\1/p" | tr ';' '\n' | sed -n "s/^$1@//p" | tr ',' ' '; }
 click_at() { xdotool mousemove --window "$win" $1 $2 click 1; }
+# Clicks the button named, where it came to rest.
+click() {
+  local at
+  settle
+  at=$(button "$1")
+  [ -n "$at" ] || fail "no button $1 on screen"
+  click_at $at
+}
 # Waits until no new state line has come for a moment: a panel still growing prints its buttons'
 # places frame by frame, and a click must go where the button comes to rest.
 settle() {
