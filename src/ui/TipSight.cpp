@@ -74,8 +74,9 @@ std::vector<Bubble*> Members(const Sight& s, const Group& group, GroupRead* read
 bool StillReads(const Sight& s, GroupRead& read) {
   if (!read.valid || !s.pool || !s.gm || !s.gm->bubbleController || read.members.empty()) return false;
   const LayerMask mask = s.gm->bubbleController->bubbleLayer;
-  // Whatever a member's circle reaches overlaps a box round all the circles (with room to
-  // spare), so the bubbles of the kind in that box are all a read could find.
+  // Whatever a member's circle reaches overlaps a circle round all of them (with room to
+  // spare), so the bubbles of the kind that it overlaps are all a read could find. A circle, as
+  // its exact test against the bubbles' circles is the cheap one.
   Vec2 low{0, 0}, high{0, 0};
   for (size_t k = 0; k < read.members.size(); ++k) {
     const Bubble* m = read.members[k].Get();
@@ -84,9 +85,9 @@ bool StillReads(const Sight& s, GroupRead& read) {
     low = k == 0 ? at : Vec2{std::min(low.x, at.x), std::min(low.y, at.y)};
     high = k == 0 ? at : Vec2{std::max(high.x, at.x), std::max(high.y, at.y)};
   }
-  constexpr float kRoom = 2 * Bubble::kNeighbourRadius;
-  read.found.clear();
-  Physics::OverlapBox((low + high) * 0.5f, high - low + Vec2{2 * kRoom, 2 * kRoom}, mask, read.found);
+  const Vec2 centre = (low + high) * 0.5f;
+  const float around = Distance(low, high) * 0.5f + 2 * Bubble::kNeighbourRadius;
+  Physics::OverlapCircle(centre, around, mask, read.found);
   read.candidates.clear();
   for (const Collider* c : read.found) {
     const Bubble* x = s.pool->GetBubble(c->Object().Id());
