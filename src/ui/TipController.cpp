@@ -132,7 +132,6 @@ bool TipController::Show() {
   const std::vector<Bubble*> group = TargetGroup(tip_->point);
   if (group.empty()) return false;
   ClearHint();
-  read_.valid = false;
   lit_.clear();
   for (Bubble* b : group) lit_.emplace_back(b);
   pointAt_ = tip_->point == TipTarget::Fuse ? Ref<Bubble>(group.front()) : Ref<Bubble>();
@@ -165,24 +164,14 @@ bool TipController::RefreshGroupNow() {
     if (Bubble* b = lit_[i].Get(); tips::OnBoard(b)) first = b;
   if (!first) return false;
   if (first->IsExplosive()) {
-    read_.valid = false;
     lit_.assign(1, Ref<Bubble>(first));
     return true;
   }
-  const tips::Sight sight = tips::Look(*this);
-  // lit_ holds what the last read gave (Show and Hide set it otherwise, and forget the read).
-  if (read_.valid && readAt_ == litAt_ && read_.start.Get() == first && read_.type == first->type &&
-      tips::StillReads(sight, read_))
-    return true;
   tips::Group g;
   g.tapped = first;
   g.type = first->type;
-  const std::vector<Bubble*> members = tips::Members(sight, g, &read_);
-  readAt_ = litAt_;
-  if (members.size() < 2) {
-    read_.valid = false;
-    return false;
-  }
+  const std::vector<Bubble*> members = tips::Members(tips::Look(*this), g);
+  if (members.size() < 2) return false;
   lit_.clear();
   for (Bubble* b : members) lit_.emplace_back(b);
   return true;
@@ -319,7 +308,6 @@ void TipController::Hide() {
   showing_ = false;
   if (card) card->SetActive(false);
   SetGuideVisible(false);
-  read_.valid = false;
   lit_.clear();
 }
 

@@ -17,7 +17,6 @@
 #include "platform/Math.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
-#include "ui/TipSight.h"
 
 namespace fw {
 
@@ -103,11 +102,6 @@ class TipController : public Component {
   static constexpr float kRefreshSeconds = 0.2f;
   uint64_t litAt_ = ~uint64_t{0};
   float sinceLit_ = 0;
-  // What the last read of the lit group saw, while the bubbles and their kinds stay as they
-  // were then: a read that would see the same gives the same group, and checking that costs
-  // a fraction of the read.
-  tips::GroupRead read_;
-  uint64_t readAt_ = ~uint64_t{0};
   Ref<Bubble> pointAt_;            // the bubble the fingertip must rest on, when it is not the highest
   std::vector<ObjRef> litCopies_;  // one per lit bubble, drawn over the dimmer
   std::vector<SpriteRenderer*> litRenderers_;  // each copy's renderer, alive while its copy is

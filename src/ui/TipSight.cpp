@@ -25,14 +25,8 @@ Sight Look(const TipController& tc) {
   return {tc.gameManager, tc.gameManager ? tc.gameManager->levelManager : nullptr, tc.pool};
 }
 
-std::vector<Bubble*> Members(const Sight& s, const Group& group, GroupRead* read) {
+std::vector<Bubble*> Members(const Sight& s, const Group& group) {
   std::vector<Bubble*> members;
-  if (read) {
-    read->valid = false;
-    read->members.clear();
-    read->nearEnd.clear();
-    read->near.clear();
-  }
   PoolingManager* pool = s.pool;
   if (!pool || !group.tapped) return members;
   // The guide reads its lit group again a few times a second while the heap moves: a group is
@@ -46,70 +40,18 @@ std::vector<Bubble*> Members(const Sight& s, const Group& group, GroupRead* read
     Bubble* b = stack.back();
     stack.pop_back();
     members.push_back(b);
-    const size_t nearBegin = read ? read->near.size() : 0;
     found.clear();
     Physics::OverlapCircle(b->Object().Position().xy(), Bubble::kNeighbourRadius, mask, found);
     for (Collider* c : found) {
       Bubble* n = pool->GetBubble(c->Object().Id());
-      if (!n || n->type != group.type || n->IsExplosive()) continue;
-      if (read && n != b && std::find(read->near.begin() + nearBegin, read->near.end(), n) == read->near.end())
-        read->near.push_back(n);
-      if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+      if (!n || n->type != group.type || n->IsExplosive() ||
+          std::find(seen.begin(), seen.end(), n) != seen.end())
+        continue;
       seen.push_back(n);
       stack.push_back(n);
     }
-    if (read) {
-      read->members.emplace_back(b);
-      read->nearEnd.push_back(read->near.size());
-    }
-  }
-  if (read) {
-    read->start = group.tapped;
-    read->type = group.type;
-    read->valid = true;
   }
   return members;
-}
-
-bool StillReads(const Sight& s, GroupRead& read) {
-  if (!read.valid || !s.pool || !s.gm || !s.gm->bubbleController || read.members.empty()) return false;
-  const LayerMask mask = s.gm->bubbleController->bubbleLayer;
-  // Whatever a member's circle reaches overlaps a circle round all of them (with room to
-  // spare), so the bubbles of the kind that it overlaps are all a read could find. A circle, as
-  // its exact test against the bubbles' circles is the cheap one.
-  Vec2 low{0, 0}, high{0, 0};
-  for (size_t k = 0; k < read.members.size(); ++k) {
-    const Bubble* m = read.members[k].Get();
-    if (!m) return false;
-    const Vec2 at = m->Object().Position().xy();
-    low = k == 0 ? at : Vec2{std::min(low.x, at.x), std::min(low.y, at.y)};
-    high = k == 0 ? at : Vec2{std::max(high.x, at.x), std::max(high.y, at.y)};
-  }
-  const Vec2 centre = (low + high) * 0.5f;
-  const float around = Distance(low, high) * 0.5f + 2 * Bubble::kNeighbourRadius;
-  Physics::OverlapCircle(centre, around, mask, read.found);
-  read.candidates.clear();
-  for (const Collider* c : read.found) {
-    const Bubble* x = s.pool->GetBubble(c->Object().Id());
-    if (!x || x->type != read.type || x->IsExplosive()) continue;
-    if (read.candidates.empty() || read.candidates.back() != x) read.candidates.push_back(x);
-  }
-  size_t nearBegin = 0;
-  for (size_t k = 0; k < read.members.size(); ++k) {
-    const Bubble* m = read.members[k].Get();
-    const auto begin = read.near.begin() + static_cast<std::ptrdiff_t>(nearBegin);
-    const auto end = read.near.begin() + static_cast<std::ptrdiff_t>(read.nearEnd[k]);
-    const Vec2 at = m->Object().Position().xy();
-    size_t reached = 0;
-    for (const Bubble* x : read.candidates) {
-      if (x == m || !Physics::CircleReaches(at, Bubble::kNeighbourRadius, mask, x->Object())) continue;
-      if (std::find(begin, end, x) == end) return false;
-      ++reached;
-    }
-    if (reached != static_cast<size_t>(end - begin)) return false;
-    nearBegin = read.nearEnd[k];
-  }
-  return true;
 }
 
 Padlock* PadlockInPlay(const Sight& s) {

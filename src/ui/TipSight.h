@@ -9,7 +9,6 @@
 #include "board/BubbleController.h"
 #include "content/Tip.h"
 #include "platform/Math.h"
-#include "platform/Scene.h"
 
 namespace fw {
 
@@ -32,28 +31,8 @@ struct Sight {
 };
 Sight Look(const TipController& tc);
 
-// What a read of a group saw: its members in the order Members gives them and, for each, the
-// other bubbles of the group's kind that its query found. The order of the members follows
-// from the first and these alone (a query gives its colliders in creation order), so while
-// every member's query would find the same bubbles, a read gives the same group.
-struct GroupRead {
-  Ref<Bubble> start;
-  BubbleType type = BubbleType::Blue;
-  std::vector<Ref<Bubble>> members;
-  std::vector<size_t> nearEnd;  // each member's share of `near` ends here
-  std::vector<const Bubble*> near;
-  std::vector<const Bubble*> candidates;  // room for StillReads
-  std::vector<Collider*> found;
-  bool valid = false;
-};
-
-// The group again, from its first bubble: the same search the tap would make. With `read`,
-// what it saw is kept there.
-std::vector<Bubble*> Members(const Sight& s, const Group& group, GroupRead* read = nullptr);
-// Whether Members from the same first bubble would see what `read` saw, and so give the same
-// members in the same order: each member's circle asked of every bubble of the kind near the
-// group.
-bool StillReads(const Sight& s, GroupRead& read);
+// The group again, from its first bubble: the same search the tap would make.
+std::vector<Bubble*> Members(const Sight& s, const Group& group);
 // The padlock a padlock tip is about: the first still locked on the map in play.
 Padlock* PadlockInPlay(const Sight& s);
 // Switched on and with its collider on: a bubble of the board, not one popped and flying off.

@@ -7,14 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/StateReport.h"
-#include "board/Bubble.h"
 #include "board/BubbleController.h"
 #include "core/GameManager.h"
 #include "platform/Input.h"
@@ -25,7 +23,6 @@
 #include "support/GameFixture.h"
 #include "ui/GameUIController.h"
 #include "ui/PauseController.h"
-#include "ui/TipSight.h"
 
 namespace fw {
 namespace {
@@ -321,66 +318,6 @@ TEST_F(Tips, TheCardCoversNoButtonAndTheFingerFollowsAResize) {
     EXPECT_TRUE(IsLit(s["tip"], At(s["tip"]["finger"])));
     const Vec2 finger = At(s["tip"]["finger"]);
     EXPECT_TRUE(finger.x > 0 && finger.x < w && finger.y > 0 && finger.y < h);
-  }
-}
-
-// The guide keeps what its last read of the lit group saw and checks it instead of reading
-// again: the check must never stand where a new read would give another group or another
-// order, and on these boards it stands exactly where a new read gives the same.
-class LitGroupRead : public GameFixture {
- protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    StartOnClearBoard();
-  }
-};
-
-struct ReadChange {
-  const char* name;
-  // The row of four reds 0.9 apart from (-2, 0), a blue above it, a red far off.
-  std::function<void(const std::vector<Bubble*>& reds, Bubble& blue, Bubble& farRed)> change;
-  bool stands;
-};
-
-TEST_F(LitGroupRead, StandsExactlyWhileAReadWouldGiveTheSameGroup) {
-  auto move = [](Bubble& b, Vec2 to) { b.Object().SetPosition(Vec3(to, 0)); };
-  const ReadChange cases[] = {
-      {"nothing moved", [](auto&, Bubble&, Bubble&) {}, true},
-      {"a member nudged, still touching", [&](auto& reds, Bubble&, Bubble&) { move(*reds[1], {-1.08f, 0.05f}); },
-       true},
-      {"the two ends swap places",
-       [&](auto& reds, Bubble&, Bubble&) {
-         const Vec2 a = reds[0]->Object().Position().xy(), d = reds[3]->Object().Position().xy();
-         move(*reds[0], d);
-         move(*reds[3], a);
-       },
-       false},
-      {"a member pulled clear", [&](auto& reds, Bubble&, Bubble&) { move(*reds[3], {3, 3}); }, false},
-      {"a red moved into reach", [&](auto&, Bubble&, Bubble& farRed) { move(farRed, {-2, -0.9f}); }, false},
-      {"a red moved into reach of the last only", [&](auto&, Bubble&, Bubble& farRed) { move(farRed, {1.6f, 0}); },
-       false},
-      {"the blue moved into reach", [&](auto&, Bubble& blue, Bubble&) { move(blue, {-1.1f, -0.85f}); }, true},
-      {"a member turned blue", [](auto& reds, Bubble&, Bubble&) { reds[2]->SetType(BubbleType::Blue); }, false},
-      {"a member switched off", [](auto& reds, Bubble&, Bubble&) { reds[2]->bubbleCollider->SetEnabled(false); },
-       false},
-  };
-  const tips::Sight sight{BuiltScene().game, BuiltScene().levels, BuiltScene().pool};
-  for (const ReadChange& c : cases) {
-    SCOPED_TRACE(c.name);
-    ClearBoard();
-    std::vector<Bubble*> reds;
-    for (int i = 0; i < 4; ++i) reds.push_back(Place(BubbleType::Red, {-2 + 0.9f * static_cast<float>(i), 0}));
-    Bubble* blue = Place(BubbleType::Blue, {-1.1f, 2});
-    Bubble* farRed = Place(BubbleType::Red, {4, -3});
-    Frames(1);
-    const tips::Group group{reds[1], 1, BubbleType::Red};
-    tips::GroupRead read;
-    const std::vector<Bubble*> before = tips::Members(sight, group, &read);
-    ASSERT_EQ(before.size(), 4u);
-    c.change(reds, *blue, *farRed);
-    const bool stands = tips::StillReads(sight, read);
-    EXPECT_EQ(stands, c.stands);
-    EXPECT_EQ(tips::Members(sight, group) == before, stands) << "the check and a new read disagree";
   }
 }
 
