@@ -13,6 +13,9 @@ set(FIZZ_JOIN_ALONE
   src/progress/TipsSeen.cpp src/progress/BoosterStore.cpp src/services/SocialSdk.cpp
   src/ui/TipController.cpp
   tests/obstacles/DropObject_test.cpp tests/reliability/DataDir_test.cpp tests/content/ShippedContent_test.cpp
+  # A class of its own that holds a type of the file's unnamed namespace (g++ warns only when the
+  # file is included from another).
+  bench/RawWorld.cpp
   # Compiled into the benchmarks too: a file's settings are its folder's, shared by every target.
   tests/support/AllocationCounter.cpp tests/support/WarmPlay.cpp)
 
