@@ -29,6 +29,11 @@ await runOnPage('replays', webDir, 'fizz-web-replay-', async (page, origin) => {
     await page.goto(`${origin}/?seed=5&mute`);
     const start = await waitState(page, 'the start panel', (s) => s.scene === 'Game' && s.panel && s.panel.button && !s.loading);
     await page.touchscreen.tap(start.panel.button.x, start.panel.button.y);
+    // Each tap is a press and a release in the replay; the taps that cost a move are noted, so
+    // that the tap moved in the replay is one that collected a group (a tap while the board still
+    // settles collects nothing, and moved it changes nothing either).
+    let tapsMade = 1;
+    const counted = [];
     let s = await waitState(page, 'the board after PLAY', (t) => !t.panel && t.input && t.groups.some((g) => g.size >= 2));
     // The largest group on screen, by touch, until the level is won or lost (a panel on the way,
     // a tip, is closed by its button): the end is in the log and the player files, where the
@@ -45,10 +50,14 @@ await runOnPage('replays', webDir, 'fizz-web-replay-', async (page, origin) => {
       const guided = s.tip && s.tip.guided && s.tip.finger;
       const target = s.panel && s.panel.button ? s.panel.button : guided ? s.tip.finger
         : groups[misses % Math.max(1, groups.length)];
-      if (target) await page.touchscreen.tap(target.x, target.y);
+      if (target) {
+        await page.touchscreen.tap(target.x, target.y);
+        ++tapsMade;
+      }
       const before = s.moves;
       try {
         s = await waitState(page, 'a move', (t) => over(t) || (t.moves < before && t.input), 3000);
+        if (target && s.moves < before) counted.push(2 * (tapsMade - 1));
       } catch {
         ++misses;
         s = await state(page);
@@ -66,6 +75,9 @@ await runOnPage('replays', webDir, 'fizz-web-replay-', async (page, origin) => {
     const replay = await page.evaluate(() => FS.readFile('/replays/last.json', { encoding: 'utf8' }));
     if (!(JSON.parse(replay).focus || []).some((f) => !f.focused)) throw new Error('the replay kept no loss of focus');
     writeFileSync(file, replay);
+    // Only when the replay holds every tap and nothing else does an index name a tap.
+    if (JSON.parse(replay).events.length === 2 * tapsMade && counted.length > 0)
+      writeFileSync(`${file}.counted`, JSON.stringify(counted));
     const shown = await page.$eval('#replay-download', (e) => e.style.display !== 'none');
     if (!shown) throw new Error('the page offers no download of the replay it kept');
     return;

@@ -31,8 +31,11 @@ if [ $got -ne 0 ]; then
 else
   echo "desktop: $(tail -1 "$out/desktop.err")"
 fi
-# A tap halfway through the level: one group fewer collected, and the level ends otherwise.
-moved "$out/page.json" "$out/page-moved.json" middle
+# A tap halfway through the level: one group fewer collected, and the level ends otherwise. The
+# middle one of the taps that collected a group, when the page could name them.
+middle=middle
+[ -s "$out/page.json.counted" ] && middle=$(jq '.[length / 2 | floor]' "$out/page.json.counted")
+moved "$out/page.json" "$out/page-moved.json" "$middle"
 set +e
 "$game" --headless --replay "$out/page-moved.json" >/dev/null 2>"$out/desktop-moved.err"
 got=$?

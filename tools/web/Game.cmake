@@ -70,13 +70,21 @@ set(FIZZ_BUILD_ASSETS /engine)
 # parser, since the page reads only the few options its address gives (app/Options.cpp).
 set(FIZZ_SIZE_FILES
   ".*/src/((app|art|content|playtest|progress|replay|services|ui)/.*|platform/(Log|NumberText|OutputFile|Preferences|Storage|StrictJson)\\.cpp|levels/(GameContent|LevelData|LevelDatabase|MapDatabase)\\.cpp)$")
-set(FIZZ_SIZE_OPTIONS -Oz)
+# emcc adds -fno-inline-functions to any compile given -Os or -Oz, and under it clang marks every
+# function not declared inline as never to be inlined, at the link across files too: inlining
+# them again takes 12 KB off the gzipped page.
+set(FIZZ_SIZE_OPTIONS -Oz -finline-functions)
 add_subdirectory(${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
 include(${CMAKE_SOURCE_DIR}/cmake/JoinedUnits.cmake)
 get_property(FIZZ_LAYER_TARGETS GLOBAL PROPERTY FIZZ_LAYER_TARGETS)
 foreach(target ${FIZZ_LAYER_TARGETS})
   fizz_join_folders(${target})
 endforeach()
+# Nothing of the page names the playtest, so its layer is made, for the link lines the layer check
+# holds, from one empty file: compiling its real files would cost the build seconds for nothing.
+# Should the page ever name it, the link says which symbol is missing.
+file(WRITE ${CMAKE_BINARY_DIR}/playtest-left-out.cpp "// The page names nothing of the playtest (tools/web/Game.cmake).\n")
+set_property(TARGET fizz_playtest PROPERTY SOURCES ${CMAKE_BINARY_DIR}/playtest-left-out.cpp)
 
 add_executable(fizzwhirl ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 add_dependencies(fizzwhirl fizz_web_fonts)
@@ -102,12 +110,14 @@ target_link_options(fizzwhirl PRIVATE -Oz -sMALLOC=emmalloc -flto
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans.ttf@/engine/fonts/DejaVuSans.ttf"
   "SHELL:--preload-file ${FIZZ_FONT_DIR}/DejaVuSans-Bold.ttf@/engine/fonts/DejaVuSans-Bold.ttf")
 
-# The optimiser once more over the linked module, until a round takes nothing more off: 10 KB
-# of the gzipped page for some seconds of the link. Binaryen's optimiser comes with emscripten.
+# One round more of Binaryen's optimiser over the linked module: 8.4 KB off the gzipped page for 11
+# processor seconds, and the awake frame of the figures page was 1.13 against its copy with it,
+# 1.17 without (five runs each, taking turns). Rounds until nothing more comes off (--converge)
+# took 0.5 KB more for 26 s more. Binaryen's optimiser comes with emscripten.
 find_program(FIZZ_WASM_OPT wasm-opt REQUIRED)
 function(fizz_shrink_wasm target wasm)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${FIZZ_WASM_OPT} -Oz --converge ${wasm} -o ${wasm}
+    COMMAND ${FIZZ_WASM_OPT} -Oz ${wasm} -o ${wasm}
     COMMENT "Shrinking ${wasm}" VERBATIM)
 endfunction()
 fizz_shrink_wasm(fizzwhirl ${FIZZ_WEB_OUT}/index.wasm)

@@ -40,18 +40,28 @@ fizz_web_apt emscripten dpkg-dev cmake ninja-build python3 python3-fonttools fon
   nlohmann-json3-dev libcli11-dev
 fizz_web_ensure_deb_src
 fizz_web_env
+# A compiler cache that misses, as on a fresh machine, would run emcc a second time for each file
+# to preprocess it (75 % more processor time for SDL); in depend mode it reads the includes from
+# the dependency file the compile writes anyway, and a later build hits as before.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6  # a shared machine
 
 # The key: the exact source versions apt would give, and the recipe below.
-packages=(libsdl2 box2d libsdl2-ttf freetype libsdl2-image)
+packages=(libsdl2 libsdl2-ttf freetype libsdl2-image)
 dscs=$(apt-get source --print-uris -qq "${packages[@]}" | sed -n "s/^'[^']*' \([^ ]*\.dsc\) .*/\1/p" | sort)
 [ "$(echo "$dscs" | wc -l)" -eq ${#packages[@]} ] || { echo "fizzwhirl: cannot find the library sources in apt" >&2; exit 1; }
-recipe=$(cat tools/web/deps.sh tools/web/sdl2/* tools/web/freetype/* <(sed -n '/^# --- libraries/,/^# --- end/p' "$0") | sha256sum | cut -c1-10)
+recipe=$(cat tools/web/deps.sh tools/web/emcc-direct.sh tools/web/sdl2/* tools/web/freetype/* <(sed -n '/^# --- libraries/,/^# --- end/p' "$0") | sha256sum | cut -c1-10)
 key=$(echo "$dscs" | sed 's/\.dsc$//' | tr '\n' '_' | tr -c 'A-Za-z0-9._+-' '_')$recipe
 key=$(echo "$key" | sha256sum | cut -c1-16)
 deps=$root/build/web-deps
 prefix=$deps/$key
+# Every compile of the libraries and the page goes through tools/web/emcc-direct.sh, which runs
+# emcc's clang without emcc's python in front of it, and then through the compiler cache when one
+# is set.
+direct=$root/tools/web/emcc-direct.sh
+launchers=(-DCMAKE_C_COMPILER_LAUNCHER="$direct${CMAKE_C_COMPILER_LAUNCHER:+;$CMAKE_C_COMPILER_LAUNCHER}"
+           -DCMAKE_CXX_COMPILER_LAUNCHER="$direct${CMAKE_CXX_COMPILER_LAUNCHER:+;$CMAKE_CXX_COMPILER_LAUNCHER}")
 
 # --- libraries
 if [ ! -f "$prefix/.complete" ]; then
@@ -74,7 +84,7 @@ if [ ! -f "$prefix/.complete" ]; then
   done
   common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$prefix.tmp"
           -DCMAKE_FIND_ROOT_PATH="$prefix.tmp" -DCMAKE_PREFIX_PATH="$prefix.tmp"
-          -DCMAKE_POSITION_INDEPENDENT_CODE=OFF -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY)
+          -DCMAKE_POSITION_INDEPENDENT_CODE=OFF -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY "${launchers[@]}")
   lib() {  # name source-dir cmake-options...
     local name=$1 dir=$2; shift 2
     echo "fizzwhirl: building $name for the web" >&2
@@ -86,7 +96,14 @@ if [ ! -f "$prefix/.complete" ]; then
   # SDL is compiled without its configure checks (see tools/web/sdl2/CMakeLists.txt); the
   # others are small and build with their own lists.
   lib sdl2 "$root/tools/web/sdl2" -DSDL2_SOURCE_DIR="${srcdir[libsdl2]}"
-  lib box2d "${srcdir[box2d]}" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+  # The compile that skips emcc must give emcc's object: one of SDL's files compiled by emcc
+  # itself is held to it.
+  sample=$(ninja -C "$src/build-sdl2" -t commands SDL2-static | grep -m1 '/src/events/SDL_events\.c\.o ' || true)
+  sample_obj=$(echo "$sample" | sed -n 's/.* -o \([^ ]*\) .*/\1/p')
+  [ -n "$sample_obj" ] || { echo "fizzwhirl: no compile of SDL_events.c in $src/build-sdl2 to hold tools/web/emcc-direct.sh to" >&2; exit 1; }
+  (cd "$src/build-sdl2" && eval "$(echo "$sample" | sed -E 's#^.* (/[^ ]*/emcc) #\1 #; s# -o [^ ]* # -o emcc-itself.o #')") &&
+    cmp -s "$src/build-sdl2/emcc-itself.o" "$src/build-sdl2/$sample_obj" ||
+    { echo "fizzwhirl: tools/web/emcc-direct.sh gave another object than emcc for $src/build-sdl2/$sample_obj" >&2; exit 1; }
   # FreeType with only the modules the game's fonts need (tools/web/freetype/ftmodule.h).
   cp "$root/tools/web/freetype/ftmodule.h" "${srcdir[freetype]}/include/freetype/config/ftmodule.h"
   # Nor its own copy of zlib, which only compressed fonts (WOFF, gzip) are read with.
@@ -128,7 +145,7 @@ game=$root/build/web-game
 if [ ! -f "$game/build.ninja" ] || ! grep -q "FIZZ_WEB_PREFIX:PATH=$prefix\$" "$game/CMakeCache.txt"; then
   rm -rf "$game"
   emcmake cmake -S . -B "$game" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFIZZ_WEB=ON -DFIZZ_WEB_PREFIX:PATH="$prefix" \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DSDL2_DIR="$prefix/lib/cmake/SDL2" >&2
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DSDL2_DIR="$prefix/lib/cmake/SDL2" "${launchers[@]}" >&2
 fi
 cmake --build "$game" -j "$jobs" --target fizzwhirl >&2
 echo "fizzwhirl: the page is in $root/build/web"
