@@ -322,29 +322,69 @@ void BubbleController::FindGroups(std::vector<Group>& out, std::vector<Bubble*>*
   }
 }
 
-bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove) const {
+bool BubbleController::SearchGroups(std::vector<Group>* out, bool stopAtMove, Pair* pair) const {
   if (!pool) return false;
   // A bubble is seen in this search once its mark is this search's number.
   const uint64_t search = ++gGroupSearches;
-  for (const Ref<Bubble>& ref : pool->Bubbles()) {
-    Bubble* start = ref.Get();
+  const std::vector<Ref<Bubble>>& bubbles = pool->Bubbles();
+  for (size_t i = 0; i < bubbles.size(); ++i) {
+    Bubble* start = bubbles[i].Get();
     if (!start || start->groupSearch == search || !start->bubbleCollider->Enabled() ||
         !start->Object().ActiveInHierarchy())
       continue;
     Group g{start, 1, start->type};
     start->groupSearch = search;
+    Bubble* second = nullptr;
     const bool whole = groupWalk.Walk(*start, bubbleLayer, *pool, [&](Bubble& n) {
       if (n.groupSearch == search) return GroupWalk::Enter::Skip;
-      if (stopAtMove) return GroupWalk::Enter::Stop;  // the group has two already
+      if (stopAtMove) {  // the group has two already
+        second = &n;
+        return GroupWalk::Enter::Stop;
+      }
       n.groupSearch = search;
       ++g.size;
       return GroupWalk::Enter::Go;
     });
-    if (!whole) return true;
+    if (!whole) {
+      if (pair && second) {
+        const auto at = std::find(bubbles.begin(), bubbles.end(), Ref<Bubble>(second));
+        *pair = {start, second, i, static_cast<size_t>(at - bubbles.begin())};
+      }
+      return true;
+    }
     if (out) out->push_back(g);
     if (g.size >= 2 && stopAtMove) return true;
   }
   return false;
+}
+
+// The search starts a walk from each bubble in use on the board in the pool's order, and with
+// stopAtMove the walk ends at the first bubble of its kind that it meets unmarked (only the
+// starts are marked). So two bubbles in use, on the board, of one kind, each within the
+// other's reach, make it find a move: if nothing before, the walk from the first of them meets
+// the second, not yet a start.
+bool BubbleController::PairStands(const Pair& pair) const {
+  Bubble* a = pair.a.Get();
+  Bubble* b = pair.b.Get();
+  if (!pool || !a || !b || a == b || a->type != b->type) return false;
+  const std::vector<Ref<Bubble>>& bubbles = pool->Bubbles();
+  if (pair.atA >= bubbles.size() || pair.atB >= bubbles.size() || bubbles[pair.atA].Get() != a ||
+      bubbles[pair.atB].Get() != b)
+    return false;
+  for (Bubble* x : {a, b})
+    if (!x->bubbleCollider || !x->bubbleCollider->Enabled() || !x->Object().ActiveInHierarchy() ||
+        pool->GetBubble(x->Object().Id()) != x)
+      return false;
+  return Physics::CircleReaches(a->Object().Position().xy(), Bubble::kNeighbourRadius, bubbleLayer,
+                                b->Object()) &&
+         Physics::CircleReaches(b->Object().Position().xy(), Bubble::kNeighbourRadius, bubbleLayer,
+                                a->Object());
+}
+
+bool BubbleController::AnyMove() {
+  if (PairStands(lastPair)) return true;
+  lastPair = {};
+  return SearchGroups(nullptr, true, &lastPair);
 }
 
 int BubbleController::BubblesOnBoard() const {
@@ -410,7 +450,7 @@ bool BubbleController::NothingLeftToCome() const {
 void BubbleController::CheckNoMovesLeft() {
   if (!NothingLeftToCome()) return;
   if (moveFoundAt == SceneObject::SceneChanges()) return;
-  if (SearchGroups(nullptr, true)) {
+  if (AnyMove()) {
     moveFoundAt = SceneObject::SceneChanges();
     return;
   }
@@ -430,7 +470,7 @@ void BubbleController::CheckStuckBoard() {
       return;
   // A board on which a group was found has it still while nothing has changed since.
   if (moveFoundAt == SceneObject::SceneChanges()) return;
-  if (SearchGroups(nullptr, true)) {
+  if (AnyMove()) {
     moveFoundAt = SceneObject::SceneChanges();
     return;
   }

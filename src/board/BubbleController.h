@@ -97,9 +97,19 @@ class BubbleController : public Component {
 
  private:
   BubbleType RandomBubbleTypeFromStack();
+  // Two bubbles of a kind, each within the other's reach, and where they stand in the pool's
+  // list of bubbles in use.
+  struct Pair {
+    Ref<Bubble> a, b;
+    size_t atA = 0, atB = 0;
+  };
   // The group search behind FindGroups. With stopAtMove it ends at the first group of two or
-  // more; true when there is one.
-  bool SearchGroups(std::vector<Group>* out, bool stopAtMove) const;
+  // more; true when there is one, and `pair` (when given) then holds the two it stopped at.
+  bool SearchGroups(std::vector<Group>* out, bool stopAtMove, Pair* pair = nullptr) const;
+  // Whether some tap would collect two or more: the answer of SearchGroups(nullptr, true).
+  bool AnyMove();
+  // Whether `pair` still shows that the board has a move.
+  bool PairStands(const Pair& pair) const;
   void CollectAfterBlink(Bubble* bubble, bool inputDetected);
   void CheckStuckBoard();
   // After a reshuffle that found no group and a further rest: a board that no tap can ever
@@ -111,6 +121,9 @@ class BubbleController : public Component {
   // SceneObject::SceneChanges() when the stuck-board check last found a group to tap, and
   // when the bubbles on the board were last counted.
   uint64_t moveFoundAt = ~uint64_t{0};
+  // The pair the last search for a move stopped at. On a heap that moves by a hair the board
+  // changes on every frame, while the pair mostly stays: checking it is a fraction of a search.
+  Pair lastPair;
   uint64_t countedAt = ~uint64_t{0};
   int bubblesCounted = 0;
   float settledFor = 0;

@@ -19,19 +19,27 @@ int ComponentIndex(const Collider* c) {
   return 0;
 }
 
+// Whether a query on the mask looks at the fixture at all.
+bool Sees(b2Fixture* f, LayerMask mask) {
+  const Collider* c = ColliderOf(f);
+  if (!c || !c->Enabled()) return false;
+  const SceneObject& obj = c->Object();
+  if (!obj.IsAlive() || !obj.ActiveInHierarchy()) return false;
+  return (mask >> SafeLayer(obj.Layer().index)) & 1u;
+}
+
+// Whether a query on the mask whose exact test is `exact` sees the fixture.
+template <class Exact>
+bool Passes(b2Fixture* f, LayerMask mask, Exact& exact) {
+  return Sees(f, mask) && exact(f);
+}
+
 // The candidates of the last Gather that pass the mask and the exact test, in order.
 template <class Exact>
 void Filter(LayerMask mask, std::vector<Collider*>& out, Exact exact) {
   State& s = St();
-  for (b2Fixture* f : s.candidates) {
-    Collider* c = ColliderOf(f);
-    if (!c || !c->Enabled()) continue;
-    const SceneObject& obj = c->Object();
-    if (!obj.IsAlive() || !obj.ActiveInHierarchy()) continue;
-    if (!((mask >> SafeLayer(obj.Layer().index)) & 1u)) continue;
-    if (!exact(f)) continue;
-    out.push_back(c);
-  }
+  for (b2Fixture* f : s.candidates)
+    if (Passes(f, mask, exact)) out.push_back(ColliderOf(f));
   std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return Before(a, b); });
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
@@ -75,6 +83,24 @@ bool Before(const Collider* a, const Collider* b) {
 
 using namespace physics;
 
+namespace {
+
+// The exact test of an overlap query for `shape`.
+auto OverlapTest(const b2Shape& shape) {
+  b2Transform identity;
+  identity.SetIdentity();
+  const bool circle = shape.GetType() == b2Shape::e_circle;
+  return [&shape, identity, circle](b2Fixture* f) {
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    if (circle && f->GetType() == b2Shape::e_circle)
+      return CirclesOverlap(static_cast<const b2CircleShape&>(shape),
+                            *static_cast<const b2CircleShape*>(f->GetShape()), xf, identity);
+    return b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, xf);
+  };
+}
+
+}  // namespace
+
 void Physics::Impl::Overlap(const b2Shape& shape, LayerMask mask, std::vector<Collider*>& out) {
   out.clear();
   b2AABB box;
@@ -82,14 +108,25 @@ void Physics::Impl::Overlap(const b2Shape& shape, LayerMask mask, std::vector<Co
   identity.SetIdentity();
   shape.ComputeAABB(&box, identity, 0);
   if (!Gather(box)) return;
-  const bool circle = shape.GetType() == b2Shape::e_circle;
-  Filter(mask, out, [&](b2Fixture* f) {
-    const b2Transform& xf = f->GetBody()->GetTransform();
-    if (circle && f->GetType() == b2Shape::e_circle)
-      return CirclesOverlap(static_cast<const b2CircleShape&>(shape),
-                            *static_cast<const b2CircleShape*>(f->GetShape()), xf, identity);
-    return b2TestOverlap(&shape, 0, f->GetShape(), 0, identity, xf);
-  });
+  Filter(mask, out, OverlapTest(shape));
+}
+
+// The object's own fixtures stand in for what the broad phase would hand the query: those in
+// its tree (not those of a switched-off body), and of them the query keeps the ones that pass
+// the exact test, which all lie within the query's box. An object's colliders all hang on its
+// own body.
+bool Physics::Impl::Reaches(const b2Shape& shape, LayerMask mask, const SceneObject& obj) {
+  State& s = St();
+  if (!s.world) return false;
+  SyncAll();
+  const BodyRec* r = Find(obj);
+  if (!r) return false;
+  auto exact = OverlapTest(shape);
+  for (const ColliderRec& cr : r->colliders)
+    for (b2Fixture* f : cr.fixtures)
+      // The exact test first: most objects asked about are clear of the circle.
+      if (f && exact(f) && f->GetBody()->IsEnabled() && Sees(f, mask)) return true;
+  return false;
 }
 
 Collider* Physics::Impl::Pick(b2Vec2 p, LayerMask mask) {
@@ -119,6 +156,14 @@ void Physics::OverlapBox(Vec2 center, Vec2 size, LayerMask mask, std::vector<Col
   shape.SetAsBox(std::max(std::fabs(size.x) * 0.5f, kMinExtent),
                  std::max(std::fabs(size.y) * 0.5f, kMinExtent), ToB2(center), 0);
   Impl::Overlap(shape, mask, out);
+}
+
+bool Physics::CircleReaches(Vec2 center, float radius, LayerMask mask, const SceneObject& obj) {
+  if (gStateGone || !Finite(center) || !std::isfinite(radius)) return false;
+  b2CircleShape shape;
+  shape.m_p = ToB2(center);
+  shape.m_radius = std::max(std::fabs(radius), kMinExtent);
+  return Impl::Reaches(shape, mask, obj);
 }
 
 Collider* Physics::PointPick(Vec2 point, LayerMask mask) {

@@ -416,6 +416,7 @@ struct Physics::Impl {
 
   // PhysicsQueries.cpp
   static void Overlap(const b2Shape& shape, LayerMask mask, std::vector<Collider*>& out);
+  static bool Reaches(const b2Shape& shape, LayerMask mask, const SceneObject& obj);
   static Collider* Pick(b2Vec2 point, LayerMask mask);
 };
 

@@ -14,6 +14,7 @@
 namespace fw {
 
 class Collider;
+class SceneObject;
 
 class Physics {
  public:
@@ -38,6 +39,9 @@ class Physics {
   static void OverlapCircle(Vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out);
   static void OverlapBox(Vec2 center, Vec2 size, LayerMask mask, std::vector<Collider*>& out);
   static Collider* PointPick(Vec2 point, LayerMask mask);
+  // Whether OverlapCircle(center, radius, mask) would hold a collider of `obj`, answered from
+  // its own fixtures with the same tests: for a reader that knows whom it looks for.
+  static bool CircleReaches(Vec2 center, float radius, LayerMask mask, const SceneObject& obj);
 
   // Engine: one fixed step. Brings the bodies of nodes moved by code to their nodes, steps,
   // writes bodies back to their nodes, then delivers collision-begin and trigger-stay.

@@ -207,14 +207,20 @@ void TipController::PlaceGuide() {
   if (dim) {
     const Vec2 canvas = World::CanvasSize();
     const Vec2 size{canvas.x + 2 * kDimMargin, canvas.y + 2 * kDimMargin};
-    if (UIImage* image = dim->Get<UIImage>()) image->size = size;
-    if (UIButton* blocker = dim->Get<UIButton>()) blocker->size = size;
+    if (UIImage* image = dimShade ? dimShade : dim->Get<UIImage>()) image->size = size;
+    if (UIButton* blocker = dimBlocker ? dimBlocker : dim->Get<UIButton>()) blocker->size = size;
   }
   World& w = World::Get();
   size_t used = 0;
+  // The fingertip is found in the same pass (what Fingertip() gives): each lit bubble's place
+  // is read once.
+  std::optional<Vec2> top;
   for (const Ref<Bubble>& ref : lit_) {
     const Bubble* b = ref.Get();
-    if (!tips::OnBoard(b) || !b->spriteRenderer) continue;
+    if (!tips::OnBoard(b)) continue;
+    const Vec3 place = b->Object().Position();
+    if (!top || place.y > top->y) top = place.xy();
+    if (!b->spriteRenderer) continue;
     if (used == litCopies_.size()) {
       SceneObject& copy = w.Create("TipLit", &Object());
       auto& sr = copy.Add<SpriteRenderer>();
@@ -241,13 +247,15 @@ void TipController::PlaceGuide() {
     sr->color = from.color;
     sr->size = {from.size.x * std::abs(scale.x), from.size.y * std::abs(scale.y)};
     copy->SetActive(true);
-    copy->SetPosition(from.Object().Position());
+    copy->SetPosition(&from.Object() == &b->Object() ? place : from.Object().Position());
   }
   for (size_t i = used; i < litCopies_.size(); ++i)
     if (SceneObject* copy = litCopies_[i].Get()) copy->SetActive(false);
   PlaceLitPadlock();
 
-  const std::optional<Vec2> tip = Fingertip();
+  // As Fingertip() has it: the bubble a fuse is taught on while it stays, else the top.
+  std::optional<Vec2> tip = top;
+  if (const Bubble* b = pointAt_.Get(); tips::OnBoard(b)) tip = b->Object().Position().xy();
   if (!hand || !tip) return;
   const float bob = kHandBob * (0.5f + 0.5f * static_cast<float>(fm::Sin(Time::realTime * 5.0)));
   hand->SetPosition({tip->x, tip->y - kFingerHeight * 0.5f - bob, 0});
@@ -412,6 +420,8 @@ TipController& BuildTips(std::vector<AuthoredTip> tips) {
   tc.cardText = &label;
   tc.hand = &hand;
   tc.dim = &dim;
+  tc.dimShade = &shade;
+  tc.dimBlocker = &blocker;
   return tc;
 }
 

@@ -68,6 +68,8 @@ class TipController : public Component {
   UIText* cardText = nullptr;
   SceneObject* hand = nullptr;  // in the world, over the dimmer: it follows the camera
   SceneObject* dim = nullptr;   // canvas: the dimmer, a blocker with the lit group as its hole
+  UIImage* dimShade = nullptr;  // the dimmer's own components, sized on every frame it is up
+  UIButton* dimBlocker = nullptr;
 
  private:
   bool InPlay() const;

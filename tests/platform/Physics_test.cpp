@@ -151,6 +151,70 @@ TEST_F(PhysicsTest, QueriesSeeOnlyTheLayersOfTheirMask) {
   EXPECT_EQ(Physics::PointPick({0.6f, 0.6f}, ~LayerMask{0}), nullptr);
 }
 
+// The question a reader asks of one collider it knows is answered as the whole query would
+// answer it, over every kind of shape and state a query tells apart, on and near the edges.
+TEST_F(PhysicsTest, CircleReachesAnswersAsTheOverlapQueryWould) {
+  const LayerMask bubbleOnly = Physics::MaskOf({"Bubble"});
+  std::vector<Collider*> colliders;
+  auto add = [&](SceneObject& o) { colliders.push_back(o.Get<Collider>()); };
+  add(Ball({0, 0}, 0.45f));
+  add(Ball({0.9f, 0}, 0.45f));    // touching the first
+  add(Ball({2.2f, 0.3f}, 0.2f));  // smaller
+  add(Block({-2, 0}, {1, 0.5f}));
+  SceneObject& edges = World::Get().Create("edges");
+  Collider::Edges(edges, {{-3, -2}, {0, -1.5f}, {3, -2}});
+  add(edges);
+  SceneObject& concave = World::Get().Create("concave");
+  concave.SetPosition({0, 2, 0});
+  Collider::Polygon(concave, {{-1, 0}, {1, 0}, {1, 1}, {0.8f, 1}, {0.8f, 0.2f}, {-0.8f, 0.2f}, {-0.8f, 1}, {-1, 1}});
+  add(concave);
+  SceneObject& trigger = Ball({-0.9f, 0.5f}, 0.3f);
+  trigger.Get<Collider>()->SetTrigger(true);
+  add(trigger);
+  SceneObject& onBubble = Ball({1.5f, 1.2f}, 0.45f);
+  onBubble.SetLayer(Physics::Layer("Bubble"));
+  add(onBubble);
+  SceneObject& off = Ball({-1.5f, 1.2f}, 0.45f);
+  off.Get<Collider>()->SetEnabled(false);
+  add(off);
+  SceneObject& asleep = Ball({3, 1.5f}, 0.45f);
+  asleep.SetActive(false);
+  add(asleep);
+  SceneObject& twice = Block({2.5f, -1}, {0.4f, 0.4f});  // its box off, its circle on
+  Collider::Circle(twice, 0.2f, {0.5f, 0});
+  twice.Get<Collider>()->SetEnabled(false);
+  add(twice);
+  SceneObject& parent = World::Get().Create("parent");
+  parent.SetPosition({-3, 3, 0});
+  parent.SetLocalScale({1.5f, 1.5f, 1});
+  add(Ball({0.4f, 0}, 0.3f, &parent));
+  for (SceneObject* o : {&edges, &concave})
+    if (RigidBody* rb = o->Get<RigidBody>()) rb->SetGravityScale(0);
+  Steps(3);
+  // Moved by code since the step: both must see it where it now is, asked first.
+  colliders[1]->Object().SetPosition({0.95f, -0.6f, 0});
+  EXPECT_TRUE(Physics::CircleReaches({0.95f, -0.6f}, 0.01f, ~LayerMask{0}, colliders[1]->Object()));
+
+  int reached = 0, missed = 0;
+  std::vector<Collider*> hits;
+  for (float x = -4; x <= 4; x += 0.05f)
+    for (float y = -2.5f; y <= 3.5f; y += 0.1f)
+      for (const float radius : {0.01f, 0.3f, 0.75f})
+        for (const LayerMask mask : {~LayerMask{0}, bubbleOnly}) {
+          Physics::OverlapCircle({x, y}, radius, mask, hits);
+          for (Collider* c : colliders) {
+            const bool inQuery = std::any_of(hits.begin(), hits.end(),
+                                             [&](Collider* h) { return &h->Object() == &c->Object(); });
+            ASSERT_EQ(Physics::CircleReaches({x, y}, radius, mask, c->Object()), inQuery)
+                << c->Object().Name() << " at " << c->Object().Position().x << ", "
+                << c->Object().Position().y << " from " << x << ", " << y << " r " << radius;
+            ++(inQuery ? reached : missed);
+          }
+        }
+  EXPECT_GT(reached, 1000) << "the table must reach colliders as well as miss them";
+  EXPECT_GT(missed, reached);
+}
+
 TEST_F(PhysicsTest, DisabledColliderAndInactiveObjectAreInvisibleToQueries) {
   SceneObject& ball = Ball({0, 0}, 0.5f);
   ball.Get<RigidBody>()->SetGravityScale(0);
@@ -638,6 +702,23 @@ TEST_F(PhysicsTest, MovingNodesByCodeMovesTheirBodies) {
   EXPECT_NEAR(ball.Position().x, 5, 1e-4f);
   EXPECT_GT(ball.Position().y, 19.9f);
   EXPECT_LT(ball.Position().y, 20.f);
+}
+
+// A body that physics moves carries the bodies of the nodes under it: the write-back of its
+// pose is news to them, where a body alone hears nothing from its own.
+TEST_F(PhysicsTest, ABodyMovedByPhysicsCarriesTheBodiesOfItsChildren) {
+  const LayerMask all = ~LayerMask{0};
+  SceneObject& ball = Ball({0, 5});
+  SceneObject& mark = Block({0, 0}, {0.2f, 0.2f}, &ball);
+  mark.SetLocalPosition({1, 0, 0});
+  mark.Get<Collider>()->SetTrigger(true);
+  SceneObject& alone = Ball({-4, 5});
+  Steps(30);
+  const Vec2 at = ball.Position().xy();
+  ASSERT_LT(at.y, 4.5f) << "the ball fell";
+  EXPECT_EQ(alone.Position().y, at.y) << "a body without children is written back alike";
+  EXPECT_EQ(Physics::PointPick(at + Vec2{1, 0}, all), mark.Get<Collider>());
+  EXPECT_EQ(Physics::PointPick({1, 5}, all), nullptr);
 }
 
 TEST_F(PhysicsTest, DestroyedObjectLeavesQueriesAndTheWorld) {
