@@ -5,12 +5,11 @@
 // guessed from pixels.
 //
 // Usage: node browser_test.mjs WEB_DIR SCREENSHOT    (tests/web/run.sh sets it up)
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
+import { freePort, serve as serveDir, state, waitState as waitFor } from './page.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require(process.env.FIZZ_PUPPETEER || 'puppeteer-core');
@@ -23,47 +22,10 @@ if (!webDir || !screenshot) {
 const kWaitMs = Number(process.env.FIZZ_WEB_WAIT_MS || 60000);
 // The game draws in device pixels; the page is tapped in CSS pixels.
 const kRatio = Number(process.env.FIZZ_WEB_PIXEL_RATIO || 1);
+// Polls the game's state until test(state) holds, within the wait's bound.
+const waitState = (page, what, test) => waitFor(page, what, test, kWaitMs);
+const serve = (port) => serveDir(webDir, port);
 const phone = (w, h) => ({ width: w, height: h, hasTouch: true, isMobile: true, deviceScaleFactor: kRatio });  // a bound on each wait, for a machine that never gets there
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-async function serve(port) {
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', webDir],
-                       { stdio: 'ignore' });
-  for (let i = 0; i < 200; ++i) {
-    try {
-      const r = await fetch(`http://127.0.0.1:${port}/index.html`);
-      if (r.ok) return server;
-    } catch { /* not up yet */ }
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  server.kill();
-  throw new Error(`the server on 127.0.0.1:${port} did not answer`);
-}
-
-const state = (page) => page.evaluate(() =>
-  (typeof Module !== 'undefined' && Module.calledRun) ? JSON.parse(Module.ccall('fizz_state', 'string', [], [])) : null);
-
-// Polls the game's state until test(state) holds; the page's own frame loop moves the game on.
-async function waitState(page, what, test) {
-  const until = Date.now() + kWaitMs;
-  let last = null;
-  while (Date.now() < until) {
-    last = await state(page);
-    if (last && test(last)) return last;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last)?.slice(0, 2000)}`);
-}
 
 // Where a tap collects a group: on the lit group while a first-play tip guides the move (the
 // rest of the board takes no tap then), else on the largest group on screen.

@@ -11,12 +11,12 @@
 //   start panel up; a new build (another version of the worker) replaces the kept files.
 //
 // Usage: node phone.mjs WEB_DIR SCREENSHOT_DIR    (tests/web/phone.sh sets it up)
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, appendFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
+import { freePort, serve, state, stop, waitState as waitFor } from './page.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require(process.env.FIZZ_PUPPETEER || 'puppeteer-core');
@@ -28,6 +28,7 @@ if (!webDir || !shots) {
 }
 const kWaitMs = Number(process.env.FIZZ_WEB_WAIT_MS || 60000);  // a bound on each wait
 const kRatio = Number(process.env.FIZZ_WEB_PIXEL_RATIO || 1);
+const waitState = (page, what, test) => waitFor(page, what, test, kWaitMs);
 
 // Each shape, the HUD beside the board or not, and the least spacing of bubble centres in CSS
 // pixels (a phone held upright shows 39, on its side it showed 22 before).
@@ -40,46 +41,6 @@ const kShapes = [
   { w: 800, h: 600, phone: false, side: true, spacing: 36 },
 ];
 const viewport = (s) => ({ width: s.w, height: s.h, hasTouch: s.phone, isMobile: s.phone, deviceScaleFactor: kRatio });
-
-async function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-  });
-}
-
-async function serve(dir, port) {
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', dir],
-                       { stdio: 'ignore' });
-  for (let i = 0; i < 200; ++i) {
-    try {
-      if ((await fetch(`http://127.0.0.1:${port}/index.html`)).ok) return server;
-    } catch { /* not up yet */ }
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  server.kill();
-  throw new Error(`the server on 127.0.0.1:${port} did not answer`);
-}
-
-async function stop(server) {
-  if (!server || server.exitCode !== null) return;
-  await new Promise((r) => { server.once('exit', r); server.kill(); });
-}
-
-const state = (page) => page.evaluate(() =>
-  (typeof Module !== 'undefined' && Module.calledRun) ? JSON.parse(Module.ccall('fizz_state', 'string', [], [])) : null);
-
-async function waitState(page, what, test) {
-  const until = Date.now() + kWaitMs;
-  let last = null;
-  while (Date.now() < until) {
-    last = await state(page).catch(() => null);
-    if (last && test(last)) return last;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last)?.slice(0, 1500)}`);
-}
 
 const startPanel = (t) => t.scene === 'Game' && t.panel && t.panel.button && !t.loading && t.cloudsInView === 0;
 const meets = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
