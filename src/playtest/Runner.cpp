@@ -78,13 +78,18 @@ Result<void> Start(Play& play, const std::string& exe, const std::string& conten
   // places idle. New names in the play's own folder of the scratch folder this run made: made
   // afresh (O_EXCL, no link followed), as every file the game writes. The play ties itself to
   // this process (--playtest-parent), so that it never outlives the playtest.
+  // A file action that could not be noted would leave the play writing into this process's
+  // own output: then the play is not started at all.
   posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
-  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  int failed = posix_spawn_file_actions_init(&files);
+  if (failed != 0) return Fail(std::string("cannot start a play: ") + std::strerror(failed));
+  constexpr int kNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   pid_t pid = -1;
-  const int failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  if ((failed = posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0)) == 0 &&
+      (failed = posix_spawn_file_actions_addopen(&files, 1, out.c_str(), kNew, 0644)) == 0 &&
+      (failed = posix_spawn_file_actions_addopen(&files, 2, err.c_str(), kNew, 0644)) == 0) {
+    failed = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  }
   posix_spawn_file_actions_destroy(&files);
   if (failed != 0) return Fail(std::string("cannot start a play: ") + exe + ": " + std::strerror(failed));
   play.pid = pid;
